@@ -1,0 +1,118 @@
+#pragma once
+// The one main window of the program. Its slots are the program's actions;
+// they are defined in the files of their area (app/, queue/, engine/, forms/).
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QFile;
+class QPushButton;
+class QShowEvent;
+class QTextStream;
+
+struct MainWindowUi;
+class FFLoader;
+class Preview;
+class Update;
+class TaskbarProgress;
+
+class Morvantix : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Morvantix(QWidget *parent = nullptr);
+    ~Morvantix() override;
+
+    // Every member is reached directly by the code of the program's areas.
+    MainWindowUi *ui = nullptr;
+    int jobMenuRow = 0;
+    int audioMenuRow = 0;
+    int audioTrackCursor = 0;
+    int subtitleTrackCursor = 0;
+    int subtitleMenuRow = 0;
+    int batchIndex = 0;
+    bool audioPassStarted = false;
+    QString windowsDir;
+    QString latestVersion;
+    FFLoader *loader = nullptr;
+    Preview *previewDialog = nullptr;
+    Update *updateDialog = nullptr;
+    QVariantList jobAudioArgs;
+    QVariantList jobVideoArgs;
+    QStringList *adapterNames = nullptr;
+    QStringList *jobIds = nullptr;
+    QStringList *jobInputs = nullptr;
+    QStringList *jobOutputs = nullptr;
+    QStringList *jobTemps = nullptr;
+    QStringList *jobStates = nullptr;
+    QVariantList savedVideoArgs;
+    QVariantList savedJobIds;
+    QVariantList savedInputs;
+    QVariantList savedOutputs;
+    QVariantList savedTemps;
+    QVariantList savedStates;
+    QVariantList savedAudioArgs;
+    QVariantList savedDurations;
+    QVariantList savedFrameRates;
+    QStringList *audioTrackDownmix = nullptr;
+    QList<int> *audioTrackQualities = nullptr;
+    QList<int> *audioTrackBitrates = nullptr;
+    QList<bool> *audioTrackEncode = nullptr;
+    QList<bool> *audioTrackHasTitle = nullptr;
+    QList<bool> *audioTrackHasLanguage = nullptr;
+    QStringList *audioTrackTitles = nullptr;
+    QStringList *audioTrackCodecs = nullptr;
+    QStringList *audioTrackLanguages = nullptr;
+    QList<bool> *subtitleTrackEncode = nullptr;
+    QList<bool> *subtitleTrackHasTitle = nullptr;
+    QList<bool> *subtitleTrackHasLanguage = nullptr;
+    QStringList *subtitleTrackTitles = nullptr;
+    QStringList *subtitleTrackCodecs = nullptr;
+    QStringList *subtitleTrackLanguages = nullptr;
+    QTextStream *processLogStream = nullptr;
+    QFile *processLogFile = nullptr;
+    QStringList *extraInputs = nullptr;
+    QStringList *subtitleSourceFiles = nullptr;
+    QStringList *audioSourceFiles = nullptr;
+    QStringList *batchFiles = nullptr;
+    QStringList *audioTrackInputs = nullptr;
+    QStringList *subtitleTrackInputs = nullptr;
+    QVariantList audioSourceStreams;
+    QVariantList subtitleSourceStreams;
+    QList<QPushButton *> *inputPathButtons = nullptr;
+    QList<QPushButton *> *outputPathButtons = nullptr;
+    QList<QPushButton *> *logsButtons = nullptr;
+    QVariantList jobVsArgs;
+    QVariantList savedVsArgs;
+    TaskbarProgress *taskbar = nullptr;
+
+    // ---- start-up, window services, preferences, logs (app/) ----
+
+    // ---- job model, job creation, track queues, queue run (queue/) ----
+
+    // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
+
+    // ---- form texts and control-state routines (forms/) ----
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    // ---- slots: start-up, preferences, logs, links, update (app/) ----
+
+    // ---- slots: job creation, track queues, queue run, queue actions (queue/) ----
+
+    // ---- slots: probing, GPU check (engine/) ----
+
+    // ---- slots: control states of the form (forms/) ----
+};

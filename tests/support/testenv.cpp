@@ -1,0 +1,69 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace testenv {
+
+IsolatedHome::IsolatedHome()
+{
+    if (!m_dir.isValid())
+        return;
+    const QString home = m_dir.path();
+    QDir(home).mkpath(QStringLiteral(".config"));
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(false);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       home + QStringLiteral("/.config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       home + QStringLiteral("/.config"));
+}
+
+bool runFfmpeg(const QStringList &args, QString *log, int timeoutMs)
+{
+    QProcess p;
+    QStringList all{QStringLiteral("-y"), QStringLiteral("-hide_banner"),
+                    QStringLiteral("-loglevel"), QStringLiteral("error")};
+    all += args;
+    p.start(QStringLiteral("ffmpeg"), all);
+    if (!p.waitForStarted(10000))
+        return false;
+    p.closeWriteChannel();
+    const bool done = p.waitForFinished(timeoutMs);
+    if (log)
+        *log = QString::fromLocal8Bit(p.readAllStandardError());
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString makeClip(const QString &path, const QStringList &lavfiInputs, const QStringList &extra)
+{
+    QStringList args;
+    for (const QString &in : lavfiInputs)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << in;
+    args += extra;
+    args << path;
+    return runFfmpeg(args) ? path : QString();
+}
+
+QString runFfprobe(const QStringList &args, QString *err)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), args);
+    p.waitForFinished(60000);
+    if (err)
+        *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString buildDir()
+{
+    const QByteArray env = qgetenv("MORVANTIX_BUILD_DIR");
+    return env.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(env);
+}
+
+} // namespace testenv

@@ -1,0 +1,41 @@
+#pragma once
+// Shared test fixtures: a private HOME and settings location per test, and
+// tiny media clips made with ffmpeg's own generators.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testenv {
+
+// Points HOME, XDG_CONFIG_HOME and Qt's settings paths at a fresh temporary
+// folder. Call before the QApplication is created (see MORVANTIX_TEST_MAIN)
+// or at the start of a test case; keep the returned folder alive.
+class IsolatedHome
+{
+public:
+    IsolatedHome();
+    QString path() const { return m_dir.path(); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs ffmpeg (the real one on PATH) with -y -hide_banner -loglevel error and
+// the given arguments; returns true on exit code 0. stderr goes to *log.
+bool runFfmpeg(const QStringList &args, QString *log = nullptr, int timeoutMs = 60000);
+
+// Makes a clip from lavfi sources. `inputs` are lavfi graphs such as
+// "testsrc2=size=320x240:rate=25:duration=1" or "sine=frequency=440:duration=1";
+// `extra` are output options (codecs, metadata, maps). Returns the path or an
+// empty string on failure.
+QString makeClip(const QString &path, const QStringList &lavfiInputs,
+                 const QStringList &extra = {});
+
+// Runs ffprobe with the arguments; returns stdout (stderr into *err).
+QString runFfprobe(const QStringList &args, QString *err = nullptr);
+
+// The build folder (for staged tools and stand-ins).
+QString buildDir();
+
+} // namespace testenv
