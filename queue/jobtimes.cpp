@@ -1,0 +1,36 @@
+#include "jobtimes.h"
+
+QList<QTime> jobDurations;
+QStringList jobFrameRates;
+
+QTime jobDuration(int i)
+{
+    return (i >= 0 && i < jobDurations.size()) ? jobDurations.at(i) : QTime();
+}
+
+QString jobFrameRate(int i)
+{
+    return (i >= 0 && i < jobFrameRates.size()) ? jobFrameRates.at(i) : QString();
+}
+
+void addJobDuration(const QTime &duration)
+{
+    jobDurations.append(duration);
+}
+
+void addJobFrameRate(const QString &frameRate)
+{
+    jobFrameRates.append(frameRate);
+}
+
+void removeJobDuration(int i)
+{
+    if (i >= 0 && i < jobDurations.size())
+        jobDurations.removeAt(i);
+}
+
+void removeJobFrameRate(int i)
+{
+    if (i >= 0 && i < jobFrameRates.size())
+        jobFrameRates.removeAt(i);
+}

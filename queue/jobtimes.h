@@ -1,0 +1,19 @@
+#pragma once
+// Process-wide per-job lists beside the main window's own: the source
+// duration of each job (an invalid time when the probe found none) and its
+// output frame rate as text. Entry i belongs to job i, row i of the job table.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+extern QList<QTime> jobDurations;
+extern QStringList jobFrameRates;
+
+// Entry i; an index outside the list gives an invalid time / empty text.
+QTime jobDuration(int i);
+QString jobFrameRate(int i);
+void addJobDuration(const QTime &duration);
+void addJobFrameRate(const QString &frameRate);
+void removeJobDuration(int i);
+void removeJobFrameRate(int i);
