@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "system.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -7,8 +9,17 @@
 
 namespace testenv {
 
+QStringList &detachedCommands()
+{
+    static QStringList commands;
+    return commands;
+}
+
 IsolatedHome::IsolatedHome()
 {
+    platform::setDetachedCommandObserver([](const platform::ShellCommand &c) {
+        detachedCommands() << (QStringList{c.program} + c.arguments).join(QLatin1Char(' '));
+    });
     if (!m_dir.isValid())
         return;
     const QString home = m_dir.path();

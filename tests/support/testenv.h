@@ -8,7 +8,8 @@
 namespace testenv {
 
 // Points HOME, XDG_CONFIG_HOME and Qt's settings paths at a fresh temporary
-// folder. Call before the QApplication is created (see MORVANTIX_TEST_MAIN)
+// folder, and diverts detached system commands (shut down, sign out) into
+// detachedCommands() so that no test can run them. Call before the QApplication is created (see MORVANTIX_TEST_MAIN)
 // or at the start of a test case; keep the returned folder alive.
 class IsolatedHome
 {
@@ -20,6 +21,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The detached commands the code under test tried to start (program + args).
+QStringList &detachedCommands();
 
 // Runs ffmpeg (the real one on PATH) with -y -hide_banner -loglevel error and
 // the given arguments; returns true on exit code 0. stderr goes to *log.
