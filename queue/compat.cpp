@@ -1,0 +1,131 @@
+#include "compat.h"
+
+#include <QStringList>
+
+namespace {
+
+bool containsAny(const QString &text, const QStringList &parts)
+{
+    for (const QString &part : parts) {
+        if (text.contains(part))
+            return true;
+    }
+    return false;
+}
+
+// Containers that can hold each video codec, by codec number.
+const QStringList &videoContainers(int codecNumber)
+{
+    static const QList<QStringList> table = {
+        {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf", ".flv", ".3gp"}, // AVC
+        {".mp4", ".mkv", ".mov", ".ts"},                                 // HEVC
+        {".mkv", ".mov", ".avi"},                                        // ProRes
+        {".mkv", ".ogv"},                                                // Theora
+        {".mp4", ".mkv", ".avi", ".asf", ".webm"},                       // VP9, AV1, VP8
+        {".mp4", ".mkv", ".mov", ".avi"},                                // VC1
+        {".mp4", ".mkv", ".ts", ".avi", ".asf"},                         // MPEG2
+        {".mp4", ".mov", ".avi", ".asf"},                                // MPEG4
+        {".mkv"},                                                        // HuffYUV
+    };
+    return table.at(codecNumber);
+}
+
+// Containers that can hold each audio codec, copied or encoded.
+const QStringList &audioContainers(int codecNumber)
+{
+    static const QList<QStringList> table = {
+        {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf", ".flv", ".3gp"}, // AAC
+        {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf", ".flv"},         // MP3
+        {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf"},                 // AC3
+        {".mkv", ".avi", ".asf", ".ogv"},                                // FLAC
+        {".mp4", ".mkv", ".avi", ".asf", ".ogv", ".webm"},               // Vorbis
+        {".mp4", ".mkv", ".ts", ".ogv", ".webm"},                        // Opus
+        {".mp4", ".mkv", ".mov", ".asf"},                                // EAC3
+        {".mp4", ".mkv", ".ts"},                                         // ALAC
+        {".mp4", ".mkv", ".mov"},                                        // WMA
+        {".mp4", ".mkv", ".mov"},                                        // PCM
+        {".mkv", ".avi", ".asf"},                                        // MP2
+        {".mkv", ".mov", ".avi", ".asf"},                                // DTS
+        {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf"},                 // TrueHD
+    };
+    return table.at(codecNumber);
+}
+
+constexpr int videoCodecCount = 9;
+constexpr int audioCodecCount = 13;
+
+} // namespace
+
+bool isNonEmpty(QString text)
+{
+    return !text.isEmpty();
+}
+
+int videoCodecNumber(QString codecText)
+{
+    static const QList<QStringList> tests = {
+        {"AVC"}, {"HEVC"}, {"ProRes"}, {"Theora"}, {"VP9", "AV1", "VP8"},
+        {"VC1"}, {"MPEG2"}, {"MPEG4"}, {"HuffYUV"},
+    };
+    for (int i = 0; i < tests.size(); ++i) {
+        if (containsAny(codecText, tests.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+int audioCodecNumber(QString codecText)
+{
+    static const QStringList tests = {
+        "AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus", "EAC3",
+        "ALAC", "WMA", "PCM", "MP2", "DTS", "TrueHD",
+    };
+    for (int i = 0; i < tests.size(); ++i) {
+        if (i == 2 && codecText.contains(QLatin1String("EAC3")))
+            continue; // "EAC3" holds "AC3" but is its own row
+        if (codecText.contains(tests.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+int audioEncoderNumber(QString itemText)
+{
+    static const QStringList items = {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus"};
+    const int i = items.indexOf(itemText);
+    if (i >= 0)
+        return i;
+    if (itemText == QLatin1String("DTS"))
+        return 11;
+    if (itemText == QLatin1String("TrueHD"))
+        return 12;
+    return -1;
+}
+
+bool videoCodecFitsContainer(int codecNumber, QString container)
+{
+    if (codecNumber < 0 || codecNumber >= videoCodecCount)
+        return false;
+    return containsAny(container, videoContainers(codecNumber));
+}
+
+bool audioCodecFitsContainer(int codecNumber, QString container)
+{
+    if (codecNumber < 0 || codecNumber >= audioCodecCount)
+        return false;
+    return containsAny(container, audioContainers(codecNumber));
+}
+
+bool subtitleCodecFitsContainer(QString codecText, QString container)
+{
+    QStringList fits;
+    if (containsAny(codecText, {"SRT", "srt"}))
+        fits << ".mkv";
+    if (codecText.contains(QLatin1String("WebVTT")))
+        fits << ".mkv" << ".webm";
+    if (containsAny(codecText, {"ASS", "ssa"}))
+        fits << ".mkv";
+    if (codecText.contains(QLatin1String("TXTT")))
+        fits << ".mp4" << ".mov" << ".3gp";
+    return containsAny(container, fits);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Which codecs each output container can hold: fixed tables behind small pure
+// functions, used by job creation before a job is added. A container (".mp4",
+// ".mkv", ...) fits a row when its text contains one of the row's extensions.
+#include <QString>
+
+// True when the text has at least one character (blanks count).
+bool isNonEmpty(QString text);
+
+// Video codec numbers: 0 AVC, 1 HEVC, 2 ProRes, 3 Theora, 4 VP9/AV1/VP8,
+// 5 VC1, 6 MPEG2, 7 MPEG4, 8 HuffYUV. -1 when the probed codec text passes
+// no test (such a stream cannot be muxed).
+int videoCodecNumber(QString codecText);
+// Audio codec numbers: 0 AAC, 1 MP3, 2 AC3, 3 FLAC, 4 Vorbis, 5 Opus, 6 EAC3,
+// 7 ALAC, 8 WMA, 9 PCM, 10 MP2, 11 DTS, 12 TrueHD. -1 when none matches.
+int audioCodecNumber(QString codecText);
+// The number of the codec that an item of the audio encoder list names
+// ("AAC" 0, "MP3" 1, "AC3" 2, "FLAC" 3, "Vorbis" 4, "Opus" 5, "DTS" 11,
+// "TrueHD" 12); -1 for any other text.
+int audioEncoderNumber(QString itemText);
+
+// False for a number outside the table.
+bool videoCodecFitsContainer(int codecNumber, QString container);
+bool audioCodecFitsContainer(int codecNumber, QString container);
+// Subtitle formats are matched by text: "SRT"/"srt" and "ASS"/"ssa" fit .mkv,
+// "WebVTT" fits .mkv and .webm, "TXTT" fits .mp4, .mov and .3gp.
+bool subtitleCodecFitsContainer(QString codecText, QString container);

@@ -1,0 +1,205 @@
+// Codec and container compatibility: the three tables, the codec numbering
+// and the non-empty test, checked cell by cell.
+#include "compat.h"
+
+#include <QtTest>
+
+namespace {
+
+const QStringList containers = {".mp4", ".mkv", ".mov", ".ts", ".avi",
+                                ".asf", ".flv", ".3gp", ".ogv", ".webm"};
+
+// One row per codec number; one letter per container above (y fits, - not).
+const QStringList videoTable = {
+    "yyyyyyyy--", // AVC
+    "yyyy------", // HEVC
+    "-yy-y-----", // ProRes
+    "-y------y-", // Theora
+    "yy--yy---y", // VP9, AV1, VP8
+    "yyy-y-----", // VC1
+    "yy-yyy----", // MPEG2
+    "y-y-yy----", // MPEG4
+    "-y--------", // HuffYUV
+};
+
+const QStringList audioTable = {
+    "yyyyyyyy--", // AAC
+    "yyyyyyy---", // MP3
+    "yyyyyy----", // AC3
+    "-y--yy--y-", // FLAC
+    "yy--yy--yy", // Vorbis
+    "yy-y----yy", // Opus
+    "yyy--y----", // EAC3
+    "yy-y------", // ALAC
+    "yyy-------", // WMA
+    "yyy-------", // PCM
+    "-y--yy----", // MP2
+    "-yy-yy----", // DTS
+    "yyyyyy----", // TrueHD
+};
+
+void addTableRows(const QStringList &table)
+{
+    for (int codec = 0; codec < table.size(); ++codec) {
+        for (int c = 0; c < containers.size(); ++c) {
+            const QByteArray name = QByteArray::number(codec) + " in " + containers.at(c).toLatin1();
+            QTest::newRow(name.constData())
+                << codec << containers.at(c) << (table.at(codec).at(c) == QLatin1Char('y'));
+        }
+    }
+}
+
+} // namespace
+
+class TestCompat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void isNonEmptyText()
+    {
+        QVERIFY(!isNonEmpty(QString()));
+        QVERIFY(!isNonEmpty(QStringLiteral("")));
+        QVERIFY(isNonEmpty(QStringLiteral(" ")));
+        QVERIFY(isNonEmpty(QStringLiteral("C:\\in.mkv")));
+    }
+
+    void videoTableCells_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("fits");
+        addTableRows(videoTable);
+    }
+    void videoTableCells()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, container);
+        QFETCH(bool, fits);
+        QCOMPARE(videoCodecFitsContainer(codec, container), fits);
+    }
+
+    void audioTableCells_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("fits");
+        addTableRows(audioTable);
+    }
+    void audioTableCells()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, container);
+        QFETCH(bool, fits);
+        QCOMPARE(audioCodecFitsContainer(codec, container), fits);
+    }
+
+    void numbersOutsideTheTables()
+    {
+        for (const QString &c : containers) {
+            QVERIFY(!videoCodecFitsContainer(-1, c));
+            QVERIFY(!videoCodecFitsContainer(9, c));
+            QVERIFY(!audioCodecFitsContainer(-1, c));
+            QVERIFY(!audioCodecFitsContainer(13, c));
+        }
+    }
+
+    void videoNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("AVC") << "AVC" << 0;
+        QTest::newRow("HEVC") << "HEVC" << 1;
+        QTest::newRow("ProRes") << "ProRes" << 2;
+        QTest::newRow("Theora") << "Theora" << 3;
+        QTest::newRow("VP9") << "VP9" << 4;
+        QTest::newRow("AV1") << "AV1" << 4;
+        QTest::newRow("VP8") << "VP8" << 4;
+        QTest::newRow("VC1") << "VC1" << 5;
+        QTest::newRow("MPEG2VIDEO") << "MPEG2VIDEO" << 6;
+        QTest::newRow("MPEG4") << "MPEG4" << 7;
+        QTest::newRow("HuffYUV") << "HuffYUV" << 8;
+        QTest::newRow("no codec") << "?" << -1;
+        QTest::newRow("lower case") << "hevc" << -1;
+        QTest::newRow("unknown") << "RAWVIDEO" << -1;
+    }
+    void videoNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        QCOMPARE(videoCodecNumber(text), number);
+    }
+
+    void audioNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        const QStringList names = {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus", "EAC3",
+                                   "ALAC", "WMA", "PCM", "MP2", "DTS", "TrueHD"};
+        for (int i = 0; i < names.size(); ++i)
+            QTest::newRow(names.at(i).toLatin1().constData()) << names.at(i) << i;
+        QTest::newRow("WMAV2") << "WMAV2" << 8;
+        QTest::newRow("DTS-HD") << "DTS-HD MA" << 11;
+        QTest::newRow("no codec") << "?" << -1;
+        QTest::newRow("unknown") << "AMR_NB" << -1;
+    }
+    void audioNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        QCOMPARE(audioCodecNumber(text), number);
+    }
+
+    void encoderItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("fitsIn");
+        QTest::addColumn<QString>("notIn");
+        QTest::newRow("AAC") << "AAC" << 0 << ".3gp" << ".webm";
+        QTest::newRow("MP3") << "MP3" << 1 << ".flv" << ".3gp";
+        QTest::newRow("AC3") << "AC3" << 2 << ".ts" << ".flv";
+        QTest::newRow("FLAC") << "FLAC" << 3 << ".ogv" << ".mp4";
+        QTest::newRow("Vorbis") << "Vorbis" << 4 << ".webm" << ".mov";
+        QTest::newRow("Opus") << "Opus" << 5 << ".ts" << ".mov";
+        QTest::newRow("DTS") << "DTS" << 11 << ".avi" << ".mp4";
+        QTest::newRow("TrueHD") << "TrueHD" << 12 << ".mov" << ".flv";
+    }
+    void encoderItems()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, number);
+        QFETCH(QString, fitsIn);
+        QFETCH(QString, notIn);
+        QCOMPARE(audioEncoderNumber(item), number);
+        QVERIFY(audioCodecFitsContainer(number, fitsIn));
+        QVERIFY(!audioCodecFitsContainer(number, notIn));
+        QCOMPARE(audioEncoderNumber(QStringLiteral("EAC3")), -1);
+    }
+
+    void subtitleFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fitting"); // containers it fits, all others not
+        QTest::newRow("SRT") << "SRT" << ".mkv";
+        QTest::newRow("srt") << "srt" << ".mkv";
+        QTest::newRow("WebVTT") << "WebVTT" << ".mkv .webm";
+        QTest::newRow("ASS") << "ASS" << ".mkv";
+        QTest::newRow("ssa") << "ssa" << ".mkv";
+        QTest::newRow("TXTT") << "TXTT" << ".mp4 .mov .3gp";
+        QTest::newRow("TXTT and SRT") << "TXTT/SRT" << ".mp4 .mov .3gp .mkv";
+        QTest::newRow("unknown") << "HDMV_PGS_SUBTITLE" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("case matters") << "webvtt" << "";
+    }
+    void subtitleFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fitting);
+        const QStringList fits = fitting.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &c : containers)
+            QCOMPARE(subtitleCodecFitsContainer(format, c), fits.contains(c));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompat)
+#include "tst_compat.moc"
