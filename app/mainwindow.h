@@ -100,6 +100,10 @@ public:
     // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
 
     // ---- form texts and control-state routines (forms/) ----
+    // Dark green value label text in every colour group (before a value is written).
+    void colorValueLabel(class QLabel *label);
+    // Keeps one codec page (or VideoTab for muxing) in VideoTabs; used by hideEnc.
+    void showEncoderTab(QWidget *page);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -115,4 +119,34 @@ private slots:
     // ---- slots: probing, GPU check (engine/) ----
 
     // ---- slots: control states of the form (forms/) ----
+    // slotsA: tab switching, AVC, HEVC, Theora, VP9, AV1 (forms/tabswitching.cpp, avcslots.cpp,
+    // hevcslots.cpp, codecslots.cpp)
+    void hideEnc();
+    void batch();
+    void hideAud();
+    void hideAudTab();
+    void hideSubtitle();
+    void hideSubtitleTab();
+    void mode264();
+    void hidePre264();
+    void hideTun264();
+    void profile264();
+    void profileGB264();
+    void refsldr264();
+    void bsldr264();
+    void hdwr264();
+    void hdwr264d();
+    void mode265();
+    void hidePre265();
+    void hideTun265();
+    void profile265();
+    void profileGB265();
+    void refsldr265();
+    void bsldr265();
+    void hdwr265();
+    void hdwr265d();
+    void modeTheora();
+    void modeVpx();
+    void profileVpx();
+    void modeAv1();
 };
