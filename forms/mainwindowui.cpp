@@ -2,8 +2,16 @@
 
 #include <QMainWindow>
 
+// The images live in the core library, which is linked statically: register
+// them before the form loads its pixmaps and icons.
+static void initFormResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 void setupUi(MainWindowUi *ui, QMainWindow *window)
 {
+    initFormResources();
     ui->setupUi(window);
 }
 

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Saves a picture of the main window for every tab page of the form.
+# Usage: tools/form-screenshots.sh [OUTPUT_FOLDER] [BUILD_FOLDER] [FONT_FAMILY [POINT_SIZE]]
+# Builds the formshots helper in BUILD_FOLDER (default: build) and runs it under Xvfb.
+# With a font (e.g. "Nimbus Sans" 9) the pages are drawn with it instead of the
+# platform's default font.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-form-shots}
+build=${2:-$here/build}
+shift $(( $# < 2 ? $# : 2 ))
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" -G Ninja
+fi
+cmake --build "$build" --target formshots
+mkdir -p "$out"
+xvfb-run -a -s "-screen 0 1024x768x24" "$build/tools/formshots/formshots" "$out" "$@"
