@@ -6,7 +6,11 @@
 // them before the form loads its pixmaps and icons.
 static void initFormResources()
 {
-    Q_INIT_RESOURCE(resources);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)registered;
 }
 
 void setupUi(MainWindowUi *ui, QMainWindow *window)
