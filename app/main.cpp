@@ -5,7 +5,15 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The window lives until the process ends. A fatal failure during its
+    // construction or its first show (no graphics adapter, no TLS) ends the
+    // process with the window's recorded exit code, before any event loop.
     Morvantix window;
+    if (window.fatalExitCode != 0)
+        return window.fatalExitCode;
     window.show();
-    return app.exec();
+    if (window.fatalExitCode != 0)
+        return window.fatalExitCode;
+    const int code = app.exec();
+    return window.fatalExitCode != 0 ? window.fatalExitCode : code;
 }

@@ -94,6 +94,22 @@ public:
     TaskbarProgress *taskbar = nullptr;
 
     // ---- start-up, window services, preferences, logs (app/) ----
+    // Fatal start-up failure: the exit code the process ends with (0 while
+    // there is none). Set by endApplication; main() checks it.
+    int fatalExitCode = 0;
+    void createWorkerAndLists();
+    void detectHardwareEncoders();
+    void loadSettings();
+    void sendUpdateRequest();
+    // Ends the application after a fatal failure with a non-zero exit code,
+    // also when the event loop has not started yet.
+    void endApplication(int exitCode = 1);
+    void userLog(const QString &text, bool bold = false, bool error = false, bool warning = false);
+    void processLog(const QString &line);
+    // Construction steps 8 and 9: the control-state slots run once.
+    void runStartupPass();
+    // Whether any tool process of the worker is starting or running.
+    bool toolProcessActive() const;
 
     // ---- job model, job creation, track queues, queue run (queue/) ----
 
@@ -113,10 +129,46 @@ protected:
 
 private slots:
     // ---- slots: start-up, preferences, logs, links, update (app/) ----
+    void nextJob();
+    void updateOpt();
+    void errorMsg();
+    void delSource();
+    void enablePreview();
+    void jobsCB();
+    void fpsCB();
+    void bitrateCB();
+    void timeLeftCB();
+    void timerCB();
+    void percentCB();
+    void dualGPU();
+    void cpuThread();
+    void gpu1();
+    void gpu2();
+    void writeFile(const QString &line);
+    void skip();
+    void goToUpdate();
+    void later();
+    void updaterFinished();
+    void openPreview();
+    void genOutput();
+    void youClick();
+    void disClick();
+    void igClick();
+    void openLogs();
+    void licenseBttn();
+    void donatePellwyn();
+    void donateTarquo();
+    void outBttn();
+    void sampleVid();
+    void openSupportPage();
 
     // ---- slots: job creation, track queues, queue run, queue actions (queue/) ----
 
     // ---- slots: probing, GPU check (engine/) ----
+    void gpuFinished();
+    void checkGPU();
+    void vkFinished();
+    void modelUpscale();
 
     // ---- slots: control states of the form (forms/) ----
     // slotsA: tab switching, AVC, HEVC, Theora, VP9, AV1 (forms/tabswitching.cpp, avcslots.cpp,

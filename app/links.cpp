@@ -1,0 +1,167 @@
+// The slots around the input and output lines (output path, generated
+// output name, sample clip) and the buttons that open folders and web pages.
+#include "links.h"
+
+#include "desktop.h"
+#include "logs.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "paths.h"
+#include "settingsstore.h"
+#include "siteconfig.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+
+QString pathWithoutExtension(const QString &path)
+{
+    // Only a dot in the file name counts: a dotted folder name above a file
+    // without extension stays whole.
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int separator = std::max(path.lastIndexOf(QLatin1Char('\\')),
+                                   path.lastIndexOf(QLatin1Char('/')));
+    return dot < 0 || dot < separator ? path : path.left(dot);
+}
+
+QString generatedOutputName(const QString &inputPath)
+{
+    return pathWithoutExtension(inputPath) + QStringLiteral("-mvtx");
+}
+
+QString sampleClipPath()
+{
+    return platform::appPath(QStringLiteral("\\demo\\Big_Buck_Bunny_Trailer_1080p.ogv"));
+}
+
+QString supportPageUrl()
+{
+    return QStringLiteral(MORVANTIX_SUPPORT_URL);
+}
+
+void Morvantix::outBttn()
+{
+    QString answer;
+    if (ui->BatchCB->isChecked()) {
+        answer = QFileDialog::getExistingDirectory(this, QStringLiteral("Save output"),
+                                                   ui->SelectInTxtBox->text(),
+                                                   QFileDialog::ShowDirsOnly);
+    } else {
+        answer = QFileDialog::getSaveFileName(this, QStringLiteral("Save output file"),
+                                              pathWithoutExtension(ui->SelectInTxtBox->text()),
+                                              QStringLiteral("Supported extensions"));
+    }
+    answer = QDir::toNativeSeparators(answer);
+    // A cancelled dialog keeps the path that is already there.
+    if (answer.isEmpty() && !ui->SaveOutTxtBox->text().isEmpty())
+        return;
+    ui->SaveOutTxtBox->setText(answer);
+}
+
+namespace {
+// Refuses a check box that was switched on: the error box, then the box is
+// unchecked without running its slot again.
+void refuseCheck(Morvantix *window, QCheckBox *box, const char *slot, const QString &text)
+{
+    showMessageBox(window, CriticalBox, QStringLiteral("Morvantix error"), text, QMessageBox::Ok);
+    QObject::disconnect(box, SIGNAL(stateChanged(int)), window, slot);
+    box->setChecked(false);
+    QObject::connect(box, SIGNAL(stateChanged(int)), window, slot);
+}
+} // namespace
+
+void Morvantix::genOutput()
+{
+    if (ui->GenerateOutCB->isChecked() && ui->SampleVidCB->isChecked()) {
+        refuseCheck(this, ui->GenerateOutCB, SLOT(genOutput()),
+                    QStringLiteral("You cannot automatically generate the output file name while "
+                                   "the sample video is being used."));
+        return;
+    }
+    writeSetting(QStringLiteral("genout"), ui->GenerateOutCB->isChecked());
+    if (ui->GenerateOutCB->isChecked()) {
+        ui->SaveOutBttn->setEnabled(false);
+        ui->SaveOutTxtBox->clear();
+        if (!ui->SelectInTxtBox->text().isEmpty())
+            ui->SaveOutTxtBox->setText(generatedOutputName(ui->SelectInTxtBox->text()));
+    } else {
+        ui->SaveOutBttn->setEnabled(true);
+        ui->SaveOutTxtBox->clear();
+    }
+}
+
+void Morvantix::sampleVid()
+{
+    if (ui->SampleVidCB->isChecked() && ui->GenerateOutCB->isChecked()) {
+        refuseCheck(this, ui->SampleVidCB, SLOT(sampleVid()),
+                    QStringLiteral("The sample video file cannot be used while the output file "
+                                   "name is being automatically generated."));
+        return;
+    }
+    if (ui->SampleVidCB->isChecked()) {
+        const QString clip = sampleClipPath();
+        if (fileExists(clip)) {
+            ui->SelectInTxtBox->setText(clip);
+            ui->SelectInBttn->setEnabled(false);
+            // PENDING: inputBttn (probing) loads and probes the sample clip here.
+            return;
+        }
+        userLog(QStringLiteral("Error: unable to load sample video."), false, true, false);
+        showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
+                       QStringLiteral("The sample video file is either missing or does not exist "
+                                      "in \"%1\"")
+                           .arg(clip),
+                       QMessageBox::Ok);
+        // Unchecking runs this slot again, which restores the input controls
+        // (as the lines below do).
+        ui->SampleVidCB->setChecked(false);
+    }
+    ui->SelectInBttn->setEnabled(true);
+    ui->SelectInTxtBox->clear();
+}
+
+void Morvantix::openLogs()
+{
+    openDesktopUrl(QUrl::fromLocalFile(platform::dataFolder()));
+}
+
+void Morvantix::licenseBttn()
+{
+    openDesktopUrl(QUrl::fromLocalFile(platform::appPath(QStringLiteral("\\licenses"))));
+}
+
+void Morvantix::youClick()
+{
+    openDesktopUrl(QUrl(QStringLiteral(MORVANTIX_VIDEO_CHANNEL_URL)));
+}
+
+void Morvantix::disClick()
+{
+    openDesktopUrl(QUrl(QStringLiteral(MORVANTIX_CHAT_URL)));
+}
+
+void Morvantix::igClick()
+{
+    openDesktopUrl(QUrl(QStringLiteral(MORVANTIX_PHOTOS_URL)));
+}
+
+void Morvantix::donatePellwyn()
+{
+    openDesktopUrl(QUrl(QStringLiteral(MORVANTIX_DONATE_PELLWYN_URL)));
+}
+
+void Morvantix::donateTarquo()
+{
+    openDesktopUrl(QUrl(QStringLiteral(MORVANTIX_DONATE_TARQUO_URL)));
+}
+
+void Morvantix::openSupportPage()
+{
+    openDesktopUrl(QUrl(supportPageUrl()));
+}

@@ -1,0 +1,70 @@
+// The user log pane, the running job's process log file and the file test.
+#include "logs.h"
+
+#include "mainwindow.h"
+#include "mainwindowui.h"
+
+#include <QFile>
+#include <QFont>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QTime>
+
+void Morvantix::userLog(const QString &text, bool bold, bool error, bool warning)
+{
+    QTextEdit *pane = ui->LogsOutRTxtBox;
+    // The pane's own cursor follows the new line only when it stood at the
+    // end; a place the user clicked or a selection is left alone.
+    const bool following = pane->textCursor().atEnd() && !pane->textCursor().hasSelection();
+
+    // Lines are always appended at the end of the log, wherever the user has
+    // put the pane's cursor.
+    QTextCursor cursor(pane->document());
+    cursor.movePosition(QTextCursor::End);
+
+    QTextCharFormat plain;
+    plain.setForeground(QColor(Qt::black));
+    plain.setFontWeight(QFont::Normal);
+    cursor.insertText(QStringLiteral("[%1]: ").arg(QTime::currentTime().toString(Qt::TextDate)),
+                      plain);
+
+    QTextCharFormat styled = plain;
+    if (bold)
+        styled.setFontWeight(QFont::Bold);
+    if (warning)
+        styled.setForeground(QColor(Qt::darkYellow));
+    if (error)
+        styled.setForeground(QColor(Qt::red));
+    cursor.insertText(text + QLatin1Char('\n'), styled);
+
+    if (following) {
+        pane->moveCursor(QTextCursor::End);
+        pane->setCurrentCharFormat(plain);
+        pane->ensureCursorVisible();
+    }
+}
+
+void Morvantix::processLog(const QString &line)
+{
+    // One complete open, append and close per line, so every line is on disk
+    // as soon as it is logged. Without a file name (no job yet) nothing is
+    // written.
+    if (!processLogFile->open(QIODevice::ReadWrite | QIODevice::Append))
+        return;
+    *processLogStream << line << '\n';
+    processLogStream->flush();
+    processLogFile->flush();
+    processLogFile->close();
+}
+
+void Morvantix::writeFile(const QString &line)
+{
+    processLog(line);
+}
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFile::exists(path);
+}

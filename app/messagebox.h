@@ -1,0 +1,36 @@
+#pragma once
+// The one modal message-box routine of the program. Kinds: 0 critical,
+// 1 warning, 2 information, 3 question.
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum MessageBoxKind { CriticalBox = 0, WarningBox = 1, InformationBox = 2, QuestionBox = 3 };
+
+// Shows a modal box with up to three buttons and returns the button that
+// closed it. Callers that need fewer buttons leave the rest as NoButton.
+QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QString &title,
+                                           const QString &text,
+                                           QMessageBox::StandardButton b1 = QMessageBox::NoButton,
+                                           QMessageBox::StandardButton b2 = QMessageBox::NoButton,
+                                           QMessageBox::StandardButton b3 = QMessageBox::NoButton);
+
+// One box as it was asked for.
+struct MessageBoxRequest
+{
+    int kind = 0;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Test hook: while an answerer is installed, showMessageBox shows nothing,
+// records the request in recordedMessageBoxes() and returns the answerer's
+// button. Installing or removing an answerer empties the record.
+using MessageBoxAnswerer = std::function<QMessageBox::StandardButton(const MessageBoxRequest &)>;
+void setMessageBoxAnswerer(MessageBoxAnswerer answerer);
+const QList<MessageBoxRequest> &recordedMessageBoxes();
+void clearRecordedMessageBoxes();

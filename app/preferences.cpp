@@ -1,0 +1,168 @@
+// Preferences: each preference control writes its key the moment it changes;
+// loadSettings reads every key back once at start-up, the saved job queue
+// included.
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "settingsstore.h"
+
+#include "jobtimes.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTime>
+
+namespace {
+// A stored queue key as a list of variants: absent is empty, a text list
+// (as a hand-edited settings file gives back) one entry per text, and a lone
+// value a list of one.
+QVariantList storedList(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QVariantList)
+        return value.toList();
+    if (value.metaType().id() == QMetaType::QStringList) {
+        QVariantList list;
+        for (const QString &s : value.toStringList())
+            list << s;
+        return list;
+    }
+    return {value};
+}
+
+void appendTexts(QStringList *list, const QVariant &value)
+{
+    for (const QVariant &v : storedList(value))
+        list->append(v.toString());
+}
+} // namespace
+
+void Morvantix::nextJob()
+{
+    writeSetting(QStringLiteral("nextjob"), ui->NotificationCB->isChecked());
+}
+
+void Morvantix::updateOpt()
+{
+    writeSetting(QStringLiteral("updateopt"), ui->UpdateOptCB->isChecked());
+}
+
+void Morvantix::errorMsg()
+{
+    writeSetting(QStringLiteral("errormsg"), ui->ErrorMessageCB->isChecked());
+}
+
+void Morvantix::delSource()
+{
+    if (ui->AutoDelSourceCB->isChecked()) {
+        const QMessageBox::StandardButton answer = showMessageBox(
+            this, WarningBox, QStringLiteral("Warning"),
+            QStringLiteral("This option is destructive as it deletes the source video after a "
+                           "successful encode. It will stay enabled until you disable it, even "
+                           "if you close and reopen Morvantix. Would you still like to enable "
+                           "this option anyway?\n\nRemember: the Morvantix developers are never "
+                           "held reponsible for the loss of information due to distructive "
+                           "behaviors in Morvantix."),
+            QMessageBox::Yes, QMessageBox::No);
+        // Unchecking runs this slot again, which stores false.
+        if (answer == QMessageBox::No)
+            ui->AutoDelSourceCB->setChecked(false);
+    }
+    writeSetting(QStringLiteral("delsource"), ui->AutoDelSourceCB->isChecked());
+}
+
+void Morvantix::enablePreview()
+{
+    ui->PreviewBttn->setEnabled(ui->EnablePreviewCB->isChecked());
+    writeSetting(QStringLiteral("preview"), ui->EnablePreviewCB->isChecked());
+}
+
+void Morvantix::jobsCB()
+{
+    writeSetting(QStringLiteral("jobs"), ui->JobsCB->isChecked());
+}
+
+void Morvantix::fpsCB()
+{
+    writeSetting(QStringLiteral("fps"), ui->FPSCB->isChecked());
+}
+
+void Morvantix::bitrateCB()
+{
+    writeSetting(QStringLiteral("bitrate"), ui->BitrateCB->isChecked());
+}
+
+void Morvantix::timeLeftCB()
+{
+    writeSetting(QStringLiteral("timeleft"), ui->TimeLeftCB->isChecked());
+}
+
+void Morvantix::timerCB()
+{
+    writeSetting(QStringLiteral("timer"), ui->TimeElapsedCB->isChecked());
+}
+
+void Morvantix::percentCB()
+{
+    writeSetting(QStringLiteral("percent"), ui->PercentageCB->isChecked());
+}
+
+void Morvantix::dualGPU()
+{
+    writeSetting(QStringLiteral("dgpu"), ui->MultiGPUGB->isChecked());
+}
+
+void Morvantix::cpuThread()
+{
+    writeSetting(QStringLiteral("threads"), ui->LimitThreadsCB->isChecked());
+    ui->LimitThreadsNUD->setEnabled(ui->LimitThreadsCB->isChecked());
+}
+
+void Morvantix::gpu1()
+{
+    writeSetting(QStringLiteral("gpu1"), ui->GPU1IDNUD->value());
+}
+
+void Morvantix::gpu2()
+{
+    writeSetting(QStringLiteral("gpu2"), ui->GPU2IDNUD->value());
+}
+
+void Morvantix::loadSettings()
+{
+    // Every preference control is connected by now: a loaded value that
+    // differs from the control's state runs its slot, which stores it again.
+    QSettings settings(QString::fromLatin1(SettingsOrganization),
+                       QString::fromLatin1(SettingsApplication));
+    ui->AutoDelSourceCB->setChecked(settings.value(QStringLiteral("delsource"), false).toBool());
+    ui->ErrorMessageCB->setChecked(settings.value(QStringLiteral("errormsg"), true).toBool());
+    ui->UpdateOptCB->setChecked(settings.value(QStringLiteral("updateopt"), true).toBool());
+    ui->GenerateOutCB->setChecked(settings.value(QStringLiteral("genout"), false).toBool());
+    ui->NotificationCB->setChecked(settings.value(QStringLiteral("nextjob"), true).toBool());
+    ui->JobsCB->setChecked(settings.value(QStringLiteral("jobs"), true).toBool());
+    ui->FPSCB->setChecked(settings.value(QStringLiteral("fps"), true).toBool());
+    ui->BitrateCB->setChecked(settings.value(QStringLiteral("bitrate"), true).toBool());
+    ui->TimeLeftCB->setChecked(settings.value(QStringLiteral("timeleft"), true).toBool());
+    ui->TimeElapsedCB->setChecked(settings.value(QStringLiteral("timer"), true).toBool());
+    ui->PercentageCB->setChecked(settings.value(QStringLiteral("percent"), true).toBool());
+    ui->MultiGPUGB->setChecked(settings.value(QStringLiteral("dgpu"), false).toBool());
+    ui->GPU1IDNUD->setValue(settings.value(QStringLiteral("gpu1"), 0).toInt());
+    ui->GPU2IDNUD->setValue(settings.value(QStringLiteral("gpu2"), 1).toInt());
+    ui->LimitThreadsCB->setChecked(settings.value(QStringLiteral("threads"), false).toBool());
+    jobVsArgs = storedList(settings.value(QStringLiteral("vs")));
+    ui->EnablePreviewCB->setChecked(settings.value(QStringLiteral("preview"), true).toBool());
+    jobVideoArgs = storedList(settings.value(QStringLiteral("arguments")));
+    jobAudioArgs = storedList(settings.value(QStringLiteral("audargs")));
+    appendTexts(jobIds, settings.value(QStringLiteral("jobid")));
+    appendTexts(jobInputs, settings.value(QStringLiteral("input")));
+    appendTexts(jobOutputs, settings.value(QStringLiteral("output")));
+    appendTexts(jobTemps, settings.value(QStringLiteral("temp")));
+    appendTexts(jobStates, settings.value(QStringLiteral("state")));
+    for (const QVariant &v : storedList(settings.value(QStringLiteral("dur"))))
+        addJobDuration(v.toTime());
+    for (const QVariant &v : storedList(settings.value(QStringLiteral("fr"))))
+        addJobFrameRate(v.toString());
+}

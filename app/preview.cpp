@@ -1,0 +1,70 @@
+#include "preview.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPixmap>
+
+Preview::Preview(QWidget *parent)
+    : QDialog(parent)
+{
+    setupPreviewUi();
+}
+
+Preview::~Preview() = default;
+
+void Preview::setupPreviewUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("PreviewWindow"));
+    resize(436, 250);
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHorizontalStretch(0);
+    policy.setVerticalStretch(0);
+    policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
+    setSizePolicy(policy);
+    setMinimumSize(QSize(436, 250));
+    setMaximumSize(QSize(436, 250));
+
+    m_ui.PreviewPix = new QLabel(this);
+    m_ui.PreviewPix->setObjectName(QStringLiteral("PreviewPix"));
+    m_ui.PreviewPix->setGeometry(QRect(5, 5, 426, 240));
+    m_ui.PreviewPix->setMinimumSize(QSize(426, 240));
+    m_ui.PreviewPix->setMaximumSize(QSize(426, 240));
+    m_ui.PreviewPix->setTextFormat(Qt::RichText);
+    m_ui.PreviewPix->setPixmap(QPixmap(QStringLiteral(":/Morvantix/Preview.png")));
+    m_ui.PreviewPix->setScaledContents(true);
+    m_ui.PreviewPix->setAlignment(Qt::AlignCenter);
+    m_ui.PreviewPix->setWordWrap(false);
+
+    retranslatePreviewUi();
+    QMetaObject::connectSlotsByName(this);
+}
+
+void Preview::retranslatePreviewUi()
+{
+    setWindowTitle(QCoreApplication::translate("PreviewWindow", "Morvantix - Live Encoding Preview"));
+    m_ui.PreviewPix->setText(QString());
+}
+
+void Preview::setPreviewImage(const QString &path)
+{
+    QPixmap picture(path);
+    if (!path.contains(QStringLiteral(":/Morvantix")) && !picture.isNull())
+        picture = picture.scaled(426, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_ui.PreviewPix->setPixmap(picture);
+    m_ui.PreviewPix->setAlignment(Qt::AlignCenter);
+}
+
+void Preview::setPreviewScaled(bool on)
+{
+    m_ui.PreviewPix->setScaledContents(on);
+}
+
+// ---- the main window's Preview button ----
+#include "mainwindow.h"
+
+void Morvantix::openPreview()
+{
+    previewDialog->show();
+    previewDialog->activateWindow();
+}

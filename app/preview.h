@@ -1,0 +1,31 @@
+#pragma once
+// The live encoding preview: a small fixed-size window showing the frame
+// that matches the current encode position, or a placeholder picture.
+#include <QDialog>
+
+class QLabel;
+
+struct PreviewUi
+{
+    QLabel *PreviewPix = nullptr;
+};
+
+class Preview : public QDialog
+{
+public:
+    explicit Preview(QWidget *parent = nullptr);
+    ~Preview() override;
+
+    // Shows the picture file at path. A frame on disk is scaled to fit
+    // 426x240 keeping its aspect ratio; a resource picture is shown as it is.
+    void setPreviewImage(const QString &path);
+    // Stretches the picture to the label's size while on.
+    void setPreviewScaled(bool on);
+
+    QLabel *previewPix() const { return m_ui.PreviewPix; }
+
+private:
+    void setupPreviewUi();
+    void retranslatePreviewUi();
+    PreviewUi m_ui;
+};

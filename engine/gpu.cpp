@@ -1,0 +1,118 @@
+// Graphics adapters at start-up, the Vulkan device check of the GPU
+// identification button, and the upscaled frame size proposal.
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "siteconfig.h"
+
+#include "adapters.h"
+#include "ffloader.h"
+#include "logs.h"
+#include "paths.h"
+#include "stores.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+
+void Morvantix::gpuFinished()
+{
+    // The software renderer and remote-display adapters cannot run the
+    // filters.
+    for (const QString &name : platform::graphicsAdapters()) {
+        const QString lower = name.toLower();
+        if (lower.contains(QLatin1String("microsoft")) || lower.contains(QLatin1String("parsec")))
+            continue;
+        adapterNames->append(name);
+        ui->GPUInterpDD->addItem(name);
+        ui->GPUUpscaleDD->addItem(name);
+    }
+    if (adapterNames->isEmpty()) {
+        showMessageBox(this, CriticalBox, QStringLiteral("Critical"),
+                       QStringLiteral("No GPU device detected."), QMessageBox::Ok);
+        endApplication(1);
+        return;
+    }
+    userLog(QStringLiteral("Found %1 GPU device(s): %2")
+                .arg(adapterNames->size())
+                .arg(adapterNames->join(QStringLiteral(", "))));
+    setWindowTitle(QStringLiteral("Morvantix v%1 - [GPU 0: %2]")
+                       .arg(morvantixVersion(), adapterNames->first()));
+}
+
+void Morvantix::checkGPU()
+{
+    ui->TestGPUBttn->setText(QStringLiteral("(Checking...)"));
+    ui->TestGPUBttn->setEnabled(false);
+    clearVulkanDevices();
+    const struct
+    {
+        const char *suffix;
+        const char *message;
+    } required[] = {
+        {"\\vs\\vspipe.exe", "Required dependency VSPipe.exe is missing. Please reinstall Morvantix."},
+        {"\\vs\\dummy.vpy", "Required VsScript (dummy.vpy) dependency is missing. Please reinstall Morvantix."},
+        {"\\vs\\dummy.mkv", "Required VsVideo (dummy.mkv) dependency is missing. Please reinstall Morvantix."},
+    };
+    for (const auto &file : required) {
+        if (!fileExists(platform::appPath(QString::fromLatin1(file.suffix)))) {
+            showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
+                           QString::fromLatin1(file.message), QMessageBox::Ok);
+            ui->TestGPUBttn->setText(QStringLiteral("Identify GPU Device IDs"));
+            ui->TestGPUBttn->setEnabled(true);
+            return;
+        }
+    }
+    // The check's end reaches vkFinished.
+    loader->checkVulkan();
+}
+
+void Morvantix::vkFinished()
+{
+    ui->TestGPUBttn->setText(QStringLiteral("Identify GPU Device IDs"));
+    ui->TestGPUBttn->setEnabled(true);
+    QFile::remove(platform::joinPath(platform::tempFolder(), QStringLiteral("\\dummy.lwi")));
+    const int count = vulkanDeviceCount();
+    if (count == 0) {
+        showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
+                       QStringLiteral("Unable to check GPU device IDs. Ensure that at least one GPU "
+                                      "on your system supports Vulkan graphics API."),
+                       QMessageBox::Ok);
+        return;
+    }
+    QString list;
+    for (int i = 0; i < count; ++i)
+        list += QStringLiteral("GPU %1: %2\n").arg(i).arg(vulkanDeviceName(i));
+    showMessageBox(this, InformationBox, QStringLiteral("GPU device list"), list, QMessageBox::Ok);
+}
+
+void Morvantix::modelUpscale()
+{
+    const int w = videoWidth();
+    const int h = videoHeight();
+    int factor = 0;
+    if (ui->ToolUpscaleDD->currentIndex() == 0 && ui->ModelUpscaleDD->currentIndex() != 3)
+        factor = 2;
+    else if (ui->ToolUpscaleDD->currentIndex() == 1)
+        factor = 4;
+    if (factor > 0) {
+        // Maximum first, so the new value is never clipped by the old one.
+        ui->Width2xNUD->setMaximum(factor * w);
+        ui->Height2xNUD->setMaximum(factor * h);
+        ui->Width2xNUD->setValue(factor * w);
+        ui->Height2xNUD->setValue(factor * h);
+    }
+    if (ui->Height2xNUD->value() > 4352) {
+        ui->Height2xNUD->setValue(4352);
+        ui->Height2xNUD->setMaximum(4352);
+        ui->HeightNUD->setValue(4352);
+        ui->HeightNUD->setMaximum(4352);
+    }
+    if (ui->Width2xNUD->value() > 8192) {
+        ui->Width2xNUD->setValue(8192);
+        ui->Width2xNUD->setMaximum(8192);
+        ui->WidthNUD->setValue(8192);
+        ui->WidthNUD->setMaximum(8192);
+    }
+}

@@ -1,0 +1,165 @@
+// Output path, generated output name, the sample clip, and the folders and
+// pages the window opens.
+#include "links.h"
+#include "paths.h"
+#include "settingsstore.h"
+#include "startupwindow.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+class TestLinks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void outputName_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("generated");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("windows path") << "C:\\Videos\\clip.mkv" << "C:\\Videos\\clip-mvtx" << "C:\\Videos\\clip";
+        QTest::newRow("name also a folder") << "C:\\clip\\clip.mkv" << "C:\\clip\\clip-mvtx" << "C:\\clip\\clip";
+        QTest::newRow("two dots") << "/v/a.b.mp4" << "/v/a.b-mvtx" << "/v/a.b";
+        QTest::newRow("no extension") << "/v/clip" << "/v/clip-mvtx" << "/v/clip";
+        QTest::newRow("dotted folder, no extension") << "/v1.2/clip" << "/v1.2/clip-mvtx" << "/v1.2/clip";
+        QTest::newRow("dotted windows folder") << "C:\\v1.2\\clip" << "C:\\v1.2\\clip-mvtx" << "C:\\v1.2\\clip";
+    }
+    void outputName()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, generated);
+        QFETCH(QString, proposed);
+        QCOMPARE(generatedOutputName(input), generated);
+        QCOMPARE(pathWithoutExtension(input), proposed);
+    }
+
+    void generatedNameFollowsTheBox()
+    {
+        MainWindowUi *ui = window()->ui;
+        ui->SelectInTxtBox->setText(QStringLiteral("/videos/clip.mkv"));
+        ui->GenerateOutCB->setChecked(true);
+        QCOMPARE(ui->SaveOutTxtBox->text(), QStringLiteral("/videos/clip-mvtx"));
+        QVERIFY(!ui->SaveOutBttn->isEnabled());
+        QCOMPARE(readSetting("genout").toBool(), true);
+        ui->GenerateOutCB->setChecked(false);
+        QVERIFY(ui->SaveOutTxtBox->text().isEmpty());
+        QVERIFY(ui->SaveOutBttn->isEnabled());
+        QCOMPARE(readSetting("genout").toBool(), false);
+        // With no input the line stays empty.
+        ui->SelectInTxtBox->clear();
+        ui->GenerateOutCB->setChecked(true);
+        QVERIFY(ui->SaveOutTxtBox->text().isEmpty());
+    }
+
+    void sampleAndGeneratedNameExcludeEachOther()
+    {
+        MainWindowUi *ui = window()->ui;
+        // The sample is on (its clip need not exist for this): generating
+        // names is refused and nothing is stored.
+        ui->SampleVidCB->blockSignals(true);
+        ui->SampleVidCB->setChecked(true);
+        ui->SampleVidCB->blockSignals(false);
+        ui->GenerateOutCB->setChecked(true);
+        QVERIFY(!ui->GenerateOutCB->isChecked());
+        QCOMPARE(f.hooks->boxTexts(), QStringList({"You cannot automatically generate the output file name while the sample video is being used."}));
+        QVERIFY(!readSetting("genout").isValid());
+        QVERIFY(ui->SampleVidCB->isChecked());
+        // The other way round.
+        ui->SampleVidCB->blockSignals(true);
+        ui->SampleVidCB->setChecked(false);
+        ui->SampleVidCB->blockSignals(false);
+        ui->GenerateOutCB->setChecked(true);
+        clearRecordedMessageBoxes();
+        ui->SampleVidCB->setChecked(true);
+        QVERIFY(!ui->SampleVidCB->isChecked());
+        QVERIFY(ui->GenerateOutCB->isChecked());
+        QCOMPARE(f.hooks->boxTexts(), QStringList({"The sample video file cannot be used while the output file name is being automatically generated."}));
+        QCOMPARE(f.hooks->boxes().size(), 1);
+    }
+
+    void missingSampleClip()
+    {
+        MainWindowUi *ui = window()->ui;
+        QVERIFY(!QFile::exists(sampleClipPath()));
+        ui->SelectInTxtBox->setText(QStringLiteral("/videos/old.mkv"));
+        ui->SampleVidCB->setChecked(true);
+        QVERIFY(startupwindow::logLines(*window()).contains("Error: unable to load sample video."));
+        QCOMPARE(f.hooks->boxTexts(),
+                 QStringList({QStringLiteral("The sample video file is either missing or does not exist in \"%1\"").arg(sampleClipPath())}));
+        QVERIFY(!ui->SampleVidCB->isChecked());
+        QVERIFY(ui->SelectInTxtBox->text().isEmpty());
+        QVERIFY(ui->SelectInBttn->isEnabled());
+    }
+
+    void pagesAndFolders_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("video channel") << "youClick" << "YoutubeBttn";
+        QTest::newRow("chat") << "disClick" << "DiscordBttn";
+        QTest::newRow("photos") << "igClick" << "InstaBttn";
+        QTest::newRow("donate 1") << "donatePellwyn" << "DonateToPellwynBttn";
+        QTest::newRow("donate 2") << "donateTarquo" << "DonateToTarquoBttn";
+        QTest::newRow("logs folder") << "openLogs" << "LogsDirBttn";
+        QTest::newRow("licenses") << "licenseBttn" << "LicensesBttn";
+    }
+    void pagesAndFolders()
+    {
+        QFETCH(QString, button);
+        auto *b = window()->findChild<QPushButton *>(button);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(f.hooks->urls.size(), 1);
+        const QUrl url = f.hooks->urls[0];
+        if (button == QLatin1String("LogsDirBttn"))
+            QCOMPARE(url, QUrl::fromLocalFile(platform::dataFolder()));
+        else if (button == QLatin1String("LicensesBttn"))
+            QCOMPARE(url, QUrl::fromLocalFile(platform::appPath("\\licenses")));
+        else
+            QCOMPARE(url.scheme(), QStringLiteral("https"));
+    }
+
+    void f1OpensTheSupportPage()
+    {
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        window()->activateWindow();
+        QTest::keyClick(window(), Qt::Key_F1);
+        QCOMPARE(f.hooks->urls, QList<QUrl>({QUrl(supportPageUrl())}));
+    }
+
+    void cancelledOutputDialogKeepsThePath()
+    {
+        MainWindowUi *ui = window()->ui;
+        ui->SaveOutTxtBox->setText(QStringLiteral("/out/kept"));
+        auto cancel = [] {
+            QTimer::singleShot(50, [] {
+                if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                    d->reject();
+            });
+        };
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        cancel();
+        ui->SaveOutBttn->click();
+        QCOMPARE(ui->SaveOutTxtBox->text(), QStringLiteral("/out/kept"));
+        ui->SaveOutTxtBox->clear();
+        cancel();
+        ui->SaveOutBttn->click();
+        QVERIFY(ui->SaveOutTxtBox->text().isEmpty());
+    }
+
+private:
+    startupwindow::Fixture f;
+    Morvantix *window() const { return f.window.get(); }
+};
+
+QTEST_MAIN(TestLinks)
+#include "tst_links.moc"

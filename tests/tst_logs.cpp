@@ -1,0 +1,212 @@
+// The reporting services: user log lines and their styles, the process log
+// file, the message-box routine with its answerer, and notifications.
+#include "logs.h"
+#include "startupwindow.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+namespace {
+// The text and the character format at each offset of one line of the pane.
+struct LineLook
+{
+    QString text;
+    QList<QTextCharFormat> formats;
+};
+LineLook lookOfLine(const Morvantix &w, int line)
+{
+    LineLook look;
+    const QTextBlock block = w.ui->LogsOutRTxtBox->document()->findBlockByNumber(line);
+    look.text = block.text();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        for (int i = 0; i < f.length(); ++i)
+            look.formats << f.charFormat();
+    }
+    return look;
+}
+
+int lineCount(const Morvantix &w)
+{
+    // The text ends with a line break, which leaves an empty last block.
+    return w.ui->LogsOutRTxtBox->document()->blockCount() - 1;
+}
+} // namespace
+
+class TestLogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void lineStyles_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("plain") << false << false << false << QColor(Qt::black) << 400;
+        QTest::newRow("bold") << true << false << false << QColor(Qt::black) << 700;
+        QTest::newRow("error") << false << true << false << QColor(Qt::red) << 400;
+        QTest::newRow("warning") << false << false << true << QColor(Qt::darkYellow) << 400;
+        QTest::newRow("error wins over warning") << false << true << true << QColor(Qt::red) << 400;
+        QTest::newRow("all three") << true << true << true << QColor(Qt::red) << 700;
+    }
+    void lineStyles()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, error);
+        QFETCH(bool, warning);
+        QFETCH(QColor, colour);
+        QFETCH(int, weight);
+        window()->userLog(QStringLiteral("styled message"), bold, error, warning);
+        window()->userLog(QStringLiteral("plain after"));
+        const int last = lineCount(*window()) - 1;
+
+        const LineLook styled = lookOfLine(*window(), last - 1);
+        const int cut = styled.text.indexOf(QStringLiteral("]: ")) + 3;
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\]: styled message$"))
+                    .match(styled.text).hasMatch());
+        QCOMPARE(styled.formats.size(), styled.text.size());
+        for (int i = 0; i < styled.text.size(); ++i) {
+            const bool prefix = i < cut;
+            QCOMPARE(styled.formats[i].foreground().color(), prefix ? QColor(Qt::black) : colour);
+            QCOMPARE(styled.formats[i].fontWeight(), prefix ? 400 : weight);
+        }
+
+        const LineLook plain = lookOfLine(*window(), last);
+        QVERIFY(plain.text.endsWith(QStringLiteral("]: plain after")));
+        for (const QTextCharFormat &f : plain.formats) {
+            QCOMPARE(f.foreground().color(), QColor(Qt::black));
+            QCOMPARE(f.fontWeight(), 400);
+        }
+    }
+
+    void linesAppendAtTheEndWhereverTheCursorIs()
+    {
+        QTextEdit *pane = window()->ui->LogsOutRTxtBox;
+        window()->userLog(QStringLiteral("first"));
+        window()->userLog(QStringLiteral("second"));
+        // The user clicks into the middle of the first line.
+        QTextCursor c = pane->textCursor();
+        c.setPosition(3);
+        pane->setTextCursor(c);
+        window()->userLog(QStringLiteral("third"), false, true, false);
+        const QStringList lines = startupwindow::logLines(*window());
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 QStringList({"first", "second", "third"}));
+        // The user's place is kept.
+        QCOMPARE(pane->textCursor().position(), 3);
+        // With the cursor at the end the pane follows the log.
+        pane->moveCursor(QTextCursor::End);
+        window()->userLog(QStringLiteral("fourth"));
+        QVERIFY(pane->textCursor().atEnd());
+    }
+
+    void processLogAppendsWholeLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ProcessLogs-1.txt"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("existing\n");
+        }
+        // Before any job the file has no name: nothing is written, nothing breaks.
+        window()->processLog(QStringLiteral("lost"));
+        window()->processLogFile->setFileName(path);
+        window()->processLog(QStringLiteral("one"));
+        QVERIFY(QMetaObject::invokeMethod(window(), "writeFile", Qt::DirectConnection,
+                                          Q_ARG(QString, QStringLiteral("two ünïcode"))));
+        QVERIFY(!window()->processLogFile->isOpen());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("existing\none\ntwo ünïcode\n"));
+    }
+
+    void processLogCreatesItsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new.txt"));
+        window()->processLogFile->setFileName(path);
+        window()->processLog(QStringLiteral("header"));
+        window()->processLog(QStringLiteral("line"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("header\nline\n"));
+    }
+
+    void fileExistsTest()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("a")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(fileExists(f.fileName()));
+        QVERIFY(fileExists(dir.path()));
+        QVERIFY(!fileExists(dir.filePath(QStringLiteral("b"))));
+        QVERIFY(!fileExists(QString()));
+    }
+
+    void messageBoxesGoThroughTheAnswerer()
+    {
+        clearRecordedMessageBoxes();
+        f.hooks->answer = [](const MessageBoxRequest &r) {
+            return r.kind == QuestionBox ? QMessageBox::No : QMessageBox::Ok;
+        };
+        QCOMPARE(showMessageBox(window(), QuestionBox, QStringLiteral("Q"), QStringLiteral("Sure?"),
+                                QMessageBox::Yes, QMessageBox::No),
+                 QMessageBox::No);
+        QCOMPARE(showMessageBox(window(), CriticalBox, QStringLiteral("Morvantix error"),
+                                QStringLiteral("Bad"), QMessageBox::Ok, QMessageBox::Open,
+                                QMessageBox::Help),
+                 QMessageBox::Ok);
+        QCOMPARE(f.hooks->boxes().size(), 2);
+        QCOMPARE(f.hooks->boxes()[0].kind, int(QuestionBox));
+        QCOMPARE(f.hooks->boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(f.hooks->boxes()[1].title, QStringLiteral("Morvantix error"));
+        QCOMPARE(f.hooks->boxes()[1].text, QStringLiteral("Bad"));
+        QCOMPARE(f.hooks->boxes()[1].buttons, QMessageBox::Ok | QMessageBox::Open | QMessageBox::Help);
+    }
+
+    void messageBoxWithoutAnswererIsModal()
+    {
+        // The real box: answered by pressing its No button.
+        setMessageBoxAnswerer({});
+        QTimer::singleShot(0, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(showMessageBox(window(), QuestionBox, QStringLiteral("Q"), QStringLiteral("Sure?"),
+                                QMessageBox::Yes, QMessageBox::No),
+                 QMessageBox::No);
+    }
+
+    void notificationsReachTheObserver()
+    {
+        showTrayNotification(window(), QStringLiteral("Job finished"), QStringLiteral("Job 1"));
+        QCOMPARE(f.hooks->notifications.size(), 1);
+        QCOMPARE(f.hooks->notifications[0].first, QStringLiteral("Job finished"));
+        QCOMPARE(f.hooks->notifications[0].second, QStringLiteral("Job 1"));
+        // Without an observer the tray icon is used; offscreen it is simply lost.
+        setNotificationObserver({});
+        showTrayNotification(window(), QStringLiteral("t"), QStringLiteral("x"));
+        QVERIFY(window()->findChildren<QSystemTrayIcon *>().isEmpty());
+    }
+
+private:
+    startupwindow::Fixture f;
+    Morvantix *window() const { return f.window.get(); }
+};
+
+QTEST_MAIN(TestLogs)
+#include "tst_logs.moc"

@@ -1,0 +1,242 @@
+// Preferences: what the first start stores, each control writing its key at
+// once and coming back after a restart, the destructive-option confirmation,
+// and the saved job lists read back at start-up.
+#include "settingsstore.h"
+#include "startupwindow.h"
+#include "testenv.h"
+
+#include "jobtimes.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSpinBox>
+
+namespace {
+const QStringList kPreferenceKeys{"delsource", "errormsg", "updateopt", "genout", "nextjob",
+                                  "jobs",      "fps",      "bitrate",   "timeleft", "timer",
+                                  "percent",   "dgpu",     "gpu1",      "gpu2",     "threads",
+                                  "preview",   "update"};
+
+QStringList storedPreferenceKeys()
+{
+    QSettings s(QString::fromLatin1(SettingsOrganization), QString::fromLatin1(SettingsApplication));
+    QStringList keys;
+    for (const QString &k : s.allKeys()) {
+        if (kPreferenceKeys.contains(k))
+            keys << k;
+    }
+    keys.sort();
+    return keys;
+}
+
+const QString kDelSourceQuestion = QStringLiteral(
+    "This option is destructive as it deletes the source video after a successful encode. It "
+    "will stay enabled until you disable it, even if you close and reopen Morvantix. Would you "
+    "still like to enable this option anyway?\n\nRemember: the Morvantix developers are never "
+    "held reponsible for the loss of information due to distructive behaviors in Morvantix.");
+} // namespace
+
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartStoresOnlyPreviewAndGpu2()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(storedPreferenceKeys(), QStringList({"gpu2", "preview"}));
+        QCOMPARE(readSetting("preview").toBool(), true);
+        QCOMPARE(readSetting("gpu2").toInt(), 1);
+        QVERIFY(w->ui->PreviewBttn->isEnabled());
+        QCOMPARE(w->ui->GPU2IDNUD->value(), 1);
+        QVERIFY(hooks.boxes().isEmpty());
+    }
+
+    void controlWritesAtOnceAndIsRestored_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        // Check boxes and the group box get the opposite of the default,
+        // the number boxes another number.
+        QTest::newRow("errormsg") << "ErrorMessageCB" << "errormsg" << QVariant(false);
+        QTest::newRow("updateopt") << "UpdateOptCB" << "updateopt" << QVariant(false);
+        QTest::newRow("genout") << "GenerateOutCB" << "genout" << QVariant(true);
+        QTest::newRow("nextjob") << "NotificationCB" << "nextjob" << QVariant(false);
+        QTest::newRow("jobs") << "JobsCB" << "jobs" << QVariant(false);
+        QTest::newRow("fps") << "FPSCB" << "fps" << QVariant(false);
+        QTest::newRow("bitrate") << "BitrateCB" << "bitrate" << QVariant(false);
+        QTest::newRow("timeleft") << "TimeLeftCB" << "timeleft" << QVariant(false);
+        QTest::newRow("timer") << "TimeElapsedCB" << "timer" << QVariant(false);
+        QTest::newRow("percent") << "PercentageCB" << "percent" << QVariant(false);
+        QTest::newRow("dgpu") << "MultiGPUGB" << "dgpu" << QVariant(true);
+        QTest::newRow("gpu1") << "GPU1IDNUD" << "gpu1" << QVariant(5);
+        QTest::newRow("gpu2") << "GPU2IDNUD" << "gpu2" << QVariant(3);
+        QTest::newRow("threads") << "LimitThreadsCB" << "threads" << QVariant(true);
+        QTest::newRow("preview") << "EnablePreviewCB" << "preview" << QVariant(false);
+        QTest::newRow("delsource") << "AutoDelSourceCB" << "delsource" << QVariant(true);
+    }
+    void controlWritesAtOnceAndIsRestored()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto set = [&](Morvantix &w, const QVariant &v) {
+            QObject *o = w.findChild<QObject *>(control);
+            QVERIFY(o);
+            if (auto *cb = qobject_cast<QCheckBox *>(o))
+                cb->setChecked(v.toBool());
+            else if (auto *gb = qobject_cast<QGroupBox *>(o))
+                gb->setChecked(v.toBool());
+            else if (auto *sb = qobject_cast<QSpinBox *>(o))
+                sb->setValue(v.toInt());
+        };
+        auto current = [&](Morvantix &w) -> QVariant {
+            QObject *o = w.findChild<QObject *>(control);
+            if (auto *cb = qobject_cast<QCheckBox *>(o))
+                return cb->isChecked();
+            if (auto *gb = qobject_cast<QGroupBox *>(o))
+                return gb->isChecked();
+            return qobject_cast<QSpinBox *>(o)->value();
+        };
+
+        auto w = startupwindow::makeWindow();
+        set(*w, value);
+        QCOMPARE(readSetting(key), value);
+        w.reset();
+
+        w = startupwindow::makeWindow();
+        QCOMPARE(current(*w), value);
+        QCOMPARE(readSetting(key), value);
+    }
+
+    void delSourceAsksBeforeTurningOn_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+    }
+    void delSourceAsksBeforeTurningOn()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, on);
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        hooks.answer = [answer](const MessageBoxRequest &) {
+            return QMessageBox::StandardButton(answer);
+        };
+        auto w = startupwindow::makeWindow();
+        QVERIFY(hooks.boxes().isEmpty());
+        w->ui->AutoDelSourceCB->setChecked(true);
+        QCOMPARE(hooks.boxes().size(), 1);
+        QCOMPARE(hooks.boxes()[0].kind, int(WarningBox));
+        QCOMPARE(hooks.boxes()[0].title, QStringLiteral("Warning"));
+        QCOMPARE(hooks.boxes()[0].text, kDelSourceQuestion);
+        QCOMPARE(hooks.boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(w->ui->AutoDelSourceCB->isChecked(), on);
+        QCOMPARE(readSetting("delsource").toBool(), on);
+
+        // Switching off asks nothing.
+        clearRecordedMessageBoxes();
+        w->ui->AutoDelSourceCB->setChecked(false);
+        QVERIFY(hooks.boxes().isEmpty());
+        QCOMPARE(readSetting("delsource").toBool(), false);
+    }
+
+    void storedDelSourceAsksAtEveryStart()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        writeSetting("delsource", true);
+        hooks.answer = [](const MessageBoxRequest &) { return QMessageBox::Yes; };
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(hooks.boxTexts(), QStringList({kDelSourceQuestion}));
+        QVERIFY(w->ui->AutoDelSourceCB->isChecked());
+        w.reset();
+        clearRecordedMessageBoxes();
+        hooks.answer = [](const MessageBoxRequest &) { return QMessageBox::No; };
+        w = startupwindow::makeWindow();
+        QCOMPARE(hooks.boxTexts(), QStringList({kDelSourceQuestion}));
+        QVERIFY(!w->ui->AutoDelSourceCB->isChecked());
+        QCOMPARE(readSetting("delsource").toBool(), false);
+    }
+
+    void sideEffectsOfTheWriters()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        QVERIFY(!w->ui->LimitThreadsNUD->isEnabled());
+        w->ui->LimitThreadsCB->setChecked(true);
+        QVERIFY(w->ui->LimitThreadsNUD->isEnabled());
+        w->ui->LimitThreadsCB->setChecked(false);
+        QVERIFY(!w->ui->LimitThreadsNUD->isEnabled());
+        QCOMPARE(readSetting("threads").toBool(), false);
+
+        w->ui->EnablePreviewCB->setChecked(false);
+        QVERIFY(!w->ui->PreviewBttn->isEnabled());
+        w->ui->EnablePreviewCB->setChecked(true);
+        QVERIFY(w->ui->PreviewBttn->isEnabled());
+    }
+
+    void storedThreadsEnablesTheLimitAtStart()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        writeSetting("threads", true);
+        auto w = startupwindow::makeWindow();
+        QVERIFY(w->ui->LimitThreadsCB->isChecked());
+        QVERIFY(w->ui->LimitThreadsNUD->isEnabled());
+    }
+
+    void savedJobListsAreReadBack()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        // Two jobs whose files exist, as the queue writes them: a re-encoding
+        // job with its script and a copy job, which needs none.
+        QDir(home.path()).mkpath(QStringLiteral("AppData/Local/Morvantix/job-1200001"));
+        QFile script(home.path() + QStringLiteral("/AppData/Local/Morvantix/job-1200001/1200001.vpy"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.close();
+        const QString a = testenv::makeClip(home.path() + "/a.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
+        const QString b = testenv::makeClip(home.path() + "/b.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        writeSetting("jobid", QVariantList{QStringLiteral("1200001"), QStringLiteral("1200011")});
+        writeSetting("input", QVariantList{a, b});
+        writeSetting("output", QVariantList{QStringLiteral("/a-out.mp4"), QStringLiteral("/b-out.mp4")});
+        writeSetting("temp", QVariantList{QStringLiteral("/t/1200001.mkv"), QStringLiteral("/t/1200011.mkv")});
+        writeSetting("state", QVariantList{QStringLiteral("Waiting"), QStringLiteral("Finished")});
+        writeSetting("arguments", QVariantList{QVariant(QStringList{"-i", "-", "-c:v", "libx264"}),
+                                               QVariant(QStringList{"-i", b, "-c:v", "copy"})});
+        writeSetting("audargs", QVariantList{QVariant(QStringList{"-c:a", "copy"}), QVariant(QStringList{})});
+        writeSetting("vs", QVariantList{QVariant(QStringList{"-c", "y4m"}), QStringLiteral("novs")});
+        writeSetting("dur", QVariantList{QTime(0, 0, 1, 500), QTime()});
+        writeSetting("fr", QVariantList{QStringLiteral("25"), QStringLiteral("23.976")});
+
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(*w->jobIds, QStringList({"1200001", "1200011"}));
+        QCOMPARE(*w->jobInputs, QStringList({a, b}));
+        QCOMPARE(*w->jobOutputs, QStringList({"/a-out.mp4", "/b-out.mp4"}));
+        QCOMPARE(*w->jobTemps, QStringList({"/t/1200001.mkv", "/t/1200011.mkv"}));
+        QCOMPARE(*w->jobStates, QStringList({"Waiting", "Finished"}));
+        QCOMPARE(w->jobVideoArgs.size(), 2);
+        QCOMPARE(w->jobVideoArgs[0].toStringList(), QStringList({"-i", "-", "-c:v", "libx264"}));
+        QCOMPARE(w->jobAudioArgs[0].toStringList(), QStringList({"-c:a", "copy"}));
+        QCOMPARE(w->jobVsArgs[0].toStringList(), QStringList({"-c", "y4m"}));
+        QCOMPARE(w->jobVsArgs[1].toString(), QStringLiteral("novs"));
+        QCOMPARE(jobDurations, QList<QTime>({QTime(0, 0, 1, 500), QTime()}));
+        QCOMPARE(jobFrameRates, QStringList({"25", "23.976"}));
+    }
+};
+
+QTEST_MAIN(TestPreferences)
+#include "tst_preferences.moc"

@@ -1,0 +1,218 @@
+// Start-up of the main window: title, welcome and GPU lines, hardware
+// encoder lists, the controls the constructor sets, the fatal start-up
+// failures, the window events and the program itself starting.
+#include "logs.h"
+#include "preview.h"
+#include "startupchecks.h"
+#include "startupwindow.h"
+#include "system.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+QStringList items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+const QString kNoNvenc = QStringLiteral("Warning: No NVENC drivers found. Removing NVENC support in AVC and HEVC.");
+const QString kNoAmf = QStringLiteral("Warning: No AMF drivers found. Removing AMF support in AVC and HEVC.");
+
+// Delivers a drag enter and returns whether the window accepted it.
+bool dragAccepted(Morvantix &w, QMimeData *data)
+{
+    QDragEnterEvent e(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    e.setAccepted(false);
+    QCoreApplication::sendEvent(&w, &e);
+    return e.isAccepted();
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void welcomeTitleAndGpuLines()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        platform::injectGraphicsAdapters(QStringList{"NVIDIA GeForce RTX 3060", "Microsoft Basic Render Driver",
+                                                     "Parsec Virtual Display Adapter", "AMD Radeon RX 6600"});
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(w->fatalExitCode, 0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Morvantix v1.2.3 - [GPU 0: NVIDIA GeForce RTX 3060]"));
+        const QStringList lines = startupwindow::logLines(*w);
+        QVERIFY(lines.size() >= 4);
+        QCOMPARE(lines[0], QStringLiteral("Welcome to Morvantix! You are using the v1.2.3 build."));
+        QCOMPARE(lines[1], QStringLiteral("This is a user information log and will not be accepted in an issue/bug report."));
+        QVERIFY(lines[2].startsWith(QStringLiteral("Visit https://")));
+        QVERIFY(lines[2].endsWith(QStringLiteral(" for directions on how to submit a proper issue/bug report.")));
+        QCOMPARE(lines[3], QStringLiteral("Found 2 GPU device(s): NVIDIA GeForce RTX 3060, AMD Radeon RX 6600"));
+        QCOMPARE(*w->adapterNames, QStringList({"NVIDIA GeForce RTX 3060", "AMD Radeon RX 6600"}));
+        QCOMPARE(items(w->ui->GPUInterpDD), *w->adapterNames);
+        QCOMPARE(items(w->ui->GPUUpscaleDD), *w->adapterNames);
+        QCOMPARE(w->ui->GPUInterpDD->currentIndex(), 0);
+        QVERIFY(hooks.boxes().isEmpty());
+        // The data folder exists.
+        QVERIFY(QDir(home.path() + QStringLiteral("/AppData/Local/Morvantix")).exists());
+    }
+
+    void hardwareEncodersOfThisMachine()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        const bool nvenc = platform::hardwareEncoderLibraryPresent(platform::HardwareEncoderLibrary::Nvenc, w->windowsDir);
+        const bool amf = platform::hardwareEncoderLibraryPresent(platform::HardwareEncoderLibrary::Amf, w->windowsDir);
+        QStringList expected;
+        if (nvenc)
+            expected << "NVENC";
+        expected << (amf ? "AMF" : "QuickSync");
+        QCOMPARE(items(w->ui->Hardware264DD), expected);
+        QCOMPARE(items(w->ui->Hardware265DD), expected);
+        const QStringList lines = startupwindow::logLines(*w);
+        QCOMPARE(lines.contains(kNoNvenc), !nvenc);
+        QCOMPARE(lines.contains(kNoAmf), !amf);
+        if (!nvenc && !amf)
+            QVERIFY(lines.indexOf(kNoNvenc) < lines.indexOf(kNoAmf));
+        QCOMPARE(w->windowsDir, QStringLiteral("%1:\\Windows").arg(QDir::homePath().left(1)));
+        // Connected after the fill.
+        QCOMPARE(w->ui->Hardware264DD->currentIndex(), 0);
+    }
+
+    void controlsTheConstructorSets()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        MainWindowUi *ui = w->ui;
+        const int processors = platform::processorCount();
+        QCOMPARE(ui->LimitThreadsNUD->maximum(), processors);
+        QCOMPARE(ui->LimitThreadsNUD->value(), processors);
+        ui->LimitThreadsNUD->setValue(processors + 5);
+        QCOMPARE(ui->LimitThreadsNUD->value(), processors);
+        QCOMPARE(items(ui->BackendDD), QStringList({"CUDA", "Vulkan (NCNN)"}));
+        QVERIFY(!ui->SceneChangeCB->isChecked());
+        QVERIFY(!ui->InterpolationCB->isChecked());
+        QVERIFY(!ui->UpscalingGB->isChecked());
+        QVERIFY(!ui->ResizeGB->isChecked());
+        QCOMPARE(ui->Preset264DD->currentText(), QStringLiteral("Slow"));
+        QCOMPARE(ui->Preset265DD->currentText(), QStringLiteral("Slow"));
+        // The sample-clip slot ran with the box unchecked.
+        QVERIFY(ui->SelectInBttn->isEnabled());
+        QVERIFY(ui->SelectInTxtBox->text().isEmpty());
+        QVERIFY(w->previewDialog && !w->previewDialog->isVisible());
+        QCOMPARE(w->previewDialog->parent(), w.get());
+    }
+
+    void noUsableAdapterEndsTheStart()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        platform::injectGraphicsAdapters(QStringList{"Microsoft Basic Render Driver", "Parsec Virtual Display"});
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(hooks.boxes().size(), 1);
+        QCOMPARE(hooks.boxes()[0].kind, int(CriticalBox));
+        QCOMPARE(hooks.boxes()[0].title, QStringLiteral("Critical"));
+        QCOMPARE(hooks.boxes()[0].text, QStringLiteral("No GPU device detected."));
+        QCOMPARE(hooks.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        // A failure, not a normal end, and nothing after the listing ran.
+        QCOMPARE(w->fatalExitCode, 1);
+        QCOMPARE(w->ui->Hardware264DD->count(), 3);
+        QVERIFY(!startupwindow::logLines(*w).join('\n').contains("Found"));
+        QVERIFY(!QFile::exists(home.path() + "/.config/Pellwyn/Morvantix.conf"));
+        QVERIFY(w->ui->GPUInterpDD->count() == 0);
+    }
+
+    void missingTlsEndsTheProgramAtEveryShow()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        w->show();
+        QVERIFY(hooks.boxes().isEmpty());
+        QCOMPARE(w->fatalExitCode, 0);
+        w->hide();
+        injectMissingTlsLibrary(QStringLiteral("libcrypto-1_1-x64.dll"));
+        w->show();
+        injectMissingTlsLibrary(std::nullopt);
+        QCOMPARE(hooks.boxes().size(), 1);
+        QCOMPARE(hooks.boxes()[0].title, QStringLiteral("Morvantix error"));
+        QCOMPARE(hooks.boxes()[0].text,
+                 QStringLiteral("Required dependency \"libcrypto-1_1-x64.dll\" is missing in the "
+                                "Morvantix installation folder. A clean install should fix this."));
+        QCOMPARE(w->fatalExitCode, 1);
+    }
+
+    void dragsThatCanBecomeTheInput()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/videos/a.mkv"), QUrl::fromLocalFile("/videos/b.mkv")});
+        QVERIFY(dragAccepted(*w, &files));
+        QMimeData text;
+        text.setText(QStringLiteral("/videos/a.mkv"));
+        QVERIFY(!dragAccepted(*w, &text));
+        // The first address is not a local file: nothing could be probed.
+        QMimeData web;
+        web.setUrls({QUrl("https://example.org/a.mkv"), QUrl::fromLocalFile("/videos/b.mkv")});
+        QVERIFY(!dragAccepted(*w, &web));
+        QMimeData none;
+        none.setUrls({});
+        QVERIFY(!dragAccepted(*w, &none));
+    }
+
+    void dropRefusedWhileTheSampleIsUsed()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        w->ui->SampleVidCB->blockSignals(true);
+        w->ui->SampleVidCB->setChecked(true);
+        w->ui->SampleVidCB->blockSignals(false);
+        w->ui->SelectInTxtBox->setText(QStringLiteral("sample"));
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/videos/a.mkv")});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(hooks.boxTexts(), QStringList({"Morvantix is currently not accepting drag and drop input as the sample video input option is enabled."}));
+        QCOMPARE(w->ui->SelectInTxtBox->text(), QStringLiteral("sample"));
+    }
+
+    void programStartsAndStaysUp()
+    {
+        // The real executable on this machine (no injected adapters), with its
+        // own home and the update check kept on this machine.
+        testenv::IsolatedHome home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("MORVANTIX_UPDATE_URL", startupwindow::kUnreachableUpdateUrl);
+        p.setProcessEnvironment(env);
+        p.start(testenv::buildDir() + "/morvantix", {});
+        QVERIFY(p.waitForStarted(10000));
+        // Still running after the start-up: no fatal failure on this machine.
+        QVERIFY2(!p.waitForFinished(3000), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(QFile::exists(home.path() + "/.config/Pellwyn/Morvantix.conf"));
+        p.kill();
+        p.waitForFinished(5000);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
