@@ -1,0 +1,92 @@
+#pragma once
+// Recognition of known tool failures in the error output of a job's tools
+// (the encoder, its frame-server feeder and the ffmpeg side of the RPU
+// extraction). Hits are sticky for a job and published in ErrorState.
+#include <QString>
+
+// One flag per recognised failure since the current job started, the flag
+// that makes the job fail, and the GPU thread range of a thread-count failure.
+struct ErrorState
+{
+    bool invalidPipeData = false;
+    bool dolbyVisionRpuError = false;
+    bool cudaRuntimeError = false;
+    bool nvencDriversMissing = false;
+    bool quickSyncDriversMissing = false;
+    bool amfDriversMissing = false;
+    bool gpuThreadsOutOfRange = false;
+    bool vulkanAllocFailed = false;
+    bool vulkanQueueSubmitFailed = false;
+    bool frameRateEstimateFailed = false;
+    bool nvencBitDepthUnsupported = false;
+    bool pagingFileTooSmall = false;
+    bool ncnnLoadFailed = false;
+    bool fatalErrorFound = false;
+    bool planeAllocFailed = false;
+    bool gpuInstanceFailed = false;
+    bool indexCreationFailed = false;
+    bool cudaDeviceOrdinalInvalid = false;
+    bool gpuIdInvalid = false;
+    bool cudaOutOfMemory = false;
+    int gpuThreadsMin = 0;
+    int gpuThreadsMax = 0;
+};
+
+// The number of known failure patterns.
+constexpr int kErrorPatternCount = 19;
+
+// Matches one line of error output against every known pattern.
+void scanErrors(const QString &line);
+// Forgets the hits of the last job (start of a job).
+void clearErrorHits();
+// Every flag false, both thread limits 0 (start of a job).
+void resetErrorFlags();
+// Before a Dolby Vision RPU extraction.
+void clearDolbyVisionRpuError();
+
+// A copy of the whole record (for diagnostics and tests).
+ErrorState errorStateSnapshot();
+
+bool invalidPipeData();
+void setInvalidPipeData(bool value);
+bool dolbyVisionRpuError();
+void setDolbyVisionRpuError(bool value);
+bool cudaRuntimeError();
+void setCudaRuntimeError(bool value);
+bool nvencDriversMissing();
+void setNvencDriversMissing(bool value);
+bool quickSyncDriversMissing();
+void setQuickSyncDriversMissing(bool value);
+bool amfDriversMissing();
+void setAmfDriversMissing(bool value);
+bool gpuThreadsOutOfRange();
+void setGpuThreadsOutOfRange(bool value);
+bool vulkanAllocFailed();
+void setVulkanAllocFailed(bool value);
+bool vulkanQueueSubmitFailed();
+void setVulkanQueueSubmitFailed(bool value);
+void setFrameRateEstimateFailed(bool value);
+bool nvencBitDepthUnsupported();
+void setNvencBitDepthUnsupported(bool value);
+bool pagingFileTooSmall();
+void setPagingFileTooSmall(bool value);
+bool ncnnLoadFailed();
+void setNcnnLoadFailed(bool value);
+bool fatalErrorFound();
+void setFatalErrorFound(bool value);
+bool planeAllocFailed();
+void setPlaneAllocFailed(bool value);
+bool gpuInstanceFailed();
+void setGpuInstanceFailed(bool value);
+bool indexCreationFailed();
+void setIndexCreationFailed(bool value);
+bool cudaDeviceOrdinalInvalid();
+void setCudaDeviceOrdinalInvalid(bool value);
+bool gpuIdInvalid();
+void setGpuIdInvalid(bool value);
+bool cudaOutOfMemory();
+void setCudaOutOfMemory(bool value);
+int gpuThreadsMin();
+void setGpuThreadsMin(int value);
+int gpuThreadsMax();
+void setGpuThreadsMax(int value);

@@ -1,0 +1,466 @@
+#include "ffloader.h"
+
+#include "errorscan.h"
+#include "jobtimes.h"
+#include "probeparser.h"
+#include "processcontrol.h"
+#include "progressparser.h"
+#include "system.h"
+
+#include <QDir>
+
+FFLoader::FFLoader(QObject *parent)
+    : ProcessWorker(parent)
+{
+}
+
+FFLoader::~FFLoader()
+{
+    // A process that still runs is left alone (it is not killed by deleting
+    // its object); ended ones are released.
+    for (auto &entry : m_runs) {
+        QProcess *process = const_cast<QProcess *>(entry.first);
+        disconnect(process, nullptr, this, nullptr);
+        if (!isRunning(process))
+            delete process;
+    }
+    m_runs.clear();
+    delete encodeTimer;
+    delete elapsedOffset;
+}
+
+bool FFLoader::isRunning(const QProcess *process)
+{
+    return process && process->state() == QProcess::Running;
+}
+
+FFLoader::Run *FFLoader::runOf(const QProcess *process)
+{
+    const auto it = m_runs.find(process);
+    return it == m_runs.end() ? nullptr : it->second.get();
+}
+
+QProcess *&FFLoader::memberFor(ProcessKind exitKind)
+{
+    switch (exitKind) {
+    case EncodeExit:
+    case ExtractExit:
+        return encodeProcess;
+    case VulkanExit:
+        return vulkanProcess;
+    case RpuExit:
+        return rpuProcess;
+    default:
+        return probeProcess;
+    }
+}
+
+// Creates the process of a run, stores it in its member and wires its error
+// output, its end and a failure to start.
+QProcess *FFLoader::newRun(QProcess *&member, ProcessKind outputKind, ProcessKind exitKind)
+{
+    auto *process = new QProcess();
+    auto run = std::make_unique<Run>();
+    run->outputKind = outputKind;
+    run->exitKind = exitKind;
+    m_runs[process] = std::move(run);
+    member = process;
+
+    if (outputKind != NoKind) {
+        connect(process, &QProcess::readyReadStandardError, this,
+                [this, process] { readOutput(process); });
+    }
+    if (exitKind != NoKind) {
+        connect(process, &QProcess::finished, this,
+                [this, process, exitKind] { processFinished(process, exitKind); });
+    }
+    connect(process, &QProcess::errorOccurred, this,
+            [this, guard = QPointer<QProcess>(process)](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                // Qt sends no finished signal for a process that never
+                // started: end its run from the event loop, as a finish would.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guard] {
+                        if (guard)
+                            failedToStart(guard);
+                    },
+                    Qt::QueuedConnection);
+            });
+    return process;
+}
+
+void FFLoader::startProcess(QProcess *process, const QStringList &arguments,
+                            const QString &program)
+{
+    if (process)
+        process->start(program, arguments, QIODevice::ReadWrite);
+}
+
+void FFLoader::startProbe(QProcess *&member, const QStringList &arguments, const QString &program,
+                          ProcessKind outputKind, ProcessKind exitKind)
+{
+    // One probe at a time: a probe that still runs when the next one starts
+    // is abandoned without a signal, so its late end cannot be taken for the
+    // new probe's.
+    if (QProcess *old = member; old && runOf(old) && !runOf(old)->ended) {
+        disconnect(old, nullptr, this, nullptr);
+        forget(old);
+        old->kill();
+        releaseWhenEnded(old);
+    }
+    QProcess *process = newRun(member, outputKind, exitKind);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    startProcess(process, arguments, program);
+}
+
+void FFLoader::probeInput(const QStringList &arguments, const QString &program)
+{
+    startProbe(probeProcess, arguments, program, InputProbeOutput, InputProbeExit);
+}
+
+void FFLoader::probeAudio(const QStringList &arguments, const QString &program)
+{
+    startProbe(probeProcess, arguments, program, AudioProbeOutput, AudioProbeExit);
+}
+
+void FFLoader::probeSubtitles(const QStringList &arguments, const QString &program)
+{
+    startProbe(probeProcess, arguments, program, SubtitleProbeOutput, SubtitleProbeExit);
+}
+
+void FFLoader::probeBatchFile(const QStringList &arguments, const QString &program)
+{
+    startProbe(probeProcess, arguments, program, BatchProbeOutput, BatchProbeExit);
+}
+
+void FFLoader::startEncode(const QStringList &ffmpegArguments, const QStringList &vspipeArguments,
+                           const QString &ffmpegProgram, const QString &vspipeProgram,
+                           bool extract)
+{
+    QProcess *encoder = newRun(encodeProcess, extract ? ExtractOutput : EncodeOutput,
+                               extract ? ExtractExit : EncodeExit);
+    encoder->setStandardOutputFile(QProcess::nullDevice());
+    delete elapsedOffset;
+    elapsedOffset = new QTime(0, 0, 0, 0);
+    delete encodeTimer;
+    encodeTimer = new QElapsedTimer();
+    if (!extract)
+        encodeTimer->start();
+
+    if (!vspipeArguments.isEmpty()) {
+        QProcess *feeder = newRun(vspipeProcess, VspipeOutput, NoKind);
+        runOf(encoder)->feeder = feeder;
+        feeder->setStandardOutputProcess(encoder);
+        startProcess(feeder, vspipeArguments, vspipeProgram);
+    }
+    startProcess(encoder, ffmpegArguments, ffmpegProgram);
+}
+
+void FFLoader::extractRPU(const QStringList &ffmpegArguments, const QStringList &doviArguments,
+                          const QString &doviProgram, const QString &ffmpegProgram)
+{
+    QProcess *ffmpeg = newRun(rpuProcess, RpuOutput, RpuExit);
+    QProcess *dovi = newRun(doviProcess, NoKind, NoKind);
+    dovi->setStandardOutputFile(QProcess::nullDevice());
+    // Nothing waits for dovi_tool: it ends by itself once its input ends and
+    // is released then.
+    connect(dovi, &QProcess::finished, this, [this, dovi] {
+        if (doviProcess == dovi)
+            doviProcess = nullptr;
+        forget(dovi);
+        dovi->deleteLater();
+    });
+    ffmpeg->setStandardOutputProcess(dovi);
+    startProcess(ffmpeg, ffmpegArguments, ffmpegProgram);
+    startProcess(dovi, doviArguments, doviProgram);
+}
+
+void FFLoader::checkVulkan()
+{
+    QProcess *process = newRun(vulkanProcess, VulkanOutput, VulkanExit);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    const platform::ShellCommand command = platform::shellCommand(
+        {QDir::toNativeSeparators(QStringLiteral("vs/vspipe.exe")), QStringLiteral("-c"),
+         QStringLiteral("y4m"), QDir::toNativeSeparators(QStringLiteral("vs/dummy.vpy")),
+         QStringLiteral("-")});
+    startProcess(process, command.arguments, command.program);
+}
+
+void FFLoader::closeProcess(QProcess *process)
+{
+    if (process)
+        process->close();
+}
+
+void FFLoader::killProcess(QProcess *process)
+{
+    if (process)
+        process->kill();
+}
+
+void FFLoader::pauseProcess(QProcess *process, bool pause)
+{
+    if (!isRunning(process))
+        return;
+    if (pause)
+        platform::suspendProcess(process->processId());
+    else
+        platform::resumeProcess(process->processId());
+}
+
+void FFLoader::destroyProcess(QProcess *process)
+{
+    if (process)
+        process->deleteLater();
+}
+
+void FFLoader::releaseElapsedOffset()
+{
+    delete elapsedOffset;
+    elapsedOffset = nullptr;
+}
+
+// ---- reading error output ----
+
+void FFLoader::readOutput(QProcess *process)
+{
+    Run *run = runOf(process);
+    if (!run || run->ended)
+        return;
+    const ProcessKind kind = run->outputKind;
+    const QStringList lines = run->lines.feed(process->readAllStandardError());
+    for (const QString &line : lines) {
+        // A slot reached from a line may have ended this run (a close).
+        run = runOf(process);
+        if (!run || run->ended)
+            return;
+        handleLine(kind, line);
+    }
+}
+
+// Hands on what is left of a run's output: unread bytes and the unfinished
+// last line.
+void FFLoader::drainOutput(QProcess *process, Run &run)
+{
+    QStringList lines = run.lines.feed(process->readAllStandardError());
+    const QString rest = run.lines.finish();
+    if (!rest.isEmpty())
+        lines << rest;
+    for (const QString &line : lines)
+        handleLine(run.outputKind, line);
+}
+
+void FFLoader::handleLine(ProcessKind kind, const QString &line)
+{
+    switch (kind) {
+    case EncodeOutput:
+        readEncodeOutput(line);
+        break;
+    case VspipeOutput:
+        readVspipeOutput(line);
+        break;
+    case ExtractOutput:
+        readExtractOutput(line);
+        break;
+    case RpuOutput:
+        scanErrors(line);
+        break;
+    case InputProbeOutput:
+        parseDurationLine(line);
+        parseVideoStream(line);
+        parseAudioStream(line);
+        parseSubtitleStream(line);
+        parseChapters(line);
+        break;
+    case BatchProbeOutput:
+        parseDurationLine(line);
+        parseBatchVideoStream(line);
+        break;
+    case AudioProbeOutput:
+        parseAudioStream(line);
+        break;
+    case SubtitleProbeOutput:
+        parseSubtitleStream(line);
+        break;
+    case VulkanOutput:
+        parseVulkanDevice(line);
+        break;
+    default:
+        break;
+    }
+}
+
+void FFLoader::readEncodeOutput(const QString &line)
+{
+    scanErrors(line);
+    const QTime duration = jobDuration(jobRow);
+    const int totalFrames = expectedFrames(jobFrameRate(jobRow), duration);
+    const bool progress = parseEncodeProgress(line, duration, totalFrames,
+                                              encodeTimer ? *encodeTimer : QElapsedTimer(),
+                                              elapsedOffset ? *elapsedOffset : QTime(0, 0));
+    if (progress)
+        emit setProgress();
+    else
+        emit logs(line);
+}
+
+void FFLoader::readVspipeOutput(const QString &line)
+{
+    scanErrors(line);
+    if (!line.contains(QLatin1String("Creating lwi index file")))
+        emit logs(line);
+}
+
+void FFLoader::readExtractOutput(const QString &line)
+{
+    if (parseExtractProgress(line, jobDuration(jobRow)))
+        emit extractInfo();
+}
+
+// ---- end of a run ----
+
+void FFLoader::processFinished(QProcess *process, ProcessKind exitKind)
+{
+    Run *run = runOf(process);
+    if (!run || run->ended)
+        return; // each run is handled once
+    run->ended = true;
+
+    drainOutput(process, *run);
+    disconnect(process, nullptr, this, nullptr);
+    process->closeReadChannel(QProcess::StandardError);
+
+    if (exitKind == EncodeExit) {
+        if (QProcess *feeder = run->feeder)
+            endFeeder(feeder);
+        process->kill();
+    } else if (exitKind == ExtractExit) {
+        if (QProcess *feeder = run->feeder)
+            endFeeder(feeder);
+    }
+
+    // The slot may start the next run, possibly in the same member; from
+    // here on only `process` is worked on.
+    switch (exitKind) {
+    case EncodeExit:
+        emit completed();
+        break;
+    case ExtractExit:
+        emit extractComplete();
+        break;
+    case InputProbeExit:
+        emit setVideoInfo();
+        break;
+    case BatchProbeExit:
+        emit setBatchInfo();
+        break;
+    case AudioProbeExit:
+        emit setAudioInfo();
+        break;
+    case SubtitleProbeExit:
+        emit setSubtitleInfo();
+        break;
+    case VulkanExit:
+        emit vkComplete();
+        break;
+    case RpuExit:
+        emit rpuFinished();
+        break;
+    default:
+        break;
+    }
+
+    if (exitKind == EncodeExit || exitKind == ExtractExit)
+        writeBanner(process);
+
+    QProcess *&member = memberFor(exitKind);
+    if (member == process)
+        member = nullptr;
+    forget(process);
+    process->deleteLater();
+}
+
+// The feeder ends with the encoder run that it feeds, whether it has ended
+// or not; what it wrote last is still scanned and logged.
+void FFLoader::endFeeder(QProcess *feeder)
+{
+    if (Run *feederRun = runOf(feeder); feederRun && !feederRun->ended) {
+        feederRun->ended = true;
+        drainOutput(feeder, *feederRun);
+    }
+    disconnect(feeder, nullptr, this, nullptr);
+    feeder->closeReadChannel(QProcess::StandardError);
+    feeder->kill();
+    if (vspipeProcess == feeder)
+        vspipeProcess = nullptr;
+    forget(feeder);
+    releaseWhenEnded(feeder);
+}
+
+void FFLoader::writeBanner(const QProcess *process)
+{
+    QString outcome;
+    switch (process->error()) {
+    case QProcess::UnknownError: // Qt's state when no error occurred
+        outcome = QStringLiteral("Unknown/No error");
+        break;
+    case QProcess::Crashed: // killed, closed or crashed
+        outcome = QStringLiteral("Crashed/Canceled");
+        break;
+    case QProcess::FailedToStart:
+        outcome = QStringLiteral("Failed to start");
+        break;
+    default:
+        break;
+    }
+    emit errorLogs(QStringLiteral("\n#================================================#"));
+    emit errorLogs(QStringLiteral("General process logs: ") + outcome);
+    emit errorLogs(QStringLiteral("#================================================#\n"));
+}
+
+// A tool that could not be started: its run ends here, reported once, as a
+// finished run is. A feeder that cannot start ends the encoder run it feeds.
+void FFLoader::failedToStart(QProcess *process)
+{
+    Run *run = runOf(process);
+    if (!run || run->ended)
+        return;
+    const QString reason = QStringLiteral("Could not start \"%1\": %2")
+                               .arg(process->program(), process->errorString());
+    if (run->outputKind == EncodeOutput || run->outputKind == ExtractOutput
+        || run->outputKind == VspipeOutput)
+        emit logs(reason);
+
+    if (run->exitKind != NoKind) {
+        processFinished(process, run->exitKind);
+        return;
+    }
+    if (run->outputKind == VspipeOutput) {
+        for (auto &entry : m_runs) {
+            if (entry.second->feeder == process && isRunning(entry.first)) {
+                const_cast<QProcess *>(entry.first)->kill();
+                return;
+            }
+        }
+        return;
+    }
+    if (process == doviProcess)
+        doviProcess = nullptr;
+    forget(process);
+    process->deleteLater();
+}
+
+void FFLoader::releaseWhenEnded(QProcess *process)
+{
+    if (process->state() == QProcess::NotRunning)
+        process->deleteLater();
+    else
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+void FFLoader::forget(QProcess *process)
+{
+    m_runs.erase(process);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The tool worker: the one object through which the program runs its
+// command-line tools (ffprobe, ffmpeg, vspipe, dovi_tool and the command
+// shell). It creates a QProcess for each run, reads the run's standard error
+// as whole lines, hands them to the parsers (probe descriptions, failure
+// messages, progress) and announces results through its signals. Everything
+// runs on the GUI thread.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <memory>
+#include <unordered_map>
+
+#include "linesplitter.h"
+
+// Base of the worker; adds nothing to QObject.
+class ProcessWorker : public QObject
+{
+public:
+    explicit ProcessWorker(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+};
+
+class FFLoader : public ProcessWorker
+{
+    Q_OBJECT
+
+public:
+    // Which run a reader or a finish handler serves: each run has an output
+    // kind (its error-output lines) and, except the feeder, an exit kind.
+    enum ProcessKind {
+        EncodeOutput = 0,
+        InputProbeOutput = 1,
+        InputProbeExit = 2,
+        EncodeExit = 3,
+        VspipeOutput = 4,
+        ExtractOutput = 5,
+        ExtractExit = 6,
+        VulkanOutput = 7,
+        VulkanExit = 8,
+        RpuOutput = 9,
+        RpuExit = 10,
+        SubtitleProbeOutput = 12,
+        SubtitleProbeExit = 13,
+        AudioProbeOutput = 14,
+        AudioProbeExit = 15,
+        BatchProbeOutput = 16,
+        BatchProbeExit = 17,
+        NoKind = -1
+    };
+
+    explicit FFLoader(QObject *parent = nullptr);
+    ~FFLoader() override;
+
+    // Each member holds its process from the start of a run until the run
+    // has been handled; it is empty (nullptr) otherwise. A member counts as
+    // running only while it holds a process in the Running state (isRunning).
+    QProcess *doviProcess = nullptr;   // dovi_tool side of the RPU extraction
+    QProcess *rpuProcess = nullptr;    // ffmpeg side of the RPU extraction
+    QProcess *probeProcess = nullptr;  // the probe run, one at a time
+    QProcess *encodeProcess = nullptr; // ffmpeg of a job pass, or the preview-frame extraction
+    QProcess *vspipeProcess = nullptr; // frame-server feeder of the current encoder run
+    QProcess *vulkanProcess = nullptr; // the Vulkan device check
+    int jobRow = 0;                    // row of the job being run
+    QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
+    QTime *elapsedOffset = nullptr;    // time spent before the last resume
+
+    // ---- starters ----
+    // ffprobe runs: arguments such as "-hide_banner" "-i" <path>.
+    void probeInput(const QStringList &arguments, const QString &program);
+    void probeAudio(const QStringList &arguments, const QString &program);
+    void probeSubtitles(const QStringList &arguments, const QString &program);
+    void probeBatchFile(const QStringList &arguments, const QString &program);
+    // An encoder pass (extract false) or the preview-frame extraction (extract
+    // true). With a non-empty vspipe list the feeder is started first and its
+    // standard output feeds ffmpeg's standard input.
+    void startEncode(const QStringList &ffmpegArguments, const QStringList &vspipeArguments,
+                     const QString &ffmpegProgram, const QString &vspipeProgram, bool extract);
+    // ffmpeg's standard output feeds dovi_tool's standard input.
+    void extractRPU(const QStringList &ffmpegArguments, const QStringList &doviArguments,
+                    const QString &doviProgram, const QString &ffmpegProgram);
+    // vspipe on the dummy script through the command shell, paths relative to
+    // the working folder.
+    void checkVulkan();
+
+    // ---- control operations ----
+    void startProcess(QProcess *process, const QStringList &arguments, const QString &program);
+    // Ends the process at once; the end of its run is delivered (finish
+    // handling, signal) before this returns.
+    void closeProcess(QProcess *process);
+    void killProcess(QProcess *process);
+    // Suspends (pause true) or resumes a running process.
+    void pauseProcess(QProcess *process, bool pause);
+    // Releases the process object once control is back in the event loop.
+    void destroyProcess(QProcess *process);
+    // Releases the elapsed-time offset (the end of a job); the next encoder
+    // run creates a new one.
+    void releaseElapsedOffset();
+
+    static bool isRunning(const QProcess *process);
+
+signals:
+    void setVideoInfo();
+    void setBatchInfo();
+    void setAudioInfo();
+    void setSubtitleInfo();
+    void setProgress();
+    void completed();
+    void vkComplete();
+    void rpuFinished();
+    void extractInfo();
+    void extractComplete();
+    void logs(QString line);
+    void errorLogs(QString line);
+
+private:
+    struct Run
+    {
+        ProcessKind outputKind = NoKind;
+        ProcessKind exitKind = NoKind;
+        LineSplitter lines;
+        QPointer<QProcess> feeder; // the feeder of an encoder run
+        bool ended = false;
+    };
+
+    QProcess *newRun(QProcess *&member, ProcessKind outputKind, ProcessKind exitKind);
+    void startProbe(QProcess *&member, const QStringList &arguments, const QString &program,
+                    ProcessKind outputKind, ProcessKind exitKind);
+    Run *runOf(const QProcess *process);
+    QProcess *&memberFor(ProcessKind exitKind);
+
+    void readOutput(QProcess *process);
+    void drainOutput(QProcess *process, Run &run);
+    void handleLine(ProcessKind kind, const QString &line);
+    void readEncodeOutput(const QString &line);
+    void readVspipeOutput(const QString &line);
+    void readExtractOutput(const QString &line);
+
+    void processFinished(QProcess *process, ProcessKind exitKind);
+    void endFeeder(QProcess *feeder);
+    void writeBanner(const QProcess *process);
+    void failedToStart(QProcess *process);
+    void releaseWhenEnded(QProcess *process);
+    void forget(QProcess *process);
+
+    std::unordered_map<const QProcess *, std::unique_ptr<Run>> m_runs;
+};

@@ -1,0 +1,168 @@
+#include "progressparser.h"
+
+#include "probeparser.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxParsedLine = 4096;
+
+ProgressState g_progress;
+QList<QRegularExpression> progressRegexes;
+
+enum ProgressPattern { FramePattern, FpsPattern, BitratePattern, TimePattern };
+
+const QRegularExpression &progressRx(ProgressPattern p)
+{
+    if (progressRegexes.isEmpty()) {
+        progressRegexes << QRegularExpression(QStringLiteral("frame=\\s*([0-9]*)"))
+                        << QRegularExpression(QStringLiteral("fps=\\s*([0-9]*\\.?[0-9]?)"))
+                        << QRegularExpression(QStringLiteral("bitrate=\\s*([0-9]*\\.?[0-9]?)kbits/s"))
+                        << QRegularExpression(QStringLiteral(
+                               "time=\\s*([0-9]*):([0-9]*):([0-9]*)\\.([0-9]*)"));
+    }
+    return progressRegexes.at(p);
+}
+
+qint64 msOf(const QTime &t)
+{
+    return t.isValid() ? QTime(0, 0).msecsTo(t) : 0;
+}
+
+QTime positionOf(const QRegularExpressionMatch &time)
+{
+    if (!time.hasMatch())
+        return QTime(0, 0, 0, 0);
+    return timeFromParts(time.captured(1), time.captured(2), time.captured(3), time.captured(4));
+}
+
+// A time of day from hours, minutes and seconds; negative parts count as 0,
+// 24 hours or more give an invalid time.
+QTime timeOfDay(qint64 hours, qint64 minutes, qint64 seconds)
+{
+    hours = qMax<qint64>(0, hours);
+    minutes = qMax<qint64>(0, minutes);
+    seconds = qMax<qint64>(0, seconds);
+    if (hours >= 24)
+        return QTime();
+    return QTime(int(hours), int(minutes), int(seconds));
+}
+
+QTime timeLeftOf(qint64 elapsedSeconds, int frames, int totalFrames)
+{
+    const double left = double(elapsedSeconds) / frames * (double(totalFrames) - frames);
+    if (!std::isfinite(left))
+        return QTime(0, 0, 0);
+    if (left >= 24.0 * 3600.0)
+        return QTime();
+    const qint64 whole = qint64(left);
+    return timeOfDay(qint64(left / 3600.0), qint64(left / 60.0) % 60, whole % 60);
+}
+
+QString head(const QString &line)
+{
+    return line.size() > kMaxParsedLine ? line.left(kMaxParsedLine) : line;
+}
+
+} // namespace
+
+int expectedFrames(const QString &frameRate, const QTime &duration)
+{
+    bool ok = false;
+    const double rate = frameRate.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(rate) || !duration.isValid())
+        return 0;
+    const double frames = rate * (msOf(duration) / 1000);
+    if (frames <= 0 || frames >= 2147483647.0)
+        return 0;
+    return int(frames);
+}
+
+double progressPercentOf(const QTime &position, const QTime &duration)
+{
+    const qint64 pos = msOf(position);
+    const qint64 dur = msOf(duration);
+    if (pos <= 0)
+        return 0.0;
+    if (dur <= 0)
+        return 100.0;
+    const double percent = std::ceil(double(pos) * 10000.0 / double(dur)) / 100.0;
+    return percent > 100.0 ? 100.0 : percent;
+}
+
+bool parseEncodeProgress(const QString &fullLine, const QTime &duration, int totalFrames,
+                         const QElapsedTimer &timer, const QTime &offset)
+{
+    if (!fullLine.contains(QLatin1Char('=')))
+        return false;
+    const QString line = head(fullLine);
+    const QRegularExpressionMatch frame = progressRx(FramePattern).match(line);
+    const QRegularExpressionMatch fps = progressRx(FpsPattern).match(line);
+    const QRegularExpressionMatch bitrate = progressRx(BitratePattern).match(line);
+    const QRegularExpressionMatch time = progressRx(TimePattern).match(line);
+    if (!frame.hasMatch() && !fps.hasMatch() && !bitrate.hasMatch() && !time.hasMatch())
+        return false;
+
+    const int frames = frame.captured(1).toInt();
+    QString fpsText = fps.captured(1);
+    QString bitrateText = bitrate.captured(1);
+    const QTime position = positionOf(time);
+
+    const qint64 elapsedMs = (timer.isValid() ? timer.elapsed() : 0) + msOf(offset);
+    const qint64 elapsedSeconds = elapsedMs / 1000;
+
+    const double percent = progressPercentOf(position, duration);
+    const QTime left = timeLeftOf(elapsedSeconds, frames, totalFrames);
+    const QTime elapsed =
+        timeOfDay(elapsedSeconds / 3600, (elapsedSeconds / 60) % 60, elapsedSeconds % 60);
+
+    if (fpsText.isEmpty())
+        fpsText = QStringLiteral("0.0");
+    if (bitrateText.isEmpty())
+        bitrateText = QStringLiteral("0.0");
+
+    g_progress.timeLeft = left;
+    g_progress.elapsedTime = elapsed;
+    g_progress.frame = frames;
+    g_progress.totalFrames = totalFrames;
+    g_progress.position = position;
+    g_progress.fps = fpsText;
+    g_progress.bitrate = bitrateText;
+    g_progress.percent = percent;
+    return true;
+}
+
+bool parseExtractProgress(const QString &fullLine, const QTime &duration)
+{
+    if (!fullLine.contains(QLatin1String("time=")))
+        return false;
+    const QRegularExpressionMatch time = progressRx(TimePattern).match(head(fullLine));
+    if (!time.hasMatch())
+        return false;
+    g_progress.percent = progressPercentOf(positionOf(time), duration);
+    return true;
+}
+
+double progressPercent() { return g_progress.percent; }
+void setProgressPercent(double value) { g_progress.percent = value; }
+QString progressFps() { return g_progress.fps; }
+void setProgressFps(const QString &value) { g_progress.fps = value; }
+QString progressBitrate() { return g_progress.bitrate; }
+void setProgressBitrate(const QString &value) { g_progress.bitrate = value; }
+QTime progressPosition() { return g_progress.position; }
+void setProgressPosition(const QTime &value) { g_progress.position = value; }
+QTime progressElapsed() { return g_progress.elapsedTime; }
+void setProgressElapsed(const QTime &value) { g_progress.elapsedTime = value; }
+QTime progressTimeLeft() { return g_progress.timeLeft; }
+void setProgressTimeLeft(const QTime &value) { g_progress.timeLeft = value; }
+void setProgressFrame(int value) { g_progress.frame = value; }
+void setProgressTotalFrames(int value) { g_progress.totalFrames = value; }
+
+ProgressState progressStateSnapshot()
+{
+    return g_progress;
+}
