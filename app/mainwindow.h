@@ -201,4 +201,35 @@ private slots:
     void modeVpx();
     void profileVpx();
     void modeAv1();
+    // interpolation page (forms/interpolationslots.cpp); toolInterp is also
+    // run by the probe handlers
+    void toolInterp();
+    void hideInterpGpu();
+    void hideInterpGpuCB();
+    void hideParams();
+    void modelVK();
+    void thresholdNUD();
+    // upscaling page (forms/upscalingslots.cpp)
+    void hideUpscale();
+    void modelUpScaleGB();
+    void autoAjustU();
+    void autoAdjustUD();
+    void autoAdjHeight2x();
+    void autoAdjWidth2x();
+    void upscaleGB();
+    // FFmpeg filter page (forms/filterslots.cpp)
+    void resizeGB();
+    void autoAdjust();
+    void autoAdjustDD();
+    void autoAdjHeight();
+    void autoAdjWidth();
+    void algoDD();
+    void flipDD();
+    // Audio and Subtitles tabs (forms/audioslots.cpp, forms/subtitleslots.cpp)
+    void audioDD();
+    void downmixCB();
+    void audioTitle();
+    void audioLang();
+    void subtitleTitle();
+    void subtitleLang();
 };

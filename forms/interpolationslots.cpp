@@ -1,0 +1,194 @@
+// Control states of the interpolation page: the tool, the graphics back-end,
+// GPU use, SVPFlow's own parameters, the RIFE model on Vulkan and scene-change
+// detection. The output frame rate is tied to the probed source rate.
+#include "mainwindow.h"
+
+#include "mainwindowui.h"
+#include "stores.h"
+#include "widgetstates.h"
+
+#include <cmath>
+
+namespace {
+
+enum InterpTool { BuiltInTool = 0, RifeTool = 1, SvpFlowTool = 2 };
+enum Backend { CudaBackend = 0, VulkanBackend = 1 };
+
+const QString kOpenCl = QStringLiteral("OpenCL");
+const QString kSlowModel = QStringLiteral("Slow");
+
+// The probed source frame rate as a number; a text that does not read as a
+// finite, non-negative number (nothing probed yet, "?") counts as 0.
+double sourceFrameRate()
+{
+    bool ok = false;
+    const double rate = videoFrameRate().toDouble(&ok);
+    if (!ok || !std::isfinite(rate) || rate < 0.0)
+        return 0.0;
+    return rate;
+}
+
+// The built-in tool's model list offers "Slow" only on Vulkan.
+void dropSlowModel(MainWindowUi *ui)
+{
+    ui->ModelInterpDD->removeItem(2);
+    ui->ModelInterpDD->setCurrentIndex(0);
+}
+
+void offerSlowModel(MainWindowUi *ui)
+{
+    if (ui->ModelInterpDD->count() != 3)
+        ui->ModelInterpDD->addItem(kSlowModel);
+}
+
+} // namespace
+
+void Morvantix::thresholdNUD()
+{
+    ui->SCThresholdNUD->setEnabled(ui->SceneChangeCB->isChecked());
+}
+
+void Morvantix::hideInterpGpu()
+{
+    const bool useGpu = ui->UseGPUCB->isChecked();
+    formstate::setEnabled({ui->GPUInterpDD, ui->GPUThreadDD, ui->GPUThreadInterpLabel}, useGpu);
+}
+
+void Morvantix::modelVK()
+{
+    if (ui->RIFEModelVKDD->currentIndex() < 4) {
+        // Models before v4.0 only double the frame rate.
+        formstate::show({ui->Times2Label, ui->EqualsLabel});
+        ui->OutputFPSNUD->setEnabled(false);
+        ui->OutputFPSNUD->setValue(2.0 * sourceFrameRate());
+    } else {
+        formstate::hide({ui->Times2Label, ui->EqualsLabel});
+        ui->OutputFPSNUD->setEnabled(true);
+    }
+}
+
+void Morvantix::hideParams()
+{
+    const bool svpFlow = ui->ToolInterpDD->currentIndex() == SvpFlowTool;
+    if (ui->ParamsCB->isChecked() && svpFlow) {
+        ui->UseGPUCB->setEnabled(false);
+        formstate::hide({ui->OutputFPSNUD, ui->OutFPSLabel});
+        formstate::show({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
+                         ui->SuperLabel, ui->SuperTxtBox});
+        formstate::hide({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
+                         ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        return;
+    }
+    formstate::hide({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
+                     ui->SuperLabel, ui->SuperTxtBox});
+    if (svpFlow) {
+        formstate::show({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
+                         ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        ui->UseGPUCB->setEnabled(true);
+    }
+    formstate::show({ui->OutputFPSNUD, ui->OutFPSLabel});
+}
+
+void Morvantix::hideInterpGpuCB()
+{
+    const int tool = ui->ToolInterpDD->currentIndex();
+    switch (ui->BackendDD->currentIndex()) {
+    case CudaBackend:
+        // Checking the box runs hideInterpGpu through its signal.
+        ui->UseGPUCB->setChecked(true);
+        ui->UseGPUCB->setEnabled(false);
+        ui->GPUThreadDD->setEnabled(false);
+        formstate::hide({ui->Times2Label, ui->EqualsLabel});
+        ui->OutputFPSNUD->setEnabled(true);
+        if (tool != BuiltInTool) {
+            ui->RIFEModelCADD->show();
+            ui->RIFEModelVKDD->hide();
+        } else {
+            dropSlowModel(ui);
+        }
+        ui->BackendDD->removeItem(2);
+        break;
+    case VulkanBackend:
+        if (tool != BuiltInTool) {
+            ui->RIFEModelCADD->hide();
+            ui->RIFEModelVKDD->show();
+        } else {
+            offerSlowModel(ui);
+        }
+        if (tool == RifeTool) {
+            ui->Times2Label->show();
+            ui->UseGPUCB->setChecked(true);
+            ui->UseGPUCB->setEnabled(false);
+            modelVK();
+        }
+        ui->GPUThreadDD->setEnabled(true);
+        ui->BackendDD->removeItem(2);
+        break;
+    default:
+        // SVPFlow's "OpenCL" entry needs nothing here.
+        break;
+    }
+}
+
+void Morvantix::toolInterp()
+{
+    switch (ui->ToolInterpDD->currentIndex()) {
+    case BuiltInTool: {
+        ui->BackendDD->setEnabled(true);
+        formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                         ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
+                         ui->GPUThreadInterpLabel, ui->GPUThreadDD});
+        formstate::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
+                         ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
+                         ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        ui->OutputFPSNUD->setEnabled(true);
+        // The built-in tool needs an output rate above the source rate.
+        if (!ui->BatchCB->isChecked() && !videoFrameRate().contains(QLatin1Char('?')))
+            ui->OutputFPSNUD->setMinimum(1.25 * sourceFrameRate());
+        const int backend = ui->BackendDD->currentIndex();
+        if (backend == CudaBackend || backend == 2)
+            dropSlowModel(ui);
+        else
+            offerSlowModel(ui);
+        break;
+    }
+    case RifeTool:
+        ui->BackendDD->setEnabled(true);
+        formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                         ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
+                         ui->GPUThreadDD});
+        formstate::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
+                         ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
+                         ui->ArtefactMaskDD});
+        if (ui->BackendDD->currentIndex() == VulkanBackend)
+            modelVK();
+        break;
+    case SvpFlowTool:
+        ui->BackendDD->setEnabled(false);
+        formstate::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
+                         ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
+                         ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
+                         ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
+        formstate::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
+                         ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        ui->OutputFPSNUD->setEnabled(true);
+        if (ui->BackendDD->findText(kOpenCl, Qt::MatchExactly) < 0)
+            ui->BackendDD->addItem(kOpenCl);
+        // SVPFlow runs through OpenCL, the list's third entry.
+        ui->BackendDD->setCurrentIndex(2);
+        ui->UseGPUCB->setEnabled(true);
+        if (ui->ParamsCB->isChecked())
+            hideParams();
+        ui->OutputFPSNUD->setMinimum(5.0);
+        return;
+    default:
+        return;
+    }
+
+    // Common end of the built-in tool and RIFE. Coming from SVPFlow the
+    // removed entry is the selected "OpenCL", and the list falls back to
+    // "Vulkan (NCNN)"; at the first run it is the form's "CPU" entry.
+    ui->BackendDD->removeItem(2);
+    hideInterpGpuCB();
+    hideParams();
+}

@@ -1,0 +1,564 @@
+// The interpolation and upscaling pages of the VapourSynth tab: which
+// controls the chosen tool, back-end and model show, enable and list, the
+// output frame rate tied to the probed source, and the upscaling size lock.
+#include "statewindow.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace statewindow;
+
+namespace {
+
+const QStringList kThreads{"GPUThreadInterpLabel", "GPUThreadDD"};
+const QStringList kScene{"SceneChangeLabel", "SceneChangeCB", "SCThresholdLabel", "SCThresholdNUD"};
+const QStringList kPresets{"ShaderLabel", "ShaderDD", "InterpModeLabel", "InterpModeDD",
+                           "ArtefactMaskLabel", "ArtefactMaskDD"};
+const QStringList kOwnParams{"SuperLabel", "SuperTxtBox", "AnalyseLabel", "AnalyseTxtBox",
+                             "SmoothLabel", "SmoothTxtBox"};
+const QStringList kOutRate{"OutFPSLabel", "OutputFPSNUD"};
+const QStringList kTimes2{"Times2Label", "EqualsLabel"};
+const QStringList kWaifuRows{"NoiseReduc2xLabel", "NoiseReduc2xDD", "ModelUpscaleLabel",
+                             "ModelUpscaleDD", "Precision2xLabel", "Precision2xDD"};
+const QStringList kTta{"TTA2xCB", "TTA2xLabel"};
+
+enum { BuiltIn = 0, Rife = 1, SvpFlow = 2 };
+enum { Cuda = 0, Vulkan = 1 };
+
+} // namespace
+
+class TestVsSlots : public QObject
+{
+    Q_OBJECT
+
+    testenv::IsolatedHome home;
+    std::unique_ptr<Morvantix> w;
+    MainWindowUi *ui = nullptr;
+
+    QWidget *widget(const QString &name)
+    {
+        auto *found = w->findChild<QWidget *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+
+    void verifyShown(const QStringList &names, bool expected)
+    {
+        for (const QString &n : names)
+            QVERIFY2(shown(widget(n)) == expected,
+                     qPrintable(n + (expected ? " should be shown" : " should be hidden")));
+    }
+
+    void verifyEnabledFlag(const QStringList &names, bool expected)
+    {
+        for (const QString &n : names)
+            QVERIFY2(enabledFlag(widget(n)) == expected,
+                     qPrintable(n + (expected ? " should be enabled" : " should be disabled")));
+    }
+
+    // Chooses tool and back-end as a user does (each change runs its slot).
+    void choose(int tool, int backend)
+    {
+        ui->ToolInterpDD->setCurrentIndex(tool);
+        if (tool != SvpFlow)
+            ui->BackendDD->setCurrentIndex(backend);
+    }
+
+    // What the probe handlers do with a new main input.
+    void probe(int width, int height, const QString &rate)
+    {
+        setProbe(*w, width, height, rate);
+        QVERIFY(call(*w, "toolInterp"));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(home.isValid()); }
+
+    void init()
+    {
+        w = makeWindow();
+        ui = w->ui;
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        clearProbe();
+    }
+
+    // ---- interpolation page ----
+
+    void interpolationAfterStartup()
+    {
+        QCOMPARE(items(ui->BackendDD), QStringList({"CUDA", "Vulkan (NCNN)"}));
+        QCOMPARE(ui->BackendDD->currentIndex(), 0);
+        QCOMPARE(items(ui->ModelInterpDD), QStringList({"Fastest", "Fast"}));
+        QCOMPARE(ui->ModelInterpDD->currentIndex(), 0);
+        QVERIFY(ui->UseGPUCB->isChecked());
+        QVERIFY(!enabledFlag(ui->UseGPUCB));
+        QVERIFY(!enabledFlag(ui->GPUThreadDD));
+        QCOMPARE(ui->GPUThreadDD->currentIndex(), 1);
+        verifyShown({"RIFEModelVKDD", "RIFEModelCADD", "ParamsCB"}, false);
+        verifyShown(kPresets + kOwnParams + kTimes2, false);
+        verifyShown(kScene + kThreads + kOutRate + QStringList{"ModelInterpDD"}, true);
+        QCOMPARE(ui->OutputFPSNUD->minimum(), 0.0);
+        QCOMPARE(ui->OutputFPSNUD->value(), 60.0);
+        QVERIFY(!ui->SceneChangeCB->isChecked());
+        QVERIFY(!enabledFlag(ui->SCThresholdNUD));
+        QCOMPARE(ui->SCThresholdNUD->value(), 0.12);
+
+        // The feature switch: off disables everything inside it; on enables
+        // all but the controls the slots disabled themselves.
+        QVERIFY(!ui->InterpolationCB->isChecked());
+        const auto children = ui->InterpolationCB->findChildren<QWidget *>();
+        for (QWidget *c : children)
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        ui->InterpolationCB->setChecked(true);
+        QVERIFY(childrenEnabledExcept(ui->InterpolationCB, {ui->UseGPUCB, ui->GPUThreadDD, ui->SCThresholdNUD}));
+    }
+
+    void toolAndBackend_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("ownParams");
+        QTest::addColumn<QStringList>("backends");
+        QTest::addColumn<QStringList>("models");
+        QTest::addColumn<QStringList>("shownNames");
+        QTest::addColumn<QStringList>("hiddenNames");
+        QTest::addColumn<QStringList>("enabledNames");
+        QTest::addColumn<QStringList>("disabledNames");
+
+        const QStringList two{"CUDA", "Vulkan (NCNN)"};
+        const QStringList svp{"CUDA", "Vulkan (NCNN)", "OpenCL"};
+        const QStringList fastModels{"Fastest", "Fast"};
+        const QStringList allModels{"Fastest", "Fast", "Slow"};
+        const QStringList label{"ModelInterpLabel"};
+
+        QTest::newRow("built-in on CUDA")
+            << int(BuiltIn) << int(Cuda) << false << two << fastModels
+            << kThreads + kScene + kOutRate + label + QStringList{"ModelInterpDD"}
+            << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "RIFEModelCADD", "RIFEModelVKDD"}
+            << QStringList{"BackendDD", "OutputFPSNUD"}
+            << QStringList{"UseGPUCB", "GPUThreadDD"};
+        QTest::newRow("built-in on Vulkan")
+            << int(BuiltIn) << int(Vulkan) << false << two << allModels
+            << kThreads + kScene + kOutRate + label + QStringList{"ModelInterpDD"}
+            << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "RIFEModelCADD", "RIFEModelVKDD"}
+            << QStringList{"BackendDD", "OutputFPSNUD", "GPUThreadDD"}
+            << QStringList{"UseGPUCB"};
+        QTest::newRow("RIFE on CUDA")
+            << int(Rife) << int(Cuda) << false << two << fastModels
+            << kThreads + kScene + kOutRate + label + QStringList{"RIFEModelCADD"}
+            << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "ModelInterpDD", "RIFEModelVKDD"}
+            << QStringList{"BackendDD", "OutputFPSNUD"}
+            << QStringList{"UseGPUCB", "GPUThreadDD"};
+        QTest::newRow("RIFE on Vulkan, v1.8")
+            << int(Rife) << int(Vulkan) << false << two << allModels
+            << kThreads + kScene + kOutRate + label + kTimes2 + QStringList{"RIFEModelVKDD"}
+            << kPresets + kOwnParams + QStringList{"ParamsCB", "ModelInterpDD", "RIFEModelCADD"}
+            << QStringList{"BackendDD", "GPUThreadDD"}
+            << QStringList{"UseGPUCB", "OutputFPSNUD"};
+        QTest::newRow("SVPFlow presets")
+            << int(SvpFlow) << -1 << false << svp << fastModels
+            << kPresets + kOutRate + QStringList{"ParamsCB"}
+            << kThreads + kScene + kOwnParams + kTimes2 + label
+                   + QStringList{"ModelInterpDD", "RIFEModelCADD", "RIFEModelVKDD"}
+            << QStringList{"UseGPUCB", "OutputFPSNUD"}
+            << QStringList{"BackendDD"};
+        QTest::newRow("SVPFlow own parameters")
+            << int(SvpFlow) << -1 << true << svp << fastModels
+            << kOwnParams + QStringList{"ParamsCB"}
+            << kThreads + kScene + kPresets + kOutRate + kTimes2 + label
+                   + QStringList{"ModelInterpDD", "RIFEModelCADD", "RIFEModelVKDD"}
+            << QStringList{}
+            << QStringList{"BackendDD", "UseGPUCB"};
+    }
+
+    void toolAndBackend()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, backend);
+        QFETCH(bool, ownParams);
+        QFETCH(QStringList, backends);
+        QFETCH(QStringList, models);
+        QFETCH(QStringList, shownNames);
+        QFETCH(QStringList, hiddenNames);
+        QFETCH(QStringList, enabledNames);
+        QFETCH(QStringList, disabledNames);
+
+        // Reached through the user's own route, and reached again by the
+        // probe handlers' run of toolInterp: the same state both times.
+        choose(tool, backend);
+        ui->ParamsCB->setChecked(ownParams);
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(items(ui->BackendDD), backends);
+            if (tool == SvpFlow)
+                QCOMPARE(ui->BackendDD->currentIndex(), 2);
+            else
+                QCOMPARE(ui->BackendDD->currentIndex(), backend);
+            if (tool == BuiltIn)
+                QCOMPARE(items(ui->ModelInterpDD), models);
+            verifyShown(shownNames, true);
+            verifyShown(hiddenNames, false);
+            verifyEnabledFlag(enabledNames, true);
+            verifyEnabledFlag(disabledNames, false);
+            if (tool != SvpFlow)
+                QVERIFY(ui->UseGPUCB->isChecked());
+            else
+                QCOMPARE(ui->OutputFPSNUD->minimum(), 5.0);
+            QVERIFY(call(*w, "toolInterp"));
+        }
+    }
+
+    void leavingSvpFlow_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("backendBefore");
+        QTest::newRow("to RIFE from CUDA") << int(Rife) << int(Cuda);
+        QTest::newRow("to RIFE from Vulkan") << int(Rife) << int(Vulkan);
+        QTest::newRow("to built-in from CUDA") << int(BuiltIn) << int(Cuda);
+    }
+
+    void leavingSvpFlow()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, backendBefore);
+        choose(Rife, backendBefore);
+        ui->ToolInterpDD->setCurrentIndex(SvpFlow);
+        QVERIFY(!enabledFlag(ui->BackendDD));
+        // Each probe runs toolInterp again: still a single "OpenCL".
+        for (int i = 0; i < 3; ++i)
+            probe(1920, 1080, QStringLiteral("25"));
+        QCOMPARE(items(ui->BackendDD), QStringList({"CUDA", "Vulkan (NCNN)", "OpenCL"}));
+        QCOMPARE(ui->BackendDD->currentText(), QStringLiteral("OpenCL"));
+
+        ui->ToolInterpDD->setCurrentIndex(tool);
+        QCOMPARE(items(ui->BackendDD), QStringList({"CUDA", "Vulkan (NCNN)"}));
+        QCOMPARE(ui->BackendDD->currentText(), QStringLiteral("Vulkan (NCNN)"));
+        QVERIFY(enabledFlag(ui->BackendDD));
+        QVERIFY(enabledFlag(ui->GPUThreadDD));
+        if (tool == Rife) {
+            QVERIFY(shown(ui->RIFEModelVKDD));
+            QVERIFY(!shown(ui->RIFEModelCADD));
+        } else {
+            QCOMPARE(items(ui->ModelInterpDD), QStringList({"Fastest", "Fast", "Slow"}));
+        }
+    }
+
+    void slowModelFollowsBackend()
+    {
+        ui->ModelInterpDD->setCurrentIndex(1);
+        for (int round = 0; round < 3; ++round) {
+            ui->BackendDD->setCurrentIndex(Vulkan);
+            QCOMPARE(items(ui->ModelInterpDD), QStringList({"Fastest", "Fast", "Slow"}));
+            QCOMPARE(ui->ModelInterpDD->currentIndex(), round == 0 ? 1 : 0); // appended, not selected
+            QVERIFY(call(*w, "toolInterp"));
+            QVERIFY(call(*w, "hideInterpGpuCB"));
+            QCOMPARE(ui->ModelInterpDD->count(), 3);
+
+            ui->BackendDD->setCurrentIndex(Cuda);
+            QCOMPARE(items(ui->ModelInterpDD), QStringList({"Fastest", "Fast"}));
+            QCOMPARE(ui->ModelInterpDD->currentIndex(), 0);
+        }
+        // A probe on CUDA resets the built-in model to "Fastest".
+        ui->ModelInterpDD->setCurrentIndex(1);
+        probe(1280, 720, QStringLiteral("30"));
+        QCOMPARE(ui->ModelInterpDD->currentIndex(), 0);
+    }
+
+    void minimumOutputRate_data()
+    {
+        QTest::addColumn<QString>("firstRate");
+        QTest::addColumn<QString>("secondRate");
+        QTest::addColumn<bool>("batchMode");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("value");
+
+        QTest::newRow("23.976 fps") << "" << "23.976" << false << 29.97 << 60.0;
+        QTest::newRow("a new source") << "23.976" << "50" << false << 62.5 << 62.5;
+        QTest::newRow("no rate found keeps it") << "23.976" << "?" << false << 29.97 << 60.0;
+        QTest::newRow("batch keeps it") << "23.976" << "50" << true << 29.97 << 60.0;
+        QTest::newRow("nothing probed") << "" << "" << false << 0.0 << 60.0;
+        QTest::newRow("not a number") << "" << "abc" << false << 0.0 << 60.0;
+    }
+
+    void minimumOutputRate()
+    {
+        QFETCH(QString, firstRate);
+        QFETCH(QString, secondRate);
+        QFETCH(bool, batchMode);
+        QFETCH(double, minimum);
+        QFETCH(double, value);
+
+        probe(1920, 1080, firstRate);
+        ui->BatchCB->setChecked(batchMode);
+        probe(1920, 1080, secondRate);
+        QCOMPARE(ui->OutputFPSNUD->minimum(), minimum);
+        QCOMPARE(ui->OutputFPSNUD->value(), value);
+
+        // A value below the minimum is raised to it.
+        if (minimum > 0.0) {
+            ui->OutputFPSNUD->setValue(1.0);
+            QCOMPARE(ui->OutputFPSNUD->value(), minimum);
+        }
+    }
+
+    void rifeOnVulkanFixesTheRate()
+    {
+        probe(1920, 1080, QStringLiteral("23.976"));
+        choose(Rife, Vulkan);
+        ui->RIFEModelVKDD->setCurrentIndex(3); // v3.1
+        verifyShown(kTimes2, true);
+        QVERIFY(!enabledFlag(ui->OutputFPSNUD));
+        QCOMPARE(ui->OutputFPSNUD->value(), 47.952);
+
+        ui->RIFEModelVKDD->setCurrentIndex(4); // v4.0
+        verifyShown(kTimes2, false);
+        QVERIFY(enabledFlag(ui->OutputFPSNUD));
+        QCOMPARE(ui->OutputFPSNUD->value(), 47.952);
+
+        // A new source fixes the rate again for a model before v4.0.
+        ui->RIFEModelVKDD->setCurrentIndex(0);
+        probe(1280, 720, QStringLiteral("30"));
+        QCOMPARE(ui->OutputFPSNUD->value(), 60.0);
+        QVERIFY(!enabledFlag(ui->OutputFPSNUD));
+
+        // CUDA leaves the rate free.
+        ui->BackendDD->setCurrentIndex(Cuda);
+        QVERIFY(enabledFlag(ui->OutputFPSNUD));
+        verifyShown(kTimes2, false);
+        QVERIFY(shown(ui->RIFEModelCADD));
+    }
+
+    void rifeKeepsTheMinimum_data()
+    {
+        QTest::addColumn<int>("previousTool");
+        QTest::addColumn<double>("minimum");
+        QTest::newRow("after SVPFlow") << int(SvpFlow) << 5.0;
+        QTest::newRow("after the built-in tool") << int(BuiltIn) << 29.97;
+    }
+
+    void rifeKeepsTheMinimum()
+    {
+        QFETCH(int, previousTool);
+        QFETCH(double, minimum);
+        ui->ToolInterpDD->setCurrentIndex(previousTool);
+        probe(1920, 1080, QStringLiteral("23.976"));
+        ui->ToolInterpDD->setCurrentIndex(Rife);
+        QCOMPARE(ui->OutputFPSNUD->minimum(), minimum);
+        probe(1920, 1080, QStringLiteral("50"));
+        QCOMPARE(ui->OutputFPSNUD->minimum(), minimum);
+    }
+
+    void svpFlowOwnParametersSwitch()
+    {
+        ui->ToolInterpDD->setCurrentIndex(SvpFlow);
+        ui->ParamsCB->setChecked(true);
+        verifyShown(kOwnParams, true);
+        verifyShown(kPresets + kOutRate, false);
+        QVERIFY(!enabledFlag(ui->UseGPUCB));
+
+        ui->ParamsCB->setChecked(false);
+        verifyShown(kOwnParams, false);
+        verifyShown(kPresets + kOutRate, true);
+        QVERIFY(enabledFlag(ui->UseGPUCB));
+
+        // The own-parameter choice does not leak into the other tools.
+        ui->ParamsCB->setChecked(true);
+        ui->ToolInterpDD->setCurrentIndex(BuiltIn);
+        verifyShown(kOwnParams + kPresets + QStringList{"ParamsCB"}, false);
+        verifyShown(kOutRate, true);
+    }
+
+    void useGpuSwitch()
+    {
+        ui->ToolInterpDD->setCurrentIndex(SvpFlow); // the one tool that frees the box
+        ui->UseGPUCB->setChecked(false);
+        verifyEnabledFlag({"GPUInterpDD", "GPUThreadDD", "GPUThreadInterpLabel"}, false);
+        ui->UseGPUCB->setChecked(true);
+        verifyEnabledFlag({"GPUInterpDD", "GPUThreadDD", "GPUThreadInterpLabel"}, true);
+    }
+
+    void sceneChangeThreshold()
+    {
+        ui->SceneChangeCB->setChecked(true);
+        QVERIFY(enabledFlag(ui->SCThresholdNUD));
+        ui->SCThresholdNUD->setValue(0.3);
+        ui->SceneChangeCB->setChecked(false);
+        QVERIFY(!enabledFlag(ui->SCThresholdNUD));
+        QCOMPARE(ui->SCThresholdNUD->value(), 0.3);
+    }
+
+    // ---- upscaling page ----
+
+    void upscalingAfterStartup()
+    {
+        QVERIFY(ui->AutoAdjCB->isChecked());
+        QCOMPARE(ui->AutoAdjDD->currentIndex(), 1);
+        verifyEnabledFlag({"AutoAdjCB", "AutoAdjDD", "Height2xNUD"}, true);
+        QVERIFY(!enabledFlag(ui->Width2xNUD));
+        verifyShown(kTta, false);
+        verifyShown(kWaifuRows, true);
+        QCOMPARE(ui->Width2xNUD->value(), 1920);
+        QCOMPARE(ui->Height2xNUD->value(), 1080);
+        QVERIFY(!ui->UpscalingGB->isChecked());
+        QVERIFY(ui->UpscalingGB->isEnabled());
+        QVERIFY(!ui->ResizeGB->isChecked());
+        QVERIFY(ui->ResizeGB->isEnabled());
+
+        ui->UpscalingGB->setChecked(true);
+        QVERIFY(childrenEnabledExcept(ui->UpscalingGB, {ui->Width2xNUD}));
+    }
+
+    void upscalingTool()
+    {
+        ui->UpscalingGB->setChecked(true);
+        setProbe(*w, 1280, 720, QStringLiteral("25"));
+        for (int round = 0; round < 2; ++round) {
+            ui->ToolUpscaleDD->setCurrentIndex(1); // RealSR
+            verifyShown(kTta, true);
+            verifyShown(kWaifuRows, false);
+            ui->ToolUpscaleDD->setCurrentIndex(0); // Waifu2x: twice the source
+            verifyShown(kTta, false);
+            verifyShown(kWaifuRows, true);
+            QCOMPARE(ui->Width2xNUD->value(), 2560);
+            QCOMPARE(ui->Height2xNUD->value(), 1440);
+        }
+    }
+
+    void denoiseOnly_data()
+    {
+        QTest::addColumn<bool>("autoAdjust");
+        QTest::addColumn<QStringList>("enabledAfter");
+        QTest::addColumn<QStringList>("disabledAfter");
+        QTest::newRow("auto adjust on")
+            << true << QStringList{"AutoAdjCB", "AutoAdjDD", "Height2xNUD"} << QStringList{"Width2xNUD"};
+        QTest::newRow("auto adjust off")
+            << false << QStringList{"AutoAdjCB", "Width2xNUD", "Height2xNUD"} << QStringList{"AutoAdjDD"};
+    }
+
+    void denoiseOnly()
+    {
+        QFETCH(bool, autoAdjust);
+        QFETCH(QStringList, enabledAfter);
+        QFETCH(QStringList, disabledAfter);
+
+        ui->UpscalingGB->setChecked(true);
+        setProbe(*w, 1280, 720, QStringLiteral("25"));
+        ui->AutoAdjCB->setChecked(autoAdjust);
+        ui->ModelUpscaleDD->setCurrentIndex(3); // DeNoise Only keeps the source size
+        verifyEnabledFlag({"Width2xNUD", "Height2xNUD", "AutoAdjCB", "AutoAdjDD"}, false);
+        QCOMPARE(ui->Width2xNUD->value(), 1280);
+        QCOMPARE(ui->Height2xNUD->value(), 720);
+
+        ui->ModelUpscaleDD->setCurrentIndex(1);
+        verifyEnabledFlag(enabledAfter, true);
+        verifyEnabledFlag(disabledAfter, false);
+        QCOMPARE(ui->Width2xNUD->value(), 2560);
+        QCOMPARE(ui->Height2xNUD->value(), 1440);
+
+        // With RealSR the same model index locks nothing.
+        ui->ToolUpscaleDD->setCurrentIndex(1);
+        ui->ModelUpscaleDD->setCurrentIndex(3);
+        verifyEnabledFlag(enabledAfter, true);
+        verifyEnabledFlag(disabledAfter, false);
+    }
+
+    void derivedSize_data()
+    {
+        QTest::addColumn<int>("sourceWidth");
+        QTest::addColumn<int>("sourceHeight");
+        QTest::addColumn<int>("derivedSide"); // 0 height, 1 width
+        QTest::addColumn<int>("setValue");
+        QTest::addColumn<int>("derivedValue");
+        QTest::newRow("1080p, width 2560") << 1920 << 1080 << 0 << 2560 << 1440;
+        QTest::newRow("1080p, height 2160") << 1920 << 1080 << 1 << 2160 << 3840;
+        QTest::newRow("854x480 truncates") << 854 << 480 << 0 << 1708 << 959;
+    }
+
+    void derivedSize()
+    {
+        QFETCH(int, sourceWidth);
+        QFETCH(int, sourceHeight);
+        QFETCH(int, derivedSide);
+        QFETCH(int, setValue);
+        QFETCH(int, derivedValue);
+
+        ui->UpscalingGB->setChecked(true);
+        setProbe(*w, sourceWidth, sourceHeight, QStringLiteral("25"));
+        ui->AutoAdjDD->setCurrentIndex(derivedSide);
+        QSpinBox *free = derivedSide == 0 ? ui->Width2xNUD : ui->Height2xNUD;
+        QSpinBox *derived = derivedSide == 0 ? ui->Height2xNUD : ui->Width2xNUD;
+        QVERIFY(!enabledFlag(derived));
+        free->setValue(setValue);
+        QCOMPARE(derived->value(), derivedValue);
+        QCOMPARE(free->value(), setValue);
+
+        // Switching the side or the lock recomputes nothing.
+        ui->AutoAdjDD->setCurrentIndex(1 - derivedSide);
+        ui->AutoAdjCB->setChecked(false);
+        ui->AutoAdjCB->setChecked(true);
+        QCOMPARE(derived->value(), derivedValue);
+        QCOMPARE(free->value(), setValue);
+    }
+
+    void sizesBeforeAnyProbe()
+    {
+        ui->UpscalingGB->setChecked(true);
+        connectSizeBoxes(*w); // as after a new input, whose probe has not finished
+        ui->AutoAdjDD->setCurrentIndex(0);
+        ui->Width2xNUD->setValue(2560);
+        QCOMPARE(ui->Height2xNUD->value(), 1080);
+        for (int model : {3, 0}) {
+            ui->ModelUpscaleDD->setCurrentIndex(model);
+            QVERIFY(call(*w, "hideUpscale"));
+            QVERIFY(call(*w, "modelUpScaleGB"));
+            QCOMPARE(ui->Width2xNUD->value(), 2560);
+            QCOMPARE(ui->Height2xNUD->value(), 1080);
+        }
+    }
+
+    void bothBoxesLocked_data()
+    {
+        QTest::addColumn<int>("sourceWidth");
+        QTest::addColumn<int>("sourceHeight");
+        QTest::addColumn<bool>("setHeight");
+        QTest::addColumn<int>("setValue");
+        QTest::addColumn<int>("otherValue");
+        // Ratios that truncation cannot reproduce exactly: a derived value
+        // must not derive its source back, or both boxes shrink step by
+        // step down to their minima.
+        QTest::newRow("1280x536, width set") << 1280 << 536 << false << 2000 << 837;
+        QTest::newRow("1280x536, height set") << 1280 << 536 << true << 1000 << 2388;
+        QTest::newRow("854x480, width set") << 854 << 480 << false << 1708 << 959;
+    }
+
+    void bothBoxesLocked()
+    {
+        QFETCH(int, sourceWidth);
+        QFETCH(int, sourceHeight);
+        QFETCH(bool, setHeight);
+        QFETCH(int, setValue);
+        QFETCH(int, otherValue);
+
+        // With the group off (or "DeNoise Only") both boxes follow: a value
+        // the program sets on one derives the other once.
+        setProbe(*w, sourceWidth, sourceHeight, QStringLiteral("25"));
+        QVERIFY(!ui->UpscalingGB->isChecked());
+        QSpinBox *set = setHeight ? ui->Height2xNUD : ui->Width2xNUD;
+        QSpinBox *other = setHeight ? ui->Width2xNUD : ui->Height2xNUD;
+        set->setValue(setValue);
+        QCOMPARE(set->value(), setValue);
+        QCOMPARE(other->value(), otherValue);
+    }
+};
+
+QTEST_MAIN(TestVsSlots)
+#include "tst_vsslots.moc"
