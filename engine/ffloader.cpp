@@ -31,7 +31,9 @@ FFLoader::~FFLoader()
 
 bool FFLoader::isRunning(const QProcess *process)
 {
-    return process && process->state() == QProcess::Running;
+    // A process that has been started but whose start is not yet confirmed
+    // counts as running: its run exists and its end will be reported.
+    return process && process->state() != QProcess::NotRunning;
 }
 
 FFLoader::Run *FFLoader::runOf(const QProcess *process)
@@ -202,7 +204,7 @@ void FFLoader::killProcess(QProcess *process)
 
 void FFLoader::pauseProcess(QProcess *process, bool pause)
 {
-    if (!isRunning(process))
+    if (!process || process->state() != QProcess::Running)
         return;
     if (pause)
         platform::suspendProcess(process->processId());
@@ -230,6 +232,8 @@ void FFLoader::readOutput(QProcess *process)
     if (!run || run->ended)
         return;
     const ProcessKind kind = run->outputKind;
+    if (!process->isOpen())
+        return;
     const QStringList lines = run->lines.feed(process->readAllStandardError());
     for (const QString &line : lines) {
         // A slot reached from a line may have ended this run (a close).
@@ -244,7 +248,9 @@ void FFLoader::readOutput(QProcess *process)
 // last line.
 void FFLoader::drainOutput(QProcess *process, Run &run)
 {
-    QStringList lines = run.lines.feed(process->readAllStandardError());
+    // A process that was closed has already given up its unread output.
+    QStringList lines =
+        run.lines.feed(process->isOpen() ? process->readAllStandardError() : QByteArray());
     const QString rest = run.lines.finish();
     if (!rest.isEmpty())
         lines << rest;

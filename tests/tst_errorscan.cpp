@@ -1,0 +1,249 @@
+// Recognition of tool failures: the failure lines of every known pattern, the
+// stickiness of hits over a job's runs, and real ffmpeg failure output.
+#include "errorscan.h"
+#include "linesplitter.h"
+#include "testenv.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Flag = bool ErrorState::*;
+
+const QList<QPair<const char *, Flag>> &allFlags()
+{
+    static const QList<QPair<const char *, Flag>> flags{
+        {"invalidPipeData", &ErrorState::invalidPipeData},
+        {"dolbyVisionRpuError", &ErrorState::dolbyVisionRpuError},
+        {"cudaRuntimeError", &ErrorState::cudaRuntimeError},
+        {"nvencDriversMissing", &ErrorState::nvencDriversMissing},
+        {"quickSyncDriversMissing", &ErrorState::quickSyncDriversMissing},
+        {"amfDriversMissing", &ErrorState::amfDriversMissing},
+        {"gpuThreadsOutOfRange", &ErrorState::gpuThreadsOutOfRange},
+        {"vulkanAllocFailed", &ErrorState::vulkanAllocFailed},
+        {"vulkanQueueSubmitFailed", &ErrorState::vulkanQueueSubmitFailed},
+        {"frameRateEstimateFailed", &ErrorState::frameRateEstimateFailed},
+        {"nvencBitDepthUnsupported", &ErrorState::nvencBitDepthUnsupported},
+        {"pagingFileTooSmall", &ErrorState::pagingFileTooSmall},
+        {"ncnnLoadFailed", &ErrorState::ncnnLoadFailed},
+        {"fatalErrorFound", &ErrorState::fatalErrorFound},
+        {"planeAllocFailed", &ErrorState::planeAllocFailed},
+        {"gpuInstanceFailed", &ErrorState::gpuInstanceFailed},
+        {"indexCreationFailed", &ErrorState::indexCreationFailed},
+        {"cudaDeviceOrdinalInvalid", &ErrorState::cudaDeviceOrdinalInvalid},
+        {"gpuIdInvalid", &ErrorState::gpuIdInvalid},
+        {"cudaOutOfMemory", &ErrorState::cudaOutOfMemory},
+    };
+    return flags;
+}
+
+// The names of the flags that are set, in declaration order.
+QStringList setFlags()
+{
+    const ErrorState s = errorStateSnapshot();
+    QStringList names;
+    for (const auto &f : allFlags()) {
+        if (s.*(f.second))
+            names << QString::fromLatin1(f.first);
+    }
+    return names;
+}
+
+void startJob()
+{
+    resetErrorFlags();
+    clearErrorHits();
+}
+
+void scanAll(const QByteArray &output)
+{
+    LineSplitter splitter;
+    QStringList lines = splitter.feed(output);
+    lines << splitter.finish();
+    for (const QString &line : lines)
+        scanErrors(line);
+}
+
+} // namespace
+
+class TestErrorScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failureLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("flags");
+        const QString fatal = QStringLiteral("fatalErrorFound");
+        QTest::newRow("0 pipe") << "pipe:: Invalid data found when processing input"
+                                << QStringList{"invalidPipeData"};
+        QTest::newRow("1 CUDA runtime, also 16")
+            << "RuntimeError: CUDA error: invalid device ordinal"
+            << QStringList{"cudaRuntimeError", fatal, "cudaDeviceOrdinalInvalid"};
+        QTest::newRow("2 NVENC library")
+            << "[h264_nvenc @ 0x55d5c2f8e840] Cannot load nvEncodeAPI64.dll"
+            << QStringList{"nvencDriversMissing", fatal};
+        QTest::newRow("3 QuickSync params")
+            << "[hevc_qsv @ 0x55d5c2f8e840] Error querying encoder params: unsupported (-3)"
+            << QStringList{"quickSyncDriversMissing", fatal};
+        QTest::newRow("4 AMF runtime") << "[h264_amf @ 000001] DLL amfrt64.dll failed to open"
+                                       << QStringList{"amfDriversMissing", fatal};
+        QTest::newRow("5 thread range")
+            << "Python exception: RIFE: gpu_thread must be between 1 and 4 (inclusive)"
+            << QStringList{"gpuThreadsOutOfRange", fatal};
+        QTest::newRow("6 Vulkan allocation") << "vkAllocateMemory failed -2"
+                                             << QStringList{"vulkanAllocFailed", fatal};
+        QTest::newRow("7 Vulkan submit") << "vkQueueSubmit failed -4"
+                                         << QStringList{"vulkanQueueSubmitFailed", fatal};
+        QTest::newRow("8 frame rate estimate, not fatal")
+            << "[h264 @ 0x5598] Stream #0: not enough frames to estimate rate; consider "
+               "increasing probesize"
+            << QStringList{"frameRateEstimateFailed"};
+        QTest::newRow("9 RIFE library")
+            << "Failed to load C:\\Morvantix\\vs\\plugins\\librife.dll. GetLastError() returned "
+               "126. The file you tried to load or one of its dependencies is probably missing."
+            << QStringList{"ncnnLoadFailed", fatal};
+        QTest::newRow("10 NVENC bit depth") << "[h264_nvenc @ 000001] 10 bit encode not supported"
+                                            << QStringList{"nvencBitDepthUnsupported", fatal};
+        QTest::newRow("11 paging file")
+            << "Python exception: The paging file is too small for this operation to complete."
+            << QStringList{"pagingFileTooSmall", fatal};
+        QTest::newRow("12 bitstream filter, not fatal")
+            << "[hevc_mp4toannexb @ 0x55c6] Codec 'h264' (27) is not supported by the bitstream "
+               "filter 'hevc_mp4toannexb'. Supported codecs are: hevc (173)"
+            << QStringList{"dolbyVisionRpuError"};
+        QTest::newRow("13 plane memory") << "Failed to allocate memory for plane. Out of memory."
+                                         << QStringList{fatal, "planeAllocFailed"};
+        QTest::newRow("14 GPU instance") << "Python exception: failed to create GPU instance"
+                                         << QStringList{fatal, "gpuInstanceFailed"};
+        QTest::newRow("15 index") << "lsmas: failed to construct index."
+                                  << QStringList{fatal, "indexCreationFailed"};
+        QTest::newRow("16 CUDA ordinal alone") << "CUDA error: invalid device ordinal"
+                                               << QStringList{fatal, "cudaDeviceOrdinalInvalid"};
+        QTest::newRow("17 gpu id") << "Python exception: Waifu2x: invalid 'gpu_id'"
+                                   << QStringList{fatal, "gpuIdInvalid"};
+        QTest::newRow("18 CUDA memory")
+            << "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB"
+            << QStringList{fatal, "cudaOutOfMemory"};
+        QTest::newRow("pipe and fatal on one line")
+            << "pipe:: Invalid data found when processing input vkQueueSubmit failed"
+            << QStringList{"vulkanQueueSubmitFailed", fatal};
+        QTest::newRow("other case is no match") << "VKQUEUESUBMIT FAILED" << QStringList{};
+        QTest::newRow("ordinary line")
+            << "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s"
+            << QStringList{};
+    }
+
+    void failureLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, flags);
+        startJob();
+        scanErrors(line);
+        QCOMPARE(setFlags(), flags);
+    }
+
+    void threadRange_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::newRow("numbers") << "gpu_thread must be between 1 and 4" << 1 << 4;
+        QTest::newRow("numbers missing") << "gpu_thread must be between  and " << 0 << 0;
+    }
+
+    void threadRange()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        startJob();
+        scanErrors(line);
+        QVERIFY(gpuThreadsOutOfRange());
+        QCOMPARE(gpuThreadsMin(), min);
+        QCOMPARE(gpuThreadsMax(), max);
+    }
+
+    void hitsLastForTheWholeJob()
+    {
+        startJob();
+        // First pass: the NVENC library is missing; second pass: a Vulkan failure.
+        scanErrors(QStringLiteral("[h264_nvenc @ 0x1] Cannot load nvEncodeAPI64.dll"));
+        scanErrors(QStringLiteral("frame=  1 fps=0.0 time=00:00:00.04"));
+        scanErrors(QStringLiteral("gpu_thread must be between 2 and 8"));
+        scanErrors(QStringLiteral("vkAllocateMemory failed"));
+        QVERIFY(nvencDriversMissing());
+        QVERIFY(vulkanAllocFailed());
+        QVERIFY(fatalErrorFound());
+        QCOMPARE(gpuThreadsMin(), 2);
+        QCOMPARE(gpuThreadsMax(), 8);
+
+        // The next job starts clean: an earlier job's hits are not republished.
+        startJob();
+        QCOMPARE(setFlags(), QStringList{});
+        QCOMPARE(gpuThreadsMax(), 0);
+        scanErrors(QStringLiteral("vkQueueSubmit failed"));
+        QCOMPARE(setFlags(), (QStringList{"vulkanQueueSubmitFailed", "fatalErrorFound"}));
+        // The thread range captured last is kept and published with a fatal line.
+        QCOMPARE(gpuThreadsMax(), 8);
+    }
+
+    void pipeMessageAfterFatal()
+    {
+        startJob();
+        scanErrors(QStringLiteral("pipe:: Invalid data found when processing input"));
+        scanErrors(QStringLiteral("lsmas: failed to construct index."));
+        QVERIFY(invalidPipeData());
+        QVERIFY(indexCreationFailed());
+    }
+
+    void rpuFlagClearedAlone()
+    {
+        startJob();
+        scanErrors(QStringLiteral(") is not supported by the bitstream filter 'hevc_mp4toannexb'."));
+        scanErrors(QStringLiteral("vkQueueSubmit failed"));
+        QVERIFY(dolbyVisionRpuError());
+        clearDolbyVisionRpuError();
+        QVERIFY(!dolbyVisionRpuError());
+        QVERIFY(vulkanQueueSubmitFailed());
+        QVERIFY(fatalErrorFound());
+    }
+
+    void realFfmpegFailures()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A broken frame stream on ffmpeg's standard input.
+        QProcess pipe;
+        pipe.start(QStringLiteral("ffmpeg"),
+                   {"-hide_banner", "-i", "-", "-f", "null", "-"});
+        QVERIFY(pipe.waitForStarted());
+        pipe.write("this is no video stream\n");
+        pipe.closeWriteChannel();
+        QVERIFY(pipe.waitForFinished(30000));
+        startJob();
+        scanAll(pipe.readAllStandardError());
+        QCOMPARE(setFlags(), QStringList{"invalidPipeData"});
+
+        // The HEVC bitstream filter refusing an AVC source (the RPU extraction).
+        const QString avc = testenv::makeClip(
+            dir.filePath(QStringLiteral("avc.mp4")),
+            {QStringLiteral("testsrc2=size=64x48:rate=25:duration=0.2")},
+            {QStringLiteral("-c:v"), QStringLiteral("libx264")});
+        QVERIFY(!avc.isEmpty());
+        QProcess bsf;
+        bsf.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-i", avc, "-c:v", "copy", "-bsf:v",
+                                             "hevc_mp4toannexb", "-f", "hevc", "-y",
+                                             dir.filePath(QStringLiteral("out.hevc"))});
+        QVERIFY(bsf.waitForFinished(30000));
+        startJob();
+        scanAll(bsf.readAllStandardError());
+        QCOMPARE(setFlags(), QStringList{"dolbyVisionRpuError"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestErrorScan)
+#include "tst_errorscan.moc"
