@@ -112,6 +112,54 @@ public:
     bool toolProcessActive() const;
 
     // ---- job model, job creation, track queues, queue run (queue/) ----
+    // job model (queue/jobmodel.cpp)
+    int jobCount() const; // the length of jobVideoArgs
+    // Text of the row's "Status" cell; empty for a row the table does not have.
+    QString jobStatus(int row) const;
+    void setJobStatus(int row, const QString &status);
+    void initQueueTables();
+    // Steps 1 to 3 of adding a job: a "Waiting" row with its buttons, and
+    // "Waiting" appended to jobStates and savedStates.
+    void appendJobRow(const QString &id);
+    // The whole add: appendJobRow, one entry in every other per-job list and
+    // saved copy, adjustJobColumnWidths, saveJobQueue.
+    void addJobToQueue(const struct QueuedJob &job);
+    void addJobRowButtons();
+    // The three buttons of `row` ("See path", "See path", "Open", carrying
+    // the row), put in columns 3 to 5 and appended to the button lists.
+    void placeJobRowButtons(int row);
+    void rebuildJobRowButtons();
+    void adjustJobColumnWidths();
+    void syncSavedJobLists();
+    void saveJobQueue();
+    void saveJobStates();
+    // After loadSettings: rebuilds the table from the loaded lists.
+    void restoreJobQueue();
+    // Removes job `row` from the table, every per-job list and the button
+    // lists, and deletes its job folder (unless another job has the same id).
+    // The caller then re-points the running row and rebuilds buttons and
+    // saved copies.
+    void removeJobEntries(int row);
+    // Queue actions (queue/jobactions.cpp)
+    void repointRunningRow();
+    void closeRunningJobProcesses();
+    // Track queues (queue/trackqueues.cpp). Beside the track lists: the
+    // source file and stream number of every queued track, entry i for row i.
+    QStringList audioTrackFiles;
+    QList<int> audioTrackStreams;
+    QStringList subtitleTrackFiles;
+    QList<int> subtitleTrackStreams;
+    void removeAudioSourceStream(int row);
+    void removeSubtitleSourceStream(int row);
+    void clearAudioJobs();
+    void clearSubtitleJobs();
+    // Input number of a track file for the job being built: its first
+    // position in extraInputs plus 1 (input 0 is the temporary video), or
+    // the position itself for a muxing job; -1 when it is not there.
+    int trackInputNumber(const QString &file, bool muxingJob) const;
+    // Writes every row's number into audioTrackInputs and
+    // subtitleTrackInputs for the job being built; call before the builders.
+    void numberTrackInputs(bool muxingJob);
 
     // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
 
@@ -163,6 +211,32 @@ private slots:
     void openSupportPage();
 
     // ---- slots: job creation, track queues, queue run, queue actions (queue/) ----
+    // queue actions (queue/jobactions.cpp)
+    void jobContext(const QPoint &pos);
+    void jobMenuHidden();
+    void cancelClick();
+    void cancelMain();
+    void cancelAllClick();
+    void removeJob();
+    void resetJob();
+    void clearFinished();
+    void clearBttn();
+    void inputClick();
+    void outputClick();
+    void openOutput();
+    void openJobLogs();
+    void jobBttn();
+    void jobBttn2();
+    void logsClick();
+    // track queues (queue/trackqueues.cpp)
+    void addAudioJob();
+    void addSubtitleJob();
+    void audioContext(const QPoint &pos);
+    void subtitleContext(const QPoint &pos);
+    void removeAudioClick();
+    void removeSubtitleClick();
+    void audioMenuHidden();
+    void subtitleMenuHidden();
 
     // ---- slots: probing, GPU check (engine/) ----
     void gpuFinished();

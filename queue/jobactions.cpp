@@ -1,0 +1,382 @@
+// What the user does to queued jobs: the job table's context menu, cancelling
+// (the chosen job, the running job, all jobs), removing, resetting, clearing,
+// and opening a job's files and folders.
+#include "argtemplates.h"
+#include "desktop.h"
+#include "ffloader.h"
+#include "jobmodel.h"
+#include "logs.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "paths.h"
+#include "tablemenu.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QProcess>
+#include <QTableWidget>
+#include <QUrl>
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Morvantix error");
+const QString CancelTitle = QStringLiteral("Cancel confirmation");
+
+// A process member counts as running while it holds a process that has not
+// ended (a process still starting is as good as running here).
+bool isRunning(const QProcess *process)
+{
+    return process && process->state() != QProcess::NotRunning;
+}
+
+bool isBusyStatus(const QString &status)
+{
+    return status.contains(JobActive) || status.contains(JobPaused);
+}
+
+void setStoredState(Morvantix *w, int row, const QString &state)
+{
+    if (row >= 0 && row < w->jobStates->size())
+        (*w->jobStates)[row] = state;
+}
+
+void openLocal(const QString &path)
+{
+    openDesktopUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(path)));
+}
+
+void openContainingFolder(const QString &file)
+{
+    openLocal(QFileInfo(file).absolutePath());
+}
+
+// The menu entries that go away with their use delete their action.
+void deleteSenderAction(QObject *sender)
+{
+    if (sender)
+        sender->deleteLater();
+}
+
+// The second pass of a two-pass job: "-pass" followed by "2", or the x265
+// statistics setting of pass 2 in one of its arguments.
+bool holdsSecondPass(const QStringList &args, const QString &secondPassStats)
+{
+    const int pass = int(args.indexOf(QStringLiteral("-pass")));
+    if (pass >= 0 && pass + 1 < args.size() && args.at(pass + 1) == QLatin1String("2"))
+        return true;
+    for (const QString &arg : args) {
+        if (arg.contains(secondPassStats))
+            return true;
+    }
+    return false;
+}
+
+// Turns a video argument list switched to its second pass back into the
+// first-pass layout; any other list is returned unchanged.
+QStringList firstPassLayout(QStringList args)
+{
+    const QString temp = platform::tempFolder();
+    const QString secondStats = x265StatsParam(2, temp);
+    if (!holdsSecondPass(args, secondStats))
+        return args;
+    const int pass = int(args.indexOf(QStringLiteral("-pass")));
+    if (pass >= 0 && pass + 1 < args.size())
+        args[pass + 1] = QStringLiteral("1");
+    const QString firstStats = x265StatsParam(1, temp);
+    for (QString &arg : args)
+        arg.replace(secondStats, firstStats);
+    if (!args.isEmpty())
+        args.removeLast();
+    args << nullOutputOpt().split(QLatin1Char(' '));
+    return args;
+}
+
+} // namespace
+
+// ---- context menu ----
+
+void Morvantix::jobContext(const QPoint &pos)
+{
+    int row = jobMenuRow;
+    QMenu *menu = popupTableMenu(ui->JobQueue, this, pos,
+                                 {QStringLiteral("Open input directory"),
+                                  QStringLiteral("Open output directory"),
+                                  QStringLiteral("Pause / Resume"), QStringLiteral("Cancel"),
+                                  QStringLiteral("Remove"), QStringLiteral("Reset")},
+                                 &row);
+    if (!menu)
+        return;
+    jobMenuRow = row;
+    const QList<QAction *> entries = menu->actions();
+    const bool busy = isBusyStatus(jobStatus(row));
+    entries[2]->setEnabled(busy);
+    entries[3]->setEnabled(busy);
+    entries[4]->setEnabled(!busy);
+    entries[5]->setEnabled(!busy);
+    // Pausing belongs to the queue run; its slot is found by name.
+    connect(entries[2], SIGNAL(triggered()), this, SLOT(pauseClick()));
+    connect(entries[0], &QAction::triggered, this, &Morvantix::inputClick);
+    connect(entries[1], &QAction::triggered, this, &Morvantix::outputClick);
+    connect(entries[3], &QAction::triggered, this, &Morvantix::cancelClick);
+    connect(entries[4], &QAction::triggered, this, &Morvantix::removeJob);
+    connect(entries[5], &QAction::triggered, this, &Morvantix::resetJob);
+    connect(menu, &QMenu::aboutToHide, this, &Morvantix::jobMenuHidden);
+}
+
+void Morvantix::jobMenuHidden()
+{
+    closeTableMenu(ui->JobQueue, qobject_cast<QMenu *>(sender()));
+}
+
+// ---- cancelling ----
+
+void Morvantix::closeRunningJobProcesses()
+{
+    // Closing the encoder ends its run at once: the end of the encode and
+    // perhaps the start of the next job run inside this call, so nothing of
+    // the worker's processes is used after it.
+    if (loader->vspipeProcess)
+        loader->closeProcess(loader->vspipeProcess);
+    if (loader->encodeProcess)
+        loader->closeProcess(loader->encodeProcess);
+}
+
+void Morvantix::cancelClick()
+{
+    if (showMessageBox(this, QuestionBox, CancelTitle,
+                       QStringLiteral("Are you sure you want to cancel the selected job? All "
+                                      "progress will be lost."),
+                       QMessageBox::Yes, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const int row = jobMenuRow;
+    if (!jobStatus(row).contains(JobActive)) {
+        showMessageBox(this, CriticalBox, ErrorTitle,
+                       QStringLiteral("A job must be running to cancel it."), QMessageBox::Ok);
+        return;
+    }
+    setJobStatus(row, JobCanceled);
+    userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
+    if (row == loader->jobRow)
+        closeRunningJobProcesses();
+    setStoredState(this, row, JobCanceled);
+    saveJobStates();
+}
+
+void Morvantix::cancelMain()
+{
+    if (showMessageBox(this, QuestionBox, CancelTitle,
+                       QStringLiteral("Are you sure you want to cancel the currently running "
+                                      "job? All current progress will be lost."),
+                       QMessageBox::Yes, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const int row = loader->jobRow;
+    if (!jobStatus(row).contains(JobActive)) {
+        showMessageBox(this, CriticalBox, ErrorTitle,
+                       QStringLiteral("A job must be running to cancel it"), QMessageBox::Ok);
+        return;
+    }
+    setJobStatus(row, JobCanceled);
+    setStoredState(this, row, JobCanceled);
+    userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
+    closeRunningJobProcesses();
+    saveJobStates();
+}
+
+void Morvantix::cancelAllClick()
+{
+    if (ui->JobQueue->rowCount() == 0)
+        return;
+    if (showMessageBox(this, QuestionBox, CancelTitle,
+                       QStringLiteral("Are you sure you want to cancel ALL jobs? All curent "
+                                      "progress will be lost."),
+                       QMessageBox::Yes, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
+        const QString status = jobStatus(row);
+        if (status.contains(JobPaused)) {
+            showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
+                           QStringLiteral("The currently paused process could not be canceled. "
+                                          "Please resume it first then cancel it."),
+                           QMessageBox::Ok);
+            userLog(QStringLiteral("All jobs in the queue have been canceled except the currenly "
+                                   "paused job. Resume it to cancel it."));
+        } else if (!status.contains(JobActive)) {
+            setJobStatus(row, JobCanceled);
+            setStoredState(this, row, JobCanceled);
+        }
+    }
+    if (isRunning(loader->encodeProcess) && jobStatus(loader->jobRow).contains(JobActive)) {
+        setJobStatus(loader->jobRow, JobCanceled);
+        setStoredState(this, loader->jobRow, JobCanceled);
+        closeRunningJobProcesses();
+    }
+    if (!jobStatus(loader->jobRow).contains(JobPaused)) {
+        ui->ProgressBarLabel->clear();
+        ui->progressBar->setValue(0);
+        userLog(QStringLiteral("All jobs in the queue have been canceled."));
+    }
+    saveJobStates();
+}
+
+// ---- removing, resetting, clearing ----
+
+void Morvantix::repointRunningRow()
+{
+    if (loader->jobRow == 0)
+        return;
+    for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
+        if (isBusyStatus(jobStatus(row)))
+            loader->jobRow = row;
+    }
+}
+
+void Morvantix::removeJob()
+{
+    const int row = jobMenuRow;
+    if ((row == loader->jobRow || isBusyStatus(jobStatus(row)))
+        && isRunning(loader->encodeProcess)) {
+        showMessageBox(this, CriticalBox, ErrorTitle,
+                       QStringLiteral("Please cancel the current job before removing it from the "
+                                      "queue."),
+                       QMessageBox::Ok);
+        return;
+    }
+    removeJobEntries(row);
+    repointRunningRow();
+    adjustJobColumnWidths();
+    rebuildJobRowButtons();
+    syncSavedJobLists();
+    saveJobQueue();
+    deleteSenderAction(sender());
+}
+
+void Morvantix::resetJob()
+{
+    const int row = jobMenuRow;
+    // Only a job that is not running can start again from the beginning.
+    if (row < 0 || row >= jobCount() || isBusyStatus(jobStatus(row)))
+        return;
+    setJobStatus(row, JobWaiting);
+    setStoredState(this, row, JobWaiting);
+    jobVideoArgs[row] = firstPassLayout(jobVideoArgs.at(row).toStringList());
+    userLog(QStringLiteral("Job %1 has been reset.").arg(jobIds->value(row)));
+    saveJobStates();
+    deleteSenderAction(sender());
+}
+
+void Morvantix::clearFinished()
+{
+    for (int i = 0; i < jobCount();) {
+        if (jobStatus(i).contains(JobFinished))
+            removeJobEntries(i);
+        else
+            ++i;
+    }
+    repointRunningRow();
+    adjustJobColumnWidths();
+    rebuildJobRowButtons();
+    syncSavedJobLists();
+    saveJobQueue();
+}
+
+void Morvantix::clearBttn()
+{
+    if (showMessageBox(this, WarningBox, QStringLiteral("Warning"),
+                       QStringLiteral("Clearing the saved data will remove ALL inactive jobs in "
+                                      "the queue. Continue?"),
+                       QMessageBox::Yes, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    for (int i = 0; i < jobCount();) {
+        if (!isBusyStatus(jobStatus(i)))
+            removeJobEntries(i);
+        else
+            ++i;
+    }
+    repointRunningRow();
+    rebuildJobRowButtons();
+    syncSavedJobLists();
+    saveJobQueue();
+    showMessageBox(this, InformationBox, QStringLiteral("Saved data deleted"),
+                   QStringLiteral("Save data was cleared successfully."), QMessageBox::Ok);
+}
+
+// ---- folders and paths ----
+
+void Morvantix::inputClick()
+{
+    if (jobMenuRow >= 0 && jobMenuRow < jobInputs->size())
+        openContainingFolder(jobInputs->at(jobMenuRow));
+    deleteSenderAction(sender());
+}
+
+void Morvantix::outputClick()
+{
+    openOutput();
+    deleteSenderAction(sender());
+}
+
+void Morvantix::openOutput()
+{
+    if (jobMenuRow >= 0 && jobMenuRow < jobOutputs->size())
+        openContainingFolder(jobOutputs->at(jobMenuRow));
+}
+
+void Morvantix::openJobLogs()
+{
+    if (jobMenuRow >= 0 && jobMenuRow < jobIds->size())
+        openLocal(jobFolderPath(jobIds->at(jobMenuRow)));
+}
+
+namespace {
+// The job row a row button belongs to, or -1.
+int buttonRow(const QObject *sender, int jobCount)
+{
+    if (!sender)
+        return -1;
+    bool ok = false;
+    const int row = sender->property("row").toInt(&ok);
+    return ok && row >= 0 && row < jobCount ? row : -1;
+}
+} // namespace
+
+void Morvantix::logsClick()
+{
+    const int row = buttonRow(sender(), jobCount());
+    if (row >= 0)
+        openLocal(jobFolderPath(jobIds->at(row)));
+}
+
+void Morvantix::jobBttn()
+{
+    const int row = buttonRow(sender(), jobCount());
+    if (row < 0)
+        return;
+    const QString input = jobInputs->at(row);
+    if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 input").arg(jobIds->at(row)),
+                       QStringLiteral("Path: \"%1\"").arg(input), QMessageBox::Open,
+                       QMessageBox::Ok)
+        == QMessageBox::Open)
+        openLocal(input);
+}
+
+void Morvantix::jobBttn2()
+{
+    const int row = buttonRow(sender(), jobCount());
+    if (row < 0)
+        return;
+    const QString output = jobOutputs->at(row);
+    const bool openable = fileExists(output) && jobStates->at(row).contains(JobFinished);
+    if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(jobIds->at(row)),
+                       QStringLiteral("Path: \"%1\"").arg(output),
+                       openable ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)
+        == QMessageBox::Open)
+        openLocal(output);
+}

@@ -1,0 +1,385 @@
+// The job model: the per-job lists, the job table's rows and buttons, the
+// saved copies written to the settings store and the restore at start-up.
+#include "jobmodel.h"
+
+#include "jobtimes.h"
+#include "logs.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "paths.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int IdColumn = 0;
+constexpr int StatusColumn = 1;
+constexpr int ProgressColumn = 2;
+constexpr int InputColumn = 3;
+constexpr int OutputColumn = 4;
+constexpr int LogsColumn = 5;
+constexpr int WideButtonColumn = 101;
+constexpr int NarrowButtonColumn = 95;
+constexpr int RowsForNarrowColumns = 10;
+
+QTableWidgetItem *centredItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QVariantList textVariants(const QStringList &texts)
+{
+    QVariantList list;
+    list.reserve(texts.size());
+    for (const QString &text : texts)
+        list << text;
+    return list;
+}
+
+// Job ids name folders that are deleted recursively; an id read back from the
+// store that could reach outside the data folder never names one.
+bool isFolderSafeId(const QString &id)
+{
+    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
+        && id != QLatin1String("..");
+}
+
+void deleteJobFolder(const QString &id)
+{
+    if (isFolderSafeId(id))
+        QDir(jobFolderPath(id)).removeRecursively();
+}
+
+} // namespace
+
+// ---- ids and paths ----
+
+QString jobIdBase(const QDateTime &now, int batchPosition)
+{
+    QString time = now.time().toString(Qt::TextDate);
+    time.remove(QLatin1Char(':'));
+    return time + QString::number(now.date().day() + batchPosition);
+}
+
+QString newJobId(const QStringList &queuedIds, int batchPosition, const QDateTime &now)
+{
+    const QString base = jobIdBase(now, batchPosition);
+    QString id = base;
+    for (int n = 2; queuedIds.contains(id) || QFileInfo::exists(jobFolderPath(id)); ++n)
+        id = base + QLatin1Char('-') + QString::number(n);
+    return id;
+}
+
+QString jobFolderPath(const QString &id)
+{
+    return platform::joinPath(platform::dataFolder(), QStringLiteral("\\job-") + id);
+}
+
+QString jobScriptPath(const QString &id)
+{
+    return platform::joinPath(jobFolderPath(id), QStringLiteral("\\%1.vpy").arg(id));
+}
+
+QString jobProcessLogPath(const QString &id)
+{
+    return platform::joinPath(jobFolderPath(id), QStringLiteral("\\ProcessLogs-%1.txt").arg(id));
+}
+
+bool isCopyJob(const QStringList &videoArgs)
+{
+    return videoArgs.join(QLatin1Char(' ')).contains(QLatin1String("-c:v copy"));
+}
+
+// ---- table ----
+
+int Morvantix::jobCount() const
+{
+    return jobVideoArgs.size();
+}
+
+QString Morvantix::jobStatus(int row) const
+{
+    const QTableWidgetItem *item = (row >= 0 && row < ui->JobQueue->rowCount())
+        ? ui->JobQueue->item(row, StatusColumn)
+        : nullptr;
+    return item ? item->text() : QString();
+}
+
+void Morvantix::setJobStatus(int row, const QString &status)
+{
+    if (row < 0 || row >= ui->JobQueue->rowCount())
+        return;
+    if (QTableWidgetItem *item = ui->JobQueue->item(row, StatusColumn))
+        item->setText(status);
+    else
+        ui->JobQueue->setItem(row, StatusColumn, centredItem(status));
+}
+
+void Morvantix::initQueueTables()
+{
+    QTableWidget *table = ui->JobQueue;
+    const int widths[] = {79, 85, 80, WideButtonColumn, WideButtonColumn, WideButtonColumn};
+    for (int column = 0; column < 6; ++column)
+        table->setColumnWidth(column, widths[column]);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setSectionsClickable(false);
+
+    connect(ui->JobQueue, &QWidget::customContextMenuRequested, this, &Morvantix::jobContext);
+    connect(ui->AudioQueue, &QWidget::customContextMenuRequested, this, &Morvantix::audioContext);
+    connect(ui->SubtitleQueue, &QWidget::customContextMenuRequested, this,
+            &Morvantix::subtitleContext);
+}
+
+void Morvantix::placeJobRowButtons(int row)
+{
+    QTableWidget *table = ui->JobQueue;
+    const struct
+    {
+        const char *text;
+        void (Morvantix::*slot)();
+        int column;
+        QList<QPushButton *> *list;
+    } cells[] = {{"See path", &Morvantix::jobBttn, InputColumn, inputPathButtons},
+                 {"See path", &Morvantix::jobBttn2, OutputColumn, outputPathButtons},
+                 {"Open", &Morvantix::logsClick, LogsColumn, logsButtons}};
+    QPushButton *buttons[3];
+    for (int k = 0; k < 3; ++k)
+        buttons[k] = new QPushButton(QString::fromLatin1(cells[k].text), table);
+    for (int k = 0; k < 3; ++k) {
+        if (table->cellWidget(row, cells[k].column))
+            table->removeCellWidget(row, cells[k].column);
+        buttons[k]->setProperty("row", row);
+        connect(buttons[k], &QPushButton::clicked, this, cells[k].slot);
+        table->setCellWidget(row, cells[k].column, buttons[k]);
+    }
+    for (int k = 0; k < 3; ++k)
+        cells[k].list->append(buttons[k]);
+}
+
+void Morvantix::addJobRowButtons()
+{
+    placeJobRowButtons(ui->JobQueue->rowCount() - 1);
+}
+
+void Morvantix::rebuildJobRowButtons()
+{
+    inputPathButtons->clear();
+    outputPathButtons->clear();
+    logsButtons->clear();
+    const int rows = std::min(jobCount(), ui->JobQueue->rowCount());
+    for (int row = 0; row < rows; ++row)
+        placeJobRowButtons(row);
+}
+
+void Morvantix::adjustJobColumnWidths()
+{
+    const int width = ui->JobQueue->rowCount() < RowsForNarrowColumns ? WideButtonColumn
+                                                                      : NarrowButtonColumn;
+    for (int column = InputColumn; column <= LogsColumn; ++column)
+        ui->JobQueue->setColumnWidth(column, width);
+}
+
+// ---- adding and removing ----
+
+void Morvantix::appendJobRow(const QString &id)
+{
+    QTableWidget *table = ui->JobQueue;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    table->setItem(row, IdColumn, centredItem(id));
+    table->setItem(row, StatusColumn, centredItem(JobWaiting));
+    table->setItem(row, ProgressColumn, centredItem(QStringLiteral("0%")));
+    addJobRowButtons();
+    jobStates->append(JobWaiting);
+    savedStates.append(JobWaiting);
+}
+
+void Morvantix::addJobToQueue(const QueuedJob &job)
+{
+    appendJobRow(job.id);
+    jobVsArgs.append(job.vsArgs);
+    savedVsArgs.append(job.vsArgs);
+    jobAudioArgs.append(job.audioArgs);
+    savedAudioArgs.append(job.audioArgs);
+    jobIds->append(job.id);
+    savedJobIds.append(job.id);
+    jobInputs->append(job.input);
+    savedInputs.append(job.input);
+    jobTemps->append(job.temp);
+    savedTemps.append(job.temp);
+    jobOutputs->append(job.output);
+    savedOutputs.append(job.output);
+    addJobDuration(job.duration);
+    savedDurations.append(job.duration);
+    addJobFrameRate(job.frameRate);
+    savedFrameRates.append(job.frameRate);
+    // Last: the job count is the length of jobVideoArgs.
+    jobVideoArgs.append(job.videoArgs);
+    savedVideoArgs.append(job.videoArgs);
+    adjustJobColumnWidths();
+    saveJobQueue();
+}
+
+void Morvantix::removeJobEntries(int row)
+{
+    if (row < 0 || row >= jobCount())
+        return;
+    jobVideoArgs.removeAt(row);
+    jobVsArgs.removeAt(row);
+    jobTemps->removeAt(row);
+    jobAudioArgs.removeAt(row);
+    jobOutputs->removeAt(row);
+    jobInputs->removeAt(row);
+    jobStates->removeAt(row);
+    // The buttons are cell widgets: the table deletes them with the row.
+    for (QList<QPushButton *> *buttons : {inputPathButtons, outputPathButtons, logsButtons}) {
+        if (row < buttons->size())
+            buttons->removeAt(row);
+    }
+    removeJobDuration(row);
+    removeJobFrameRate(row);
+    if (row < ui->JobQueue->rowCount())
+        ui->JobQueue->removeRow(row);
+
+    const QString id = jobIds->takeAt(row);
+    // Ids saved by older builds may repeat; the folder then still belongs to
+    // the other job.
+    if (!jobIds->contains(id))
+        deleteJobFolder(id);
+}
+
+// ---- saved copies ----
+
+void Morvantix::syncSavedJobLists()
+{
+    savedVsArgs = jobVsArgs;
+    savedVideoArgs = jobVideoArgs;
+    savedAudioArgs = jobAudioArgs;
+    savedJobIds = textVariants(*jobIds);
+    savedStates = textVariants(*jobStates);
+    savedInputs = textVariants(*jobInputs);
+    savedOutputs = textVariants(*jobOutputs);
+    savedTemps = textVariants(*jobTemps);
+    savedDurations.clear();
+    savedFrameRates.clear();
+    for (int i = 0; i < jobCount(); ++i)
+        savedDurations.append(jobDuration(i));
+    for (int i = 0; i < jobCount(); ++i)
+        savedFrameRates.append(jobFrameRate(i));
+}
+
+void Morvantix::saveJobQueue()
+{
+    writeSetting(QStringLiteral("arguments"), savedVideoArgs);
+    writeSetting(QStringLiteral("jobid"), savedJobIds);
+    writeSetting(QStringLiteral("vs"), savedVsArgs);
+    writeSetting(QStringLiteral("input"), savedInputs);
+    writeSetting(QStringLiteral("output"), savedOutputs);
+    writeSetting(QStringLiteral("temp"), savedTemps);
+    writeSetting(QStringLiteral("audargs"), savedAudioArgs);
+    writeSetting(QStringLiteral("state"), savedStates);
+    writeSetting(QStringLiteral("dur"), savedDurations);
+    writeSetting(QStringLiteral("fr"), savedFrameRates);
+}
+
+void Morvantix::saveJobStates()
+{
+    savedStates = textVariants(*jobStates);
+    writeSetting(QStringLiteral("state"), savedStates);
+}
+
+// ---- restore at start-up ----
+
+namespace {
+// The ten queue keys are always written together, but a store edited by hand
+// or cut short can hold lists of different lengths. Only the jobs that every
+// list describes are kept; the rest are dropped with an error line.
+void dropIncompleteJobs(Morvantix *w)
+{
+    const int lengths[] = {int(w->jobIds->size()),       int(w->jobInputs->size()),
+                           int(w->jobOutputs->size()),   int(w->jobTemps->size()),
+                           int(w->jobStates->size()),    int(w->jobVideoArgs.size()),
+                           int(w->jobAudioArgs.size()),  int(w->jobVsArgs.size()),
+                           int(jobDurations.size()),     int(jobFrameRates.size())};
+    const int complete = *std::min_element(std::begin(lengths), std::end(lengths));
+    const int longest = *std::max_element(std::begin(lengths), std::end(lengths));
+    for (int i = complete; i < longest; ++i) {
+        const QString who = i < w->jobIds->size()
+            ? QStringLiteral("Job %1").arg(w->jobIds->at(i))
+            : QStringLiteral("A saved job without an ID");
+        w->userLog(QStringLiteral("Error: %1 automatically removed from job queue because its "
+                                  "saved data is incomplete.")
+                       .arg(who),
+                   false, true, false);
+    }
+    for (QStringList *list :
+         {w->jobIds, w->jobInputs, w->jobOutputs, w->jobTemps, w->jobStates}) {
+        while (list->size() > complete)
+            list->removeLast();
+    }
+    for (QVariantList *list : {&w->jobVideoArgs, &w->jobAudioArgs, &w->jobVsArgs}) {
+        while (list->size() > complete)
+            list->removeLast();
+    }
+    while (jobDurations.size() > complete)
+        removeJobDuration(int(jobDurations.size()) - 1);
+    while (jobFrameRates.size() > complete)
+        removeJobFrameRate(int(jobFrameRates.size()) - 1);
+}
+} // namespace
+
+void Morvantix::restoreJobQueue()
+{
+    dropIncompleteJobs(this);
+    ui->JobQueue->setRowCount(0);
+    inputPathButtons->clear();
+    outputPathButtons->clear();
+    logsButtons->clear();
+
+    QTableWidget *table = ui->JobQueue;
+    int i = 0;
+    while (i < jobCount()) {
+        const QString id = jobIds->at(i);
+        const bool restorable = fileExists(jobInputs->at(i))
+            && (fileExists(jobScriptPath(id)) || isCopyJob(jobVideoArgs.at(i).toStringList()));
+        if (restorable) {
+            const QString state = jobStates->at(i);
+            table->insertRow(i);
+            table->setItem(i, IdColumn, centredItem(id));
+            table->setItem(i, StatusColumn, centredItem(state));
+            table->setItem(i, ProgressColumn,
+                           centredItem(state.contains(JobFinished) ? QStringLiteral("100%")
+                                                                   : QStringLiteral("0%")));
+            addJobRowButtons();
+            userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(id));
+            ++i;
+            continue;
+        }
+        userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because either "
+                               "the source file or VapourSynth script file is missing or does not "
+                               "exist.")
+                    .arg(id),
+                false, true, false);
+        jobVideoArgs.removeAt(i);
+        jobVsArgs.removeAt(i);
+        jobTemps->removeAt(i);
+        jobAudioArgs.removeAt(i);
+        jobOutputs->removeAt(i);
+        jobInputs->removeAt(i);
+        jobStates->removeAt(i);
+        jobIds->removeAt(i);
+        removeJobDuration(i);
+        removeJobFrameRate(i);
+        if (!jobIds->contains(id))
+            deleteJobFolder(id);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The job model: a job is one index across the window's per-job lists, the
+// process-wide duration and frame-rate lists and the same row of the job
+// table. These helpers name a job's files and tell its kind; the window's
+// own routines (initQueueTables, addJobToQueue, removeJobEntries,
+// saveJobQueue, restoreJobQueue, ...) keep the lists, rows, buttons and saved
+// copies in step.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+// Status texts of a job. Every test of a status is a case-sensitive
+// substring test of the text.
+inline const QString JobWaiting = QStringLiteral("Waiting");
+inline const QString JobActive = QStringLiteral("Active");
+inline const QString JobPaused = QStringLiteral("Paused");
+inline const QString JobCanceled = QStringLiteral("Canceled");
+inline const QString JobFailed = QStringLiteral("Failed");
+inline const QString JobFinished = QStringLiteral("Finished");
+
+// The frame-server entry of a job whose video stream is copied (no script).
+inline const QString NoVapourSynth = QStringLiteral("novs");
+
+// The id in its plain form: the time as HHmmss followed by the day of the
+// month (plus the file's position for a batch job) as one decimal number
+// without leading zero. 09:05:07 on the 3rd gives "0905073"; a batch file at
+// position 2 made at 14:03:22 on the 14th gives "14032216".
+QString jobIdBase(const QDateTime &now, int batchPosition = 0);
+
+// The id of a new job: jobIdBase, made unique. When the plain id is held by a
+// queued job (queuedIds) or its job folder already exists, "-2", "-3", ... is
+// appended until neither holds, so no two jobs ever share a folder, script,
+// process log or temporary file.
+QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
+                 const QDateTime &now = QDateTime::currentDateTime());
+
+// Data folder + "\job-<id>".
+QString jobFolderPath(const QString &id);
+// Data folder + "\job-<id>\<id>.vpy".
+QString jobScriptPath(const QString &id);
+// Data folder + "\job-<id>\ProcessLogs-<id>.txt".
+QString jobProcessLogPath(const QString &id);
+
+// A job copies its video stream when its video argument list, joined with
+// single blanks, contains "-c:v copy".
+bool isCopyJob(const QStringList &videoArgs);
+
+// Everything job creation hands to Morvantix::addJobToQueue for one job.
+struct QueuedJob
+{
+    QString id;
+    QString input;
+    QString output;
+    QString temp;
+    QStringList videoArgs;
+    QStringList audioArgs;
+    QVariant vsArgs; // a string list, or the text "novs" for a copy job
+    QTime duration;  // invalid when the probe found none
+    QString frameRate;
+};

@@ -1,0 +1,537 @@
+// The job queue actions on tables of job states: the context menu, cancelling
+// one job, the running job or all jobs, removing, resetting, clearing, and
+// opening a job's files and folders.
+#include "jobqueuefixture.h"
+
+#include "argtemplates.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace jobqueue;
+
+namespace {
+const QString kCancelSelected = QStringLiteral(
+    "Are you sure you want to cancel the selected job? All progress will be lost.");
+const QString kCancelRunning = QStringLiteral(
+    "Are you sure you want to cancel the currently running job? All current progress will be lost.");
+const QString kCancelAll =
+    QStringLiteral("Are you sure you want to cancel ALL jobs? All curent progress will be lost.");
+const QString kPausedWarning = QStringLiteral(
+    "The currently paused process could not be canceled. Please resume it first then cancel it.");
+} // namespace
+
+class TestJobActions : public QObject, private Session
+{
+    Q_OBJECT
+private:
+    QProcess *encoder = nullptr;
+    QProcess *feeder = nullptr;
+
+    // The worker runs job `row`: an encoder fed by a frame server.
+    void runJob(int row)
+    {
+        encoder = longRun();
+        feeder = longRun();
+        w->loader->encodeProcess = encoder;
+        w->loader->vspipeProcess = feeder;
+        w->loader->jobRow = row;
+    }
+    QStringList storedStates() const
+    {
+        QStringList states;
+        for (const QVariant &v : stored("state").toList())
+            states << v.toString();
+        return states;
+    }
+    QPoint cellCentre(int row) const
+    {
+        return w->ui->JobQueue->visualItemRect(w->ui->JobQueue->item(row, 0)).center();
+    }
+    QMenu *openMenu(int row)
+    {
+        w->ui->JobQueue->resize(560, 260);
+        if (!callAt("jobContext", cellCentre(row)))
+            return nullptr;
+        const QList<QMenu *> menus = w->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+        return menus.isEmpty() ? nullptr : menus.last();
+    }
+    // Chooses a menu entry the way the menu does: it hides first.
+    void choose(QMenu *menu, const QString &label)
+    {
+        for (QAction *a : menu->actions()) {
+            if (a->text() == label) {
+                menu->hide();
+                a->trigger();
+                return;
+            }
+        }
+        QFAIL(qPrintable(label));
+    }
+
+private slots:
+    void init() { open(); }
+    void cleanup()
+    {
+        // Processes closed by the actions are the worker's to release;
+        // the ones left over are ours.
+        for (QProcess *p : {encoder, feeder}) {
+            if (p) {
+                p->kill();
+                p->waitForFinished();
+                delete p;
+            }
+        }
+        encoder = feeder = nullptr;
+        if (w && w->loader) {
+            w->loader->encodeProcess = nullptr;
+            w->loader->vspipeProcess = nullptr;
+        }
+        close();
+    }
+
+    // ---- context menu ----
+
+    void menuEntriesFollowTheStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("Waiting") << JobWaiting << false;
+        QTest::newRow("Finished") << JobFinished << false;
+        QTest::newRow("Failed") << JobFailed << false;
+        QTest::newRow("Canceled") << JobCanceled << false;
+        QTest::newRow("Active") << JobActive << true;
+        QTest::newRow("Paused") << JobPaused << true;
+    }
+    void menuEntriesFollowTheStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, busy);
+        addJobs(*w, home->path(), {JobWaiting, status});
+        QMenu *menu = openMenu(1);
+        QVERIFY(menu);
+        QCOMPARE(w->jobMenuRow, 1);
+        QCOMPARE(w->ui->JobQueue->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(w->ui->JobQueue->selectionModel()->isRowSelected(1, QModelIndex()));
+        QStringList labels;
+        QList<bool> enabled;
+        for (QAction *a : menu->actions()) {
+            labels << a->text();
+            enabled << a->isEnabled();
+        }
+        QCOMPARE(labels, QStringList({"Open input directory", "Open output directory",
+                                      "Pause / Resume", "Cancel", "Remove", "Reset"}));
+        QCOMPARE(enabled, QList<bool>({true, true, busy, busy, !busy, !busy}));
+        QCOMPARE(menu->font(), w->font());
+
+        QPointer<QMenu> guard(menu);
+        menu->hide();
+        QCOMPARE(w->ui->JobQueue->selectionMode(), QAbstractItemView::NoSelection);
+        QVERIFY(w->ui->JobQueue->selectedItems().isEmpty());
+        QVERIFY(!w->ui->JobQueue->currentIndex().isValid());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        QCOMPARE(w->jobMenuRow, 1);
+    }
+
+    void menuOnEmptyAreaOpensNothing()
+    {
+        addJobs(*w, home->path(), {JobWaiting});
+        w->jobMenuRow = 7;
+        w->ui->JobQueue->resize(560, 260);
+        QVERIFY(callAt("jobContext", QPoint(200, 220)));
+        QVERIFY(w->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+        QCOMPARE(w->jobMenuRow, 7);
+    }
+
+    void menuEntriesReachTheirActions()
+    {
+        addJobs(*w, home->path(), {JobWaiting, JobFailed});
+        choose(openMenu(1), QStringLiteral("Open input directory"));
+        QCOMPARE(hooks->urls.value(0),
+                 QUrl::fromLocalFile(QFileInfo(w->jobInputs->at(1)).absolutePath()));
+        choose(openMenu(1), QStringLiteral("Reset"));
+        QCOMPARE(w->jobStatus(1), JobWaiting);
+        answer(QMessageBox::Yes);
+        choose(openMenu(0), QStringLiteral("Remove"));
+        QCOMPARE(w->jobCount(), 1);
+        QCOMPARE(outOfStep(*w), QString());
+    }
+
+    // ---- cancelling ----
+
+    void cancelChosenJob_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QMessageBox::StandardButton>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("running job") << JobActive << true << QMessageBox::Yes << QString();
+        QTest::newRow("answered No") << JobActive << true << QMessageBox::No << QString();
+        QTest::newRow("paused job") << JobPaused << true << QMessageBox::Yes
+                                    << "A job must be running to cancel it.";
+        QTest::newRow("waiting job") << JobWaiting << false << QMessageBox::Yes
+                                     << "A job must be running to cancel it.";
+    }
+    void cancelChosenJob()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, running);
+        QFETCH(QMessageBox::StandardButton, reply);
+        QFETCH(QString, error);
+        const QStringList ids = addJobs(*w, home->path(), {JobFinished, status, JobWaiting});
+        if (running)
+            runJob(1);
+        answer(reply);
+        w->jobMenuRow = 1;
+        QVERIFY(call("cancelClick"));
+
+        QCOMPARE(hooks->boxes().first().kind, int(QuestionBox));
+        QCOMPARE(hooks->boxes().first().title, QStringLiteral("Cancel confirmation"));
+        QCOMPARE(hooks->boxes().first().text, kCancelSelected);
+        const bool cancels = reply == QMessageBox::Yes && error.isEmpty();
+        if (!error.isEmpty()) {
+            QCOMPARE(hooks->boxes().size(), 2);
+            QCOMPARE(hooks->boxes()[1].kind, int(CriticalBox));
+            QCOMPARE(hooks->boxes()[1].title, QStringLiteral("Morvantix error"));
+            QCOMPARE(hooks->boxes()[1].text, error);
+        }
+        QCOMPARE(w->jobStatus(1), cancels ? JobCanceled : status);
+        QCOMPARE(storedStates().value(1), cancels ? JobCanceled : w->jobStates->at(1));
+        if (running)
+            QCOMPARE(encoder->state() == QProcess::NotRunning, cancels);
+        QCOMPARE(startupwindow::logLines(*w).contains(
+                     QStringLiteral("Job %1 canceled by user").arg(ids[1])),
+                 cancels);
+        QCOMPARE(w->jobStatus(2), JobWaiting);
+    }
+
+    // The chosen row is active but is not the worker's: nothing is closed.
+    void cancelChosenJobLeavesOtherProcesses()
+    {
+        addJobs(*w, home->path(), {JobActive, JobActive});
+        runJob(0);
+        answer(QMessageBox::Yes);
+        w->jobMenuRow = 1;
+        QVERIFY(call("cancelClick"));
+        QCOMPARE(w->jobStatus(1), JobCanceled);
+        QCOMPARE(encoder->state(), QProcess::Running);
+        QCOMPARE(feeder->state(), QProcess::Running);
+    }
+
+    void cancelRunningJob_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("cancels");
+        QTest::newRow("active") << JobActive << true;
+        QTest::newRow("paused") << JobPaused << false;
+        QTest::newRow("finished") << JobFinished << false;
+    }
+    void cancelRunningJob()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, cancels);
+        const QStringList ids = addJobs(*w, home->path(), {JobWaiting, status, JobWaiting});
+        runJob(1);
+        answer(QMessageBox::Yes);
+        QVERIFY(call("cancelMain"));
+        QCOMPARE(hooks->boxes().first().text, kCancelRunning);
+        QCOMPARE(w->jobStatus(1), cancels ? JobCanceled : status);
+        QCOMPARE(feeder->state() == QProcess::NotRunning, cancels);
+        QCOMPARE(encoder->state() == QProcess::NotRunning, cancels);
+        if (cancels) {
+            QCOMPARE(hooks->boxes().size(), 1);
+            QCOMPARE(storedStates(), QStringList({JobWaiting, JobCanceled, JobWaiting}));
+            QVERIFY(startupwindow::logLines(*w).contains(
+                QStringLiteral("Job %1 canceled by user").arg(ids[1])));
+        } else {
+            QCOMPARE(hooks->boxes().size(), 2);
+            QCOMPARE(hooks->boxes()[1].text, QStringLiteral("A job must be running to cancel it"));
+        }
+    }
+
+    void cancelAllWithEmptyTableDoesNothing()
+    {
+        QVERIFY(call("cancelAllClick"));
+        QVERIFY(hooks->boxes().isEmpty());
+        QVERIFY(!stored("state").isValid() || stored("state").toList().isEmpty());
+    }
+
+    void cancelAll_data()
+    {
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<int>("runningRow");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("queue with a running job")
+            << QStringList{JobFinished, JobActive, JobWaiting, JobFailed} << 1
+            << QStringList{JobCanceled, JobCanceled, JobCanceled, JobCanceled} << 0 << true;
+        QTest::newRow("queue with a paused job")
+            << QStringList{JobWaiting, JobPaused, JobFinished} << 1
+            << QStringList{JobCanceled, JobPaused, JobCanceled} << 1 << false;
+        QTest::newRow("finished queue")
+            << QStringList{JobFinished, JobFinished} << -1
+            << QStringList{JobCanceled, JobCanceled} << 0 << true;
+        // The worker's row was left beyond the last row: it counts as empty.
+        QTest::newRow("worker row beyond the table")
+            << QStringList{JobWaiting} << 5 << QStringList{JobCanceled} << 0 << true;
+    }
+    void cancelAll()
+    {
+        QFETCH(QStringList, statuses);
+        QFETCH(int, runningRow);
+        QFETCH(QStringList, after);
+        QFETCH(int, warnings);
+        QFETCH(bool, cleared);
+        addJobs(*w, home->path(), statuses);
+        if (runningRow >= 0 && runningRow < statuses.size())
+            runJob(runningRow);
+        else if (runningRow >= 0)
+            w->loader->jobRow = runningRow;
+        w->ui->ProgressBarLabel->setText(QStringLiteral("Job 2/4 - 20%"));
+        w->ui->progressBar->setValue(20);
+        answer(QMessageBox::Yes);
+        QVERIFY(call("cancelAllClick"));
+
+        QCOMPARE(hooks->boxes().first().text, kCancelAll);
+        int warningBoxes = 0;
+        for (const MessageBoxRequest &r : hooks->boxes()) {
+            if (r.kind == WarningBox) {
+                QCOMPARE(r.title, QStringLiteral("Morvantix warning"));
+                QCOMPARE(r.text, kPausedWarning);
+                ++warningBoxes;
+            }
+        }
+        QCOMPARE(warningBoxes, warnings);
+        QCOMPARE(column(*w, 1), after);
+        QStringList expectedStored = after;
+        expectedStored.replaceInStrings(JobPaused, JobWaiting);
+        QCOMPARE(storedStates(), expectedStored);
+        if (encoder) {
+            const bool paused = statuses.value(runningRow) == JobPaused;
+            QCOMPARE(encoder->state() == QProcess::Running, paused);
+        }
+        QCOMPARE(w->ui->ProgressBarLabel->text().isEmpty(), cleared);
+        QCOMPARE(w->ui->progressBar->value(), cleared ? 0 : 20);
+        QCOMPARE(startupwindow::logLines(*w).contains(
+                     QStringLiteral("All jobs in the queue have been canceled.")),
+                 cleared);
+        // The Progress cells keep their text.
+        QCOMPARE(column(*w, 2), QStringList(statuses.size(), QStringLiteral("0%")));
+    }
+
+    // ---- removing ----
+
+    void removeRunningJobIsRefused_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("workerRow");
+        QTest::newRow("the worker's row") << JobCanceled << 1;
+        QTest::newRow("paused") << JobPaused << 0;
+    }
+    void removeRunningJobIsRefused()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, workerRow);
+        addJobs(*w, home->path(), {JobWaiting, status});
+        runJob(workerRow);
+        w->jobMenuRow = 1;
+        QVERIFY(call("removeJob"));
+        QCOMPARE(hooks->boxes().size(), 1);
+        QCOMPARE(hooks->boxes()[0].text,
+                 QStringLiteral("Please cancel the current job before removing it from the queue."));
+        QCOMPARE(w->jobCount(), 2);
+    }
+
+    // Removing a row above the running job keeps the worker on that job.
+    void removingAboveTheRunningJobFollowsIt()
+    {
+        const QStringList ids =
+            addJobs(*w, home->path(), {JobFinished, JobWaiting, JobActive, JobWaiting});
+        runJob(2);
+        w->jobMenuRow = 0;
+        QVERIFY(call("removeJob"));
+        QCOMPARE(w->loader->jobRow, 1);
+        QCOMPARE(w->jobIds->at(w->loader->jobRow), ids[2]);
+        QCOMPARE(jobFrameRate(w->loader->jobRow), QStringLiteral("25"));
+        QVERIFY(!QFileInfo::exists(jobFolderPath(ids[0])));
+        QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(encoder->state(), QProcess::Running);
+    }
+
+    // The worker's row once the queue has ended: the job there may go.
+    void finishedJobOnTheWorkersRowCanGo()
+    {
+        addJobs(*w, home->path(), {JobFinished});
+        w->loader->jobRow = 0;
+        w->jobMenuRow = 0;
+        QVERIFY(call("removeJob"));
+        QCOMPARE(w->jobCount(), 0);
+        QVERIFY(hooks->boxes().isEmpty());
+    }
+
+    void clearFinished()
+    {
+        const QStringList ids = addJobs(
+            *w, home->path(), {JobFinished, JobWaiting, JobFinished, JobActive, JobFinished});
+        runJob(3);
+        QVERIFY(call("clearFinished"));
+        QCOMPARE(*w->jobIds, QStringList({ids[1], ids[3]}));
+        QCOMPARE(w->loader->jobRow, 1);
+        QVERIFY(hooks->boxes().isEmpty());
+        QCOMPARE(outOfStep(*w), QString());
+        for (int i : {0, 2, 4})
+            QVERIFY(!QFileInfo::exists(jobFolderPath(ids[i])));
+    }
+
+    void clearSavedData_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("reply");
+        QTest::newRow("Yes") << QMessageBox::Yes;
+        QTest::newRow("No") << QMessageBox::No;
+    }
+    void clearSavedData()
+    {
+        QFETCH(QMessageBox::StandardButton, reply);
+        const QStringList ids = addJobs(*w, home->path(),
+                                        {JobWaiting, JobCanceled, JobPaused, JobFinished});
+        runJob(2);
+        answer(reply);
+        QVERIFY(call("clearBttn"));
+        QCOMPARE(hooks->boxes().first().kind, int(WarningBox));
+        QCOMPARE(hooks->boxes().first().title, QStringLiteral("Warning"));
+        if (reply == QMessageBox::No) {
+            QCOMPARE(*w->jobIds, ids);
+            QCOMPARE(hooks->boxes().size(), 1);
+            return;
+        }
+        QCOMPARE(*w->jobIds, QStringList{ids[2]});
+        QCOMPARE(w->loader->jobRow, 0);
+        QCOMPARE(w->jobStatus(0), JobPaused);
+        QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(hooks->boxes().size(), 2);
+        QCOMPARE(hooks->boxes()[1].title, QStringLiteral("Saved data deleted"));
+        QCOMPARE(hooks->boxes()[1].text, QStringLiteral("Save data was cleared successfully."));
+    }
+
+    // ---- resetting ----
+
+    // The lists are written with "<temp>" for the temporary folder and
+    // "<stats1>" / "<stats2>" for the x265 statistics settings of the passes
+    // (the folder is only known once the test's home is set up).
+    void reset_data()
+    {
+        const QStringList nullOut{QStringLiteral("-f"), QStringLiteral("NULL"), QStringLiteral("nul")};
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList x264Head{"-y", "-i", "-", "-c:v", "libx264", "-b:v", "5000k", "-pass"};
+        QTest::newRow("AVC second pass")
+            << (x264Head + QStringList{"2", "<temp>/1200010.mkv"})
+            << (x264Head + QStringList{"1"} + nullOut);
+        QTest::newRow("HEVC second pass with further settings")
+            << QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<stats2>",
+                           "<temp>/1200010.mkv"}
+            << (QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<stats1>"}
+                + nullOut);
+        const QStringList firstPass =
+            x264Head + QStringList{"1", "-passlogfile", "<temp>"} + nullOut;
+        QTest::newRow("never ran") << firstPass << firstPass;
+        const QStringList onePass{"-y", "-i", "-", "-c:v", "libx264", "-crf", "20",
+                                  "<temp>/1200010.mkv"};
+        QTest::newRow("one pass") << onePass << onePass;
+        // Words of a path are not pass options.
+        const QStringList named{"-y", "-i", "-", "-c:v", "libx264", "/videos/pass 2.mkv"};
+        QTest::newRow("\"pass 2\" in a file name") << named << named;
+    }
+    void reset()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, expected);
+        const QString temp = platform::tempFolder();
+        for (QStringList *list : {&args, &expected}) {
+            list->replaceInStrings(QStringLiteral("<stats1>"), x265StatsParam(1, temp));
+            list->replaceInStrings(QStringLiteral("<stats2>"), x265StatsParam(2, temp));
+            list->replaceInStrings(QStringLiteral("<temp>"), temp);
+        }
+        const QStringList ids = addJobs(*w, home->path(), {JobFailed});
+        w->jobVideoArgs[0] = args;
+        w->jobMenuRow = 0;
+        QVERIFY(call("resetJob"));
+        QCOMPARE(w->jobVideoArgs[0].toStringList(), expected);
+        QCOMPARE(w->jobStatus(0), JobWaiting);
+        QCOMPARE(storedStates(), QStringList{JobWaiting});
+        QCOMPARE(column(*w, 2), QStringList{QStringLiteral("0%")});
+        QVERIFY(startupwindow::logLines(*w).contains(
+            QStringLiteral("Job %1 has been reset.").arg(ids[0])));
+    }
+
+    void resetLeavesABusyJobAlone()
+    {
+        addJobs(*w, home->path(), {JobActive});
+        w->jobMenuRow = 0;
+        QVERIFY(call("resetJob"));
+        QCOMPARE(w->jobStatus(0), JobActive);
+    }
+
+    // ---- opening ----
+
+    void openFoldersAndFiles()
+    {
+        const QStringList ids = addJobs(*w, home->path(), {JobWaiting, JobWaiting});
+        w->jobMenuRow = 1;
+        QVERIFY(call("inputClick"));
+        QVERIFY(call("outputClick"));
+        QVERIFY(call("openOutput"));
+        QVERIFY(call("openJobLogs"));
+        const QList<QUrl> expected{
+            QUrl::fromLocalFile(QFileInfo(w->jobInputs->at(1)).absolutePath()),
+            QUrl::fromLocalFile(QFileInfo(w->jobOutputs->at(1)).absolutePath()),
+            QUrl::fromLocalFile(QFileInfo(w->jobOutputs->at(1)).absolutePath()),
+            QUrl::fromLocalFile(jobFolderPath(ids[1]))};
+        QCOMPARE(hooks->urls, expected);
+    }
+
+    void inputPathBox()
+    {
+        addJobs(*w, home->path(), {JobWaiting});
+        answer(QMessageBox::Open);
+        w->inputPathButtons->at(0)->click();
+        QCOMPARE(hooks->boxes()[0].kind, int(InformationBox));
+        QCOMPARE(hooks->boxes()[0].buttons, QMessageBox::Open | QMessageBox::Ok);
+        QCOMPARE(hooks->urls, QList<QUrl>{QUrl::fromLocalFile(w->jobInputs->at(0))});
+    }
+
+    void outputPathBoxOffersOpenForFinishedOutput_data()
+    {
+        QTest::addColumn<QString>("storedState");
+        QTest::addColumn<bool>("outputExists");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("finished, file there") << JobFinished << true << true;
+        QTest::newRow("finished, file gone") << JobFinished << false << false;
+        QTest::newRow("failed, file there") << JobFailed << true << false;
+    }
+    void outputPathBoxOffersOpenForFinishedOutput()
+    {
+        QFETCH(QString, storedState);
+        QFETCH(bool, outputExists);
+        QFETCH(bool, offered);
+        addJobs(*w, home->path(), {storedState});
+        if (outputExists)
+            writeFile(w->jobOutputs->at(0));
+        // The saved status decides, not the cell.
+        w->setJobStatus(0, JobCanceled);
+        answer(offered ? QMessageBox::Open : QMessageBox::Ok);
+        w->outputPathButtons->at(0)->click();
+        const QMessageBox::StandardButtons buttons =
+            offered ? (QMessageBox::Open | QMessageBox::Ok) : QMessageBox::StandardButtons(QMessageBox::Ok);
+        QCOMPARE(hooks->boxes()[0].buttons, buttons);
+        QCOMPARE(hooks->boxes()[0].text, QStringLiteral("Path: \"%1\"").arg(w->jobOutputs->at(0)));
+        QCOMPARE(hooks->urls.size(), offered ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestJobActions)
+#include "tst_jobactions.moc"

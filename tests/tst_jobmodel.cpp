@@ -1,0 +1,331 @@
+// The job model: job ids, the add and remove contracts that keep every list,
+// row, button and saved copy in step, the column widths, and the saved queue
+// coming back after a restart.
+#include "jobqueuefixture.h"
+
+#include <QHeaderView>
+
+using namespace jobqueue;
+
+class TestJobModel : public QObject, private Session
+{
+    Q_OBJECT
+private:
+    QString homePath() const { return home->path(); }
+    // Removes `row` as the job table's "Remove" entry does.
+    void removeRow(int row)
+    {
+        w->jobMenuRow = row;
+        QVERIFY(call("removeJob"));
+    }
+    QStringList errorLines() const
+    {
+        QStringList lines;
+        for (const QString &line : startupwindow::logLines(*w)) {
+            if (line.startsWith(QLatin1String("Error:")))
+                lines << line;
+        }
+        return lines;
+    }
+
+private slots:
+    void init() { open(); }
+    void cleanup() { close(); }
+
+    void jobIdForm_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("single, early in the month")
+            << QDateTime(QDate(2024, 5, 3), QTime(9, 5, 7)) << 0 << "0905073";
+        QTest::newRow("single, late in the month")
+            << QDateTime(QDate(2024, 5, 28), QTime(21, 45, 0)) << 0 << "21450028";
+        QTest::newRow("batch file at position 2")
+            << QDateTime(QDate(2024, 5, 14), QTime(14, 3, 22)) << 2 << "14032216";
+    }
+    void jobIdForm()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(int, position);
+        QFETCH(QString, id);
+        QCOMPARE(jobIdBase(when, position), id);
+        QCOMPARE(newJobId({}, position, when), id);
+    }
+
+    // Two jobs made in the same second never share an id, and so never a
+    // folder, script, process log or temporary file.
+    void jobIdsMadeInOneSecondDiffer()
+    {
+        const QDateTime when(QDate(2024, 5, 3), QTime(9, 5, 7));
+        const QString first = newJobId({}, 0, when);
+        QDir().mkpath(jobFolderPath(first));
+        const QString second = newJobId({first}, 0, when);
+        QCOMPARE(second, QStringLiteral("0905073-2"));
+        // Taken by a queued job without a folder yet, or by a folder alone.
+        QCOMPARE(newJobId({first, second}, 0, when), QStringLiteral("0905073-3"));
+        QDir().mkpath(jobFolderPath(QStringLiteral("0905073-3")));
+        QCOMPARE(newJobId({first, second}, 0, when), QStringLiteral("0905073-4"));
+        QVERIFY(jobFolderPath(first) != jobFolderPath(second));
+        QVERIFY(jobScriptPath(first) != jobScriptPath(second));
+        QVERIFY(jobProcessLogPath(first) != jobProcessLogPath(second));
+        QCOMPARE(jobScriptPath(second),
+                 platform::joinPath(platform::dataFolder(), "\\job-0905073-2\\0905073-2.vpy"));
+    }
+
+    void tableHeaderIsFixed()
+    {
+        QHeaderView *header = w->ui->JobQueue->horizontalHeader();
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Fixed);
+        QVERIFY(!header->sectionsClickable());
+        const int widths[] = {79, 85, 80, 101, 101, 101};
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(w->ui->JobQueue->columnWidth(c), widths[c]);
+    }
+
+    void addedJobRow()
+    {
+        const QueuedJob job = makeJob(homePath(), QStringLiteral("0905073"));
+        w->addJobToQueue(job);
+        QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(column(*w, 0), QStringList{job.id});
+        QCOMPARE(column(*w, 1), QStringList{JobWaiting});
+        QCOMPARE(column(*w, 2), QStringList{QStringLiteral("0%")});
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(w->ui->JobQueue->item(0, c)->textAlignment(), int(Qt::AlignCenter));
+        const QStringList captions{QStringLiteral("See path"), QStringLiteral("See path"),
+                                   QStringLiteral("Open")};
+        for (int c = 3; c < 6; ++c)
+            QCOMPARE(qobject_cast<QPushButton *>(w->ui->JobQueue->cellWidget(0, c))->text(),
+                     captions[c - 3]);
+        QCOMPARE(jobDuration(0), job.duration);
+        QCOMPARE(jobFrameRate(0), job.frameRate);
+        QCOMPARE(stored("vs").toList().value(0).toStringList(), job.vsArgs.toStringList());
+    }
+
+    // A sequence of adds and removes (first, middle, last, only) keeps every
+    // list, row, button and saved copy in step, here and in the store.
+    void addRemoveSequenceStaysInStep()
+    {
+        QStringList expected;
+        auto add = [&](const QString &id) {
+            w->addJobToQueue(makeJob(homePath(), id));
+            expected << id;
+        };
+        for (const char *id : {"1000001", "1000002", "1000003", "1000004", "1000005"})
+            add(QLatin1String(id));
+        QCOMPARE(outOfStep(*w), QString());
+        removeRow(2);
+        expected.removeAt(2);
+        QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(*w->jobIds, expected);
+        QVERIFY(!QFileInfo::exists(jobFolderPath(QStringLiteral("1000003"))));
+        QVERIFY(QFileInfo::exists(jobFolderPath(QStringLiteral("1000004"))));
+        removeRow(0);
+        expected.removeAt(0);
+        add(QStringLiteral("1000006"));
+        removeRow(w->jobCount() - 1);
+        expected.removeLast();
+        QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(*w->jobIds, expected);
+        while (w->jobCount() > 0)
+            removeRow(0);
+        QCOMPARE(outOfStep(*w), QString());
+        QVERIFY(stored("jobid").toList().isEmpty());
+        // A menu row that names no job removes nothing.
+        add(QStringLiteral("1000007"));
+        removeRow(5);
+        QCOMPARE(*w->jobIds, QStringList{QStringLiteral("1000007")});
+        QCOMPARE(outOfStep(*w), QString());
+    }
+
+    // After removing row 2 of 5 the buttons of the former rows 3 and 4 carry
+    // 2 and 3 and open their own jobs.
+    void rowButtonsFollowTheirJobs()
+    {
+        const QStringList ids = addJobs(*w, homePath(), QStringList(5, JobWaiting));
+        removeRow(2);
+        QCOMPARE(w->inputPathButtons->at(2)->property("row").toInt(), 2);
+        QCOMPARE(w->inputPathButtons->at(3)->property("row").toInt(), 3);
+        answer(QMessageBox::Ok);
+        w->inputPathButtons->at(3)->click();
+        w->outputPathButtons->at(2)->click();
+        QCOMPARE(hooks->boxes().size(), 2);
+        QCOMPARE(hooks->boxes()[0].title, QStringLiteral("Job %1 input").arg(ids[4]));
+        QCOMPARE(hooks->boxes()[0].text, QStringLiteral("Path: \"%1\"").arg(w->jobInputs->at(3)));
+        QCOMPARE(hooks->boxes()[1].title, QStringLiteral("Job %1 output").arg(ids[3]));
+        w->logsButtons->at(2)->click();
+        QCOMPARE(hooks->urls, QList<QUrl>{QUrl::fromLocalFile(jobFolderPath(ids[3]))});
+    }
+
+    void buttonColumnsNarrowFromTheTenthRow()
+    {
+        addJobs(*w, homePath(), QStringList(9, JobWaiting));
+        QCOMPARE(w->ui->JobQueue->columnWidth(3), 101);
+        addJobs(*w, homePath(), {JobWaiting});
+        for (int c = 3; c < 6; ++c)
+            QCOMPARE(w->ui->JobQueue->columnWidth(c), 95);
+        QCOMPARE(w->ui->JobQueue->columnWidth(2), 80);
+        removeRow(0);
+        for (int c = 3; c < 6; ++c)
+            QCOMPARE(w->ui->JobQueue->columnWidth(c), 101);
+    }
+
+    // The queue comes back after a restart with its rows, ids and statuses.
+    void savedQueueRestoresAfterRestart()
+    {
+        const QStringList ids =
+            addJobs(*w, homePath(), {JobWaiting, JobFinished, JobFailed, JobCanceled});
+        w->addJobToQueue(makeJob(homePath(), QStringLiteral("1300000"), true));
+        const QStringList allIds = ids + QStringList{QStringLiteral("1300000")};
+        const QVariantList videoArgs = w->jobVideoArgs;
+        const QStringList inputs = *w->jobInputs;
+
+        restart();
+        QCOMPARE(*w->jobIds, allIds);
+        QCOMPARE(column(*w, 0), allIds);
+        QCOMPARE(column(*w, 1),
+                 QStringList({JobWaiting, JobFinished, JobFailed, JobCanceled, JobWaiting}));
+        QCOMPARE(column(*w, 2), QStringList({"0%", "100%", "0%", "0%", "0%"}));
+        QCOMPARE(w->jobVideoArgs, videoArgs);
+        QCOMPARE(*w->jobInputs, inputs);
+        QCOMPARE(jobDuration(4), QTime(0, 0, 1));
+        QCOMPARE(w->jobVsArgs.at(4).toString(), NoVapourSynth);
+        QCOMPARE(outOfStep(*w), QString());
+        for (const QString &id : allIds)
+            QVERIFY(startupwindow::logLines(*w).contains(
+                QStringLiteral("Loaded job %1 from backup successfully.").arg(id)));
+        QVERIFY(errorLines().isEmpty());
+    }
+
+    // A job whose input or script has gone is dropped with its folder; the
+    // next job moves up and the store keeps only what is left.
+    void jobWithMissingFilesIsDropped_data()
+    {
+        QTest::addColumn<bool>("removeInput");
+        QTest::newRow("input deleted") << true;
+        QTest::newRow("script deleted") << false;
+    }
+    void jobWithMissingFilesIsDropped()
+    {
+        QFETCH(bool, removeInput);
+        const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobWaiting});
+        QVERIFY(QFile::remove(removeInput ? w->jobInputs->at(0) : jobScriptPath(ids[0])));
+        restart();
+        QCOMPARE(*w->jobIds, QStringList{ids[1]});
+        QCOMPARE(column(*w, 0), QStringList{ids[1]});
+        QCOMPARE(w->inputPathButtons->at(0)->property("row").toInt(), 0);
+        QCOMPARE(errorLines(),
+                 QStringList{QStringLiteral(
+                                 "Error: Job %1 automatically removed from job queue because "
+                                 "either the source file or VapourSynth script file is missing "
+                                 "or does not exist.")
+                                 .arg(ids[0])});
+        QVERIFY(!QFileInfo::exists(jobFolderPath(ids[0])));
+        QVERIFY(QFileInfo::exists(jobScriptPath(ids[1])));
+        QCOMPARE(stored("jobid").toList(), QVariantList{ids[1]});
+        QCOMPARE(outOfStep(*w), QString());
+    }
+
+    // A store whose queue keys hold lists of different lengths keeps the
+    // jobs that every list describes and drops the rest with an error line.
+    void unevenSavedListsKeepCompleteJobs_data()
+    {
+        QTest::addColumn<QString>("shortKey");
+        QTest::addColumn<int>("kept");
+        for (const char *key : {"arguments", "jobid", "vs", "input", "output", "temp", "audargs",
+                                "state", "dur", "fr"})
+            QTest::newRow(key) << QString::fromLatin1(key) << 1;
+        QTest::newRow("one list empty") << QStringLiteral("input") << 0;
+    }
+    void unevenSavedListsKeepCompleteJobs()
+    {
+        QFETCH(QString, shortKey);
+        QFETCH(int, kept);
+        const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobFinished, JobWaiting});
+        QVariantList list = readSetting(shortKey).toList();
+        list = list.mid(0, kept);
+        writeSetting(shortKey, list);
+
+        restart();
+        QCOMPARE(*w->jobIds, ids.mid(0, kept));
+        QCOMPARE(outOfStep(*w), QString());
+        const QStringList errors = errorLines();
+        QCOMPARE(errors.size(), 3 - kept);
+        for (const QString &line : errors)
+            QVERIFY2(line.endsWith(QLatin1String("saved data is incomplete.")), qPrintable(line));
+        if (shortKey != QLatin1String("jobid"))
+            QVERIFY(errors.last().contains(ids.last()));
+        // The dropped jobs' folders are left alone: nothing says whose they are.
+        QVERIFY(QFileInfo::exists(jobFolderPath(ids.last())));
+    }
+
+    // Ids saved by older builds may repeat: dropping or removing one of two
+    // such jobs keeps the folder that the other still uses.
+    void sharedFolderOutlivesOneOfItsJobs()
+    {
+        const QString id = QStringLiteral("0905073");
+        w->addJobToQueue(makeJob(homePath(), id));
+        QueuedJob twin = makeJob(homePath(), id);
+        twin.input = writeFile(homePath() + QStringLiteral("/in/twin.mkv"));
+        w->addJobToQueue(twin);
+        QFile::remove(w->jobInputs->at(0));
+        restart();
+        QCOMPARE(w->jobCount(), 1);
+        QVERIFY(QFileInfo::exists(jobScriptPath(id)));
+        w->addJobToQueue(makeJob(homePath(), QStringLiteral("1000001")));
+        removeRow(1);
+        QVERIFY(QFileInfo::exists(jobScriptPath(id)));
+        removeRow(0);
+        QVERIFY(!QFileInfo::exists(jobFolderPath(id)));
+    }
+
+    // A stored id that names a path never leads a removal outside the data folder.
+    void storedIdCannotReachOutside()
+    {
+        const QString outside = writeFile(homePath() + QStringLiteral("/precious/keep.txt"));
+        // With "job-.." present the path below resolves to the home folder's "precious".
+        QDir().mkpath(platform::joinPath(platform::dataFolder(), "\\job-.."));
+        const QString id = QStringLiteral("../../../../../precious");
+        QCOMPARE(QFileInfo(jobFolderPath(id)).canonicalFilePath(),
+                 QFileInfo(homePath() + QStringLiteral("/precious")).canonicalFilePath());
+        writeSetting(QStringLiteral("jobid"), QVariantList{id});
+        writeSetting(QStringLiteral("input"), QVariantList{QStringLiteral("/nonexistent/in.mkv")});
+        for (const char *key : {"output", "temp", "state", "fr"})
+            writeSetting(QLatin1String(key), QVariantList{QStringLiteral("x")});
+        for (const char *key : {"arguments", "vs", "audargs"})
+            writeSetting(QLatin1String(key), QVariantList{QStringList{QStringLiteral("x")}});
+        writeSetting(QStringLiteral("dur"), QVariantList{QTime(0, 0, 1)});
+        restart();
+        QCOMPARE(w->jobCount(), 0);
+        QVERIFY(QFileInfo::exists(outside));
+    }
+
+    void statusOfMissingRowIsEmpty()
+    {
+        addJobs(*w, homePath(), {JobFinished});
+        QCOMPARE(w->jobStatus(0), JobFinished);
+        QCOMPARE(w->jobStatus(1), QString());
+        QCOMPARE(w->jobStatus(-1), QString());
+        w->setJobStatus(3, JobActive); // no such row: nothing happens
+        QCOMPARE(w->ui->JobQueue->rowCount(), 1);
+    }
+
+    void copyJobTest_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copy") << QStringList{"-i", "a.mkv", "-c:v", "copy", "o.mkv"} << true;
+        QTest::newRow("encode") << QStringList{"-i", "-", "-c:v", "libx265", "o.mkv"} << false;
+        QTest::newRow("audio copy only") << QStringList{"-c:a", "copy"} << false;
+    }
+    void copyJobTest()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, copy);
+        QCOMPARE(isCopyJob(args), copy);
+    }
+};
+
+QTEST_MAIN(TestJobModel)
+#include "tst_jobmodel.moc"
