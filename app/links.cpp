@@ -109,7 +109,7 @@ void Morvantix::sampleVid()
         if (fileExists(clip)) {
             ui->SelectInTxtBox->setText(clip);
             ui->SelectInBttn->setEnabled(false);
-            // PENDING: inputBttn (probing) loads and probes the sample clip here.
+            inputBttn();
             return;
         }
         userLog(QStringLiteral("Error: unable to load sample video."), false, true, false);

@@ -55,7 +55,7 @@ Morvantix::Morvantix(QWidget *parent)
     ::setupUi(ui, this);
 
     // 3. The job table and the context menus of the three tables.
-    // PENDING (job model): initQueueTables();
+    initQueueTables();
 
     // 4. The live preview dialog, hidden until asked for.
     previewDialog = new Preview(this);
@@ -90,16 +90,16 @@ Morvantix::Morvantix(QWidget *parent)
         {ui->DownmixCB, SIGNAL(stateChanged(int)), SLOT(downmixCB())},
         {ui->EncodeModeVPXDD, SIGNAL(currentIndexChanged(int)), SLOT(modeVpx())},
         {ui->ProfileVPXDD, SIGNAL(currentIndexChanged(int)), SLOT(profileVpx())},
-        // PENDING (probing): {ui->SelectInBttn, SIGNAL(clicked(bool)), SLOT(inputBttn())},
+        {ui->SelectInBttn, SIGNAL(clicked(bool)), SLOT(inputBttn())},
         {ui->SampleVidCB, SIGNAL(stateChanged(int)), SLOT(sampleVid())},
         {ui->SaveOutBttn, SIGNAL(clicked(bool)), SLOT(outBttn())},
         // PENDING (job creation): {ui->AddJobBttn, SIGNAL(clicked(bool)), SLOT(createJob())},
-        // PENDING (queue run): {ui->StartBttn, SIGNAL(clicked(bool)), SLOT(start())},
-        // PENDING (queue actions): {ui->CancelBttn, SIGNAL(clicked(bool)), SLOT(cancelMain())},
-        // PENDING (queue run): {ui->PauseBttn, SIGNAL(clicked(bool)), SLOT(pauseClick())},
-        // PENDING (queue actions): {ui->CancelQueueBttn, SIGNAL(clicked(bool)), SLOT(cancelAllClick())},
-        // PENDING (queue actions): {ui->ClearJobsBttn, SIGNAL(clicked(bool)), SLOT(clearFinished())},
-        // PENDING (track queues): {ui->AddAudioJobBttn, SIGNAL(clicked(bool)), SLOT(addAudioJob())},
+        {ui->StartBttn, SIGNAL(clicked(bool)), SLOT(start())},
+        {ui->CancelBttn, SIGNAL(clicked(bool)), SLOT(cancelMain())},
+        {ui->PauseBttn, SIGNAL(clicked(bool)), SLOT(pauseClick())},
+        {ui->CancelQueueBttn, SIGNAL(clicked(bool)), SLOT(cancelAllClick())},
+        {ui->ClearJobsBttn, SIGNAL(clicked(bool)), SLOT(clearFinished())},
+        {ui->AddAudioJobBttn, SIGNAL(clicked(bool)), SLOT(addAudioJob())},
         {ui->RIFEModelVKDD, SIGNAL(currentIndexChanged(int)), SLOT(modelVK())},
         {ui->LogsDirBttn, SIGNAL(clicked(bool)), SLOT(openLogs())},
         {ui->PreviewBttn, SIGNAL(clicked(bool)), SLOT(openPreview())},
@@ -129,7 +129,7 @@ Morvantix::Morvantix(QWidget *parent)
         {ui->UpdateOptCB, SIGNAL(stateChanged(int)), SLOT(updateOpt())},
         // PENDING (Dolby Vision): {ui->DynamicMetadataBttn, SIGNAL(clicked(bool)), SLOT(hdrMeta())},
         // PENDING (Dolby Vision): {ui->RpuFileBttn, SIGNAL(clicked(bool)), SLOT(rpu())},
-        // PENDING (probing): {ui->GetVidInfoCB, SIGNAL(stateChanged(int)), SLOT(mediaInfo())},
+        {ui->GetVidInfoCB, SIGNAL(stateChanged(int)), SLOT(mediaInfo())},
         {ui->AudioTitleCB, SIGNAL(stateChanged(int)), SLOT(audioTitle())},
         {ui->GenerateOutCB, SIGNAL(stateChanged(int)), SLOT(genOutput())},
         {ui->EncodeModeAV1DD, SIGNAL(currentIndexChanged(int)), SLOT(modeAv1())},
@@ -137,13 +137,13 @@ Morvantix::Morvantix(QWidget *parent)
         {ui->SubtitleTitleCB, SIGNAL(stateChanged(int)), SLOT(subtitleTitle())},
         {ui->SubtitleLangCB, SIGNAL(stateChanged(int)), SLOT(subtitleLang())},
         {ui->SubtitlesDD, SIGNAL(currentIndexChanged(int)), SLOT(hideSubtitleTab())},
-        // PENDING (track queues): {ui->AddSubtitleJobBttn, SIGNAL(clicked(bool)), SLOT(addSubtitleJob())},
+        {ui->AddSubtitleJobBttn, SIGNAL(clicked(bool)), SLOT(addSubtitleJob())},
         {ui->BatchCB, SIGNAL(stateChanged(int)), SLOT(batch())},
         {ui->NotificationCB, SIGNAL(stateChanged(int)), SLOT(nextJob())},
-        // PENDING (track sources): {ui->SelectBttn, SIGNAL(clicked(bool)), SLOT(audioSelectClick())},
-        // PENDING (track sources): {ui->SubSelectBttn, SIGNAL(clicked(bool)), SLOT(subtitleSelectClick())},
-        // PENDING (track sources): {ui->SubtitleInfoBttn, SIGNAL(clicked(bool)), SLOT(subtitleClick())},
-        // PENDING (queue actions): {ui->ClearBttn, SIGNAL(clicked(bool)), SLOT(clearBttn())},
+        {ui->SelectBttn, SIGNAL(clicked(bool)), SLOT(audioSelectClick())},
+        {ui->SubSelectBttn, SIGNAL(clicked(bool)), SLOT(subtitleSelectClick())},
+        {ui->SubtitleInfoBttn, SIGNAL(clicked(bool)), SLOT(subtitleClick())},
+        {ui->ClearBttn, SIGNAL(clicked(bool)), SLOT(clearBttn())},
         {ui->LicensesBttn, SIGNAL(clicked(bool)), SLOT(licenseBttn())},
         {ui->MultiGPUGB, SIGNAL(toggled(bool)), SLOT(dualGPU())},
         {ui->TestGPUBttn, SIGNAL(clicked(bool)), SLOT(checkGPU())},
@@ -162,14 +162,14 @@ Morvantix::Morvantix(QWidget *parent)
 
     // 7. The worker's signals, in this order.
     connectAll(this, {
-        // PENDING (queue run): {loader, SIGNAL(extractInfo()), SLOT(extracterInfo())},
-        // PENDING (queue run): {loader, SIGNAL(extractComplete()), SLOT(extracterComplete())},
-        // PENDING (track sources): {loader, SIGNAL(setAudioInfo()), SLOT(audioFinished())},
-        // PENDING (track sources): {loader, SIGNAL(setSubtitleInfo()), SLOT(subtitleFinished())},
-        // PENDING (probing): {loader, SIGNAL(setVideoInfo()), SLOT(regexFinished())},
-        // PENDING (batch probing): {loader, SIGNAL(setBatchInfo()), SLOT(batchFinished())},
-        // PENDING (progress): {loader, SIGNAL(setProgress()), SLOT(updateProgress())},
-        // PENDING (end of encode): {loader, SIGNAL(completed()), SLOT(encodeFinished())},
+        {loader, SIGNAL(extractInfo()), SLOT(extracterInfo())},
+        {loader, SIGNAL(extractComplete()), SLOT(extracterComplete())},
+        {loader, SIGNAL(setAudioInfo()), SLOT(audioFinished())},
+        {loader, SIGNAL(setSubtitleInfo()), SLOT(subtitleFinished())},
+        {loader, SIGNAL(setVideoInfo()), SLOT(regexFinished())},
+        {loader, SIGNAL(setBatchInfo()), SLOT(batchFinished())},
+        {loader, SIGNAL(setProgress()), SLOT(updateProgress())},
+        {loader, SIGNAL(completed()), SLOT(encodeFinished())},
         {loader, SIGNAL(vkComplete()), SLOT(vkFinished())},
         {loader, SIGNAL(logs(QString)), SLOT(writeFile(QString))},
         {loader, SIGNAL(errorLogs(QString)), SLOT(writeFile(QString))},
@@ -228,10 +228,12 @@ Morvantix::Morvantix(QWidget *parent)
                                "updates in preferences. Skipping update search..."));
 
     // 20. Rebuild the job table from the loaded lists.
-    // PENDING (job model): restoreJobQueue();
+    restoreJobQueue();
 
     // 21. The store holds the queue as restored.
-    // PENDING (job model): adjustJobColumnWidths(); syncSavedJobLists(); saveJobQueue();
+    adjustJobColumnWidths();
+    syncSavedJobLists();
+    saveJobQueue();
 }
 
 void Morvantix::runStartupPass()
@@ -493,5 +495,5 @@ void Morvantix::dropEvent(QDropEvent *event)
     const QString path = firstLocalFile(event->mimeData());
     if (path.isEmpty())
         return;
-    // PENDING (probing): loadInputFile(path, platform::appPath("\\lib\\ffprobe.exe"));
+    loadInputFile(path, platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")));
 }

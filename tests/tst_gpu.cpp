@@ -3,7 +3,14 @@
 #include "stores.h"
 #include "testenv.h"
 
+#include "ffloader.h"
+#include "paths.h"
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QSpinBox>
 
 class TestGpu : public QObject
@@ -55,6 +62,75 @@ private slots:
         QCOMPARE(w->fatalExitCode, 0);
         QVERIFY(!w->adapterNames->isEmpty());
         QVERIFY(w->windowTitle().startsWith("Morvantix v1.2.3 - [GPU 0: "));
+    }
+
+    void vulkanCheckOfThisMachine()
+    {
+        // The build stages the check's files in the test's application
+        // folder (vs\vspipe.exe is the project's stand-in); the check's paths
+        // are relative to the working folder, as in the installed program.
+        const QString appFolder = QCoreApplication::applicationDirPath();
+        if (!QFile::exists(platform::appPath("\\vs\\vspipe.exe")))
+            QSKIP("the application folder is not staged");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(appFolder);
+        auto w = startupwindow::makeWindow();
+        clearRecordedMessageBoxes();
+        QPushButton *button = w->ui->TestGPUBttn;
+        w->ui->MultiGPUGB->setChecked(true); // the button sits in the dual-GPU group
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("(Checking...)"));
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 20000);
+        QDir::setCurrent(before);
+        QCOMPARE(button->text(), QStringLiteral("Identify GPU Device IDs"));
+        QCOMPARE(hooks->boxes().size(), 1);
+        // lavapipe at least is a Vulkan device here.
+        QCOMPARE(hooks->boxes()[0].title, QStringLiteral("GPU device list"));
+        QVERIFY(hooks->boxes()[0].text.startsWith(QStringLiteral("GPU 0: ")));
+        QVERIFY(hooks->boxes()[0].text.endsWith(QLatin1Char('\n')));
+        QVERIFY(!QFile::exists(platform::joinPath(platform::tempFolder(), "\\dummy.lwi")));
+    }
+
+    void vulkanCheckResult_data()
+    {
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two devices") << QStringList{"NVIDIA GeForce RTX 3060", "llvmpipe (LLVM 15.0.6, 256 bits)"}
+                                     << int(InformationBox) << "GPU device list"
+                                     << "GPU 0: NVIDIA GeForce RTX 3060\nGPU 1: llvmpipe (LLVM 15.0.6, 256 bits)\n";
+        QTest::newRow("none") << QStringList{} << int(CriticalBox) << "Morvantix error"
+                              << "Unable to check GPU device IDs. Ensure that at least one GPU on your system supports Vulkan graphics API.";
+    }
+    void vulkanCheckResult()
+    {
+        QFETCH(QStringList, devices);
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        auto w = startupwindow::makeWindow();
+        // The check's index cache in the temporary folder goes away.
+        const QString temp = platform::tempFolder();
+        QDir().mkpath(temp);
+        QFile cache(platform::joinPath(temp, "\\dummy.lwi"));
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.close();
+        w->ui->TestGPUBttn->setText(QStringLiteral("(Checking...)"));
+        w->ui->TestGPUBttn->setEnabled(false);
+        clearVulkanDevices();
+        for (const QString &d : devices)
+            addVulkanDevice(d);
+        clearRecordedMessageBoxes();
+        emit w->loader->vkComplete();
+        QCOMPARE(hooks->boxes().size(), 1);
+        QCOMPARE(hooks->boxes()[0].kind, kind);
+        QCOMPARE(hooks->boxes()[0].title, title);
+        QCOMPARE(hooks->boxes()[0].text, text);
+        QCOMPARE(w->ui->TestGPUBttn->text(), QStringLiteral("Identify GPU Device IDs"));
+        QVERIFY(w->ui->TestGPUBttn->isEnabled());
+        QVERIFY(!cache.exists());
     }
 
     void upscaledSize_data()

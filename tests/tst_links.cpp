@@ -1,5 +1,6 @@
 // Output path, generated output name, the sample clip, and the folders and
 // pages the window opens.
+#include "ffloader.h"
 #include "links.h"
 #include "paths.h"
 #include "settingsstore.h"
@@ -85,11 +86,22 @@ private slots:
         QCOMPARE(f.hooks->boxes().size(), 1);
     }
 
-    void missingSampleClip()
+    void sampleClip()
     {
         MainWindowUi *ui = window()->ui;
-        QVERIFY(!QFile::exists(sampleClipPath()));
         ui->SelectInTxtBox->setText(QStringLiteral("/videos/old.mkv"));
+        if (QFile::exists(sampleClipPath())) {
+            // The staged clip is loaded and probed with the real ffprobe.
+            ui->SampleVidCB->setChecked(true);
+            QCOMPARE(ui->SelectInTxtBox->text(), sampleClipPath());
+            QVERIFY(!ui->SelectInBttn->isEnabled());
+            QVERIFY(f.hooks->boxes().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!window()->loader->probeProcess, 10000);
+            ui->SampleVidCB->setChecked(false);
+            QVERIFY(ui->SelectInBttn->isEnabled());
+            QVERIFY(ui->SelectInTxtBox->text().isEmpty());
+            return;
+        }
         ui->SampleVidCB->setChecked(true);
         QVERIFY(startupwindow::logLines(*window()).contains("Error: unable to load sample video."));
         QCOMPARE(f.hooks->boxTexts(),

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 const QStringList kPreferenceKeys{"delsource", "errormsg", "updateopt", "genout", "nextjob",
@@ -38,6 +39,40 @@ const QString kDelSourceQuestion = QStringLiteral(
     "will stay enabled until you disable it, even if you close and reopen Morvantix. Would you "
     "still like to enable this option anyway?\n\nRemember: the Morvantix developers are never "
     "held reponsible for the loss of information due to distructive behaviors in Morvantix.");
+// Three saved jobs: a re-encoding job with its script, a copy job (which
+// needs none) and one whose input has gone.
+void writeSavedQueue(const QString &home, int keepLengthOf = -1)
+{
+    const QString data = home + QStringLiteral("/AppData/Local/Morvantix");
+    QDir(data).mkpath(QStringLiteral("job-1200001"));
+    QDir(data).mkpath(QStringLiteral("job-1200031"));
+    QFile script(data + QStringLiteral("/job-1200001/1200001.vpy"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.close();
+    QFile gone(data + QStringLiteral("/job-1200031/1200031.vpy"));
+    QVERIFY(gone.open(QIODevice::WriteOnly));
+    gone.close();
+    const QString a = testenv::makeClip(home + "/a.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
+    const QString b = testenv::makeClip(home + "/b.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    auto cut = [keepLengthOf](QVariantList list, const char *key) {
+        if (keepLengthOf >= 0 && QByteArray(key) == "fr")
+            list = list.mid(0, keepLengthOf);
+        writeSetting(QString::fromLatin1(key), list);
+    };
+    cut({QStringLiteral("1200001"), QStringLiteral("1200011"), QStringLiteral("1200031")}, "jobid");
+    cut({a, b, home + "/gone.mkv"}, "input");
+    cut({QStringLiteral("/a-out.mp4"), QStringLiteral("/b-out.mp4"), QStringLiteral("/c.mp4")}, "output");
+    cut({QStringLiteral("/t/1200001.mkv"), QStringLiteral("/t/1200011.mkv"), QStringLiteral("/t/1200031.mkv")}, "temp");
+    cut({QStringLiteral("Waiting"), QStringLiteral("Finished"), QStringLiteral("Failed")}, "state");
+    cut({QVariant(QStringList{"-i", "-", "-c:v", "libx264"}), QVariant(QStringList{"-i", b, "-c:v", "copy"}),
+         QVariant(QStringList{"-i", "-"})}, "arguments");
+    cut({QVariant(QStringList{"-c:a", "copy"}), QVariant(QStringList{}), QVariant(QStringList{})}, "audargs");
+    cut({QVariant(QStringList{"-c", "y4m"}), QStringLiteral("novs"), QVariant(QStringList{"-c", "y4m"})}, "vs");
+    cut({QTime(0, 0, 1, 500), QTime(), QTime(0, 0, 2)}, "dur");
+    cut({QStringLiteral("25"), QStringLiteral("23.976"), QStringLiteral("30")}, "fr");
+}
+
 } // namespace
 
 class TestPreferences : public QObject
@@ -50,6 +85,13 @@ private slots:
         startupwindow::Hooks hooks;
         auto w = startupwindow::makeWindow();
         QCOMPARE(storedPreferenceKeys(), QStringList({"gpu2", "preview"}));
+        // Beside them only the (empty) saved queue.
+        QSettings settings(QString::fromLatin1(SettingsOrganization), QString::fromLatin1(SettingsApplication));
+        QStringList all = settings.allKeys();
+        all.sort();
+        QCOMPARE(all, QStringList({"arguments", "audargs", "dur", "fr", "gpu2", "input", "jobid",
+                                   "output", "preview", "state", "temp", "vs"}));
+        QCOMPARE(settings.value("jobid").toList(), QVariantList());
         QCOMPARE(readSetting("preview").toBool(), true);
         QCOMPARE(readSetting("gpu2").toInt(), 1);
         QVERIFY(w->ui->PreviewBttn->isEnabled());
@@ -197,32 +239,18 @@ private slots:
         QVERIFY(w->ui->LimitThreadsNUD->isEnabled());
     }
 
-    void savedJobListsAreReadBack()
+    void savedQueueIsRestored()
     {
         testenv::IsolatedHome home;
         startupwindow::Hooks hooks;
-        // Two jobs whose files exist, as the queue writes them: a re-encoding
-        // job with its script and a copy job, which needs none.
-        QDir(home.path()).mkpath(QStringLiteral("AppData/Local/Morvantix/job-1200001"));
-        QFile script(home.path() + QStringLiteral("/AppData/Local/Morvantix/job-1200001/1200001.vpy"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.close();
-        const QString a = testenv::makeClip(home.path() + "/a.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
-        const QString b = testenv::makeClip(home.path() + "/b.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
-        QVERIFY(!a.isEmpty() && !b.isEmpty());
-        writeSetting("jobid", QVariantList{QStringLiteral("1200001"), QStringLiteral("1200011")});
-        writeSetting("input", QVariantList{a, b});
-        writeSetting("output", QVariantList{QStringLiteral("/a-out.mp4"), QStringLiteral("/b-out.mp4")});
-        writeSetting("temp", QVariantList{QStringLiteral("/t/1200001.mkv"), QStringLiteral("/t/1200011.mkv")});
-        writeSetting("state", QVariantList{QStringLiteral("Waiting"), QStringLiteral("Finished")});
-        writeSetting("arguments", QVariantList{QVariant(QStringList{"-i", "-", "-c:v", "libx264"}),
-                                               QVariant(QStringList{"-i", b, "-c:v", "copy"})});
-        writeSetting("audargs", QVariantList{QVariant(QStringList{"-c:a", "copy"}), QVariant(QStringList{})});
-        writeSetting("vs", QVariantList{QVariant(QStringList{"-c", "y4m"}), QStringLiteral("novs")});
-        writeSetting("dur", QVariantList{QTime(0, 0, 1, 500), QTime()});
-        writeSetting("fr", QVariantList{QStringLiteral("25"), QStringLiteral("23.976")});
+        writeSavedQueue(home.path());
+        if (QTest::currentTestFailed())
+            return;
+        const QString a = home.path() + "/a.mkv";
+        const QString b = home.path() + "/b.mkv";
 
         auto w = startupwindow::makeWindow();
+        // The lists as read back, less the job whose input has gone.
         QCOMPARE(*w->jobIds, QStringList({"1200001", "1200011"}));
         QCOMPARE(*w->jobInputs, QStringList({a, b}));
         QCOMPARE(*w->jobOutputs, QStringList({"/a-out.mp4", "/b-out.mp4"}));
@@ -235,6 +263,51 @@ private slots:
         QCOMPARE(w->jobVsArgs[1].toString(), QStringLiteral("novs"));
         QCOMPARE(jobDurations, QList<QTime>({QTime(0, 0, 1, 500), QTime()}));
         QCOMPARE(jobFrameRates, QStringList({"25", "23.976"}));
+
+        // The table shows them with their stored status.
+        QTableWidget *table = w->ui->JobQueue;
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1200001"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Waiting"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("0%"));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("1200011"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Finished"));
+        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("100%"));
+        const QStringList lines = startupwindow::logLines(*w);
+        QVERIFY(lines.contains("Loaded job 1200001 from backup successfully."));
+        QVERIFY(lines.contains("Loaded job 1200011 from backup successfully."));
+        QVERIFY(lines.contains("Error: Job 1200031 automatically removed from job queue because either the source file or VapourSynth script file is missing or does not exist."));
+        // The dropped job's folder is gone, the others stay.
+        QVERIFY(!QDir(home.path() + "/AppData/Local/Morvantix/job-1200031").exists());
+        QVERIFY(QFile::exists(home.path() + "/AppData/Local/Morvantix/job-1200001/1200001.vpy"));
+
+        // The store holds the queue as restored, and the next start shows it again.
+        QCOMPARE(readSetting("jobid").toList(), QVariantList({"1200001", "1200011"}));
+        QCOMPARE(readSetting("state").toList(), QVariantList({"Waiting", "Finished"}));
+        w.reset();
+        w = startupwindow::makeWindow();
+        QCOMPARE(w->ui->JobQueue->rowCount(), 2);
+        QCOMPARE(*w->jobIds, QStringList({"1200001", "1200011"}));
+    }
+
+    void savedListsOfDifferentLengths()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        // "fr" holds one job only: the jobs the other lists describe beyond
+        // it are incomplete.
+        writeSavedQueue(home.path(), 1);
+        if (QTest::currentTestFailed())
+            return;
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(*w->jobIds, QStringList({"1200001"}));
+        QCOMPARE(w->ui->JobQueue->rowCount(), 1);
+        QCOMPARE(w->jobVideoArgs.size(), 1);
+        QCOMPARE(jobDurations.size(), 1);
+        const QString log = startupwindow::logLines(*w).join('\n');
+        QVERIFY(log.contains("1200011"));
+        QVERIFY(log.contains("1200031"));
+        QCOMPARE(readSetting("jobid").toList(), QVariantList({"1200001"}));
     }
 };
 

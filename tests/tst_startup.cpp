@@ -1,6 +1,7 @@
 // Start-up of the main window: title, welcome and GPU lines, hardware
 // encoder lists, the controls the constructor sets, the fatal start-up
 // failures, the window events and the program itself starting.
+#include "ffloader.h"
 #include "logs.h"
 #include "preview.h"
 #include "startupchecks.h"
@@ -190,6 +191,63 @@ private slots:
         QCoreApplication::sendEvent(w.get(), &drop);
         QCOMPARE(hooks.boxTexts(), QStringList({"Morvantix is currently not accepting drag and drop input as the sample video input option is enabled."}));
         QCOMPARE(w->ui->SelectInTxtBox->text(), QStringLiteral("sample"));
+    }
+
+    void closeWaitsForEveryToolProcess_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("waitUntilRunning");
+        QTest::newRow("encoder running") << "encode" << true;
+        QTest::newRow("encoder starting") << "encode" << false;
+        QTest::newRow("feeder starting") << "vspipe" << false;
+        QTest::newRow("probe running") << "probe" << true;
+        QTest::newRow("vulkan check starting") << "vulkan" << false;
+        QTest::newRow("rpu extraction running") << "rpu" << true;
+        QTest::newRow("dovi_tool running") << "dovi" << true;
+    }
+    void closeWaitsForEveryToolProcess()
+    {
+        QFETCH(QString, member);
+        QFETCH(bool, waitUntilRunning);
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        w->show();
+        QProcess *&slot = member == "encode" ? w->loader->encodeProcess
+                          : member == "vspipe" ? w->loader->vspipeProcess
+                          : member == "probe"  ? w->loader->probeProcess
+                          : member == "vulkan" ? w->loader->vulkanProcess
+                          : member == "rpu"    ? w->loader->rpuProcess
+                                               : w->loader->doviProcess;
+        auto *process = new QProcess;
+        process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        if (waitUntilRunning)
+            QVERIFY(process->waitForStarted(5000));
+        else
+            QCOMPARE(process->state(), QProcess::Starting);
+        slot = process;
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(hooks.boxTexts(), QStringList({"Please cancel the current running process before closing Morvantix"}));
+        QCOMPARE(hooks.boxes()[0].title, QStringLiteral("Morvantix error"));
+
+        // Once the tool has stopped the window closes.
+        process->kill();
+        QVERIFY(process->waitForFinished(5000));
+        QVERIFY(w->close());
+        QVERIFY(!w->isVisible());
+        slot = nullptr;
+        delete process;
+    }
+
+    void closeWithoutToolsIsAccepted()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        w->show();
+        QVERIFY(w->close());
+        QVERIFY(hooks.boxes().isEmpty());
     }
 
     void programStartsAndStaysUp()
