@@ -1,0 +1,512 @@
+// The audio, subtitle, muxing and frame-server builders: the exact lists for
+// the track queues and modes, the inputs each pass needs for the tracks it
+// maps, and the passes run by the real ffmpeg on small clips.
+#include "builderwindow.h"
+
+#include "audioargs.h"
+#include "stores.h"
+#include "videoargs.h"
+
+using builderwindow::AudioTrack;
+using builderwindow::SubtitleTrack;
+using builderwindow::pick;
+
+namespace {
+
+const QString kJob = QStringLiteral("0905073");
+const QString kTempName = kJob + QStringLiteral(".mkv");
+const QString kTool = QStringLiteral("encoding_tool=Morvantix v1.2.3");
+
+QString native(const char *path)
+{
+    return QDir::toNativeSeparators(QString::fromUtf8(path));
+}
+
+QString tempVideo()
+{
+    return tempVideoPath(kJob);
+}
+
+// Audio and subtitles off, AVC, a main input and an output line.
+void neutral(Morvantix *w, const QString &main = native("/media/main.mkv"), const QString &out = native("/out/film"))
+{
+    MainWindowUi *ui = w->ui;
+    pick(ui->VideoEncDD, 0);
+    for (QCheckBox *box : {ui->AudioCB, ui->SubtitlesCB, ui->ChaptersCB, ui->BatchCB})
+        box->setChecked(false);
+    pick(ui->AudioDD, 0);
+    pick(ui->SubtitlesDD, 0);
+    ui->SelectInTxtBox->setText(main);
+    ui->SaveOutTxtBox->setText(out);
+    setInputHasChapters(false);
+    w->audioTrackCursor = 0;
+    w->subtitleTrackCursor = 0;
+}
+
+void audioEncode(Morvantix *w)
+{
+    w->ui->AudioCB->setChecked(true);
+    pick(w->ui->AudioDD, 1);
+}
+
+void subtitles(Morvantix *w, int mode)
+{
+    w->ui->SubtitlesCB->setChecked(true);
+    pick(w->ui->SubtitlesDD, mode);
+}
+
+// What job assembly does in the audio "Encode" mode: one call per source.
+QStringList encodeAllSources(Morvantix *w, const QString &ext, QList<QStringList> *each = nullptr)
+{
+    w->audioTrackCursor = 0;
+    w->subtitleTrackCursor = 0;
+    QStringList list;
+    for (int i = 0; i < w->audioSourceStreams.size(); ++i) {
+        list = buildAudioEncodeArgs(w, i + 1, 0, w->audioSourceStreams.at(i).toList(), kTempName, ext);
+        if (each)
+            each->append(list);
+    }
+    return list;
+}
+
+QStringList passHead(const QStringList &files)
+{
+    QStringList head{"-y", "-i", tempVideo()};
+    for (const QString &f : files)
+        head << "-i" << f;
+    return head << "-map" << "0:v?" << "-c:v" << "copy";
+}
+
+QStringList passTail(const QString &ext = QStringLiteral(".mkv"), const QString &out = native("/out/film"))
+{
+    return {"-metadata:g", kTool, out + ext};
+}
+
+QJsonObject streamAt(const QJsonArray &streams, int i)
+{
+    return streams.at(i).toObject();
+}
+
+QString tag(const QJsonObject &stream, const char *name)
+{
+    return stream.value("tags").toObject().value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+class TestAudioArgs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testenv::IsolatedHome> m_home;
+    QTemporaryDir m_media;
+    QString m_main; // video, one stereo audio stream, one subtitle stream
+    QString m_dub;  // one 5.1 audio stream
+    QString m_subs; // a subtitle file
+
+    // Runs an audio and subtitle pass (or a muxing job) on the job's
+    // temporary video and reads the streams of its output.
+    bool runPass(const QStringList &list, const QString &output, QJsonArray *streams)
+    {
+        if (testenv::makeClip(tempVideo(), {"testsrc2=size=320x240:rate=25:duration=1"}, {"-c:v", "libx264"})
+            != tempVideo())
+            return false;
+        const builderwindow::Run r = builderwindow::runFfmpegList(list);
+        if (!r.ok) {
+            qWarning("%s\n%s", qPrintable(list.join(' ')), qPrintable(r.log));
+            return false;
+        }
+        *streams = builderwindow::probeStreams(output);
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = std::make_unique<testenv::IsolatedHome>();
+        QVERIFY(m_home->isValid());
+        builderwindow::installHooks();
+        QVERIFY(QDir().mkpath(platform::tempFolder()));
+
+        m_subs = m_media.filePath("signs.srt");
+        QFile srt(m_subs);
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,000 --> 00:00:00,800\nHello\n");
+        srt.close();
+        m_main = m_media.filePath("main.mkv");
+        QString log;
+        QVERIFY2(testenv::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi",
+                                     "-i", "sine=frequency=440:duration=1:sample_rate=48000", "-i", m_subs, "-map", "0",
+                                     "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a", "aac", "-ac", "2", "-c:s",
+                                     "srt", m_main},
+                                    &log),
+                 qPrintable(log));
+        m_dub = testenv::makeClip(m_media.filePath("dub.mka"), {"sine=frequency=220:duration=1:sample_rate=48000"},
+                                  {"-ac", "6", "-c:a", "flac"});
+        QVERIFY(!m_dub.isEmpty());
+    }
+
+    // ---- lists ----
+
+    void encodeOneSource()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        audioEncode(w.get());
+        const QString src = native("/media/commentary.mka");
+        builderwindow::addAudioTrack(*w, src, 0, {"Commentary", {}, "aac", 192, 0, "2"});
+        builderwindow::addAudioTrack(*w, src, 1, {});
+        QCOMPARE(encodeAllSources(w.get(), ".mkv"),
+                 (passHead({src}) + QStringList{"-map", "1:a:0", "-metadata:s:a:0", "title=Commentary", "-c:a:0", "aac",
+                                               "-b:a:0", "192k", "-ac:a:0", "2", "-map", "1:a:1", "-c:a:1", "copy"}
+                     + passTail()));
+        QCOMPARE(w->audioTrackCursor, 2);
+    }
+
+    void encodeTwoSources()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        audioEncode(w.get());
+        setInputHasChapters(true);
+        const QString a = native("/media/a.ogg");
+        const QString b = native("/media/b.thd");
+        builderwindow::addAudioTrack(*w, a, 0, {{}, "ENG", "libvorbis", 160, 5, "6"});
+        builderwindow::addAudioTrack(*w, b, 0, {"Lossless", "GER", "truehd -strict -2", 640, 0, "0"});
+        builderwindow::addAudioTrack(*w, b, 2, {});
+        QList<QStringList> each;
+        const QStringList list = encodeAllSources(w.get(), ".mkv", &each);
+        QCOMPARE(each.size(), 2);
+        QVERIFY(each.at(0).isEmpty());
+        QCOMPARE(list, (passHead({a, b})
+                           + QStringList{"-map_chapters", "-1", "-map", "1:a:0", "-metadata:s:a:0", "language=ENG",
+                                         "-c:a:0", "libvorbis", "-q:a:0", "5", "-ac:a:0", "6", "-map", "2:a:0",
+                                         "-metadata:s:a:1", "title=Lossless", "-metadata:s:a:1", "language=GER",
+                                         "-c:a:1", "truehd", "-strict", "-2", "-b:a:1", "640k", "-map", "2:a:2",
+                                         "-c:a:2", "copy"}
+                           + passTail()));
+    }
+
+    void encodeWalkThatMissesTheQueueGivesNothing()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        audioEncode(w.get());
+        builderwindow::addAudioTrack(*w, native("/media/a.ac3"), 0, {});
+        w->ui->AudioQueue->insertRow(1); // a row that no source stream pairs with
+        QVERIFY(encodeAllSources(w.get(), ".mkv").isEmpty());
+    }
+
+    void subtitleAutoEncode_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("mkv") << ".mkv" << "webvtt";
+        QTest::newRow("webm") << ".webm" << "webvtt";
+        QTest::newRow("mp4") << ".mp4" << "mov_text";
+        QTest::newRow("mov") << ".mov" << "mov_text";
+        QTest::newRow("3gp") << ".3gp" << "mov_text";
+        QTest::newRow("ts") << ".ts" << "";
+    }
+    void subtitleAutoEncode()
+    {
+        QFETCH(QString, ext);
+        QFETCH(QString, codec);
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        subtitles(w.get(), 1);
+        setInputHasChapters(true);
+        QStringList expected = passHead({native("/media/main.mkv")}) + QStringList{"-map", "1:s?"};
+        if (!codec.isEmpty())
+            expected << "-c:s" << codec;
+        expected << "-map_chapters" << "-1";
+        QCOMPARE(buildSubtitleArgs(w.get(), 1, 0, ext, kJob), expected + passTail(ext));
+    }
+
+    void subtitlesEncodedWithoutAudio()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        subtitles(w.get(), 2);
+        const QString s1 = native("/media/signs.srt");
+        const QString s2 = native("/media/full.mkv");
+        builderwindow::addSubtitleTrack(*w, s1, 0, {"Signs", {}, "webvtt"});
+        builderwindow::addSubtitleTrack(*w, s2, 2, {{}, "GER", {}});
+        const QStringList expected = passHead({s1, s2})
+                                     + QStringList{"-map", "1:s:0", "-metadata:s:s:0", "title=Signs", "-c:s:0", "webvtt",
+                                                   "-map", "2:s:2", "-metadata:s:s:1", "language=GER", "-c:s:1", "copy"}
+                                     + passTail();
+        for (int source = 1; source <= 2; ++source) {
+            w->subtitleTrackCursor = 5; // the builder starts a list of its own
+            QCOMPARE(buildSubtitleArgs(w.get(), source, 0, ".mkv", kJob), expected);
+            QCOMPARE(w->subtitleTrackCursor, 2);
+        }
+    }
+
+    // Audio encoded from an extra file, the source's own subtitles copied:
+    // the main source becomes an input of the pass and is mapped as such.
+    void passthroughSubtitlesWithEncodedAudio()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        audioEncode(w.get());
+        subtitles(w.get(), 0);
+        const QString dub = native("/media/dub.mka");
+        builderwindow::addAudioTrack(*w, dub, 0, {});
+        QCOMPARE(encodeAllSources(w.get(), ".mkv"),
+                 (passHead({dub, native("/media/main.mkv")})
+                     + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "2:s?", "-c:s", "copy"} + passTail()));
+
+        // Tracks from the main source itself: it is already input 1.
+        auto w2 = builderwindow::makeWindow();
+        neutral(w2.get());
+        audioEncode(w2.get());
+        subtitles(w2.get(), 1);
+        builderwindow::addAudioTrack(*w2, native("/media/main.mkv"), 1, {});
+        builderwindow::addAudioTrack(*w2, dub, 0, {});
+        QCOMPARE(encodeAllSources(w2.get(), ".mp4"),
+                 (passHead({native("/media/main.mkv"), dub})
+                     + QStringList{"-map", "1:a:1", "-c:a:0", "copy", "-map", "2:a:0", "-c:a:1", "copy", "-map", "1:s?",
+                                   "-c:s", "mov_text"}
+                     + passTail(".mp4")));
+    }
+
+    // The source's audio copied, subtitles encoded from another file: that
+    // file is an input and the track's number names it.
+    void encodedSubtitlesWithPassthroughAudio()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        w->ui->AudioCB->setChecked(true);
+        subtitles(w.get(), 2);
+        const QString subs = native("/media/signs.srt");
+        builderwindow::addSubtitleTrack(*w, subs, 0, {{}, {}, "srt"});
+        QCOMPARE(buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv"),
+                 (passHead({subs, native("/media/main.mkv")})
+                     + QStringList{"-map", "2:a?", "-c:a", "copy", "-map", "1:s:0", "-c:s:0", "srt"} + passTail()));
+
+        auto w2 = builderwindow::makeWindow();
+        neutral(w2.get());
+        w2->ui->AudioCB->setChecked(true);
+        subtitles(w2.get(), 2);
+        builderwindow::addSubtitleTrack(*w2, native("/media/main.mkv"), 1, {});
+        QCOMPARE(buildAudioPassthroughArgs(w2.get(), 1, 0, kTempName, ".mkv"),
+                 (passHead({native("/media/main.mkv")})
+                     + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s:1", "-c:s:0", "copy"} + passTail()));
+    }
+
+    void passthroughInBatch()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get(), QString(), native("/out"));
+        w->ui->BatchCB->setChecked(true);
+        w->ui->AudioCB->setChecked(true);
+        pick(w->ui->AudioDD, 1); // batch jobs copy the source's audio whatever the mode
+        subtitles(w.get(), 0);
+        setInputHasChapters(true);
+        *w->batchFiles = QStringList{native("/in/a.mkv"), native("/in/b.mov")};
+        QCOMPARE(buildAudioPassthroughArgs(w.get(), 1, 1, kTempName, ".mkv"),
+                 (passHead({native("/in/b.mov")})
+                     + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s?", "-c:s", "copy", "-map_chapters", "-1"}
+                     + QStringList{"-metadata:g", kTool, native("/out/batch_b.mov.mkv")}));
+
+        w->ui->AudioCB->setChecked(false);
+        QCOMPARE(buildSubtitleArgs(w.get(), 1, 0, ".mp4", kJob),
+                 (passHead({native("/in/a.mkv")})
+                     + QStringList{"-map", "1:s?", "-c:s", "copy", "-metadata:g", kTool, native("/out/batch_a.mkv.mp4")}));
+    }
+
+    void muxingPassthrough()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get(), native("/media/S.mkv"), native("/out/O"));
+        pick(w->ui->VideoEncDD, 6);
+        w->ui->AudioCB->setChecked(true);
+        const QStringList audio = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv");
+        QCOMPARE(audio, (QStringList{"-map", "a", "-c:a", "copy"}));
+        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}),
+                 (QStringList{"-y", "-i", native("/media/S.mkv"), "-map", "v:0", "-c:v", "copy", "-map", "a", "-c:a",
+                              "copy", "-metadata:g", kTool, native("/out/O.mkv")}));
+
+        // Tracks queued earlier do not take the source's place as the input.
+        w->extraInputs->append(native("/media/old.mka"));
+        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}).mid(0, 5),
+                 (QStringList{"-y", "-i", native("/media/S.mkv"), "-map", "v:0"}));
+    }
+
+    void muxingWithSubtitlesOnly()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        pick(w->ui->VideoEncDD, 6);
+        subtitles(w.get(), 1);
+        setInputHasChapters(true);
+        const QStringList subs = buildSubtitleArgs(w.get(), 1, 0, ".mp4", kJob);
+        QCOMPARE(subs, (QStringList{"-map", "s", "-c:s", "mov_text", "-map_chapters", "-1"}));
+    }
+
+    void muxingEncodedTracks()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        pick(w->ui->VideoEncDD, 6);
+        audioEncode(w.get());
+        subtitles(w.get(), 2);
+        const QString main = native("/media/main.mkv");
+        const QString dub = native("/media/dub.mka");
+        builderwindow::addAudioTrack(*w, main, 1, {});
+        builderwindow::addAudioTrack(*w, dub, 0, {"Dub", {}, "aac", 128, 0, "2"});
+        builderwindow::addSubtitleTrack(*w, main, 0, {});
+        builderwindow::shiftInputsForMuxing(*w);
+        const QStringList audio = encodeAllSources(w.get(), ".mkv");
+        QCOMPARE(audio, (QStringList{"-map", "0:a:1", "-c:a:0", "copy", "-map", "1:a:0", "-metadata:s:a:1", "title=Dub",
+                                     "-c:a:1", "aac", "-b:a:1", "128k", "-ac:a:1", "2", "-map", "0:s:0", "-c:s:0",
+                                     "copy"}));
+        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}),
+                 (QStringList({"-y", "-i", main, "-i", dub, "-i", main, "-map", "v:0", "-c:v", "copy"}) + audio
+                     + passTail()));
+    }
+
+    // A "Muxing" job whose tracks all come from another file still takes its
+    // video from the main source.
+    void muxingVideoComesFromTheSource()
+    {
+        auto w = builderwindow::makeWindow();
+        neutral(w.get());
+        pick(w->ui->VideoEncDD, 6);
+        audioEncode(w.get());
+        const QString dub = native("/media/dub.mka");
+        builderwindow::addAudioTrack(*w, dub, 0, {});
+        builderwindow::shiftInputsForMuxing(*w);
+        const QStringList audio = encodeAllSources(w.get(), ".mkv");
+        QCOMPARE(audio, (QStringList{"-map", "a:0", "-c:a:0", "copy"}));
+        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}),
+                 (QStringList({"-y", "-i", dub, "-i", native("/media/main.mkv"), "-map", "1:v:0", "-c:v", "copy"})
+                     + audio + passTail()));
+    }
+
+    void vspipeArgs()
+    {
+        QCOMPARE(buildVspipeArgs(kJob),
+                 (QStringList{"-c", "y4m",
+                              platform::joinPath(platform::dataFolder(), "\\job-0905073\\0905073.vpy"), "-"}));
+    }
+
+    // ---- passes run by ffmpeg ----
+
+    void encodedAudioPassRuns()
+    {
+        auto w = builderwindow::makeWindow();
+        const QString out = m_media.filePath("encoded");
+        neutral(w.get(), m_main, out);
+        audioEncode(w.get());
+        subtitles(w.get(), 0);
+        // The extra file is the last audio source: the subtitles still come
+        // from the main source.
+        builderwindow::addAudioTrack(*w, m_main, 0, {});
+        builderwindow::addAudioTrack(*w, m_main, 0, {{}, {}, "libopus", 96, 0, "1"});
+        builderwindow::addAudioTrack(*w, m_dub, 0, {"Commentary", "ENG", "aac", 128, 0, "2"});
+        const QStringList list = encodeAllSources(w.get(), ".mkv");
+        QJsonArray s;
+        QVERIFY(runPass(list, out + ".mkv", &s));
+        QCOMPARE(s.size(), 5);
+        QCOMPARE(streamAt(s, 0).value("codec_type").toString(), QStringLiteral("video"));
+        QCOMPARE(streamAt(s, 1).value("codec_name").toString(), QStringLiteral("aac"));
+        QCOMPARE(streamAt(s, 1).value("channels").toInt(), 2);
+        QCOMPARE(streamAt(s, 2).value("codec_name").toString(), QStringLiteral("opus"));
+        QCOMPARE(streamAt(s, 2).value("channels").toInt(), 1); // its own row downmixed, not another
+        QCOMPARE(streamAt(s, 3).value("codec_name").toString(), QStringLiteral("aac"));
+        QCOMPARE(streamAt(s, 3).value("channels").toInt(), 2); // 5.1 downmixed
+        QCOMPARE(tag(streamAt(s, 3), "title"), QStringLiteral("Commentary"));
+        QCOMPARE(tag(streamAt(s, 3), "language").toLower(), QStringLiteral("eng"));
+        QCOMPARE(streamAt(s, 4).value("codec_type").toString(), QStringLiteral("subtitle"));
+    }
+
+    void everyAudioEncoderRuns()
+    {
+        auto w = builderwindow::makeWindow();
+        const QString out = m_media.filePath("codecs");
+        neutral(w.get(), m_main, out);
+        audioEncode(w.get());
+        const QStringList codecs = {"aac", "libmp3lame", "ac3", "flac", "libvorbis", "libopus", "dts -strict -2",
+                                    "truehd -strict -2"};
+        for (const QString &codec : codecs) // DTS takes no less than 320 kbit/s here
+            builderwindow::addAudioTrack(*w, m_main, 0, {{}, {}, codec, codec.startsWith("dts") ? 384 : 192, 4, "0"});
+        const QStringList list = encodeAllSources(w.get(), ".mkv");
+        QJsonArray s;
+        QVERIFY(runPass(list, out + ".mkv", &s));
+        const QStringList expected = {"h264", "aac", "mp3", "ac3", "flac", "vorbis", "opus", "dts", "truehd"};
+        QCOMPARE(s.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(streamAt(s, i).value("codec_name").toString(), expected.at(i));
+    }
+
+    void passthroughAudioWithEncodedSubtitlesRuns()
+    {
+        auto w = builderwindow::makeWindow();
+        const QString out = m_media.filePath("subs");
+        neutral(w.get(), m_main, out);
+        w->ui->AudioCB->setChecked(true);
+        subtitles(w.get(), 2);
+        builderwindow::addSubtitleTrack(*w, m_subs, 0, {"Signs", "ENG", "webvtt"});
+        const QStringList list = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv");
+        QJsonArray s;
+        QVERIFY(runPass(list, out + ".mkv", &s));
+        QCOMPARE(s.size(), 3);
+        QCOMPARE(streamAt(s, 1).value("codec_name").toString(), QStringLiteral("aac"));
+        QCOMPARE(streamAt(s, 2).value("codec_name").toString(), QStringLiteral("webvtt"));
+        QCOMPARE(tag(streamAt(s, 2), "title"), QStringLiteral("Signs"));
+    }
+
+    void autoEncodedSubtitlesIntoMp4Run()
+    {
+        auto w = builderwindow::makeWindow();
+        const QString out = m_media.filePath("auto");
+        neutral(w.get(), m_main, out);
+        w->ui->AudioCB->setChecked(true);
+        subtitles(w.get(), 1);
+        const QStringList list = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mp4");
+        QJsonArray s;
+        QVERIFY(runPass(list, out + ".mp4", &s));
+        QCOMPARE(s.size(), 3);
+        QCOMPARE(streamAt(s, 2).value("codec_name").toString(), QStringLiteral("mov_text"));
+    }
+
+    void muxingJobsRun_data()
+    {
+        QTest::addColumn<bool>("encodeDub");
+        QTest::addColumn<QStringList>("codecs");
+        QTest::newRow("passthrough") << false << QStringList{"h264", "aac", "subrip"};
+        QTest::newRow("dub from another file") << true << QStringList{"h264", "aac"};
+    }
+    void muxingJobsRun()
+    {
+        QFETCH(bool, encodeDub);
+        QFETCH(QStringList, codecs);
+        auto w = builderwindow::makeWindow();
+        const QString out = m_media.filePath(encodeDub ? "mux-dub" : "mux");
+        neutral(w.get(), m_main, out);
+        pick(w->ui->VideoEncDD, 6);
+        QStringList audio;
+        if (encodeDub) {
+            audioEncode(w.get());
+            builderwindow::addAudioTrack(*w, m_dub, 0, {{}, {}, "aac", 128, 0, "2"});
+            builderwindow::shiftInputsForMuxing(*w);
+            audio = encodeAllSources(w.get(), ".mkv");
+        } else {
+            w->ui->AudioCB->setChecked(true);
+            subtitles(w.get(), 0);
+            audio = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv");
+        }
+        const QStringList list = buildMuxingArgs(w.get(), ".mkv", audio, {});
+        QJsonArray s;
+        QVERIFY(runPass(list, out + ".mkv", &s));
+        QCOMPARE(s.size(), codecs.size());
+        for (int i = 0; i < codecs.size(); ++i)
+            QCOMPARE(streamAt(s, i).value("codec_name").toString(), codecs.at(i));
+        QCOMPARE(streamAt(s, 0).value("width").toInt(), 320);
+    }
+};
+
+QTEST_MAIN(TestAudioArgs)
+#include "tst_audioargs.moc"
