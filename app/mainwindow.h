@@ -162,6 +162,39 @@ public:
     void numberTrackInputs(bool muxingJob);
 
     // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
+    // Probing sources (engine/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
+    // mediainfo.cpp). Each loader tests the probe tool, resets what belonged
+    // to the previous source and starts one probe; the probe's end reaches
+    // regexFinished, batchFinished, audioFinished or subtitleFinished.
+    void loadInputFile(const QString &path, const QString &probeTool);
+    void loadBatchFolder(const QString &folder, const QString &probeTool);
+    void loadAudioSource(const QString &path, const QString &probeTool);
+    void loadSubtitleSource(const QString &path, const QString &probeTool);
+    void showMediaInfo();
+    void fillAudioTracks();
+    void setSubtitleInfo();
+    // False when the probe tool is missing: its message has been shown and
+    // the application asked to end (endApplication(1)).
+    bool probeToolPresent(const QString &probeTool);
+    // The first steps of every loader: the probe tool is there, then `path`
+    // goes into the source line `line`; false when loading stops there.
+    bool takeSourcePath(class QLineEdit *line, const QString &path, const QString &probeTool);
+    void connectAudioTrack();
+    void disconnectAudioTrack();
+    // Empties the stream selectors, the RPU line and both track queues.
+    void clearSourceSelections();
+    // toolInterp, and the interpolation group left with its contents disabled.
+    void adaptInterpolationToSource();
+    // The run-time wiring of the four size boxes to the aspect-ratio slots.
+    void disconnectSizeBoxes();
+    void connectSizeBoxes();
+    // Upscaling minima, resize values and crop maxima from a source size.
+    void setSizeBoxesFromSource(int width, int height);
+    void probeBatchFileAt(int position);
+    // The end of a batch once no file is left to probe.
+    void finishBatch();
+    // A critical box, and the input line emptied: the folder is refused.
+    void refuseBatch(const QString &title, const QString &text);
 
     // ---- form texts and control-state routines (forms/) ----
     // Dark green value label text in every colour group (before a value is written).
@@ -239,6 +272,16 @@ private slots:
     void subtitleMenuHidden();
 
     // ---- slots: probing, GPU check (engine/) ----
+    void inputBttn();
+    void regexFinished();
+    void mediaInfo();
+    void audioTrack();
+    void audioSelectClick();
+    void subtitleSelectClick();
+    void audioFinished();
+    void subtitleFinished();
+    void subtitleClick();
+    void batchFinished();
     void gpuFinished();
     void checkGPU();
     void vkFinished();

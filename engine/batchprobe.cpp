@@ -1,0 +1,183 @@
+// Batch folders: listing a folder's files and probing them one after another;
+// files that are not videos leave the batch, one description per remaining
+// file is kept for batch job creation.
+#include "mediainfo.h"
+
+#include "mainwindow.h"
+#include "mainwindowui.h"
+
+#include "ffloader.h"
+#include "messagebox.h"
+#include "probeparser.h"
+#include "stores.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+void removeBatchEntry(int i)
+{
+    removeBatchCodec(i);
+    removeBatchColorMatrix(i);
+    removeBatchColorTransfer(i);
+    removeBatchColorPrimaries(i);
+    removeBatchDuration(i);
+    removeBatchFrameRate(i);
+    removeBatchHeight(i);
+    removeBatchWidth(i);
+}
+
+const QString kTooFewVideos =
+    QStringLiteral("The selected source directory must have more than 1 video file.");
+
+} // namespace
+
+void Morvantix::refuseBatch(const QString &title, const QString &text)
+{
+    showMessageBox(this, CriticalBox, title, text, QMessageBox::Ok);
+    ui->SelectInTxtBox->clear();
+}
+
+void Morvantix::probeBatchFileAt(int position)
+{
+    clearDurationLine();
+    loader->probeBatchFile(
+        {QStringLiteral("-hide_banner"), QStringLiteral("-i"), batchFiles->at(position)},
+        probeToolPath());
+}
+
+void Morvantix::loadBatchFolder(const QString &folder, const QString &probeTool)
+{
+    if (!takeSourcePath(ui->SelectInTxtBox, folder, probeTool))
+        return;
+
+    disconnectAudioTrack();
+    clearBatchInfo();
+    resetVideoInfo();
+    clearAudioStreams();
+    clearSubtitleStreams();
+    clearDurationLine();
+    batchFiles->clear();
+    batchIndex = 0;
+    clearSourceSelections();
+    ui->AudioTrackDD->setEnabled(false);
+
+    // The folder's own files only: no subfolders, no hidden or system
+    // entries (such as shortcuts), in name order.
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries)
+        batchFiles->append(QDir::toNativeSeparators(entry.absoluteFilePath()));
+
+    if (batchFiles->isEmpty()) {
+        refuseBatch(QStringLiteral("Input directory error"),
+                    QStringLiteral("The selected source directory does not contain any files."));
+        return;
+    }
+    if (batchFiles->size() == 1) {
+        refuseBatch(QStringLiteral("Input directory error"), kTooFewVideos);
+        return;
+    }
+    // Each probe's end (batchFinished) starts the next one.
+    loader->probeBatchFile({QStringLiteral("-hide_banner"), QStringLiteral("-i"), batchFiles->first()},
+                           probeTool);
+}
+
+void Morvantix::batchFinished()
+{
+    const int i = batchIndex;
+    if (i < 0 || i >= batchFiles->size())
+        return; // no batch file is being probed
+    const QString file = batchFiles->at(i);
+    const auto notAVideo = [this, &file] {
+        showMessageBox(this, CriticalBox, QStringLiteral("Import file error"),
+                       QStringLiteral("The input file (%1) is not a video. Skipping...\n").arg(file),
+                       QMessageBox::Ok);
+    };
+
+    // A file with several video streams is described by its first one, so
+    // that entry k of the store keeps describing file k.
+    while (batchCount() > i + 1)
+        removeBatchEntry(batchCount() - 1);
+
+    if (batchCount() != i + 1) {
+        notAVideo();
+        batchFiles->removeAt(i);
+        if (i < batchFiles->size())
+            probeBatchFileAt(i);
+        else
+            finishBatch();
+        return;
+    }
+    if (batchCodec(i).contains(QLatin1Char('?'))) {
+        // The batch cannot be described: the folder has to be chosen again.
+        notAVideo();
+        batchFiles->removeAt(i);
+        removeBatchEntry(i);
+        ui->SelectInTxtBox->clear();
+        return;
+    }
+
+    if (!batchDuration(i).isValid()) {
+        userLog(QStringLiteral("Warning: the source file (%1) duration could not be found. Some "
+                               "encoding progress info will be unavailable for the associated job.")
+                    .arg(file),
+                false, false, true);
+        showMessageBox(this, WarningBox, QStringLiteral("Input error"),
+                       QStringLiteral("Morvantix was unable to find the duration for the input "
+                                      "(%1). As a result, some encoding progress info will be "
+                                      "unavailable for the associated job.")
+                           .arg(file),
+                       QMessageBox::Ok);
+    }
+    adaptInterpolationToSource();
+    ui->ChaptersCB->setChecked(true);
+
+    if (i >= 1) {
+        disconnectSizeBoxes();
+        modelUpscale();
+        // Along the longer side, a file larger than the one before it gives
+        // the size boxes the earlier file's size.
+        const int width = batchWidth(i);
+        const int height = batchHeight(i);
+        const int previousWidth = batchWidth(i - 1);
+        const int previousHeight = batchHeight(i - 1);
+        const bool larger = (width > height && width > previousWidth)
+                            || (height > width && height > previousHeight);
+        if (larger)
+            setSizeBoxesFromSource(previousWidth, previousHeight);
+        connectSizeBoxes();
+    }
+
+    ++batchIndex;
+    if (batchIndex < batchFiles->size())
+        probeBatchFileAt(batchIndex);
+    finishBatch();
+}
+
+void Morvantix::finishBatch()
+{
+    if (batchIndex < batchFiles->size())
+        return; // a file is still being probed
+    if (batchFiles->size() < 2) {
+        refuseBatch(QStringLiteral("Input error"), kTooFewVideos);
+        return;
+    }
+    if (!ui->GetVidInfoCB->isChecked())
+        return;
+    QLabel *const labels[] = {
+        ui->VidformatValueLabel,   ui->DurationValueLabel,      ui->ResolutionValueLabel,
+        ui->BitrateValueLabel,     ui->ColorsValueLabel,        ui->MatrixValueLabel,
+        ui->TransferValueLabel,    ui->PrimariesValueLabel,     ui->FPSValueLabel,
+        ui->FormatValueLabel,      ui->AudioLanguageValueLabel, ui->SampleRateValueLabel,
+        ui->ChannelsValueLabel};
+    for (QLabel *label : labels) {
+        colorValueLabel(label);
+        label->setText(QStringLiteral("<batch>"));
+    }
+}

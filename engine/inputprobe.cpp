@@ -1,0 +1,145 @@
+// The main source: the input button, loading and probing a source file, and
+// validating the probe and adapting the form to the source when it ends.
+#include "mediainfo.h"
+
+#include "mainwindow.h"
+#include "mainwindowui.h"
+
+#include "ffloader.h"
+#include "links.h"
+#include "messagebox.h"
+#include "probeparser.h"
+#include "stores.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+// The largest upscaled frame the upscaling filters accept.
+constexpr int kMaxUpscaledHeight = 4352;
+constexpr int kMaxUpscaledWidth = 8192;
+} // namespace
+
+void Morvantix::inputBttn()
+{
+    const QString probeTool = probeToolPath();
+    const QString current = ui->SelectInTxtBox->text();
+    // A cancelled dialog loads the current input line again.
+    if (ui->BatchCB->isChecked()) {
+        QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select input"),
+                                                           current, QFileDialog::ShowDirsOnly);
+        if (folder.isEmpty())
+            folder = current;
+        loadBatchFolder(QDir::toNativeSeparators(folder), probeTool);
+        return;
+    }
+    QString file = current; // the sample clip's path while the sample option is on
+    if (!ui->SampleVidCB->isChecked()) {
+        file = QFileDialog::getOpenFileName(this, QStringLiteral("Select input"), current,
+                                            allFilesFilter());
+        if (file.isEmpty())
+            file = current;
+    }
+    loadInputFile(QDir::toNativeSeparators(file), probeTool);
+}
+
+void Morvantix::loadInputFile(const QString &path, const QString &probeTool)
+{
+    if (!takeSourcePath(ui->SelectInTxtBox, path, probeTool))
+        return;
+
+    // Nothing of the previous source survives. The selector is unhooked
+    // before it is cleared, so clearing shows no stream that has gone.
+    disconnectAudioTrack();
+    resetVideoInfo();
+    clearAudioStreams();
+    clearSubtitleStreams();
+    clearDurationLine();
+    extraInputs->clear();
+    clearSourceSelections();
+
+    // Asynchronous: the end of the probe arrives as regexFinished.
+    loader->probeInput({QStringLiteral("-hide_banner"), QStringLiteral("-i"), path}, probeTool);
+
+    if (ui->GenerateOutCB->isChecked())
+        ui->SaveOutTxtBox->setText(generatedOutputName(ui->SelectInTxtBox->text()));
+}
+
+void Morvantix::regexFinished()
+{
+    // An unreadable file, a file that is not media at all and a file without
+    // a video stream all leave the codec unknown.
+    if (videoCodec().contains(QLatin1Char('?'))) {
+        showMessageBox(this, CriticalBox, QStringLiteral("Import file error"),
+                       QStringLiteral("The selected input file is not a video. Only choose video "
+                                      "files as the input.\n"),
+                       QMessageBox::Ok);
+        ui->SelectInTxtBox->clear();
+        return;
+    }
+    if (videoDurationText().contains(QLatin1Char('?'))) {
+        userLog(QStringLiteral("Warning: the source file (%1) duration could not be found. Some "
+                               "encoding progress info will be unavailable for the associated job.")
+                    .arg(ui->SelectInTxtBox->text()),
+                false, false, true);
+        showMessageBox(this, WarningBox, QStringLiteral("Input Error"),
+                       QStringLiteral("Morvantix was unable to find the duration of the selected "
+                                      "file. As a result, encoding progress info for this source "
+                                      "will be limited."),
+                       QMessageBox::Ok);
+    }
+
+    adaptInterpolationToSource();
+
+    const bool hasAudio = audioStreamCount() > 0;
+    const bool hasSubtitles = subtitleStreamCount() > 0;
+    if (hasAudio) {
+        ui->AudioCB->setEnabled(true);
+        ui->AudioCB->setChecked(true);
+    }
+    if (hasSubtitles) {
+        ui->SubtitlesCB->setEnabled(true);
+        ui->SubtitlesCB->setChecked(true);
+    }
+    const bool chapters = inputHasChapters();
+    ui->ChaptersCB->setEnabled(chapters);
+    ui->ChaptersLabel->setEnabled(chapters);
+    ui->ChaptersCB->setChecked(chapters);
+
+    // The limits follow the source without running the aspect-ratio slots;
+    // the caps below run them again.
+    disconnectSizeBoxes();
+    modelUpscale();
+    setSizeBoxesFromSource(videoWidth(), videoHeight());
+    connectSizeBoxes();
+    if (ui->Height2xNUD->value() > kMaxUpscaledHeight) {
+        ui->Height2xNUD->setValue(kMaxUpscaledHeight);
+        ui->Height2xNUD->setMaximum(kMaxUpscaledHeight);
+        ui->HeightNUD->setValue(kMaxUpscaledHeight);
+        ui->HeightNUD->setMaximum(kMaxUpscaledHeight);
+    }
+    if (ui->Width2xNUD->value() > kMaxUpscaledWidth) {
+        ui->Width2xNUD->setValue(kMaxUpscaledWidth);
+        ui->Width2xNUD->setMaximum(kMaxUpscaledWidth);
+        ui->WidthNUD->setValue(kMaxUpscaledWidth);
+        ui->WidthNUD->setMaximum(kMaxUpscaledWidth);
+    }
+
+    fillAudioTracks();
+    setSubtitleInfo();
+    // By default the tracks come from the main source.
+    if (hasAudio)
+        ui->AudioSourceTxtBox->setText(ui->SelectInTxtBox->text());
+    if (hasSubtitles)
+        ui->SubSourceTxtBox->setText(ui->SelectInTxtBox->text());
+
+    if (ui->GetVidInfoCB->isChecked()) {
+        showMediaInfo();
+        connectAudioTrack();
+    }
+}

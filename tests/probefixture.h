@@ -1,0 +1,173 @@
+#pragma once
+// Fixture of the probing tests: the real ffprobe staged where the
+// installation keeps it, the probe handlers wired to the worker, waiting for
+// the probes to end, and tiny clips made with ffmpeg's own generators.
+#include "startupwindow.h"
+#include "testenv.h"
+
+#include "ffloader.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "mediainfo.h"
+#include "messagebox.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace probefixture {
+
+// The probe tool of the application folder ("lib/ffprobe.exe" beside the
+// test executable): a link to the real ffprobe. Several test programs may
+// stage it at once; whichever link is made first serves them all.
+inline QString stageProbeTool()
+{
+    const QString tool = probeToolPath();
+    if (QFileInfo::exists(tool))
+        return tool;
+    QDir().mkpath(QFileInfo(tool).path());
+    QFile::link(QStandardPaths::findExecutable(QStringLiteral("ffprobe")), tool);
+    return tool;
+}
+
+// The probing connections the window makes at start-up. UniqueConnection
+// keeps one of each when the window has already made them.
+inline void wireProbing(Morvantix *w)
+{
+    const struct
+    {
+        QObject *sender;
+        const char *signal;
+        const char *slot;
+    } table[] = {
+        {w->loader, SIGNAL(setVideoInfo()), SLOT(regexFinished())},
+        {w->loader, SIGNAL(setBatchInfo()), SLOT(batchFinished())},
+        {w->loader, SIGNAL(setAudioInfo()), SLOT(audioFinished())},
+        {w->loader, SIGNAL(setSubtitleInfo()), SLOT(subtitleFinished())},
+        {w->ui->SelectInBttn, SIGNAL(clicked(bool)), SLOT(inputBttn())},
+        {w->ui->GetVidInfoCB, SIGNAL(stateChanged(int)), SLOT(mediaInfo())},
+        {w->ui->SubtitleInfoBttn, SIGNAL(clicked(bool)), SLOT(subtitleClick())},
+    };
+    for (const auto &c : table)
+        QObject::connect(c.sender, c.signal, w, c.slot, Qt::UniqueConnection);
+}
+
+// Runs the event loop until no probe is pending (a batch chains its probes).
+inline bool waitForProbes(Morvantix *w, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (w->loader->probeProcess) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+inline QStringList items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+inline QStringList boxTexts()
+{
+    QStringList texts;
+    for (const MessageBoxRequest &r : recordedMessageBoxes())
+        texts << r.text;
+    return texts;
+}
+
+inline QStringList boxTitles()
+{
+    QStringList titles;
+    for (const MessageBoxRequest &r : recordedMessageBoxes())
+        titles << r.title;
+    return titles;
+}
+
+// The nine "Video Info" value texts, in the box's order.
+inline QStringList videoInfoLabels(const Morvantix &w)
+{
+    const MainWindowUi *ui = w.ui;
+    QStringList texts;
+    for (const QLabel *label :
+         {ui->VidformatValueLabel, ui->DurationValueLabel, ui->ResolutionValueLabel,
+          ui->BitrateValueLabel, ui->ColorsValueLabel, ui->MatrixValueLabel, ui->TransferValueLabel,
+          ui->PrimariesValueLabel, ui->FPSValueLabel})
+        texts << label->text();
+    return texts;
+}
+
+// The four "Audio Info" value texts.
+inline QStringList audioInfoLabels(const Morvantix &w)
+{
+    const MainWindowUi *ui = w.ui;
+    QStringList texts;
+    for (const QLabel *label : {ui->FormatValueLabel, ui->AudioLanguageValueLabel,
+                                ui->SampleRateValueLabel, ui->ChannelsValueLabel})
+        texts << label->text();
+    return texts;
+}
+
+// ---- clips ----
+
+inline QString lavfiVideo(const QString &size, const QString &rate, const QString &duration = "1")
+{
+    return QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size, rate, duration);
+}
+
+inline QString lavfiTone(int frequency, int sampleRate, const QString &layout)
+{
+    return QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=1,aformat=channel_layouts=%3")
+        .arg(frequency)
+        .arg(sampleRate)
+        .arg(layout);
+}
+
+inline QStringList x264(const QString &pixelFormat = "yuv420p")
+{
+    return {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", pixelFormat};
+}
+
+// A plain H.264 video clip without other streams.
+inline QString makeVideo(const QString &path, const QString &size, const QString &rate)
+{
+    return testenv::makeClip(path, {lavfiVideo(size, rate)}, x264());
+}
+
+inline bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(content) == content.size();
+}
+
+// A subtitle file with two cues.
+inline QString writeSrt(const QString &path)
+{
+    return writeFile(path, "1\n00:00:00,000 --> 00:00:00,400\nHello\n\n"
+                           "2\n00:00:00,500 --> 00:00:00,900\nWorld\n")
+               ? path
+               : QString();
+}
+
+// Two chapters for "-f ffmetadata -i".
+inline QString writeChapters(const QString &path)
+{
+    return writeFile(path, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n"
+                           "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Two\n")
+               ? path
+               : QString();
+}
+
+} // namespace probefixture

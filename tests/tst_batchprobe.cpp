@@ -1,0 +1,274 @@
+// Batch folders: the folder's files probed one after another with the real
+// ffprobe, non-videos skipped, one description kept per video, the size
+// boxes, and the folders that are refused.
+#include "probefixture.h"
+
+#include "stores.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+using namespace probefixture;
+
+namespace {
+
+const QString kTooFew = QStringLiteral("The selected source directory must have more than 1 video file.");
+
+QString notAVideo(const QString &path)
+{
+    return QStringLiteral("The input file (%1) is not a video. Skipping...\n")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QStringList native(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        out << QDir::toNativeSeparators(p);
+    return out;
+}
+
+} // namespace
+
+class TestBatchProbe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir clipDir;
+    QString medium; // 960x540 at 12 fps
+    QString small;  // 640x360 at 10 fps
+    QString tiny;   // 480x270 at 8 fps
+    QString rawVideo;
+    QString twoVideo; // two video streams
+    startupwindow::Fixture fixture;
+
+    Morvantix *w() const { return fixture.window.get(); }
+
+    // A fresh folder holding copies of the given files under the given names.
+    QString folderWith(const QList<QPair<QString, QString>> &files)
+    {
+        static int count = 0;
+        const QString folder = QDir(clipDir.path()).filePath(QStringLiteral("batch %1").arg(++count));
+        QDir().mkpath(folder);
+        for (const auto &[name, source] : files) {
+            const QString target = QDir(folder).filePath(name);
+            if (source.isEmpty())
+                writeFile(target, "plain text, not a video\n");
+            else
+                QFile::copy(source, target);
+        }
+        return folder;
+    }
+
+    QString in(const QString &folder, const QString &name) const
+    {
+        return QDir::toNativeSeparators(QDir(folder).filePath(name));
+    }
+
+    void probeFolder(const QString &folder)
+    {
+        w()->loadBatchFolder(QDir::toNativeSeparators(folder), probeToolPath());
+        QVERIFY(waitForProbes(w()));
+    }
+
+    QStringList storeSizes() const
+    {
+        QStringList sizes;
+        for (int i = 0; i < batchCount(); ++i)
+            sizes << QStringLiteral("%1x%2@%3").arg(batchWidth(i)).arg(batchHeight(i)).arg(batchFrameRate(i));
+        return sizes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clipDir.isValid());
+        stageProbeTool();
+        const QDir d(clipDir.path());
+        medium = makeVideo(d.filePath("medium.mkv"), "960x540", "12");
+        small = makeVideo(d.filePath("small.mkv"), "640x360", "10");
+        tiny = makeVideo(d.filePath("tiny.mkv"), "480x270", "8");
+        rawVideo = testenv::makeClip(d.filePath("raw.h264"), {lavfiVideo("64x48", "25")},
+                                     x264() + QStringList{"-f", "h264"});
+        twoVideo = testenv::makeClip(d.filePath("two.mkv"),
+                                     {lavfiVideo("80x60", "25"), lavfiVideo("32x24", "25")},
+                                     x264() + QStringList{"-map", "0:v", "-map", "1:v"});
+        for (const QString &c : {medium, small, tiny, rawVideo, twoVideo})
+            QVERIFY2(!c.isEmpty(), "ffmpeg could not make a test clip");
+    }
+
+    void init()
+    {
+        fixture.setUp();
+        wireProbing(w());
+    }
+    void cleanup() { fixture.tearDown(); }
+
+    void threeClipsInOrder()
+    {
+        const QString folder = folderWith({{"a small.mkv", small}, {"b medium.mkv", medium},
+                                           {"c tiny.mkv", tiny}});
+        // Which file each probe run was given, in the order the runs start.
+        QStringList probed;
+        const QProcess *last = nullptr;
+        const auto recordRun = [&] {
+            const QProcess *run = w()->loader->probeProcess;
+            if (run && run != last)
+                probed << run->arguments().last();
+            last = run;
+        };
+        connect(w()->loader, &FFLoader::setBatchInfo, this, recordRun);
+        w()->loadBatchFolder(QDir::toNativeSeparators(folder), probeToolPath());
+        recordRun();
+        QVERIFY(waitForProbes(w()));
+
+        const QStringList files = {in(folder, "a small.mkv"), in(folder, "b medium.mkv"),
+                                   in(folder, "c tiny.mkv")};
+        QCOMPARE(probed, files);
+        QCOMPARE(*w()->batchFiles, files);
+        QCOMPARE(storeSizes(), QStringList({"640x360@10", "960x540@12", "480x270@8"}));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(batchCodec(i), QStringLiteral("h264"));
+            QCOMPARE(batchDuration(i), QTime(0, 0, 1));
+        }
+        QVERIFY(recordedMessageBoxes().isEmpty());
+        QCOMPARE(w()->ui->SelectInTxtBox->text(), QDir::toNativeSeparators(folder));
+        QCOMPARE(videoInfoLabels(*w()), QStringList(9, "<batch>"));
+        QCOMPARE(audioInfoLabels(*w()), QStringList(4, "<batch>"));
+        // The second file is larger than the first: the boxes take the
+        // first's size; the smaller third file changes nothing.
+        QCOMPARE(w()->ui->WidthNUD->value(), 640);
+        QCOMPARE(w()->ui->HeightNUD->value(), 360);
+        QCOMPARE(w()->ui->OutWidthNUD->maximum(), 640);
+        QCOMPARE(w()->ui->OutHeightNUD->maximum(), 360);
+        QCOMPARE(w()->ui->EksNUD->maximum(), 640);
+        QCOMPARE(w()->ui->WhyNUD->maximum(), 360);
+        QVERIFY(w()->ui->ChaptersCB->isChecked());
+    }
+
+    void nonVideoIsSkipped()
+    {
+        const QString folder = folderWith({{"1.mkv", small}, {"2 notes.txt", QString()},
+                                           {"3.mkv", medium}, {"4.mkv", tiny}});
+        probeFolder(folder);
+        QCOMPARE(boxTitles(), QStringList({"Import file error"}));
+        QCOMPARE(boxTexts(), QStringList({notAVideo(in(folder, "2 notes.txt"))}));
+        QCOMPARE(*w()->batchFiles, QStringList({in(folder, "1.mkv"), in(folder, "3.mkv"), in(folder, "4.mkv")}));
+        QCOMPARE(storeSizes(), QStringList({"640x360@10", "960x540@12", "480x270@8"}));
+        QCOMPARE(videoInfoLabels(*w()), QStringList(9, "<batch>"));
+    }
+
+    void refusedFolders_data()
+    {
+        QTest::addColumn<QStringList>("names"); // "" sources make text files
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("no files") << QStringList{} << QStringList{"Input directory error"}
+                                  << QStringList{"The selected source directory does not contain any files."};
+        QTest::newRow("one file") << QStringList{"only.mkv"} << QStringList{"Input directory error"}
+                                  << QStringList{kTooFew};
+        QTest::newRow("one video, text last")
+            << QStringList{"a.mkv", "z.txt"} << QStringList{"Import file error", "Input error"}
+            << QStringList{notAVideo("z.txt"), kTooFew};
+        QTest::newRow("one video, text first")
+            << QStringList{"a.txt", "b.mkv"} << QStringList{"Import file error", "Input error"}
+            << QStringList{notAVideo("a.txt"), kTooFew};
+        QTest::newRow("no videos")
+            << QStringList{"a.txt", "b.txt"} << QStringList{"Import file error", "Import file error", "Input error"}
+            << QStringList{notAVideo("a.txt"), notAVideo("b.txt"), kTooFew};
+    }
+    void refusedFolders()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, texts);
+        QList<QPair<QString, QString>> files;
+        for (const QString &name : names)
+            files << qMakePair(name, name.endsWith(".mkv") ? small : QString());
+        const QString folder = folderWith(files);
+        // The skip messages name the file with its folder.
+        for (QString &t : texts) {
+            if (t.startsWith("The input file ("))
+                t = notAVideo(in(folder, t.mid(16, t.indexOf(')') - 16)));
+        }
+        // A subfolder with videos is not part of the batch.
+        QDir(folder).mkdir("sub");
+        QFile::copy(small, QDir(folder).filePath("sub/x.mkv"));
+        QFile::copy(medium, QDir(folder).filePath("sub/y.mkv"));
+
+        probeFolder(folder);
+        QCOMPARE(boxTitles(), titles);
+        QCOMPARE(boxTexts(), texts);
+        QVERIFY(w()->ui->SelectInTxtBox->text().isEmpty());
+        QVERIFY(!w()->loader->probeProcess);
+    }
+
+    void hiddenFilesAreLeftOut()
+    {
+        const QString folder = folderWith({{"a.mkv", small}, {".hidden.mkv", medium}, {"b.mkv", tiny}});
+        probeFolder(folder);
+        QCOMPARE(*w()->batchFiles, QStringList({in(folder, "a.mkv"), in(folder, "b.mkv")}));
+        QCOMPARE(batchCount(), 2);
+    }
+
+    void unknownDurationStaysInTheBatch()
+    {
+        const QString folder = folderWith({{"a.mkv", small}, {"b.h264", rawVideo}});
+        probeFolder(folder);
+        const QString b = in(folder, "b.h264");
+        QCOMPARE(boxTitles(), QStringList({"Input error"}));
+        QCOMPARE(boxTexts(), QStringList({QStringLiteral(
+            "Morvantix was unable to find the duration for the input (%1). As a result, some "
+            "encoding progress info will be unavailable for the associated job.").arg(b)}));
+        QVERIFY(startupwindow::logLines(*w()).contains(QStringLiteral(
+            "Warning: the source file (%1) duration could not be found. Some encoding progress "
+            "info will be unavailable for the associated job.").arg(b)));
+        QCOMPARE(w()->batchFiles->size(), 2);
+        QCOMPARE(batchCount(), 2);
+        QVERIFY(!batchDuration(1).isValid());
+        QVERIFY(batchDuration(0).isValid());
+    }
+
+    void fileWithTwoVideoStreams()
+    {
+        // The file is described by its first video stream, and the files
+        // after it are still taken.
+        const QString folder = folderWith({{"a.mkv", small}, {"b.mkv", twoVideo}, {"c.mkv", tiny}});
+        probeFolder(folder);
+        QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(boxTexts().join('|')));
+        QCOMPARE(w()->batchFiles->size(), 3);
+        QCOMPARE(storeSizes(), QStringList({"640x360@10", "80x60@25", "480x270@8"}));
+    }
+
+    void newFolderWhileProbing()
+    {
+        const QString first = folderWith({{"a.mkv", small}, {"b.mkv", medium}, {"c.mkv", tiny}});
+        const QString second = folderWith({{"x.mkv", tiny}, {"y.mkv", medium}});
+        w()->loadBatchFolder(QDir::toNativeSeparators(first), probeToolPath());
+        probeFolder(second);
+        QCOMPARE(*w()->batchFiles, native({QDir(second).filePath("x.mkv"), QDir(second).filePath("y.mkv")}));
+        QCOMPARE(storeSizes(), QStringList({"480x270@8", "960x540@12"}));
+        QVERIFY(recordedMessageBoxes().isEmpty());
+        QCOMPARE(w()->ui->SelectInTxtBox->text(), QDir::toNativeSeparators(second));
+    }
+
+    void batchResetsTheSource()
+    {
+        // A described main input and queued tracks go when a folder is chosen.
+        w()->loadInputFile(small, probeToolPath());
+        QVERIFY(waitForProbes(w()));
+        w()->ui->AudioQueue->setRowCount(1);
+        w()->ui->RpuTxtBox->setText("x.rpu");
+        const QString folder = folderWith({{"a.mkv", small}, {"b.mkv", tiny}});
+        probeFolder(folder);
+        QCOMPARE(videoWidth(), 0);
+        QCOMPARE(videoCodec(), QStringLiteral("?"));
+        QCOMPARE(w()->ui->AudioQueue->rowCount(), 0);
+        QVERIFY(w()->ui->RpuTxtBox->text().isEmpty());
+        QVERIFY(!w()->ui->AudioTrackDD->isEnabled());
+        QCOMPARE(w()->ui->SelectedSubtitleDD->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestBatchProbe)
+#include "tst_batchprobe.moc"
