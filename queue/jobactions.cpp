@@ -26,13 +26,6 @@ namespace {
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString CancelTitle = QStringLiteral("Cancel confirmation");
 
-// A process member counts as running while it holds a process that has not
-// ended (a process still starting is as good as running here).
-bool isRunning(const QProcess *process)
-{
-    return process && process->state() != QProcess::NotRunning;
-}
-
 bool isBusyStatus(const QString &status)
 {
     return status.contains(JobActive) || status.contains(JobPaused);
@@ -212,7 +205,7 @@ void Morvantix::cancelAllClick()
             setStoredState(this, row, JobCanceled);
         }
     }
-    if (isRunning(loader->encodeProcess) && jobStatus(loader->jobRow).contains(JobActive)) {
+    if (FFLoader::isRunning(loader->encodeProcess) && jobStatus(loader->jobRow).contains(JobActive)) {
         setJobStatus(loader->jobRow, JobCanceled);
         setStoredState(this, loader->jobRow, JobCanceled);
         closeRunningJobProcesses();
@@ -241,7 +234,7 @@ void Morvantix::removeJob()
 {
     const int row = jobMenuRow;
     if ((row == loader->jobRow || isBusyStatus(jobStatus(row)))
-        && isRunning(loader->encodeProcess)) {
+        && FFLoader::isRunning(loader->encodeProcess)) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("Please cancel the current job before removing it from the "
                                       "queue."),
