@@ -83,6 +83,15 @@ int frameCount(const QString &path)
     return out.trimmed().toInt();
 }
 
+// What the main window resets before the main input's probe.
+void resetProbeStores()
+{
+    resetVideoInfo();
+    clearAudioStreams();
+    clearSubtitleStreams();
+    clearDurationLine();
+}
+
 } // namespace
 
 class TestFFLoader : public QObject
@@ -121,10 +130,7 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        resetVideoInfo();
-        clearAudioStreams();
-        clearSubtitleStreams();
-        clearDurationLine();
+        resetProbeStores();
         worker.probeInput({"-hide_banner", "-i", m_clip}, QStringLiteral("ffprobe"));
         QVERIFY(FFLoader::isRunning(worker.probeProcess));
         QVERIFY(spies.videoInfo.wait(20000));
@@ -163,10 +169,7 @@ private slots:
 
         FFLoader worker;
         Spies spies(&worker);
-        resetVideoInfo();
-        clearAudioStreams();
-        clearSubtitleStreams();
-        clearDurationLine();
+        resetProbeStores();
         // A "probe" that passes on what it reads, piece by piece, to its
         // standard error.
         worker.probeInput({"-c", "cat >&2"}, QStringLiteral("/bin/sh"));

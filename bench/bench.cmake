@@ -1,0 +1,23 @@
+# Benchmarks (executables, not CTest tests). Run them from the build folder,
+# e.g. build/bench_engine.
+#
+# bench_engine: the progress parser's throughput and the tool worker's
+# overhead over a direct QProcess run.
+add_executable(bench_engine ${CMAKE_SOURCE_DIR}/bench/bench_engine.cpp)
+target_link_libraries(bench_engine PRIVATE morvantix_core)
+target_compile_options(bench_engine PRIVATE -Wall -Wextra)
+
+# Every other bench/bench_*.cpp is a benchmark of its own, with the test
+# support library at hand (fixtures, clips) and the build and source folders
+# known as for the tests.
+file(GLOB MORVANTIX_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/bench_*.cpp)
+list(FILTER MORVANTIX_BENCHES EXCLUDE REGEX "/bench_engine\\.cpp$")
+foreach(src ${MORVANTIX_BENCHES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE morvantix_testsupport)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${name} PRIVATE
+    MORVANTIX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    MORVANTIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endforeach()
