@@ -160,6 +160,21 @@ public:
     // Writes every row's number into audioTrackInputs and
     // subtitleTrackInputs for the job being built; call before the builders.
     void numberTrackInputs(bool muxingJob);
+    // Queue run (queue/queuestart.cpp, jobencode.cpp, encodefinished.cpp,
+    // jobend.cpp, progress.cpp)
+    // Makes job `row` the running one: jobRow, "Active", the auto-delete
+    // reminder (with or without its closing full stop), the current-job labels.
+    void activateJob(int row, bool reminderFullStop = true);
+    void startJobEncode();
+    void endJobAndStartNext();
+    // Watches each encoder run of the queue so that its end can be judged.
+    class EncoderRunWatch *runWatch = nullptr;
+    // Dolby Vision RPU extraction (queue/rpu.cpp): the file being extracted,
+    // and its size and modification time (ms since the epoch) before the run,
+    // -1 when it did not exist, so that an older file is not taken for it.
+    QString rpuExtractPath;
+    qint64 rpuPreviousSize = -1;
+    qint64 rpuPreviousModified = -1;
 
     // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
     // Probing sources (engine/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
@@ -270,6 +285,20 @@ private slots:
     void removeSubtitleClick();
     void audioMenuHidden();
     void subtitleMenuHidden();
+    // queue run (queue/queuestart.cpp, encodefinished.cpp, progress.cpp)
+    void start();
+    void newExtract();
+    void extracterInfo();
+    void extracterComplete();
+    void encodeFinished();
+    void updateProgress();
+    void pauseClick();
+    // job creation (queue/jobcreation.cpp) and the Dolby Vision and HDR10+
+    // metadata files (queue/rpu.cpp)
+    void createJob();
+    void rpu();
+    void extractRPUFinished();
+    void hdrMeta();
 
     // ---- slots: probing, GPU check (engine/) ----
     void inputBttn();

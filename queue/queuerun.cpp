@@ -1,0 +1,153 @@
+#include "queuerun.h"
+
+#include "desktop.h"
+#include "ffloader.h"
+#include "jobmodel.h"
+#include "links.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "paths.h"
+
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVariantList>
+
+namespace queuerun {
+
+QString encoderProgram()
+{
+    return platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe"));
+}
+
+QString frameServerProgram()
+{
+    return platform::appPath(QStringLiteral("\\vs\\vspipe.exe"));
+}
+
+QString previewFolder()
+{
+    return platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview"));
+}
+
+QString previewFrame(int second)
+{
+    return platform::joinPath(platform::dataFolder(),
+                              QStringLiteral("\\Preview\\%1.jpg").arg(second));
+}
+
+QString percentText(double percent)
+{
+    return QString::number(percent, 'g', 6);
+}
+
+QString timeText(const QTime &time)
+{
+    return time.toString(Qt::TextDate);
+}
+
+QStringList argList(const QVariantList &lists, int row)
+{
+    return lists.value(row).toStringList();
+}
+
+void setProgressCell(Morvantix *window, int row, const QString &text)
+{
+    QTableWidget *table = window->ui->JobQueue;
+    if (row < 0 || row >= table->rowCount())
+        return;
+    if (QTableWidgetItem *item = table->item(row, 2)) {
+        item->setText(text);
+        return;
+    }
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    table->setItem(row, 2, item);
+}
+
+EncoderRunWatch &encoderWatch(Morvantix *window)
+{
+    if (!window->runWatch)
+        window->runWatch = new EncoderRunWatch(window);
+    return *window->runWatch;
+}
+
+void answerFailureBox(int answer, const QString &jobId)
+{
+    if (answer == QMessageBox::Help)
+        openDesktopUrl(QUrl(supportPageUrl()));
+    else if (answer == QMessageBox::Open)
+        openDesktopUrl(QUrl::fromLocalFile(jobFolderPath(jobId)));
+}
+
+} // namespace queuerun
+
+EncoderRunWatch::EncoderRunWatch(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void EncoderRunWatch::watch(FFLoader *loader)
+{
+    if (m_feeder)
+        disconnect(m_feeder, nullptr, this, nullptr);
+    m_encoder = loader->encodeProcess;
+    m_feeder = loader->vspipeProcess;
+    m_watching = true;
+    m_feederEnded = false;
+    m_feederEndedFirst = false;
+    m_feederCode = 0;
+    m_feederStatus = QProcess::NormalExit;
+    if (m_feeder) {
+        connect(m_feeder, &QProcess::finished, this,
+                [this, feeder = m_feeder.data()](int code, QProcess::ExitStatus status) {
+                    if (feeder == m_feeder)
+                        feederEnded(code, status);
+                });
+    }
+}
+
+void EncoderRunWatch::feederEnded(int exitCode, QProcess::ExitStatus status)
+{
+    m_feederEnded = true;
+    m_feederEndedFirst = m_watching;
+    m_feederCode = exitCode;
+    m_feederStatus = status;
+}
+
+bool EncoderRunWatch::endedCleanly()
+{
+    m_failure.clear();
+    if (!m_watching || !m_encoder) {
+        m_failure = QStringLiteral("no encoder run was started");
+        return false;
+    }
+    // From here on an end of the frame server came after the encoder's: the
+    // worker stops the frame server when its encoder ends.
+    m_watching = false;
+    QProcess *encoder = m_encoder;
+    const QString encoderName = QStringLiteral("ffmpeg");
+    if (encoder->error() == QProcess::FailedToStart)
+        m_failure = encoderName + QStringLiteral(" could not be started");
+    else if (encoder->exitStatus() != QProcess::NormalExit)
+        m_failure = encoderName + QStringLiteral(" crashed or was stopped");
+    else if (encoder->exitCode() != 0)
+        m_failure = encoderName + QStringLiteral(" ended with exit code %1").arg(encoder->exitCode());
+
+    if (m_feeder && !m_feederEnded && m_feeder->state() != QProcess::NotRunning) {
+        // It has been stopped already, or had ended and is still to be
+        // reaped: its status is known within moments.
+        m_feeder->waitForFinished(3000);
+    }
+    if (m_failure.isEmpty() && m_feederEnded) {
+        if (m_feederStatus == QProcess::NormalExit && m_feederCode != 0)
+            m_failure = QStringLiteral("vspipe ended with exit code %1").arg(m_feederCode);
+        else if (m_feederStatus != QProcess::NormalExit && m_feederEndedFirst)
+            m_failure = QStringLiteral("vspipe crashed before ffmpeg ended");
+    }
+    if (m_feeder)
+        disconnect(m_feeder, nullptr, this, nullptr);
+    m_encoder.clear();
+    m_feeder.clear();
+    return m_failure.isEmpty();
+}

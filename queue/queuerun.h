@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the queue run: the tool paths, the preview frames, the
+// texts of percent and time values, and the watch that judges how an encoder
+// run ended.
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+class EncoderRunWatch;
+class FFLoader;
+class Morvantix;
+
+namespace queuerun {
+
+// The application folder's ffmpeg and vspipe.
+QString encoderProgram();
+QString frameServerProgram();
+
+// The data folder plus "\Preview", and the frame of second s in it.
+QString previewFolder();
+QString previewFrame(int second);
+
+// A percent value as printf's "%g" writes it (37.5, 100).
+QString percentText(double percent);
+// A time as "HH:mm:ss"; ">" texts for invalid times are the callers'.
+QString timeText(const QTime &time);
+
+// Entry `row` of a per-job argument list.
+QStringList argList(const QVariantList &lists, int row);
+
+// The "Progress" cell of a row.
+void setProgressCell(Morvantix *window, int row, const QString &text);
+
+// The window's watch of its encoder runs, made at its first use.
+EncoderRunWatch &encoderWatch(Morvantix *window);
+
+// "Morvantix error" boxes of a failed job: Help opens the support page, Open
+// the job's folder.
+void answerFailureBox(int answer, const QString &jobId);
+
+} // namespace queuerun
+
+// How one encoder run of the queue ended. The worker reports only that the
+// run ended; the watch looks at the run's processes: the run ended cleanly
+// when ffmpeg exited by itself with exit code 0 and its frame server, if it
+// had one, did not fail (exit code other than 0, or a crash before ffmpeg
+// ended).
+class EncoderRunWatch : public QObject
+{
+public:
+    explicit EncoderRunWatch(QObject *parent);
+
+    // Right after the worker started the run: takes its processes.
+    void watch(FFLoader *loader);
+    // At the end of the run (the worker's `completed`, or without any run).
+    bool endedCleanly();
+    // Why the last judged run did not end cleanly (for the process log).
+    QString failure() const { return m_failure; }
+
+private:
+    void feederEnded(int exitCode, QProcess::ExitStatus status);
+
+    QPointer<QProcess> m_encoder;
+    QPointer<QProcess> m_feeder;
+    bool m_watching = false;
+    bool m_feederEnded = false;
+    bool m_feederEndedFirst = false;
+    int m_feederCode = 0;
+    QProcess::ExitStatus m_feederStatus = QProcess::NormalExit;
+    QString m_failure;
+};

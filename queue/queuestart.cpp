@@ -1,0 +1,141 @@
+// Starting the queue: the first waiting job becomes the running one, its
+// preview frames are extracted when the live preview is on, and it is handed
+// over to the start of its encode.
+#include "queuerun.h"
+
+#include "ffloader.h"
+#include "jobmodel.h"
+#include "jobtimes.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "paths.h"
+#include "progressparser.h"
+#include "taskbar.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace queuerun;
+
+void Morvantix::activateJob(int row, bool reminderFullStop)
+{
+    loader->jobRow = row;
+    setJobStatus(row, JobActive);
+    if (ui->AutoDelSourceCB->isChecked()) {
+        userLog(QStringLiteral("WARNING: Auto delete source is enabled in preferences. Disable it "
+                               "before the encoding process ends if you do not want the source "
+                               "video to be deleted")
+                    + (reminderFullStop ? QStringLiteral(".") : QString()),
+                false, false, true);
+    }
+    const QTableWidgetItem *idItem = ui->JobQueue->item(row, 0);
+    const struct
+    {
+        QLabel *label;
+        QString text;
+    } labels[] = {{ui->JobStartValueLabel, QDateTime::currentDateTime().toString(Qt::TextDate)},
+                  {ui->JobStatusValueLabel, JobActive},
+                  {ui->JobIDValueLabel, idItem ? idItem->text() : QString()}};
+    for (const auto &l : labels) {
+        colorValueLabel(l.label);
+        l.label->setText(l.text);
+    }
+}
+
+void Morvantix::start()
+{
+    audioPassStarted = false;
+    QTableWidget *table = ui->JobQueue;
+    if (table->rowCount() > 0)
+        userLog(QStringLiteral("Attempting to start the job queue..."));
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (jobStatus(r).contains(JobWaiting)) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0) {
+        showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
+                       QStringLiteral("There are no waiting jobs in the queue."), QMessageBox::Ok);
+        return;
+    }
+    ui->PauseBttn->setEnabled(true);
+    ui->CancelBttn->setEnabled(true);
+    ui->StartBttn->setEnabled(false);
+    if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, row))) {
+        newExtract();
+        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(loader->jobRow)));
+    } else {
+        activateJob(row);
+        extracterComplete();
+    }
+}
+
+void Morvantix::newExtract()
+{
+    int row = -1;
+    for (int r = 0; r < jobCount(); ++r) {
+        if (jobStatus(r).contains(JobWaiting)) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0)
+        return;
+    loader->jobRow = row;
+
+    delete taskbar;
+    taskbar = TaskbarProgress::create(this);
+    if (taskbar)
+        taskbar->setState(TaskbarProgress::Normal);
+
+    QDir().mkpath(previewFolder());
+    const QStringList arguments{QStringLiteral("-i"),
+                                jobInputs->value(row),
+                                QStringLiteral("-vf"),
+                                QStringLiteral("fps=1"),
+                                QStringLiteral("-q:v"),
+                                QStringLiteral("27"),
+                                platform::joinPath(platform::dataFolder(),
+                                                   QStringLiteral("\\Preview\\%d.jpg"))};
+    loader->startEncode(arguments, QStringList(), encoderProgram(), QString(), true);
+    activateJob(row);
+}
+
+void Morvantix::extracterInfo()
+{
+    const int row = loader->jobRow;
+    const bool known = jobDuration(row).isValid();
+    const double percent = progressPercent();
+    if (known) {
+        if (taskbar) {
+            if (!jobStatus(row).contains(JobPaused))
+                taskbar->setState(TaskbarProgress::Normal);
+            taskbar->setValue(quint64(percent), 100);
+        }
+        ui->progressBar->setValue(int(percent));
+    }
+    QString label = QStringLiteral("Extracting");
+    if (ui->PercentageCB->isChecked() && known)
+        label += QStringLiteral(" - ") + percentText(percent) + QLatin1Char('%');
+    setProgressCell(this, row, percentText(percent) + QLatin1Char('%'));
+    ui->ProgressBarLabel->setText(label);
+}
+
+void Morvantix::extracterComplete()
+{
+    ui->progressBar->setMaximum(100);
+    ui->progressBar->setValue(0);
+    ui->ProgressBarLabel->setText(QString());
+    if (jobStatus(loader->jobRow).contains(JobCanceled))
+        endJobAndStartNext();
+    else
+        startJobEncode();
+}

@@ -1,0 +1,268 @@
+#pragma once
+// Fixture for the queue run tests: a window as main() builds it (with the
+// start-up hooks: boxes answered, notifications and opened addresses
+// recorded), the queue run's signals wired, tiny sources made with ffmpeg's
+// generators, and jobs put in the queue the way job assembly puts them there:
+// the form is set, the real builders and script generator make the lists and
+// the script, and the job goes through the add contract.
+#include "startupwindow.h"
+#include "testenv.h"
+
+#include "audioargs.h"
+#include "ffloader.h"
+#include "jobmodel.h"
+#include "jobtimes.h"
+#include "mainwindowui.h"
+#include "paths.h"
+#include "videoargs.h"
+#include "vpyscript.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace queuerunfixture {
+
+// The rows of the window's connection table that belong to the queue run,
+// made here until the window makes them itself (never twice).
+inline void wireQueueRun(Morvantix *w)
+{
+    const struct
+    {
+        QObject *sender;
+        const char *signal;
+        const char *slot;
+    } rows[] = {
+        {w->ui->StartBttn, SIGNAL(clicked(bool)), SLOT(start())},
+        {w->ui->PauseBttn, SIGNAL(clicked(bool)), SLOT(pauseClick())},
+        {w->loader, SIGNAL(extractInfo()), SLOT(extracterInfo())},
+        {w->loader, SIGNAL(extractComplete()), SLOT(extracterComplete())},
+        {w->loader, SIGNAL(setProgress()), SLOT(updateProgress())},
+        {w->loader, SIGNAL(completed()), SLOT(encodeFinished())},
+    };
+    for (const auto &r : rows)
+        QObject::connect(r.sender, r.signal, w, r.slot, Qt::UniqueConnection);
+}
+
+// A private home, the hooks and one wired window per test case.
+struct Fixture
+{
+    void setUp()
+    {
+        home = std::make_unique<testenv::IsolatedHome>();
+        hooks = std::make_unique<startupwindow::Hooks>();
+        window = startupwindow::makeWindow();
+        wireQueueRun(window.get());
+        // The live preview (on by default) is switched on by the tests of it.
+        window->ui->EnablePreviewCB->setChecked(false);
+        clearRecordedMessageBoxes();
+        testenv::detachedCommands().clear();
+        media = home->path() + QStringLiteral("/media");
+        QDir().mkpath(media);
+    }
+    void tearDown()
+    {
+        // A test that failed half-way may leave tools running.
+        if (window && window->loader) {
+            for (QProcess *p : {window->loader->vspipeProcess, window->loader->encodeProcess}) {
+                if (p && p->state() != QProcess::NotRunning) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+            }
+        }
+        window.reset();
+        hooks.reset();
+        home.reset();
+    }
+    std::unique_ptr<testenv::IsolatedHome> home;
+    std::unique_ptr<startupwindow::Hooks> hooks;
+    std::unique_ptr<Morvantix> window;
+    QString media;
+};
+
+// A source clip: video (and a tone) from lavfi, H.264 and FLAC in Matroska.
+// Each kind of clip is made once per test program and copied to `path`.
+inline QString makeSource(const QString &path, bool audio = true, int seconds = 1,
+                          const QString &size = QStringLiteral("160x120"), int rate = 25)
+{
+    static QTemporaryDir cache;
+    const QString made = cache.filePath(QStringLiteral("%1-%2-%3-%4.mkv")
+                                            .arg(audio ? QStringLiteral("av") : QStringLiteral("v"))
+                                            .arg(seconds)
+                                            .arg(size)
+                                            .arg(rate));
+    if (!QFile::exists(made)) {
+        QStringList inputs{QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3")
+                               .arg(size)
+                               .arg(rate)
+                               .arg(seconds)};
+        QStringList extra{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                          QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+        if (audio) {
+            inputs << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds);
+            extra << QStringLiteral("-c:a") << QStringLiteral("flac");
+        }
+        if (testenv::makeClip(made, inputs, extra).isEmpty())
+            return QString();
+    }
+    QFile::remove(path);
+    return QFile::copy(made, path) ? path : QString();
+}
+
+enum class Kind { OnePass, TwoPass, Muxing };
+
+struct JobSpec
+{
+    Kind kind = Kind::OnePass;
+    bool audio = true;
+    int width = 160;
+    int height = 120;
+    QString frameRate = QStringLiteral("25");
+    QTime duration = QTime(0, 0, 1);
+};
+
+// Puts one job for `source` in the queue, writing `outBase` + ".mkv", as job
+// assembly does for a single source; returns its id.
+inline QString addJob(Morvantix &w, const QString &source, const QString &outBase,
+                      const JobSpec &spec = JobSpec())
+{
+    MainWindowUi *ui = w.ui;
+    const bool muxing = spec.kind == Kind::Muxing;
+    ui->VideoEncDD->setCurrentIndex(muxing ? 6 : 0);
+    ui->EncodeMode264DD->setCurrentIndex(spec.kind == Kind::TwoPass ? 2 : 0);
+    ui->Bitrate264NUD->setValue(300);
+    // The fastest preset keeps the encodes short.
+    ui->Preset264CB->setChecked(true);
+    for (int i = 0; i < ui->Preset264DD->count(); ++i) {
+        if (ui->Preset264DD->itemText(i).toLower().remove(QLatin1Char(' ')) == QLatin1String("ultrafast"))
+            ui->Preset264DD->setCurrentIndex(i);
+    }
+    ui->SubtitlesCB->setChecked(false);
+    ui->ChaptersCB->setChecked(false);
+    ui->BatchCB->setChecked(false);
+    ui->AudioCB->setChecked(spec.audio);
+    ui->AudioDD->setCurrentIndex(0); // passthrough
+    ui->SelectInTxtBox->setText(source);
+    ui->SaveOutTxtBox->setText(outBase);
+    w.audioTrackCursor = 0;
+    w.subtitleTrackCursor = 0;
+
+    QueuedJob job;
+    job.id = newJobId(*w.jobIds);
+    job.input = source;
+    job.output = outBase + QStringLiteral(".mkv");
+    job.temp = tempVideoPath(job.id);
+    job.duration = spec.duration;
+    job.frameRate = spec.frameRate;
+    QDir().mkpath(jobFolderPath(job.id));
+    if (muxing) {
+        job.vsArgs = NoVapourSynth;
+    } else {
+        QFile script(jobScriptPath(job.id));
+        if (script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            script.write(buildVpyScript(&w, source, QStringLiteral("bt709"), QStringLiteral("bt709"),
+                                        QStringLiteral("bt709"), spec.frameRate, spec.width,
+                                        spec.height, job.id)
+                             .toUtf8());
+        job.vsArgs = buildVspipeArgs(job.id);
+    }
+    const QString tempName = job.id + QStringLiteral(".mkv");
+    job.audioArgs = spec.audio ? buildAudioPassthroughArgs(&w, 1, 0, tempName, QStringLiteral(".mkv"))
+                               : QStringList{QStringLiteral("-an"), QStringLiteral("-metadata:g"),
+                                             QStringLiteral("encoding_tool=Morvantix v1.2.3")};
+    if (muxing)
+        job.videoArgs = buildMuxingArgs(&w, QStringLiteral(".mkv"),
+                                        spec.audio ? job.audioArgs : QStringList(), QStringList());
+    else if (spec.kind == Kind::TwoPass)
+        job.videoArgs = buildVideoArgs(&w, 0, QStringLiteral(".mkv"), job.id, true, 1);
+    else
+        job.videoArgs = buildVideoArgs(&w, 0, QStringLiteral(".mkv"), job.id, false, 0);
+    w.addJobToQueue(job);
+    return job.id;
+}
+
+inline bool isIdle(const Morvantix &w)
+{
+    for (int row = 0; row < w.ui->JobQueue->rowCount(); ++row) {
+        const QString status = w.jobStatus(row);
+        if (status.contains(JobActive) || status.contains(JobPaused))
+            return false;
+    }
+    return w.ui->StartBttn->isEnabled() && !w.ui->CancelBttn->isEnabled();
+}
+
+// Presses Start and waits until the queue has ended.
+inline bool runQueue(Morvantix &w, int timeoutMs = 90000)
+{
+    w.ui->StartBttn->click();
+    QElapsedTimer timer;
+    timer.start();
+    while (!isIdle(w) && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return isIdle(w);
+}
+
+inline QStringList statuses(const Morvantix &w)
+{
+    QStringList list;
+    for (int row = 0; row < w.ui->JobQueue->rowCount(); ++row)
+        list << w.jobStatus(row);
+    return list;
+}
+
+inline QString processLogText(const QString &id)
+{
+    QFile f(jobProcessLogPath(id));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// What ffprobe finds in a file: its stream types and codecs, and its length.
+struct Probe
+{
+    QStringList streams; // "video:h264", "audio:flac", ...
+    double duration = -1;
+    int width = 0;
+    int height = 0;
+};
+
+inline Probe probe(const QString &path)
+{
+    const QString out = testenv::runFfprobe(
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("stream=codec_type,codec_name,width,height:format=duration"),
+         QStringLiteral("-of"), QStringLiteral("json"), path});
+    const QJsonObject root = QJsonDocument::fromJson(out.toUtf8()).object();
+    Probe p;
+    for (const QJsonValue &v : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject s = v.toObject();
+        p.streams << s.value(QStringLiteral("codec_type")).toString() + QLatin1Char(':')
+                + s.value(QStringLiteral("codec_name")).toString();
+        if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+            p.width = s.value(QStringLiteral("width")).toInt();
+            p.height = s.value(QStringLiteral("height")).toInt();
+        }
+    }
+    bool ok = false;
+    const double d = root.value(QStringLiteral("format"))
+                         .toObject()
+                         .value(QStringLiteral("duration"))
+                         .toString()
+                         .toDouble(&ok);
+    if (ok)
+        p.duration = d;
+    return p;
+}
+
+} // namespace queuerunfixture

@@ -1,0 +1,315 @@
+// What the user sees of a running job: the line over the progress bar for
+// the display preferences, the bar, the "Progress" cell, the taskbar button,
+// the live preview frame and the preview extraction's progress; and pausing
+// and resuming a real encode.
+#include "queuerunfixture.h"
+
+#include "errorscan.h"
+#include "preview.h"
+#include "progressparser.h"
+#include "taskbar.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+
+using namespace queuerunfixture;
+
+namespace {
+
+enum Display { Jobs = 1, Fps = 2, Bitrate = 4, TimeLeft = 8, Elapsed = 16, Percent = 32 };
+
+void setDisplay(Morvantix &w, int flags)
+{
+    w.ui->JobsCB->setChecked(flags & Jobs);
+    w.ui->FPSCB->setChecked(flags & Fps);
+    w.ui->BitrateCB->setChecked(flags & Bitrate);
+    w.ui->TimeLeftCB->setChecked(flags & TimeLeft);
+    w.ui->TimeElapsedCB->setChecked(flags & Elapsed);
+    w.ui->PercentageCB->setChecked(flags & Percent);
+}
+
+// Jobs that are only listed (nothing runs), each with the given video list.
+void listJobs(Morvantix &w, int count, const QStringList &videoArgs, const QTime &duration)
+{
+    for (int i = 0; i < count; ++i) {
+        QueuedJob job;
+        job.id = QStringLiteral("130000%1").arg(10 + i);
+        job.input = QStringLiteral("/nowhere/in.mkv");
+        job.output = QStringLiteral("/nowhere/out.mkv");
+        job.temp = tempVideoPath(job.id);
+        job.videoArgs = videoArgs;
+        job.audioArgs = QStringList{QStringLiteral("-an")};
+        job.vsArgs = NoVapourSynth;
+        job.duration = duration;
+        job.frameRate = QStringLiteral("25");
+        w.addJobToQueue(job);
+    }
+}
+
+void setProgressLine(double percent, const QTime &left, const QTime &elapsed,
+                     const QTime &position = QTime(0, 0, 2))
+{
+    setProgressPercent(percent);
+    setProgressFps(QStringLiteral("24.5"));
+    setProgressBitrate(QStringLiteral("5120.3"));
+    setProgressTimeLeft(left);
+    setProgressElapsed(elapsed);
+    setProgressPosition(position);
+}
+
+char processState(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray stat = f.readAll();
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
+}
+
+bool writeJpeg(const QString &path)
+{
+    QImage image(32, 18, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(path, "JPG");
+}
+
+} // namespace
+
+class TestProgress : public QObject
+{
+    Q_OBJECT
+
+    Fixture f;
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup()
+    {
+        resetErrorFlags();
+        f.tearDown();
+    }
+
+    void label_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<QString>("videoArgs");
+        QTest::addColumn<bool>("muxingPass");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("knownDuration");
+        QTest::addColumn<bool>("validTimes");
+        QTest::addColumn<QString>("expected");
+        const int all = Jobs | Fps | Bitrate | TimeLeft | Elapsed | Percent;
+        const QString onePass = "-y -i - -c:v libx264 out.mkv";
+        QTest::newRow("second pass, everything")
+            << all << "-y -i - -pass 2 temp.mkv" << false << 0 << 3 << 20.0 << true << true
+            << "Job 1/3 (pass 2/2) - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40, "
+               "Time elapsed: 00:03:10 - 20%";
+        QTest::newRow("one pass, percentage only")
+            << int(Percent) << onePass << false << 0 << 3 << 20.0 << true << true << "20%";
+        QTest::newRow("muxing pass, jobs and percentage")
+            << (Jobs | Percent) << onePass << true << 0 << 3 << 55.5 << true << true
+            << "Job 1/3 - Audio and/or Subtitle encoding - 55.5%";
+        QTest::newRow("muxing pass, nothing") << 0 << onePass << true << 0 << 1 << 55.5 << true
+                                              << true << "Audio and/or Subtitle encoding";
+        QTest::newRow("nothing") << 0 << onePass << false << 0 << 1 << 37.5 << true << true << "";
+        QTest::newRow("jobs alone, first pass")
+            << int(Jobs) << "-y -i - -pass 1 -f NULL nul" << false << 1 << 5 << 10.0 << true
+            << true << "Job 2/5 (pass 1/2)";
+        QTest::newRow("jobs and fps, x265 first pass")
+            << (Jobs | Fps) << "-y -i - -x265-params pass=1:stats='/t/x265.log' -f NULL nul"
+            << false << 0 << 1 << 10.0 << true << true << "Job 1/1 (pass 1/2) - FPS: 24.5";
+        QTest::newRow("one pass: no pass marker")
+            << (Jobs | Percent) << onePass << false << 0 << 2 << 100.0 << true << true
+            << "Job 1/2 - 100%";
+        QTest::newRow("bitrate without fps")
+            << (Bitrate | TimeLeft) << onePass << false << 0 << 1 << 20.0 << true << true
+            << "Bitrate: 5120.3kbits/s, Time left: 00:12:40";
+        QTest::newRow("times of a day or more")
+            << (TimeLeft | Elapsed) << onePass << false << 0 << 1 << 20.0 << true << false
+            << "Time left: > day, Time elapsed: > day";
+        QTest::newRow("unknown duration")
+            << all << onePass << false << 0 << 1 << 20.0 << false << true
+            << "Job 1/1 - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40";
+    }
+    void label()
+    {
+        QFETCH(int, display);
+        QFETCH(QString, videoArgs);
+        QFETCH(bool, muxingPass);
+        QFETCH(int, row);
+        QFETCH(int, rows);
+        QFETCH(double, percent);
+        QFETCH(bool, knownDuration);
+        QFETCH(bool, validTimes);
+        QFETCH(QString, expected);
+        Morvantix &w = *f.window;
+        listJobs(w, rows, videoArgs.split(' '), knownDuration ? QTime(0, 0, 10) : QTime());
+        w.loader->jobRow = row;
+        w.setJobStatus(row, JobActive);
+        w.audioPassStarted = muxingPass;
+        w.taskbar = TaskbarProgress::create(&w);
+        setDisplay(w, display);
+        w.ui->progressBar->setMaximum(0);
+        w.ui->progressBar->setValue(0);
+        setProgressLine(percent, validTimes ? QTime(0, 12, 40) : QTime(),
+                        validTimes ? QTime(0, 3, 10) : QTime());
+
+        QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+
+        QCOMPARE(w.ui->ProgressBarLabel->text(), expected);
+        QCOMPARE(w.ui->progressBar->maximum(), 100);
+        const QString cell = w.ui->JobQueue->item(row, 2)->text();
+        if (knownDuration) {
+            QCOMPARE(w.ui->progressBar->value(), int(percent));
+            QCOMPARE(cell, QString::number(percent, 'g', 6) + '%');
+            QCOMPARE(TaskbarProgress::lastRecord().state, TaskbarProgress::Normal);
+            QCOMPARE(TaskbarProgress::lastRecord().completed, quint64(percent));
+        } else {
+            QCOMPARE(w.ui->progressBar->value(), 0);
+            QCOMPARE(cell, QStringLiteral("0%"));
+        }
+    }
+
+    // A paused job's taskbar button stays paused while lines still arrive.
+    void pausedRowKeepsTaskbarPaused()
+    {
+        Morvantix &w = *f.window;
+        listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
+        w.loader->jobRow = 0;
+        w.setJobStatus(0, JobPaused);
+        w.taskbar = TaskbarProgress::create(&w);
+        w.taskbar->setState(TaskbarProgress::Paused);
+        setProgressLine(42, QTime(0, 0, 5), QTime(0, 0, 4));
+        QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+        QCOMPARE(TaskbarProgress::lastRecord().state, TaskbarProgress::Paused);
+        QCOMPARE(TaskbarProgress::lastRecord().completed, quint64(42));
+        QCOMPARE(w.ui->JobQueue->item(0, 2)->text(), QStringLiteral("42%"));
+    }
+
+    // The preview dialog shows the extracted frame of the current second; a
+    // frame that is not there leaves its picture empty.
+    void previewFrameOfThePosition()
+    {
+        Morvantix &w = *f.window;
+        listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
+        w.loader->jobRow = 0;
+        w.setJobStatus(0, JobActive);
+        const QString folder = platform::dataFolder() + "/Preview";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeJpeg(folder + "/2.jpg"));
+        QLabel *picture = w.previewDialog->previewPix();
+
+        setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, 2, 700));
+        QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+        QVERIFY(!picture->pixmap().isNull());
+        QVERIFY(!picture->hasScaledContents());
+
+        setProgressLine(5, QTime(0, 0, 8), QTime(0, 0, 1), QTime(0, 0, 0, 400));
+        QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+        QVERIFY(picture->pixmap().isNull());
+    }
+
+    // A Vulkan memory failure stops both tools at the next line; the display
+    // keeps what it showed.
+    void vulkanFailureStopsTheTools()
+    {
+        Morvantix &w = *f.window;
+        listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
+        w.loader->jobRow = 0;
+        w.ui->ProgressBarLabel->setText("before");
+        QProcess encoder;
+        QProcess feeder;
+        for (QProcess *p : {&encoder, &feeder}) {
+            p->start("sleep", {"30"});
+            QVERIFY(p->waitForStarted());
+        }
+        w.loader->encodeProcess = &encoder;
+        w.loader->vspipeProcess = &feeder;
+        setVulkanAllocFailed(true);
+        setProgressLine(50, QTime(0, 0, 5), QTime(0, 0, 5));
+        QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+        w.loader->encodeProcess = nullptr;
+        w.loader->vspipeProcess = nullptr;
+        QVERIFY(encoder.waitForFinished(5000));
+        QVERIFY(feeder.waitForFinished(5000));
+        QCOMPARE(encoder.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(w.ui->ProgressBarLabel->text(), QStringLiteral("before"));
+    }
+
+    void extractionProgress_data()
+    {
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<bool>("knownDuration");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with percentage") << true << true << "Extracting - 37.5%";
+        QTest::newRow("without percentage") << false << true << "Extracting";
+        QTest::newRow("unknown duration") << true << false << "Extracting";
+    }
+    void extractionProgress()
+    {
+        QFETCH(bool, percentage);
+        QFETCH(bool, knownDuration);
+        QFETCH(QString, expected);
+        Morvantix &w = *f.window;
+        listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, knownDuration ? QTime(0, 0, 10) : QTime());
+        w.loader->jobRow = 0;
+        w.setJobStatus(0, JobActive);
+        w.ui->PercentageCB->setChecked(percentage);
+        w.ui->progressBar->setValue(0);
+        setProgressPercent(37.5);
+        QVERIFY(QMetaObject::invokeMethod(&w, "extracterInfo"));
+        QCOMPARE(w.ui->ProgressBarLabel->text(), expected);
+        QCOMPARE(w.ui->JobQueue->item(0, 2)->text(), QStringLiteral("37.5%"));
+        QCOMPARE(w.ui->progressBar->value(), knownDuration ? 37 : 0);
+    }
+
+    // Pause stops the encoder itself; resume lets the job finish, and the
+    // paused span is not counted as encoding time.
+    void pauseAndResume()
+    {
+        Morvantix &w = *f.window;
+        const QString source = makeSource(f.media + "/src.mkv", false, 2, "160x120");
+        JobSpec spec;
+        spec.duration = QTime(0, 0, 2);
+        spec.audio = false; // one run: its last line tells the time it counted
+        addJob(w, source, f.media + "/out", spec);
+        setProgressElapsed(QTime(1, 0, 0)); // left over from an earlier run
+
+        QElapsedTimer wall;
+        wall.start();
+        w.ui->StartBttn->click();
+        QProcess *encoder = w.loader->encodeProcess;
+        QVERIFY(encoder);
+        QVERIFY(encoder->waitForStarted(10000));
+        w.ui->PauseBttn->click();
+        QCOMPARE(w.ui->PauseBttn->text(), QStringLiteral("Resume"));
+        QCOMPARE(w.jobStatus(0), JobPaused);
+        QCOMPARE(w.ui->JobStatusValueLabel->text(), JobPaused);
+        QCOMPARE(TaskbarProgress::lastRecord().state, TaskbarProgress::Paused);
+        const qint64 pid = encoder->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 5000);
+
+        const int pauseMs = 1500;
+        QTest::qWait(pauseMs);
+        QCOMPARE(processState(pid), 'T');
+        QCOMPARE(w.jobStatus(0), JobPaused);
+
+        w.ui->PauseBttn->click();
+        QCOMPARE(w.ui->PauseBttn->text(), QStringLiteral("Pause"));
+        QCOMPARE(w.jobStatus(0), JobActive);
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+        const qint64 total = wall.elapsed();
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+        QVERIFY(probe(f.media + "/out.mkv").duration > 1.8);
+        const int counted = QTime(0, 0).msecsTo(progressElapsed());
+        QVERIFY2(counted >= 0 && counted <= total - pauseMs + 250,
+                 qPrintable(QStringLiteral("counted %1 ms of %2 ms").arg(counted).arg(total)));
+    }
+};
+
+QTEST_MAIN(TestProgress)
+#include "tst_progress.moc"
