@@ -45,20 +45,29 @@ QStringList progressLines()
     return lines;
 }
 
-double parserThroughput(double seconds)
+// Lines per second of `pass` (which returns the lines it handled), run
+// again and again for the given time against a running stopwatch.
+template<typename Pass>
+double linesPerSecond(double seconds, Pass pass)
 {
-    const QStringList lines = progressLines();
     QElapsedTimer run;
     run.start();
     QElapsedTimer wall;
     wall.start();
-    qint64 parsed = 0;
-    while (wall.elapsed() < seconds * 1000) {
+    qint64 handled = 0;
+    while (wall.elapsed() < seconds * 1000)
+        handled += pass(run);
+    return handled / (wall.nsecsElapsed() / 1e9);
+}
+
+double parserThroughput(double seconds)
+{
+    const QStringList lines = progressLines();
+    return linesPerSecond(seconds, [&](const QElapsedTimer &run) {
         for (const QString &line : lines)
             parseEncodeProgress(line, QTime(0, 20, 0), 30000, run, QTime(0, 0));
-        parsed += lines.size();
-    }
-    return parsed / (wall.nsecsElapsed() / 1e9);
+        return qint64(lines.size());
+    });
 }
 
 double workerPathThroughput(double seconds)
@@ -66,12 +75,8 @@ double workerPathThroughput(double seconds)
     QByteArray output;
     for (const QString &line : progressLines())
         output += line.toUtf8() + '\r';
-    QElapsedTimer run;
-    run.start();
-    QElapsedTimer wall;
-    wall.start();
-    qint64 parsed = 0;
-    while (wall.elapsed() < seconds * 1000) {
+    return linesPerSecond(seconds, [&](const QElapsedTimer &run) {
+        qint64 handled = 0;
         LineSplitter splitter;
         // Pieces of the size a pipe read gives.
         for (qsizetype at = 0; at < output.size(); at += 4096) {
@@ -80,11 +85,11 @@ double workerPathThroughput(double seconds)
                 const QTime duration = jobDuration(0);
                 parseEncodeProgress(line, duration, expectedFrames(jobFrameRate(0), duration), run,
                                     QTime(0, 0));
-                ++parsed;
+                ++handled;
             }
         }
-    }
-    return parsed / (wall.nsecsElapsed() / 1e9);
+        return handled;
+    });
 }
 
 QStringList encodeArguments(const QString &output)
