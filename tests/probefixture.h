@@ -1,7 +1,8 @@
 #pragma once
 // Fixture of the probing tests: the real ffprobe staged where the
-// installation keeps it, the probe handlers wired to the worker, waiting for
-// the probes to end, and tiny clips made with ffmpeg's own generators.
+// installation keeps it, waiting for the probes to end (the window's own
+// start-up wiring brings each probe's end to its handler), and tiny clips
+// made with ffmpeg's own generators.
 #include "startupwindow.h"
 #include "testenv.h"
 
@@ -34,28 +35,6 @@ inline QString stageProbeTool()
     QDir().mkpath(QFileInfo(tool).path());
     QFile::link(QStandardPaths::findExecutable(QStringLiteral("ffprobe")), tool);
     return tool;
-}
-
-// The probing connections the window makes at start-up. UniqueConnection
-// keeps one of each when the window has already made them.
-inline void wireProbing(Morvantix *w)
-{
-    const struct
-    {
-        QObject *sender;
-        const char *signal;
-        const char *slot;
-    } table[] = {
-        {w->loader, SIGNAL(setVideoInfo()), SLOT(regexFinished())},
-        {w->loader, SIGNAL(setBatchInfo()), SLOT(batchFinished())},
-        {w->loader, SIGNAL(setAudioInfo()), SLOT(audioFinished())},
-        {w->loader, SIGNAL(setSubtitleInfo()), SLOT(subtitleFinished())},
-        {w->ui->SelectInBttn, SIGNAL(clicked(bool)), SLOT(inputBttn())},
-        {w->ui->GetVidInfoCB, SIGNAL(stateChanged(int)), SLOT(mediaInfo())},
-        {w->ui->SubtitleInfoBttn, SIGNAL(clicked(bool)), SLOT(subtitleClick())},
-    };
-    for (const auto &c : table)
-        QObject::connect(c.sender, c.signal, w, c.slot, Qt::UniqueConnection);
 }
 
 // Runs the event loop until no probe is pending (a batch chains its probes).

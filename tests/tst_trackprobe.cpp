@@ -69,11 +69,7 @@ private slots:
             QVERIFY2(!c.isEmpty(), "ffmpeg could not make a test clip");
     }
 
-    void init()
-    {
-        fixture.setUp();
-        wireProbing(w());
-    }
+    void init() { fixture.setUp(); }
     void cleanup() { fixture.tearDown(); }
 
     void audioSource()
