@@ -169,6 +169,12 @@ public:
     void endJobAndStartNext();
     // Watches each encoder run of the queue so that its end can be judged.
     class EncoderRunWatch *runWatch = nullptr;
+    // Dolby Vision RPU extraction (queue/rpu.cpp): the file being extracted,
+    // and its size and modification time (ms since the epoch) before the run,
+    // -1 when it did not exist, so that an older file is not taken for it.
+    QString rpuExtractPath;
+    qint64 rpuPreviousSize = -1;
+    qint64 rpuPreviousModified = -1;
 
     // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
     // Probing sources (engine/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
@@ -287,6 +293,12 @@ private slots:
     void encodeFinished();
     void updateProgress();
     void pauseClick();
+    // job creation (queue/jobcreation.cpp) and the Dolby Vision and HDR10+
+    // metadata files (queue/rpu.cpp)
+    void createJob();
+    void rpu();
+    void extractRPUFinished();
+    void hdrMeta();
 
     // ---- slots: probing, GPU check (engine/) ----
     void inputBttn();

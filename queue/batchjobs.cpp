@@ -1,0 +1,92 @@
+// Batch jobs: one job per described file of the batch folder, each with its
+// own id, script, lists and paths, every source value taken from the file's
+// own probe. The track queues take no part: audio is copied from the file
+// itself or left out.
+#include "jobcreation.h"
+
+#include "audioargs.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "paths.h"
+#include "stores.h"
+#include "videoargs.h"
+#include "vpyscript.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <algorithm>
+
+QString batchOutputPath(const QString &folder, const QString &file, const QString &container)
+{
+    return platform::joinPath(folder, QStringLiteral("\\batch_") + QFileInfo(file).fileName())
+        + container;
+}
+
+JobDraft draftBatchJob(Morvantix *w, const QString &container, int position,
+                       const QStringList &takenIds, const QDateTime &now)
+{
+    const MainWindowUi *ui = w->ui;
+    const QString id = newJobId(takenIds, position, now);
+    const QString input = w->batchFiles->value(position);
+
+    JobDraft draft;
+    QueuedJob &job = draft.job;
+    job.id = id;
+    job.input = input;
+    job.output = batchOutputPath(ui->SaveOutTxtBox->text(), input, container);
+    job.temp = tempVideoPath(id);
+    job.duration = batchDuration(position);
+    job.frameRate = outputFrameRateText(ui, batchFrameRate(position));
+
+    draft.hasScript = true;
+    draft.script = buildVpyScript(w, input, batchColorMatrix(position),
+                                  batchColorTransfer(position), batchColorPrimaries(position),
+                                  batchFrameRate(position), batchWidth(position),
+                                  batchHeight(position), id);
+    job.vsArgs = buildVspipeArgs(id);
+    if (ui->AudioCB->isChecked())
+        job.audioArgs = buildAudioPassthroughArgs(w, 1, position, id + QStringLiteral(".mkv"),
+                                                  container);
+    else if (ui->SubtitlesCB->isChecked())
+        job.audioArgs = buildSubtitleArgs(w, 1, position, container, id);
+    else
+        job.audioArgs = noTrackArgs();
+    const bool twoPass = isTwoPassJob(ui);
+    job.videoArgs = buildVideoArgs(w, position, container, id, twoPass, twoPass ? 1 : 0);
+    return draft;
+}
+
+bool createBatchJobs(Morvantix *w, const QString &container)
+{
+    // Only positions that both the file list and the descriptions hold.
+    const int count = std::min<int>(batchCount(), int(w->batchFiles->size()));
+    if (count == 0) {
+        showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
+                       QStringLiteral("The batch folder holds no video file that could be "
+                                      "described, so no job was added. Choose a folder with "
+                                      "video files."),
+                       QMessageBox::Ok);
+        return false;
+    }
+    // One moment for the whole batch, so that the ids follow the files.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList takenIds = *w->jobIds;
+    QList<JobDraft> drafts;
+    for (int position = 0; position < count; ++position) {
+        drafts.append(draftBatchJob(w, container, position, takenIds, now));
+        if (drafts.last().job.audioArgs.isEmpty()) {
+            refuseEmptyTrackArgs(w);
+            return false;
+        }
+        takenIds << drafts.last().job.id;
+    }
+    if (!queueJobDrafts(w, drafts))
+        return false;
+    showMessageBox(w, InformationBox, QStringLiteral("Added jobs"),
+                   QStringLiteral("Added %1 jobs from batch folder successfully.").arg(count),
+                   QMessageBox::Ok);
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// "Add job": the ordered checks of the form, the source and the queues
+// (jobcreation.cpp), the assembly of a single job (jobassembly.cpp) and of
+// the jobs of a batch folder (batchjobs.cpp).
+//
+// A job is first drafted: its id, script text and every argument list and
+// path are built while nothing is changed yet, so that a job whose lists
+// cannot be built is refused as a whole. Only then are its folder and script
+// written and the job put into the queue.
+#include "jobmodel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Morvantix;
+struct MainWindowUi;
+
+// Index of "Muxing" (the video stream copied) in VideoEncDD.
+inline constexpr int MuxingEncoder = 6;
+
+// Everything one job needs before it is queued.
+struct JobDraft
+{
+    QueuedJob job;
+    bool hasScript = false; // false for a job that copies its video stream
+    QString script;         // the VapourSynth script of the job's folder
+};
+
+// ---- form values ----
+
+// The current text of the container list of the chosen encoder (".mp4", ...).
+QString outputContainer(const MainWindowUi *ui);
+bool isMuxingJob(const MainWindowUi *ui);
+// "Target bitrate (2 pass)" chosen for AVC, HEVC (software or hardware list)
+// or VP9.
+bool isTwoPassJob(const MainWindowUi *ui);
+// The job's frame rate: the output rate of the interpolation ("%g") while it
+// is on, else the probed rate text.
+QString outputFrameRateText(const MainWindowUi *ui, const QString &probedRate);
+// The audio list of a job with neither audio nor subtitles.
+QStringList noTrackArgs();
+// Output folder + "\batch_" + the file name of `file` with its extension,
+// followed by the container.
+QString batchOutputPath(const QString &folder, const QString &file, const QString &container);
+// Whether two paths name the same file: links, "." and ".." resolved, letter
+// case ignored on Windows.
+bool sameFilePath(const QString &a, const QString &b);
+
+// ---- steps ----
+
+// The checks of "Add job" in their order; the first that fails shows its box
+// and gives false. The overwrite question counts as a check (No fails it).
+bool jobChecksPass(Morvantix *w, const QString &container);
+
+// The refusal of a job whose audio and subtitle list came out empty.
+void refuseEmptyTrackArgs(Morvantix *w);
+
+// A single source's job. The track input numbers are computed for this job
+// and the cursors reset; false (its box shown) when the job is refused.
+bool draftSingleJob(Morvantix *w, const QString &container, JobDraft *draft);
+
+// The job of the batch file at `position`; `takenIds` are the ids that the
+// job must not get (the queue's and the drafts made before it).
+JobDraft draftBatchJob(Morvantix *w, const QString &container, int position,
+                       const QStringList &takenIds, const QDateTime &now);
+// Every described file of the batch folder drafted, then queued together;
+// false (its box shown) when no job was added.
+bool createBatchJobs(Morvantix *w, const QString &container);
+
+// Creates every draft's folder and writes its script, then queues the jobs
+// in order (one row, list entry and saved copy each, the queue saved, a log
+// line each). When a folder or script cannot be written nothing is queued,
+// the folders made here are removed and false is returned after a box.
+bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts);

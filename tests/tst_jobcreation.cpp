@@ -1,0 +1,600 @@
+// "Add job": the ordered checks and their refusals on one probed source, the
+// output-equals-source test on resolved paths before the overwrite question,
+// the overwrite question, a probe still running, and the Help button.
+#include "jobcreationfixture.h"
+
+#include "links.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace jobcreation;
+
+namespace {
+
+using Setup = std::function<void(Fixture &)>;
+
+struct Refusal
+{
+    const char *name;
+    Setup setup;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    int kind = CriticalBox;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton; // default: the first button
+};
+
+const QString InputTitle = QStringLiteral("Morvantix Error");
+const QString ErrorTitle = QStringLiteral("Morvantix error");
+const QMessageBox::StandardButtons OkHelp = QMessageBox::Ok | QMessageBox::Help;
+
+QString sourceDir;  // the folder of the fixture source (set by initTestCase)
+QString sourcePath; // the fixture source, AVC + AAC + SRT
+
+// Batch mode on a folder; the checks that concern one source are skipped.
+void batchOn(Fixture &f)
+{
+    f.w->ui->BatchCB->setChecked(true);
+    f.w->ui->SelectInTxtBox->setText(sourceDir);
+    f.w->ui->SaveOutTxtBox->setText(f.home->path());
+}
+
+// One off the even value the box shows, within its range.
+void makeOdd(QSpinBox *box)
+{
+    box->setValue(box->value() > box->minimum() ? box->value() - 1 : box->value() + 1);
+    QVERIFY2(box->value() % 2 == 1, qPrintable(box->objectName()));
+}
+
+void setGpuNames(QComboBox *box, const QString &name)
+{
+    box->clear();
+    box->addItem(name);
+}
+
+// Software HEVC with Dolby Vision on, everything the chain asks for set up
+// to step `upTo` (1: an RPU file, 2: bitrate mode, 3: HDR metadata, 4: HDR
+// colours, 5: Main 10 profile).
+void dolbyVision(Fixture &f, int upTo)
+{
+    MainWindowUi *ui = f.w->ui;
+    ui->VideoEncDD->setCurrentIndex(1);
+    ui->OutContainerx265DD->setCurrentText(QStringLiteral(".mkv"));
+    ui->Hardware265CB->setChecked(false);
+    ui->DBVisionGB->setChecked(true);
+    ui->RpuTxtBox->setText(upTo >= 1 ? f.home->path() + QStringLiteral("/rpu.bin") : QString());
+    ui->EncodeMode265DD->setCurrentIndex(upTo >= 2 ? 1 : 0);
+    ui->HDRMetadataGB->setChecked(upTo >= 3);
+    ui->MasterDisplayTxtBox->setText(
+        upTo >= 3 ? QStringLiteral("G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)")
+                  : QString());
+    ui->ColorsHDRGB->setChecked(upTo >= 4);
+    ui->Profile265GB->setChecked(upTo >= 5);
+    ui->Profile265DD->setCurrentIndex(1);
+    ui->BitDepth265DD->setCurrentIndex(upTo >= 5 ? 1 : 0);
+}
+
+QList<Refusal> refusals()
+{
+    QList<Refusal> r;
+    r << Refusal{"no input", [](Fixture &f) { f.w->ui->SelectInTxtBox->clear(); }, InputTitle,
+                 "An input file must be specified."}
+      << Refusal{"no input, batch",
+                 [](Fixture &f) {
+                     batchOn(f);
+                     f.w->ui->SelectInTxtBox->clear();
+                 },
+                 InputTitle, "An input file must be specified."}
+      << Refusal{"input missing",
+                 [](Fixture &f) {
+                     f.w->ui->SelectInTxtBox->setText(f.home->path() + QStringLiteral("/gone.mkv"));
+                 },
+                 InputTitle, "The selected input file is missing or does not exist."}
+      << Refusal{"no output", [](Fixture &f) { f.w->ui->SaveOutTxtBox->clear(); }, InputTitle,
+                 "An output file must be specified."}
+      << Refusal{"audio on, no audio stream",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     clearAudioStreams();
+                 },
+                 ErrorTitle,
+                 "No audio exists in any current input. Disable audio or add audio from external "
+                 "sources in the audio configuration page."}
+      << Refusal{"subtitles on, no subtitle stream",
+                 [](Fixture &f) {
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     clearSubtitleStreams();
+                 },
+                 ErrorTitle,
+                 "No subtitles exist in any current input. Disable subtitles or add subtitles from "
+                 "external sources in the subtitle configuration page."}
+      << Refusal{"audio encode, empty queue",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(1);
+                 },
+                 ErrorTitle, "The audio queue cannot be empty."}
+      << Refusal{"subtitle encode, empty queue",
+                 [](Fixture &f) {
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(2);
+                 },
+                 ErrorTitle, "The subtitle queue cannot be empty."}
+      << Refusal{"upscaling, odd height",
+                 [](Fixture &f) {
+                     f.w->ui->UpscalingGB->setChecked(true);
+                     makeOdd(f.w->ui->Height2xNUD);
+                 },
+                 ErrorTitle,
+                 "Width and height in the \"Upscaling\" tab must consist of even (not odd) "
+                 "integral values."}
+      << Refusal{"resize, odd width",
+                 [](Fixture &f) {
+                     f.w->ui->ResizeGB->setChecked(true);
+                     makeOdd(f.w->ui->WidthNUD);
+                 },
+                 ErrorTitle,
+                 "Width and height in the \"Size\" tab must consist of even (not odd) integral "
+                 "values."}
+      << Refusal{"same GPU for interpolation and upscaling",
+                 [](Fixture &f) {
+                     f.w->ui->InterpolationCB->setChecked(true);
+                     f.w->ui->UpscalingGB->setChecked(true);
+                 },
+                 ErrorTitle,
+                 "You cannot use the same GPU for both Frame Interpolation and Resolution "
+                 "Upscaling."}
+      << Refusal{"same GPU twice for dual GPU",
+                 [](Fixture &f) {
+                     f.w->ui->MultiGPUGB->setChecked(true);
+                     f.w->ui->UpscalingGB->setChecked(true);
+                     f.w->ui->GPU1IDNUD->setValue(0);
+                     f.w->ui->GPU2IDNUD->setValue(0);
+                 },
+                 ErrorTitle,
+                 "You cannot use the same GPU for the Dual-GPU setting (in Preferences -> "
+                 "Encoding)."}
+      << Refusal{"muxing a codec that cannot be muxed",
+                 [](Fixture &f) {
+                     f.w->ui->VideoEncDD->setCurrentIndex(6);
+                     setVideoCodec(QStringLiteral("?"));
+                 },
+                 ErrorTitle, "? video codec isn't supported for muxing."}
+      << Refusal{"muxing AVC into .webm",
+                 [](Fixture &f) {
+                     f.w->ui->VideoEncDD->setCurrentIndex(6);
+                     f.w->ui->OutContainerMuxDD->setCurrentText(QStringLiteral(".webm"));
+                 },
+                 ErrorTitle, "AVC video codec isn't supported with the .webm output container.",
+                 OkHelp}
+      << Refusal{"muxing HuffYUV into .mp4",
+                 [](Fixture &f) {
+                     f.w->ui->VideoEncDD->setCurrentIndex(6);
+                     f.w->ui->OutContainerMuxDD->setCurrentText(QStringLiteral(".mp4"));
+                     setVideoCodec(QStringLiteral("HuffYUV"));
+                 },
+                 ErrorTitle, "HuffYUV video codec isn't supported with the .mp4 output container.",
+                 OkHelp}
+      << Refusal{"output exists, not overwritten",
+                 [](Fixture &f) {
+                     jobqueue::writeFile(f.outputBase() + QStringLiteral(".mkv"));
+                 },
+                 "Confirm overwrite",
+                 "The output file already exists. Creating and starting this job will "
+                 "automatically overwrite that output file. Continue?",
+                 QMessageBox::Yes | QMessageBox::No, QuestionBox, QMessageBox::No}
+      << Refusal{"output is the source",
+                 [](Fixture &f) { f.w->ui->SaveOutTxtBox->setText(sourceDir + "/src"); }, ErrorTitle,
+                 "The output destination path cannot be equivalent to the source file path."}
+      << Refusal{"output is the source through \"..\"",
+                 [](Fixture &f) {
+                     const QString folder = QFileInfo(sourceDir).fileName();
+                     f.w->ui->SaveOutTxtBox->setText(sourceDir + "/../" + folder + "/src");
+                 },
+                 ErrorTitle,
+                 "The output destination path cannot be equivalent to the source file path."}
+      << Refusal{"output is the source through \"./\"",
+                 [](Fixture &f) { f.w->ui->SaveOutTxtBox->setText(sourceDir + "/./src"); },
+                 ErrorTitle,
+                 "The output destination path cannot be equivalent to the source file path."}
+      << Refusal{"output is the source through a linked folder",
+                 [](Fixture &f) { f.w->ui->SaveOutTxtBox->setText(sourceDir + "/linked/src"); },
+                 ErrorTitle,
+                 "The output destination path cannot be equivalent to the source file path."}
+      << Refusal{"output is a link to the source",
+                 [](Fixture &f) { f.w->ui->SaveOutTxtBox->setText(sourceDir + "/alias"); },
+                 ErrorTitle,
+                 "The output destination path cannot be equivalent to the source file path."}
+      << Refusal{"encoding audio to DTS into .mp4",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(1);
+                     f.queueAudio(sourcePath, 0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                     f.w->ui->AudioEncoderDD->setCurrentText(QStringLiteral("DTS"));
+                 },
+                 ErrorTitle, "DTS audio codec isn't supported with the .mp4 output container.",
+                 OkHelp}
+      << Refusal{"copying an unknown audio codec",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(0);
+                     clearAudioStreams();
+                     incAudioStreamCount();
+                     addAudioStreamCodec(QStringLiteral("COOK"));
+                 },
+                 ErrorTitle,
+                 "COOK audio codec isn't supported in Morvantix. Encode the the audio to a "
+                 "supported format using the built in audio encoding options.",
+                 OkHelp}
+      << Refusal{"copying AAC into .webm",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(0);
+                     f.w->ui->VideoEncDD->setCurrentIndex(4);
+                     f.w->ui->OutContainerVPXDD->setCurrentText(QStringLiteral(".webm"));
+                 },
+                 ErrorTitle, "AAC audio codec isn't supported with the .webm output container.",
+                 OkHelp}
+      << Refusal{"copying EAC3 into .ts (not taken for AC3)",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".ts"));
+                     clearAudioStreams();
+                     incAudioStreamCount();
+                     addAudioStreamCodec(QStringLiteral("EAC3"));
+                 },
+                 ErrorTitle, "EAC3 audio codec isn't supported with the .ts output container.",
+                 OkHelp}
+      << Refusal{"AVC hardware encoding of a 10-bit source",
+                 [](Fixture &f) {
+                     f.w->ui->Hardware264CB->setChecked(true);
+                     setVideoChromaBitDepth(QStringLiteral("10-bit (4:2:0)"));
+                 },
+                 ErrorTitle,
+                 "Only 8-bit sources are allowed for hardware encoding in AVC. Use HEVC for higher "
+                 "bit depth videos."}
+      << Refusal{"HEVC hardware encoding of a 12-bit source",
+                 [](Fixture &f) {
+                     f.w->ui->VideoEncDD->setCurrentIndex(1);
+                     f.w->ui->OutContainerx265DD->setCurrentText(QStringLiteral(".mkv"));
+                     f.w->ui->Hardware265CB->setChecked(true);
+                     setVideoChromaBitDepth(QStringLiteral("12-bit (4:2:0)"));
+                 },
+                 ErrorTitle,
+                 "Only 8-bit and 10-bit sources are allowed for hardware encoding in HEVC. Disable "
+                 "hardware encoding for higher bit depth videos."}
+      << Refusal{"subtitles auto-encoded into .avi",
+                 [](Fixture &f) {
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(1);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".avi"));
+                 },
+                 ErrorTitle, "The .avi output container does not support subtitles."}
+      << Refusal{"copying SRT subtitles into .mp4",
+                 [](Fixture &f) {
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                 },
+                 ErrorTitle, "The SRT subtitle codec is not supported in the .mp4 output container.",
+                 OkHelp}
+      << Refusal{"a queued subtitle track encoded to SRT into .mp4",
+                 [](Fixture &f) {
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(2);
+                     f.w->ui->SubtitleEncodingGB->setChecked(true);
+                     f.w->ui->SubtitleEncoderDD->setCurrentText(QStringLiteral("SRT"));
+                     f.queueSubtitle(sourcePath, 0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                 },
+                 ErrorTitle, "The srt subtitle codec is not supported in the .mp4 output container.",
+                 OkHelp}
+      << Refusal{"muxing a batch",
+                 [](Fixture &f) {
+                     batchOn(f);
+                     f.w->ui->VideoEncDD->setCurrentIndex(6);
+                 },
+                 ErrorTitle, "Video muxing is not supported with batch inputs."}
+      << Refusal{"CUDA interpolation on a GPU not named NVIDIA",
+                 [](Fixture &f) {
+                     f.w->ui->InterpolationCB->setChecked(true);
+                     f.w->ui->BackendDD->setCurrentIndex(0);
+                     setGpuNames(f.w->ui->GPUInterpDD, QStringLiteral("Nvidia GeForce RTX 3060"));
+                 },
+                 ErrorTitle,
+                 "The currently selected GPU for CUDA frame interpolation is not an Nvidia GPU."}
+      << Refusal{"AI interpolation on an Intel integrated GPU",
+                 [](Fixture &f) {
+                     f.w->ui->InterpolationCB->setChecked(true);
+                     f.w->ui->BackendDD->setCurrentIndex(1);
+                     f.w->ui->ToolInterpDD->setCurrentIndex(1);
+                     setGpuNames(f.w->ui->GPUInterpDD, QStringLiteral("Intel(R) UHD Graphics 630"));
+                 },
+                 ErrorTitle, "Intel integrated GPUs are not supported for AI frame interpolation."}
+      << Refusal{"AI upscaling on an Intel integrated GPU",
+                 [](Fixture &f) {
+                     f.w->ui->UpscalingGB->setChecked(true);
+                     setGpuNames(f.w->ui->GPUUpscaleDD, QStringLiteral("Intel(R) Iris(R) Xe Graphics"));
+                 },
+                 ErrorTitle, "Intel integrated GPUs are not supported for AI resolution upscaling."}
+      << Refusal{"crop wider than the source",
+                 [](Fixture &f) {
+                     f.w->ui->CropGB->setChecked(true);
+                     f.w->ui->OutWidthNUD->setMaximum(4096);
+                     f.w->ui->OutWidthNUD->setValue(66);
+                 },
+                 ErrorTitle, "Crop width/height cannot be larger than the source video width/height."}
+      << Refusal{"Dolby Vision in a batch",
+                 [](Fixture &f) {
+                     batchOn(f);
+                     f.w->ui->DBVisionGB->setChecked(true);
+                 },
+                 ErrorTitle, "Dolby Vision metadata import is not supported with a batch input."}
+      << Refusal{"HDR10+ file in a batch",
+                 [](Fixture &f) {
+                     batchOn(f);
+                     f.w->ui->HDRMetadataGB->setChecked(true);
+                     f.w->ui->DynamicHDRTxtBox->setText(QStringLiteral("meta.json"));
+                 },
+                 ErrorTitle, "HDR10+ metadata import is not supported with a batch input."}
+      << Refusal{"Dolby Vision without an RPU file", [](Fixture &f) { dolbyVision(f, 0); },
+                 ErrorTitle, "An RPU file must be specified in the Dolby Vision configuration."}
+      << Refusal{"Dolby Vision with CRF", [](Fixture &f) { dolbyVision(f, 1); }, ErrorTitle,
+                 "Constant rate factor (CRF) encoding mode is not supported with Dolby Vision. "
+                 "Only use average bitrate or target bitrate modes."}
+      << Refusal{"Dolby Vision with CQ",
+                 [](Fixture &f) {
+                     dolbyVision(f, 1);
+                     f.w->ui->EncodeMode265DD->setCurrentIndex(3);
+                 },
+                 ErrorTitle,
+                 "Constant quantizer (CQ) encoding mode is not supported with Dolby Vision. Only "
+                 "use average bitrate or target bitrate modes."}
+      << Refusal{"Dolby Vision without master display", [](Fixture &f) { dolbyVision(f, 2); },
+                 ErrorTitle,
+                 "HDR master display text box must be configured to allow Dolby Vision support."}
+      << Refusal{"Dolby Vision without HDR colours", [](Fixture &f) { dolbyVision(f, 3); },
+                 ErrorTitle,
+                 "HDR color spaces must be enabled and defined to HDR standards to allow Dolby "
+                 "Vision support."}
+      << Refusal{"Dolby Vision without Main 10", [](Fixture &f) { dolbyVision(f, 4); }, ErrorTitle,
+                 "Main 10 HEVC profile must be used to allow Dolby Vision support."}
+      << Refusal{"Dolby Vision, Main 10 at 8 bits",
+                 [](Fixture &f) {
+                     dolbyVision(f, 5);
+                     f.w->ui->BitDepth265DD->setCurrentIndex(0);
+                 },
+                 ErrorTitle,
+                 "10-bit color bit depth in HEVC must be used to allow Dolby Vision support."}
+      << Refusal{"a track queue that gives no track arguments",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(1);
+                     f.queueAudio(sourcePath, 0);
+                     // A row without its stream: the builder never reaches the last row.
+                     f.w->ui->AudioQueue->insertRow(1);
+                 },
+                 ErrorTitle,
+                 "The audio and subtitle settings gave no track arguments for this job, so its "
+                 "audio and subtitles could not be muxed. Check the audio and subtitle queues, "
+                 "then add the job again."};
+    return r;
+}
+
+QString describe(const MessageBoxRequest &r)
+{
+    return QStringLiteral("kind %1, \"%2\": \"%3\"").arg(r.kind).arg(r.title, r.text);
+}
+
+} // namespace
+
+class TestJobCreation : public QObject, private Fixture
+{
+    Q_OBJECT
+
+    QTemporaryDir sources;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(sources.isValid());
+        sourceDir = sources.path();
+        sourcePath = makeSource(sourceDir + QStringLiteral("/src.mkv"));
+        QVERIFY(!sourcePath.isEmpty());
+        QVERIFY(QFile::link(sourceDir, sourceDir + QStringLiteral("/linked")));
+        QVERIFY(QFile::link(sourcePath, sourceDir + QStringLiteral("/alias.mkv")));
+    }
+
+    void init()
+    {
+        open();
+        QVERIFY(probe(sourcePath));
+        plainForm();
+        clearRecordedMessageBoxes();
+    }
+    void cleanup() { close(); }
+
+    void thePlainFormIsAccepted()
+    {
+        addJob();
+        QCOMPARE(w->jobCount(), 1);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(InformationBox));
+        QCOMPARE(box.title, QStringLiteral("Added job"));
+        QCOMPARE(box.text, QStringLiteral("Added job with ID: ") + w->jobIds->first());
+    }
+
+    void refusalLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<int>("row");
+        const QList<Refusal> all = refusals();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].name) << i;
+    }
+    void refusalLeavesEverythingAsItWas()
+    {
+        QFETCH(int, row);
+        const Refusal r = refusals().at(row);
+        // One job in the queue already: a refusal must not touch it either.
+        addJob();
+        QCOMPARE(w->jobCount(), 1);
+        r.setup(*this);
+        if (QTest::currentTestFailed())
+            return;
+        if (r.answer != QMessageBox::NoButton) {
+            const QMessageBox::StandardButton answer = r.answer;
+            hooks->answer = [answer](const MessageBoxRequest &) { return answer; };
+        }
+        const Snapshot before = snapshot(*w);
+
+        addJob();
+
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QVERIFY2(box.kind == r.kind && box.title == r.title && box.text == r.text,
+                 qPrintable(describe(box)));
+        QCOMPARE(box.buttons, r.buttons);
+        QVERIFY(snapshot(*w) == before);
+        QVERIFY(hooks->urls.isEmpty());
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
+    }
+
+    void helpOpensTheSupportPageAndAddsNothing()
+    {
+        w->ui->VideoEncDD->setCurrentIndex(6);
+        w->ui->OutContainerMuxDD->setCurrentText(QStringLiteral(".webm"));
+        answer(QMessageBox::Help);
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(hooks->urls, QList<QUrl>{QUrl(supportPageUrl())});
+        QVERIFY(snapshot(*w) == before);
+    }
+
+    void aProbeInProgressRefusesUntilItEnds()
+    {
+        w->loadInputFile(sourcePath, probeToolPath());
+        QVERIFY(w->loader->probeProcess);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().text,
+                 QStringLiteral("Please wait for Morvantix to gather media info before adding a "
+                                "job."));
+        QCOMPARE(w->jobCount(), 0);
+        QVERIFY(probefixture::waitForProbes(w.get()));
+        plainForm();
+        addJob();
+        QCOMPARE(w->jobCount(), 1);
+    }
+
+    // The question comes once; Yes goes on with the checks that follow it.
+    void overwriteYesGoesOn_data()
+    {
+        QTest::addColumn<bool>("laterRefusal");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused by a later check") << true;
+    }
+    void overwriteYesGoesOn()
+    {
+        QFETCH(bool, laterRefusal);
+        QString container = QStringLiteral(".mkv");
+        if (laterRefusal) {
+            // Subtitles cannot go into ".avi" (a check after the question).
+            container = QStringLiteral(".avi");
+            w->ui->OutContainerx264DD->setCurrentText(container);
+            w->ui->SubtitlesCB->setChecked(true);
+            w->ui->SubtitlesDD->setCurrentIndex(1);
+        }
+        jobqueue::writeFile(outputBase() + container);
+        answer(QMessageBox::Yes);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 2);
+        QCOMPARE(recordedMessageBoxes().at(0).title, QStringLiteral("Confirm overwrite"));
+        QCOMPARE(w->jobCount(), laterRefusal ? 0 : 1);
+        QCOMPARE(recordedMessageBoxes().at(1).title,
+                 laterRefusal ? QStringLiteral("Morvantix error") : QStringLiteral("Added job"));
+    }
+
+    // Names that only look alike are different files here.
+    void anOutputThatOnlyLooksLikeTheSourceIsAccepted_data()
+    {
+        QTest::addColumn<QString>("output");
+#ifndef Q_OS_WIN
+        QTest::newRow("letter case") << QStringLiteral("/SRC");
+#endif
+        QTest::newRow("other name") << QStringLiteral("/src2");
+        QTest::newRow("other folder") << QStringLiteral("/sub/src");
+    }
+    void anOutputThatOnlyLooksLikeTheSourceIsAccepted()
+    {
+        QFETCH(QString, output);
+        w->ui->SaveOutTxtBox->setText(sourceDir + output);
+        addJob();
+        QCOMPARE(w->jobCount(), 1);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added job"));
+        QCOMPARE(w->jobOutputs->first(), sourceDir + output + QStringLiteral(".mkv"));
+    }
+
+    // Options whose checks only apply with their group on, and the
+    // combinations the checks let through.
+    void acceptedCombinations_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("odd upscaled height, upscaling off") << 0;
+        QTest::newRow("Intel Arc for interpolation and upscaling") << 1;
+        QTest::newRow("Dolby Vision chain complete") << 2;
+        QTest::newRow("a subtitle track copied into .mp4") << 3;
+        QTest::newRow("DTS audio into .avi") << 4;
+    }
+    void acceptedCombinations()
+    {
+        QFETCH(int, which);
+        MainWindowUi *ui = w->ui;
+        switch (which) {
+        case 0:
+            makeOdd(ui->Height2xNUD);
+            break;
+        case 1:
+            ui->InterpolationCB->setChecked(true);
+            ui->BackendDD->setCurrentIndex(1);
+            ui->ToolInterpDD->setCurrentIndex(1);
+            ui->GPUInterpDD->clear();
+            ui->GPUInterpDD->addItems({QStringLiteral("Intel(R) Arc(TM) A770"), QStringLiteral("x")});
+            ui->GPUInterpDD->setCurrentIndex(0);
+            ui->UpscalingGB->setChecked(true);
+            ui->GPUUpscaleDD->clear();
+            ui->GPUUpscaleDD->addItems({QStringLiteral("y"), QStringLiteral("Intel(R) Arc(TM) A380")});
+            ui->GPUUpscaleDD->setCurrentIndex(1);
+            break;
+        case 2:
+            dolbyVision(*this, 5);
+            break;
+        case 3:
+            ui->SubtitlesCB->setChecked(true);
+            ui->SubtitlesDD->setCurrentIndex(2);
+            ui->SubtitleEncodingGB->setChecked(false);
+            queueSubtitle(sourcePath, 0);
+            ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+            break;
+        case 4:
+            ui->AudioCB->setChecked(true);
+            ui->AudioDD->setCurrentIndex(1);
+            queueAudio(sourcePath, 0);
+            ui->AudioEncoderDD->setCurrentText(QStringLiteral("DTS"));
+            ui->OutContainerx264DD->setCurrentText(QStringLiteral(".avi"));
+            break;
+        }
+        addJob();
+        QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes().value(0))));
+    }
+};
+
+QTEST_MAIN(TestJobCreation)
+#include "tst_jobcreation.moc"
