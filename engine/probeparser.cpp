@@ -231,8 +231,10 @@ void initStreamRegexes()
         return;
     // The stream id in brackets ("[0x101]") and the language in parentheses
     // ("(eng)") are both optional; only the parenthesised one is a language.
+    // Anchored at the line start: ffprobe repeats the file name in other
+    // lines, and a name may itself look like a stream line.
     const QString streamHead = QStringLiteral(
-        "Stream\\s?#0:([0-9]?[0-9]?)(?:\\[[^\\]]*\\])?(?:\\((\\w*)\\))?:?\\[?[^\\]]*\\]?:\\s?");
+        "^\\s*Stream\\s?#0:([0-9]?[0-9]?)(?:\\[[^\\]]*\\])?(?:\\((\\w*)\\))?:?\\[?[^\\]]*\\]?:\\s?");
     streamRegexes
         << QRegularExpression(streamHead
                               + QStringLiteral("Audio:\\s?(\\w*)[^,]*,?\\s?([^\\s]*)\\sHz,\\s?([^,]*),?"))
@@ -249,7 +251,7 @@ void initVideoRegexes()
                "(\\s*?Duration:\\s[0-9]*:[0-9]*:[^\\.]*\\.[^,]*,\\s?start:\\s?-?[0-9]*\\.[^,]*,"
                "\\s?bitrate:\\s?[0-9]*\\s?kb/s)"))
         << QRegularExpression(QStringLiteral(
-               "Stream\\s#0:[0-9]*[^V]*Video:\\s*([^,]*)[^(]*\\(?([^)]*)\\)?,\\s?[^\\s]*[^,]*?,?\\s?[^\\s]*"))
+               "^\\s*Stream\\s#0:[0-9]*[^V]*Video:\\s*([^,]*)[^(]*\\(?([^)]*)\\)?,\\s?[^\\s]*[^,]*?,?\\s?[^\\s]*"))
         << QRegularExpression(QStringLiteral("\\s?([0-9]*)\\s?kb/s"))
         << QRegularExpression(QStringLiteral("([0-9]*):([0-9]*):([0-9]*)\\.([^,]*)"))
         << QRegularExpression(QStringLiteral("([^,/]*),?([^,/]*),?/?([^/\\s]*)/?([^/\\s]*),?"))
@@ -258,7 +260,7 @@ void initVideoRegexes()
         << QRegularExpression(QStringLiteral("\\s(\\d+)x(\\d+)\\s?,?"))
         << QRegularExpression(QStringLiteral(
                "\\)?,\\s([a-z]*)([0-9])([0-9])([0-9])p([0-9]*)\\w*,?\\(?"))
-        << QRegularExpression(QStringLiteral("(Stream\\s#0:[0-9]*[^V]*Video:\\s*[^,]*)"))
+        << QRegularExpression(QStringLiteral("^\\s*(Stream\\s#0:[0-9]*[^V]*Video:\\s*[^,]*)"))
         << QRegularExpression(QStringLiteral("([^\\s]*)"))
         << QRegularExpression(QStringLiteral("\\[[0-9]\\s([^\\]]*)\\]\\s*queueC="));
 }

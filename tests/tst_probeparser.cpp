@@ -199,6 +199,9 @@ private slots:
         m_recipes[QStringLiteral("picture.png")] = {
             {QStringLiteral("testsrc2=size=64x48:rate=1:duration=1")}, {"-frames:v", "1"}};
         m_recipes[QStringLiteral("tone.wav")] = {{kStereo}, {}};
+        // ffprobe repeats the file name in its "Input #0 ... from" line.
+        m_recipes[QStringLiteral("Stream #0:0: Video: h264, yuv420p, 64x48, 25 fps.wav")] = {
+            {kStereo}, {}};
         m_recipes[QStringLiteral("tracks.mkv")] = {
             {kVideo, kStereo, kMono, kSurround},
             QStringList{"-i", srtPath, "-f", "ffmetadata", "-i", metaPath, "-map", "0", "-map",
@@ -329,6 +332,8 @@ private slots:
         QTest::addColumn<QString>("clip");
         QTest::newRow("picture") << "picture.png";
         QTest::newRow("audio only") << "tone.wav";
+        QTest::newRow("audio whose name reads like a video stream")
+            << "Stream #0:0: Video: h264, yuv420p, 64x48, 25 fps.wav";
     }
 
     void noVideoStream()
