@@ -93,7 +93,7 @@ Morvantix::Morvantix(QWidget *parent)
         {ui->SelectInBttn, SIGNAL(clicked(bool)), SLOT(inputBttn())},
         {ui->SampleVidCB, SIGNAL(stateChanged(int)), SLOT(sampleVid())},
         {ui->SaveOutBttn, SIGNAL(clicked(bool)), SLOT(outBttn())},
-        // PENDING (job creation): {ui->AddJobBttn, SIGNAL(clicked(bool)), SLOT(createJob())},
+        {ui->AddJobBttn, SIGNAL(clicked(bool)), SLOT(createJob())},
         {ui->StartBttn, SIGNAL(clicked(bool)), SLOT(start())},
         {ui->CancelBttn, SIGNAL(clicked(bool)), SLOT(cancelMain())},
         {ui->PauseBttn, SIGNAL(clicked(bool)), SLOT(pauseClick())},
@@ -127,8 +127,8 @@ Morvantix::Morvantix(QWidget *parent)
         {ui->EnablePreviewCB, SIGNAL(stateChanged(int)), SLOT(enablePreview())},
         {ui->ErrorMessageCB, SIGNAL(stateChanged(int)), SLOT(errorMsg())},
         {ui->UpdateOptCB, SIGNAL(stateChanged(int)), SLOT(updateOpt())},
-        // PENDING (Dolby Vision): {ui->DynamicMetadataBttn, SIGNAL(clicked(bool)), SLOT(hdrMeta())},
-        // PENDING (Dolby Vision): {ui->RpuFileBttn, SIGNAL(clicked(bool)), SLOT(rpu())},
+        {ui->DynamicMetadataBttn, SIGNAL(clicked(bool)), SLOT(hdrMeta())},
+        {ui->RpuFileBttn, SIGNAL(clicked(bool)), SLOT(rpu())},
         {ui->GetVidInfoCB, SIGNAL(stateChanged(int)), SLOT(mediaInfo())},
         {ui->AudioTitleCB, SIGNAL(stateChanged(int)), SLOT(audioTitle())},
         {ui->GenerateOutCB, SIGNAL(stateChanged(int)), SLOT(genOutput())},
@@ -173,7 +173,7 @@ Morvantix::Morvantix(QWidget *parent)
         {loader, SIGNAL(vkComplete()), SLOT(vkFinished())},
         {loader, SIGNAL(logs(QString)), SLOT(writeFile(QString))},
         {loader, SIGNAL(errorLogs(QString)), SLOT(writeFile(QString))},
-        // PENDING (Dolby Vision): {loader, SIGNAL(rpuFinished()), SLOT(extractRPUFinished())},
+        {loader, SIGNAL(rpuFinished()), SLOT(extractRPUFinished())},
     });
 
     // 8-9. Bring the form in line with its options.

@@ -3,6 +3,8 @@
 // failures, the window events and the program itself starting.
 #include "ffloader.h"
 #include "logs.h"
+#include "paths.h"
+#include "stores.h"
 #include "preview.h"
 #include "startupchecks.h"
 #include "startupwindow.h"
@@ -13,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -37,6 +41,15 @@ bool dragAccepted(Morvantix &w, QMimeData *data)
     e.setAccepted(false);
     QCoreApplication::sendEvent(&w, &e);
     return e.isAccepted();
+}
+// A drop as the desktop delivers it: after the drag has entered the window
+// (Qt passes a drop only to the widget that took the drag's entry).
+void deliverDrop(Morvantix &w, QMimeData *data)
+{
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &drop);
 }
 } // namespace
 
@@ -176,6 +189,26 @@ private slots:
         QVERIFY(!dragAccepted(*w, &none));
     }
 
+    void droppedFileBecomesTheInput()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        if (!QFile::exists(platform::appPath("\\lib\\ffprobe.exe")))
+            QSKIP("the application folder is not staged");
+        const QString first = testenv::makeClip(home.path() + "/first clip.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
+        const QString second = testenv::makeClip(home.path() + "/second.mkv", {"testsrc2=size=64x48:rate=5:duration=1"});
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        auto w = startupwindow::makeWindow();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile("/third.mkv")});
+        deliverDrop(*w, &files);
+        // Only the first file is loaded, and probed.
+        QCOMPARE(w->ui->SelectInTxtBox->text(), QDir::toNativeSeparators(first));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->loader->probeProcess, 10000);
+        QCOMPARE(videoWidth(), 64);
+        QCOMPARE(videoHeight(), 48);
+    }
+
     void dropRefusedWhileTheSampleIsUsed()
     {
         testenv::IsolatedHome home;
@@ -187,8 +220,7 @@ private slots:
         w->ui->SelectInTxtBox->setText(QStringLiteral("sample"));
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile("/videos/a.mkv")});
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w.get(), &drop);
+        deliverDrop(*w, &files);
         QCOMPARE(hooks.boxTexts(), QStringList({"Morvantix is currently not accepting drag and drop input as the sample video input option is enabled."}));
         QCOMPARE(w->ui->SelectInTxtBox->text(), QStringLiteral("sample"));
     }
