@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -51,6 +52,95 @@ void deliverDrop(Morvantix &w, QMimeData *data)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
 }
+// The constructor's connections: the 93 control rows and the 12 worker rows
+// in their order, then those made by later construction steps.
+const char *const kConnections[] = {
+        "VideoEncDD currentIndexChanged(int) hideEnc()",
+        "UseGPUCB stateChanged(int) hideInterpGpu()",
+        "BackendDD currentIndexChanged(int) hideInterpGpuCB()",
+        "ToolInterpDD currentIndexChanged(int) toolInterp()",
+        "ToolUpscaleDD currentIndexChanged(int) hideUpscale()",
+        "AudioCB stateChanged(int) hideAud()", "SubtitlesCB stateChanged(int) hideSubtitle()",
+        "AudioDD currentIndexChanged(int) hideAudTab()",
+        "EncodeMode264DD currentIndexChanged(int) mode264()",
+        "Preset264CB stateChanged(int) hidePre264()", "Tune264CB stateChanged(int) hideTun264()",
+        "Profile264DD currentIndexChanged(int) profile264()",
+        "Profile264GB toggled(bool) profileGB264()",
+        "Reference264Sldr valueChanged(int) refsldr264()",
+        "BFrame264Sldr valueChanged(int) bsldr264()",
+        "SceneChangeCB stateChanged(int) thresholdNUD()",
+        "EncodeMode265DD currentIndexChanged(int) mode265()",
+        "Preset265CB stateChanged(int) hidePre265()", "Tune265CB stateChanged(int) hideTun265()",
+        "Profile265DD currentIndexChanged(int) profile265()",
+        "Profile265GB toggled(bool) profileGB265()",
+        "Reference265Sldr valueChanged(int) refsldr265()",
+        "BFrame265Sldr valueChanged(int) bsldr265()",
+        "EncodeModeTDD currentIndexChanged(int) modeTheora()",
+        "AudioEncoderDD currentIndexChanged(int) audioDD()",
+        "DownmixCB stateChanged(int) downmixCB()",
+        "EncodeModeVPXDD currentIndexChanged(int) modeVpx()",
+        "ProfileVPXDD currentIndexChanged(int) profileVpx()",
+        "SelectInBttn clicked(bool) inputBttn()", "SampleVidCB stateChanged(int) sampleVid()",
+        "SaveOutBttn clicked(bool) outBttn()", "AddJobBttn clicked(bool) createJob()",
+        "StartBttn clicked(bool) start()", "CancelBttn clicked(bool) cancelMain()",
+        "PauseBttn clicked(bool) pauseClick()", "CancelQueueBttn clicked(bool) cancelAllClick()",
+        "ClearJobsBttn clicked(bool) clearFinished()",
+        "AddAudioJobBttn clicked(bool) addAudioJob()",
+        "RIFEModelVKDD currentIndexChanged(int) modelVK()", "LogsDirBttn clicked(bool) openLogs()",
+        "PreviewBttn clicked(bool) openPreview()", "AutoAdjCB stateChanged(int) autoAjustU()",
+        "AutoAdjDD currentIndexChanged(int) autoAdjustUD()",
+        "AutoAdjResCB stateChanged(int) autoAdjust()",
+        "AutoAdjResDD currentIndexChanged(int) autoAdjustDD()",
+        "ResizeAlgoCB stateChanged(int) algoDD()", "FlipCB stateChanged(int) flipDD()",
+        "ModelUpscaleDD currentIndexChanged(int) modelUpScaleGB()",
+        "UpscalingGB toggled(bool) upscaleGB()", "ResizeGB toggled(bool) resizeGB()",
+        "ToolUpscaleDD currentIndexChanged(int) modelUpscale()",
+        "JobsCB stateChanged(int) jobsCB()", "FPSCB stateChanged(int) fpsCB()",
+        "BitrateCB stateChanged(int) bitrateCB()", "TimeLeftCB stateChanged(int) timeLeftCB()",
+        "TimeElapsedCB stateChanged(int) timerCB()", "PercentageCB stateChanged(int) percentCB()",
+        "DonateToPellwynBttn clicked(bool) donatePellwyn()",
+        "DonateToTarquoBttn clicked(bool) donateTarquo()", "YoutubeBttn clicked(bool) youClick()",
+        "DiscordBttn clicked(bool) disClick()", "InstaBttn clicked(bool) igClick()",
+        "EnablePreviewCB stateChanged(int) enablePreview()",
+        "ErrorMessageCB stateChanged(int) errorMsg()", "UpdateOptCB stateChanged(int) updateOpt()",
+        "DynamicMetadataBttn clicked(bool) hdrMeta()", "RpuFileBttn clicked(bool) rpu()",
+        "GetVidInfoCB stateChanged(int) mediaInfo()", "AudioTitleCB stateChanged(int) audioTitle()",
+        "GenerateOutCB stateChanged(int) genOutput()",
+        "EncodeModeAV1DD currentIndexChanged(int) modeAv1()",
+        "LangAudioCB stateChanged(int) audioLang()",
+        "SubtitleTitleCB stateChanged(int) subtitleTitle()",
+        "SubtitleLangCB stateChanged(int) subtitleLang()",
+        "SubtitlesDD currentIndexChanged(int) hideSubtitleTab()",
+        "AddSubtitleJobBttn clicked(bool) addSubtitleJob()", "BatchCB stateChanged(int) batch()",
+        "NotificationCB stateChanged(int) nextJob()", "SelectBttn clicked(bool) audioSelectClick()",
+        "SubSelectBttn clicked(bool) subtitleSelectClick()",
+        "SubtitleInfoBttn clicked(bool) subtitleClick()", "ClearBttn clicked(bool) clearBttn()",
+        "LicensesBttn clicked(bool) licenseBttn()", "MultiGPUGB toggled(bool) dualGPU()",
+        "TestGPUBttn clicked(bool) checkGPU()",
+        "EncodeMode265HWDD currentIndexChanged(int) mode265()",
+        "Hardware265CB stateChanged(int) hdwr265()", "LimitThreadsCB stateChanged(int) cpuThread()",
+        "EncodeMode264HWDD currentIndexChanged(int) mode264()",
+        "Hardware264CB stateChanged(int) hdwr264()", "ParamsCB stateChanged(int) hideParams()",
+        "GPU1IDNUD valueChanged(int) gpu1()", "GPU2IDNUD valueChanged(int) gpu2()",
+        "loader extractInfo() extracterInfo()", "loader extractComplete() extracterComplete()",
+        "loader setAudioInfo() audioFinished()", "loader setSubtitleInfo() subtitleFinished()",
+        "loader setVideoInfo() regexFinished()", "loader setBatchInfo() batchFinished()",
+        "loader setProgress() updateProgress()", "loader completed() encodeFinished()",
+        "loader vkComplete() vkFinished()", "loader logs(QString) writeFile(QString)",
+        "loader errorLogs(QString) writeFile(QString)", "loader rpuFinished() extractRPUFinished()",
+        "Hardware265DD currentIndexChanged(int) hdwr265d()",
+        "Hardware264DD currentIndexChanged(int) hdwr264d()",
+        "AutoDelSourceCB stateChanged(int) delSource()",
+};
+
+// QObject::receivers is protected.
+struct Receivers : QObject
+{
+    static int of(const QObject *o, const QByteArray &signal)
+    {
+        return static_cast<const Receivers *>(o)->receivers(signal.constData());
+    }
+};
 } // namespace
 
 class TestStartup : public QObject
@@ -128,6 +218,34 @@ private slots:
         QVERIFY(ui->SelectInTxtBox->text().isEmpty());
         QVERIFY(w->previewDialog && !w->previewDialog->isVisible());
         QCOMPARE(w->previewDialog->parent(), w.get());
+    }
+
+    void everyConnectionIsMadeOnce()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        QHash<QPair<QObject *, QByteArray>, int> expected;
+        QList<std::tuple<QObject *, QByteArray, QByteArray>> rows;
+        for (const char *row : kConnections) {
+            const QList<QByteArray> parts = QByteArray(row).split(' ');
+            QObject *sender = parts[0] == "loader" ? static_cast<QObject *>(w->loader)
+                                                   : w->findChild<QObject *>(QString::fromLatin1(parts[0]));
+            QVERIFY2(sender, row);
+            const QByteArray signal = "2" + parts[1];
+            ++expected[qMakePair(sender, signal)];
+            rows.append({sender, signal, "1" + parts[2]});
+        }
+        // Nothing is connected twice, nothing is missing.
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(Receivers::of(it.key().first, it.key().second) == it.value(),
+                     qPrintable(it.key().first->objectName() + QLatin1Char(' ') + it.key().second));
+        for (const auto &[sender, signal, slot] : rows)
+            QVERIFY2(QObject::disconnect(sender, signal.constData(), w.get(), slot.constData()),
+                     qPrintable(sender->objectName() + QLatin1Char(' ') + slot));
+        // The upscaling tool list had exactly its two rows (hideUpscale,
+        // modelUpscale).
+        QCOMPARE(Receivers::of(w->ui->ToolUpscaleDD, "2currentIndexChanged(int)"), 0);
     }
 
     void noUsableAdapterEndsTheStart()
