@@ -412,7 +412,7 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("MORVANTIX_UPDATE_URL", startupwindow::kUnreachableUpdateUrl);
         p.setProcessEnvironment(env);
-        p.start(testenv::buildDir() + "/morvantix", {});
+        p.start(QStringLiteral(MORVANTIX_BUILD_DIR "/morvantix"), {});
         QVERIFY(p.waitForStarted(10000));
         // Still running after the start-up: no fatal failure on this machine.
         QVERIFY2(!p.waitForFinished(3000), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
