@@ -23,6 +23,8 @@ IsolatedHome::IsolatedHome()
     if (!m_dir.isValid())
         return;
     const QString home = m_dir.path();
+    // The update check must never leave the machine: a closed local port.
+    qputenv("MORVANTIX_UPDATE_URL", "http://127.0.0.1:9/update.txt");
     QDir(home).mkpath(QStringLiteral(".config"));
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
