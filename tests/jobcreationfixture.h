@@ -15,6 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSettings>
@@ -96,16 +100,46 @@ inline QString makeSource(const QString &path, const QStringList &videoCodec = p
     return testenv::runFfmpeg(args) ? path : QString();
 }
 
-// An audio-only file with `streams` tones of different pitch (MP3 in .mka).
-inline QString makeAudioFile(const QString &path, int streams)
+// An audio-only file with one mono MP3 tone per sample rate, in order.
+inline QString makeAudioFile(const QString &path, const QList<int> &sampleRates)
 {
     QStringList args;
-    for (int i = 0; i < streams; ++i)
-        args << "-f" << "lavfi" << "-i" << probefixture::lavfiTone(300 + 200 * i, 44100, "mono");
-    for (int i = 0; i < streams; ++i)
+    for (int i = 0; i < sampleRates.size(); ++i)
+        args << "-f" << "lavfi" << "-i"
+             << probefixture::lavfiTone(300 + 200 * i, sampleRates[i], "mono");
+    for (int i = 0; i < sampleRates.size(); ++i)
         args << "-map" << QStringLiteral("%1:a").arg(i);
     args << "-c:a" << "libmp3lame" << "-t" << "1" << path;
     return testenv::runFfmpeg(args) ? path : QString();
+}
+
+// The streams of a media file as ffprobe reports them.
+inline QJsonArray probeStreams(const QString &path)
+{
+    const QString out = testenv::runFfprobe(
+        {"-v", "error", "-show_streams", "-of", "json", path});
+    return QJsonDocument::fromJson(out.toUtf8()).object().value("streams").toArray();
+}
+
+// ffmpeg run with a job's list exactly as stored; empty when it succeeded,
+// else its error output.
+inline QString runStoredList(const QStringList &list)
+{
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), list);
+    if (!ff.waitForStarted(10000))
+        return QStringLiteral("ffmpeg did not start");
+    ff.closeWriteChannel();
+    const bool ok = ff.waitForFinished(60000) && ff.exitStatus() == QProcess::NormalExit
+        && ff.exitCode() == 0;
+    if (ok)
+        return QString();
+    // The arguments and the end of the error output, where ffmpeg says why.
+    return list.join(QLatin1Char(' ')) + QStringLiteral("\nexit %1, status %2, error %3\n...")
+                                             .arg(ff.exitCode())
+                                             .arg(int(ff.exitStatus()))
+                                             .arg(int(ff.error()))
+        + QString::fromLocal8Bit(ff.readAllStandardError()).right(800);
 }
 
 // One test's world (see jobqueue::Session) with the probe tool staged.
@@ -142,6 +176,17 @@ struct Fixture : jobqueue::Session
                                ui->MultiGPUGB, ui->DBVisionGB, ui->HDRMetadataGB})
             box->setChecked(false);
         ui->SaveOutTxtBox->setText(outputBase());
+    }
+
+    // A fresh world on the probed source with the plain form.
+    bool openWithSource(const QString &path)
+    {
+        open();
+        if (!probe(path))
+            return false;
+        plainForm();
+        clearRecordedMessageBoxes();
+        return true;
     }
 
     QString outputBase() const { return home->path() + QStringLiteral("/out/result"); }

@@ -411,13 +411,7 @@ private slots:
         QVERIFY(QFile::link(sourcePath, sourceDir + QStringLiteral("/alias.mkv")));
     }
 
-    void init()
-    {
-        open();
-        QVERIFY(probe(sourcePath));
-        plainForm();
-        clearRecordedMessageBoxes();
-    }
+    void init() { QVERIFY(openWithSource(sourcePath)); }
     void cleanup() { close(); }
 
     void thePlainFormIsAccepted()

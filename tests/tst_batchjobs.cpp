@@ -1,0 +1,270 @@
+// Batch jobs: a probed folder of three clips becomes three jobs with their
+// own ids, paths, scripts and rates; the overwrite question for every
+// output that exists; an output that would overwrite another file of the
+// batch; the crop tested against every file; a batch with nothing described.
+#include "jobcreationfixture.h"
+
+#include "videoargs.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace jobcreation;
+
+namespace {
+
+struct Clip
+{
+    const char *name;
+    const char *size;
+    const char *rate;
+};
+
+// In name order, as the batch lists them.
+const Clip clips[] = {{"a.mkv", "64x48", "10"}, {"b.mkv", "80x60", "25"}, {"c.mkv", "96x72", "30"}};
+
+QString batchDir;
+
+} // namespace
+
+class TestBatchJobs : public QObject, private Fixture
+{
+    Q_OBJECT
+
+    QTemporaryDir sources;
+
+    QString outFolder() const { return home->path() + QStringLiteral("/out"); }
+
+    bool probeBatch(const QString &folder)
+    {
+        w->ui->BatchCB->setChecked(true);
+        w->loadBatchFolder(folder, probeToolPath());
+        return probefixture::waitForProbes(w.get());
+    }
+
+    QString outputOf(const QString &file) const
+    {
+        return batchOutputPath(outFolder(), file, QStringLiteral(".mkv"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(sources.isValid());
+        batchDir = sources.path() + QStringLiteral("/batch");
+        QVERIFY(QDir().mkpath(batchDir));
+        for (const Clip &c : clips) {
+            const QString path = batchDir + QLatin1Char('/') + QLatin1String(c.name);
+            QVERIFY(!makeSource(path, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                       "yuv420p", "-r", c.rate, "-s", c.size})
+                         .isEmpty());
+            QFile::remove(path + QStringLiteral(".srt"));
+        }
+        // Not a video: the batch leaves it out.
+        QVERIFY(!jobqueue::writeFile(batchDir + QStringLiteral("/notes.txt"), "notes").isEmpty());
+    }
+
+    void init()
+    {
+        open();
+        plainForm();
+        QVERIFY(probeBatch(batchDir));
+        QCOMPARE(batchCount(), 3);
+        w->ui->SaveOutTxtBox->setText(outFolder());
+        clearRecordedMessageBoxes();
+    }
+    void cleanup() { close(); }
+
+    void threeClipsGiveThreeJobs_data()
+    {
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("interpolated");
+        QTest::newRow("audio copied") << true << false;
+        QTest::newRow("no audio, no subtitles") << false << false;
+        QTest::newRow("interpolated to 59.94") << false << true;
+    }
+    void threeClipsGiveThreeJobs()
+    {
+        QFETCH(bool, audio);
+        QFETCH(bool, interpolated);
+        MainWindowUi *ui = w->ui;
+        ui->AudioCB->setChecked(audio);
+        ui->AudioDD->setCurrentIndex(0);
+        if (interpolated) {
+            ui->InterpolationCB->setChecked(true);
+            ui->BackendDD->setCurrentIndex(1);
+            ui->ToolInterpDD->setCurrentIndex(1);
+            ui->OutputFPSNUD->setEnabled(true);
+            ui->OutputFPSNUD->setValue(59.94);
+        }
+        const QDate day = QDate::currentDate();
+        addJob();
+
+        QCOMPARE(w->jobCount(), 3);
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added jobs"));
+        QCOMPARE(recordedMessageBoxes().first().text,
+                 QStringLiteral("Added 3 jobs from batch folder successfully."));
+
+        // One moment for the batch; the day part counts up with the file.
+        const QRegularExpression idForm(QStringLiteral("^(\\d{6})(\\d+)$"));
+        const QString time = idForm.match(w->jobIds->first()).captured(1);
+        QVERIFY(!time.isEmpty());
+        for (int i = 0; i < 3; ++i) {
+            const QString id = w->jobIds->at(i);
+            const QRegularExpressionMatch m = idForm.match(id);
+            QVERIFY2(m.hasMatch(), qPrintable(id));
+            QCOMPARE(m.captured(1), time);
+            QCOMPARE(m.captured(2).toInt(), day.day() + i);
+
+            const QString input = w->batchFiles->at(i);
+            QCOMPARE(QFileInfo(input).fileName(), QLatin1String(clips[i].name));
+            QCOMPARE(w->jobInputs->at(i), input);
+            QCOMPARE(w->jobOutputs->at(i),
+                     platform::joinPath(outFolder(), QStringLiteral("\\batch_%1.mkv")
+                                                         .arg(QLatin1String(clips[i].name))));
+            QCOMPARE(w->jobTemps->at(i), tempVideoPath(id));
+            QCOMPARE(jobDuration(i), batchDuration(i));
+            QCOMPARE(jobFrameRate(i), interpolated ? QStringLiteral("59.94")
+                                                   : QString::fromLatin1(clips[i].rate));
+            QCOMPARE(w->jobVsArgs.at(i).toStringList().value(2), jobScriptPath(id));
+            QFile script(jobScriptPath(id));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            QVERIFY(QString::fromUtf8(script.readAll()).contains(QLatin1String(clips[i].name)));
+
+            const QStringList video = w->jobVideoArgs.at(i).toStringList();
+            const QStringList audioArgs = w->jobAudioArgs.at(i).toStringList();
+            if (audio) {
+                // The pass copies the file's own audio into its own output.
+                QVERIFY(audioArgs.contains(input));
+                QCOMPARE(audioArgs.last(), w->jobOutputs->at(i));
+                QCOMPARE(video.last(), w->jobTemps->at(i));
+            } else {
+                QCOMPARE(audioArgs,
+                         (QStringList{"-an", "-metadata:g", "encoding_tool=Morvantix v1.2.3"}));
+                QCOMPARE(video.last(), w->jobOutputs->at(i));
+            }
+            QVERIFY(startupwindow::logLines(*w).contains(
+                QStringLiteral("Job with ID %1 successfully added to the Job Queue.").arg(id)));
+        }
+    }
+
+    // Each output that exists is asked about, naming it; a No adds nothing.
+    void overwriteIsAskedForEveryExistingOutput_data()
+    {
+        QTest::addColumn<QList<int>>("existing");
+        QTest::addColumn<int>("noAt"); // the question answered No, -1 for none
+        QTest::addColumn<int>("questions");
+        QTest::newRow("none exists") << QList<int>{} << -1 << 0;
+        QTest::newRow("two exist, both overwritten") << QList<int>{0, 2} << -1 << 2;
+        QTest::newRow("two exist, the second refused") << QList<int>{0, 2} << 1 << 2;
+        QTest::newRow("two exist, the first refused") << QList<int>{1, 2} << 0 << 1;
+    }
+    void overwriteIsAskedForEveryExistingOutput()
+    {
+        QFETCH(QList<int>, existing);
+        QFETCH(int, noAt);
+        QFETCH(int, questions);
+        // The folder plus the container is no output of the batch.
+        jobqueue::writeFile(outFolder() + QStringLiteral(".mkv"));
+        for (int i : existing)
+            jobqueue::writeFile(outputOf(w->batchFiles->at(i)));
+        int asked = 0;
+        hooks->answer = [&asked, noAt](const MessageBoxRequest &r) {
+            if (r.kind != QuestionBox)
+                return QMessageBox::Ok;
+            return asked++ == noAt ? QMessageBox::No : QMessageBox::Yes;
+        };
+        const Snapshot before = snapshot(*w);
+        addJob();
+
+        QList<MessageBoxRequest> asks;
+        for (const MessageBoxRequest &r : recordedMessageBoxes()) {
+            if (r.kind == QuestionBox)
+                asks << r;
+        }
+        QCOMPARE(asks.size(), questions);
+        for (int k = 0; k < asks.size(); ++k) {
+            QCOMPARE(asks[k].title, QStringLiteral("Confirm overwrite"));
+            QVERIFY(asks[k].text.startsWith(QStringLiteral(
+                "The output file already exists. Creating and starting this job will "
+                "automatically overwrite that output file. Continue?")));
+            QVERIFY(asks[k].text.endsWith(
+                QDir::toNativeSeparators(outputOf(w->batchFiles->at(existing[k])))));
+        }
+        if (noAt >= 0) {
+            QVERIFY(snapshot(*w) == before);
+        } else {
+            QCOMPARE(w->jobCount(), 3);
+        }
+    }
+
+    // With the batch folder as the output folder, one file's output is
+    // another file of the batch, which would be overwritten before its turn.
+    void anOutputThatIsAnotherBatchFileIsRefused()
+    {
+        const QString folder = home->path() + QStringLiteral("/self");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(batchDir + QStringLiteral("/a.mkv"), folder + QStringLiteral("/a.mkv")));
+        QVERIFY(QFile::copy(batchDir + QStringLiteral("/b.mkv"),
+                            folder + QStringLiteral("/batch_a.mkv.mkv")));
+        QVERIFY(probeBatch(folder));
+        QCOMPARE(batchCount(), 2);
+        w->ui->SaveOutTxtBox->setText(folder);
+        clearRecordedMessageBoxes();
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().text,
+                 QStringLiteral("The output destination path cannot be equivalent to the source "
+                                "file path."));
+        QVERIFY(snapshot(*w) == before);
+    }
+
+    // The crop must fit every file of the batch (the smallest is 64x48).
+    void cropIsTestedAgainstEveryFile_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("fits all") << 64 << 48 << true;
+        QTest::newRow("too wide for one") << 66 << 48 << false;
+        QTest::newRow("too high for one") << 64 << 50 << false;
+    }
+    void cropIsTestedAgainstEveryFile()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, accepted);
+        MainWindowUi *ui = w->ui;
+        ui->CropGB->setChecked(true);
+        ui->OutWidthNUD->setMaximum(4096);
+        ui->OutHeightNUD->setMaximum(4096);
+        ui->OutWidthNUD->setValue(width);
+        ui->OutHeightNUD->setValue(height);
+        addJob();
+        QCOMPARE(w->jobCount(), accepted ? 3 : 0);
+        if (!accepted)
+            QCOMPARE(recordedMessageBoxes().value(0).text,
+                     QStringLiteral("Crop width/height cannot be larger than the source video "
+                                    "width/height."));
+    }
+
+    void aBatchWithNothingDescribedAddsNothing()
+    {
+        clearBatchInfo();
+        w->batchFiles->clear();
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().kind, int(CriticalBox));
+        QVERIFY(recordedMessageBoxes().first().text.contains(QStringLiteral("no job was added")));
+        QVERIFY(snapshot(*w) == before);
+    }
+};
+
+QTEST_MAIN(TestBatchJobs)
+#include "tst_batchjobs.moc"
