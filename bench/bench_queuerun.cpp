@@ -60,17 +60,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not make the source clip\n");
         return 1;
     }
-    JobSpec spec;
-    spec.audio = false;
-    spec.width = 640;
-    spec.height = 360;
-    spec.duration = QTime(0, 0).addSecs(seconds);
+    JobShape shape;
+    shape.audio = false;
+    shape.width = 640;
+    shape.height = 360;
+    shape.duration = QTime(0, 0).addSecs(seconds);
 
     QList<double> ratios;
     std::printf("round  queue_ms  direct_ms  ratio\n");
     for (int round = 0; round < rounds; ++round) {
         const QString outBase = f.media + QStringLiteral("/queue-%1").arg(round);
-        const QString id = addJob(w, source, outBase, spec);
+        const QString id = addJob(w, source, outBase, shape);
         const int row = int(w.jobIds->indexOf(id));
         const QStringList videoArgs = w.jobVideoArgs.value(row).toStringList();
         const QStringList vsArgs = w.jobVsArgs.value(row).toStringList();

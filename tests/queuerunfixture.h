@@ -123,7 +123,7 @@ inline QString makeSource(const QString &path, bool audio = true, int seconds = 
 
 enum class Kind { OnePass, TwoPass, Muxing };
 
-struct JobSpec
+struct JobShape
 {
     Kind kind = Kind::OnePass;
     bool audio = true;
@@ -136,12 +136,12 @@ struct JobSpec
 // Puts one job for `source` in the queue, writing `outBase` + ".mkv", as job
 // assembly does for a single source; returns its id.
 inline QString addJob(Morvantix &w, const QString &source, const QString &outBase,
-                      const JobSpec &spec = JobSpec())
+                      const JobShape &shape = JobShape())
 {
     MainWindowUi *ui = w.ui;
-    const bool muxing = spec.kind == Kind::Muxing;
+    const bool muxing = shape.kind == Kind::Muxing;
     ui->VideoEncDD->setCurrentIndex(muxing ? 6 : 0);
-    ui->EncodeMode264DD->setCurrentIndex(spec.kind == Kind::TwoPass ? 2 : 0);
+    ui->EncodeMode264DD->setCurrentIndex(shape.kind == Kind::TwoPass ? 2 : 0);
     ui->Bitrate264NUD->setValue(300);
     // The fastest preset keeps the encodes short.
     ui->Preset264CB->setChecked(true);
@@ -152,7 +152,7 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     ui->SubtitlesCB->setChecked(false);
     ui->ChaptersCB->setChecked(false);
     ui->BatchCB->setChecked(false);
-    ui->AudioCB->setChecked(spec.audio);
+    ui->AudioCB->setChecked(shape.audio);
     ui->AudioDD->setCurrentIndex(0); // passthrough
     ui->SelectInTxtBox->setText(source);
     ui->SaveOutTxtBox->setText(outBase);
@@ -164,8 +164,8 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     job.input = source;
     job.output = outBase + QStringLiteral(".mkv");
     job.temp = tempVideoPath(job.id);
-    job.duration = spec.duration;
-    job.frameRate = spec.frameRate;
+    job.duration = shape.duration;
+    job.frameRate = shape.frameRate;
     QDir().mkpath(jobFolderPath(job.id));
     if (muxing) {
         job.vsArgs = NoVapourSynth;
@@ -173,19 +173,19 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
         QFile script(jobScriptPath(job.id));
         if (script.open(QIODevice::WriteOnly | QIODevice::Truncate))
             script.write(buildVpyScript(&w, source, QStringLiteral("bt709"), QStringLiteral("bt709"),
-                                        QStringLiteral("bt709"), spec.frameRate, spec.width,
-                                        spec.height, job.id)
+                                        QStringLiteral("bt709"), shape.frameRate, shape.width,
+                                        shape.height, job.id)
                              .toUtf8());
         job.vsArgs = buildVspipeArgs(job.id);
     }
     const QString tempName = job.id + QStringLiteral(".mkv");
-    job.audioArgs = spec.audio ? buildAudioPassthroughArgs(&w, 1, 0, tempName, QStringLiteral(".mkv"))
+    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(&w, 1, 0, tempName, QStringLiteral(".mkv"))
                                : QStringList{QStringLiteral("-an"), QStringLiteral("-metadata:g"),
                                              QStringLiteral("encoding_tool=Morvantix v1.2.3")};
     if (muxing)
         job.videoArgs = buildMuxingArgs(&w, QStringLiteral(".mkv"),
-                                        spec.audio ? job.audioArgs : QStringList(), QStringList());
-    else if (spec.kind == Kind::TwoPass)
+                                        shape.audio ? job.audioArgs : QStringList(), QStringList());
+    else if (shape.kind == Kind::TwoPass)
         job.videoArgs = buildVideoArgs(&w, 0, QStringLiteral(".mkv"), job.id, true, 1);
     else
         job.videoArgs = buildVideoArgs(&w, 0, QStringLiteral(".mkv"), job.id, false, 0);

@@ -273,10 +273,10 @@ private slots:
     {
         Morvantix &w = *f.window;
         const QString source = makeSource(f.media + "/src.mkv", false, 2, "160x120");
-        JobSpec spec;
-        spec.duration = QTime(0, 0, 2);
-        spec.audio = false; // one run: its last line tells the time it counted
-        addJob(w, source, f.media + "/out", spec);
+        JobShape shape;
+        shape.duration = QTime(0, 0, 2);
+        shape.audio = false; // one run: its last line tells the time it counted
+        addJob(w, source, f.media + "/out", shape);
         setProgressElapsed(QTime(1, 0, 0)); // left over from an earlier run
 
         QElapsedTimer wall;

@@ -79,12 +79,12 @@ private slots:
     {
         Morvantix &w = *f.window;
         const QString source = makeSource(f.media + "/tiny.mkv", false, 1, "32x32", 5);
-        JobSpec spec;
-        spec.audio = false;
-        spec.width = 32;
-        spec.height = 32;
-        spec.frameRate = "5";
-        addJob(w, source, f.media + "/tiny-out", spec);
+        JobShape shape;
+        shape.audio = false;
+        shape.width = 32;
+        shape.height = 32;
+        shape.frameRate = "5";
+        addJob(w, source, f.media + "/tiny-out", shape);
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), QStringList{JobFinished});
         QVERIFY(fileSize(f.media + "/tiny-out.mkv") > 0);
@@ -102,10 +102,10 @@ private slots:
         QFETCH(bool, audio);
         Morvantix &w = *f.window;
         const QString source = makeSource(f.media + "/src.mkv", audio);
-        JobSpec spec;
-        spec.kind = Kind::TwoPass;
-        spec.audio = audio;
-        const QString id = addJob(w, source, f.media + "/out", spec);
+        JobShape shape;
+        shape.kind = Kind::TwoPass;
+        shape.audio = audio;
+        const QString id = addJob(w, source, f.media + "/out", shape);
         QVERIFY(argList(w, id).join(' ').contains("-f NULL"));
         QVERIFY(runQueue(w));
 
@@ -128,9 +128,9 @@ private slots:
     {
         Morvantix &w = *f.window;
         const QString source = makeSource(f.media + "/src.mkv");
-        JobSpec spec;
-        spec.kind = Kind::Muxing;
-        const QString id = addJob(w, source, f.media + "/copy", spec);
+        JobShape shape;
+        shape.kind = Kind::Muxing;
+        const QString id = addJob(w, source, f.media + "/copy", shape);
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), QStringList{JobFinished});
         const Probe p = probe(f.media + "/copy.mkv");
@@ -147,10 +147,10 @@ private slots:
         const QString source = makeSource(f.media + "/src.mkv");
         QStringList ids;
         ids << addJob(w, source, f.media + "/a");
-        JobSpec muxing;
+        JobShape muxing;
         muxing.kind = Kind::Muxing;
         ids << addJob(w, source, f.media + "/b", muxing);
-        JobSpec silent;
+        JobShape silent;
         silent.audio = false;
         ids << addJob(w, source, f.media + "/c", silent);
         QVERIFY(runQueue(w));
@@ -194,11 +194,11 @@ private slots:
         w.ui->AutoDelSourceCB->setChecked(true);
         const QString bad = makeSource(f.media + "/bad-src.mkv", true, 2);
         const QString good = makeSource(f.media + "/good-src.mkv");
-        JobSpec spec;
-        spec.audio = audio;
-        spec.duration = QTime(0, 0, 2);
+        JobShape shape;
+        shape.audio = audio;
+        shape.duration = QTime(0, 0, 2);
         const QString outBase = cause == "unwritable" ? f.media + "/missing-folder/bad" : f.media + "/bad";
-        const QString badId = addJob(w, bad, outBase, spec);
+        const QString badId = addJob(w, bad, outBase, shape);
         if (cause == "unwritable" && audio) {
             // The video run still writes the temporary video; only the
             // muxing pass names the unwritable output.
@@ -255,9 +255,9 @@ private slots:
         Morvantix &w = *f.window;
         const QString source = makeSource(f.media + "/same.mkv");
         const qint64 size = fileSize(source);
-        JobSpec spec;
-        spec.audio = false;
-        addJob(w, source, f.media + "/same", spec);
+        JobShape shape;
+        shape.audio = false;
+        addJob(w, source, f.media + "/same", shape);
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), QStringList{JobFailed});
         QCOMPARE(fileSize(source), size);
@@ -268,9 +268,9 @@ private slots:
         Morvantix &w = *f.window;
         w.ui->EnablePreviewCB->setChecked(true);
         const QString source = makeSource(f.media + "/src.mkv", true, 3);
-        JobSpec spec;
-        spec.duration = QTime(0, 0, 3);
-        const QString id = addJob(w, source, f.media + "/out", spec);
+        JobShape shape;
+        shape.duration = QTime(0, 0, 3);
+        const QString id = addJob(w, source, f.media + "/out", shape);
         bool sawFrames = false;
         connect(w.loader, &FFLoader::setProgress, this, [&] {
             sawFrames = sawFrames || QFile::exists(platform::dataFolder() + "/Preview/2.jpg");
@@ -320,9 +320,9 @@ private slots:
         Morvantix &w = *f.window;
         w.ui->WhenEncCompleteDD->setCurrentIndex(action);
         const QString source = makeSource(f.media + "/src.mkv");
-        JobSpec copy;
+        JobShape copy;
         copy.kind = Kind::Muxing;
-        addJob(w, source, f.media + "/out", cancel ? JobSpec() : copy);
+        addJob(w, source, f.media + "/out", cancel ? JobShape() : copy);
         if (cancel) {
             w.ui->StartBttn->click();
             QCOMPARE(w.jobStatus(0), JobActive);
