@@ -1,9 +1,10 @@
 // Builds the main window form on a plain QMainWindow and saves a picture of the
 // window for every page of every tab widget:
 //   formshots OUTPUT_FOLDER [FONT_FAMILY [POINT_SIZE]]
-// The optional font replaces the platform's default font, e.g. to see the pages
-// with a font as narrow as the one of the desktop the form was laid out for.
+// The pages are drawn with the font the program sets; an optional font
+// replaces it, e.g. to compare another font against the form's geometry.
 #include "mainwindowui.h"
+#include "uifont.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("form-shots");
     QDir().mkpath(out);
+    platform::applyInterfaceFont();
     if (argc > 2) {
         QFont font(QString::fromLocal8Bit(argv[2]));
         font.setPointSizeF(argc > 3 ? QString::fromLocal8Bit(argv[3]).toDouble() : 9.0);
