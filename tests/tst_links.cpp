@@ -131,12 +131,15 @@ private slots:
         b->click();
         QCOMPARE(f.hooks->urls.size(), 1);
         const QUrl url = f.hooks->urls[0];
-        if (button == QLatin1String("LogsDirBttn"))
+        if (button == QLatin1String("LogsDirBttn")) {
             QCOMPARE(url, QUrl::fromLocalFile(platform::dataFolder()));
-        else if (button == QLatin1String("LicensesBttn"))
+        } else if (button == QLatin1String("LicensesBttn")) {
             QCOMPARE(url, QUrl::fromLocalFile(platform::appPath("\\licenses")));
-        else
+            // The staged application folder has it.
+            QVERIFY(QFileInfo(url.toLocalFile()).isDir());
+        } else {
             QCOMPARE(url.scheme(), QStringLiteral("https"));
+        }
     }
 
     void f1OpensTheSupportPage()
