@@ -1,7 +1,8 @@
 #!/bin/sh
-# Saves a picture of the main window for every tab page of the form.
-# Usage: tools/form-screenshots.sh [OUTPUT_FOLDER] [BUILD_FOLDER] [FONT_FAMILY [POINT_SIZE]]
+# Saves a picture of the main window for every tab page, as the program shows it.
+# Usage: tools/form-screenshots.sh [OUTPUT_FOLDER] [BUILD_FOLDER] [--form] [FONT_FAMILY [POINT_SIZE]]
 # Builds the formshots helper in BUILD_FOLDER (default: build) and runs it under Xvfb.
+# With --form the form alone is drawn, as uic builds it (see tools/formshots/main.cpp).
 # The pages are drawn with the font the program uses; with a font (e.g.
 # "DejaVu Sans" 9) they are drawn with that one instead.
 set -eu
