@@ -7,11 +7,13 @@
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "messagebox.h"
+#include "outputcontainer.h"
 #include "paths.h"
 #include "settingsstore.h"
 #include "siteconfig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -35,6 +37,25 @@ QString generatedOutputName(const QString &inputPath)
     return pathWithoutExtension(inputPath) + QStringLiteral("-mvtx");
 }
 
+QString supportedExtensionsFilter(const QStringList &containers)
+{
+    QStringList patterns;
+    for (const QString &container : containers)
+        patterns << QLatin1Char('*') + container;
+    return QStringLiteral("Supported extensions (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString withoutContainerExtension(const QString &file, const QString &container)
+{
+    if (container.isEmpty() || !file.endsWith(container, Qt::CaseInsensitive))
+        return file;
+    const QString rest = file.chopped(container.size());
+    // A name that is only the extension stays as it is.
+    if (rest.isEmpty() || rest.endsWith(QLatin1Char('/')) || rest.endsWith(QLatin1Char('\\')))
+        return file;
+    return rest;
+}
+
 QString sampleClipPath()
 {
     return platform::appPath(QStringLiteral("\\demo\\Big_Buck_Bunny_Trailer_1080p.ogv"));
@@ -53,9 +74,17 @@ void Morvantix::outBttn()
                                                    ui->SelectInTxtBox->text(),
                                                    QFileDialog::ShowDirsOnly);
     } else {
+        // The chosen encoder's containers; the selected one is added to the
+        // output path by job creation, so a name that has it already is
+        // kept without it.
+        const QComboBox *containers = outputContainerBox(ui);
+        QStringList extensions;
+        for (int i = 0; containers && i < containers->count(); ++i)
+            extensions << containers->itemText(i);
         answer = QFileDialog::getSaveFileName(this, QStringLiteral("Save output file"),
                                               pathWithoutExtension(ui->SelectInTxtBox->text()),
-                                              QStringLiteral("Supported extensions"));
+                                              supportedExtensionsFilter(extensions));
+        answer = withoutContainerExtension(answer, containers ? containers->currentText() : QString());
     }
     answer = QDir::toNativeSeparators(answer);
     // A cancelled dialog keeps the path that is already there.

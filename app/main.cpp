@@ -1,23 +1,15 @@
 #include "mainwindow.h"
 
+#include "uifont.h"
+
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-#ifndef Q_OS_WIN
-    // The form's fixed geometry is laid out for the Windows UI font; the
-    // usual Linux default is much wider and cuts labels. Use a font of
-    // Windows-like metrics when one is installed.
-    for (const QString &family : {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans")}) {
-        if (QFontDatabase::hasFamily(family)) {
-            app.setFont(QFont(family, 9));
-            break;
-        }
-    }
-#endif
+    // The form's fixed geometry is laid out for the Windows UI font; elsewhere
+    // a font that fits it is chosen.
+    platform::applyInterfaceFont();
     // The window lives until the process ends. A fatal failure during its
     // construction or its first show (no graphics adapter, no TLS) ends the
     // process with the window's recorded exit code, before any event loop.

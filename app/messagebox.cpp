@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include <QPushButton>
+
 namespace {
 MessageBoxAnswerer &answerer()
 {
@@ -11,6 +13,47 @@ QList<MessageBoxRequest> &records()
 {
     static QList<MessageBoxRequest> list;
     return list;
+}
+
+QMessageBox::Icon iconOf(int kind)
+{
+    switch (kind) {
+    case CriticalBox:
+        return QMessageBox::Critical;
+    case WarningBox:
+        return QMessageBox::Warning;
+    case InformationBox:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::Question;
+    }
+}
+
+// The box as Qt's static functions build it (the first accepting button is
+// the default). Escape and the window's close button press the button of
+// the rejecting kind; a box whose buttons all accept, such as Open and Ok,
+// has none, and there Ok answers them.
+QMessageBox::StandardButton execMessageBox(QWidget *parent, int kind, const QString &title,
+                                           const QString &text, QMessageBox::StandardButtons buttons)
+{
+    if (kind < CriticalBox || kind > QuestionBox)
+        return QMessageBox::NoButton;
+    QMessageBox box(iconOf(kind), title, text, QMessageBox::NoButton, parent);
+    bool rejecting = false;
+    for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1) {
+        if (!buttons.testFlag(QMessageBox::StandardButton(b)))
+            continue;
+        QPushButton *button = box.addButton(QMessageBox::StandardButton(b));
+        const QMessageBox::ButtonRole role = box.buttonRole(button);
+        rejecting = rejecting || role == QMessageBox::RejectRole || role == QMessageBox::NoRole;
+        if (!box.defaultButton() && role == QMessageBox::AcceptRole)
+            box.setDefaultButton(button);
+    }
+    if (!rejecting && box.button(QMessageBox::Ok))
+        box.setEscapeButton(QMessageBox::Ok);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
 }
 } // namespace
 
@@ -27,18 +70,7 @@ QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QStr
         const MessageBoxAnswerer fn = answerer();
         return fn(request);
     }
-    switch (kind) {
-    case CriticalBox:
-        return QMessageBox::critical(parent, title, text, buttons, QMessageBox::NoButton);
-    case WarningBox:
-        return QMessageBox::warning(parent, title, text, buttons, QMessageBox::NoButton);
-    case InformationBox:
-        return QMessageBox::information(parent, title, text, buttons, QMessageBox::NoButton);
-    case QuestionBox:
-        return QMessageBox::question(parent, title, text, buttons, QMessageBox::NoButton);
-    default:
-        return QMessageBox::NoButton;
-    }
+    return execMessageBox(parent, kind, title, text, buttons);
 }
 
 void setMessageBoxAnswerer(MessageBoxAnswerer fn)

@@ -61,10 +61,10 @@ void Preview::setPreviewScaled(bool on)
 }
 
 // ---- the main window's Preview button ----
+#include "dialogplacement.h"
 #include "mainwindow.h"
 
 void Morvantix::openPreview()
 {
-    previewDialog->show();
-    previewDialog->activateWindow();
+    showBeside(previewDialog, this);
 }

@@ -2,6 +2,7 @@
 #include "update.h"
 
 #include "desktop.h"
+#include "dialogplacement.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
 #include "siteconfig.h"
@@ -156,8 +157,7 @@ void Morvantix::updaterFinished()
         if (offer.offered) {
             updateDialog = new Update(this);
             updateDialog->setUpdateDetails(offer.notes.join(QLatin1Char('\n')));
-            updateDialog->show();
-            updateDialog->activateWindow();
+            showCentredOn(updateDialog, this);
             connect(updateDialog->skipButton(), SIGNAL(clicked()), this, SLOT(skip()));
             connect(updateDialog->updateButton(), SIGNAL(clicked()), this, SLOT(goToUpdate()));
             connect(updateDialog->remindButton(), SIGNAL(clicked()), this, SLOT(later()));

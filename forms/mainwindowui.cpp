@@ -1,5 +1,7 @@
 #include "mainwindowui.h"
 
+#include "lineeditstart.h"
+
 #include <QMainWindow>
 
 // The images live in the core library, which is linked statically: register
@@ -17,6 +19,7 @@ void setupUi(MainWindowUi *ui, QMainWindow *window)
 {
     initFormResources();
     ui->setupUi(window);
+    showValuesFromStart(window);
 }
 
 void retranslateUi(MainWindowUi *ui, QMainWindow *window)

@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "messagebox.h"
+#include "outputcontainer.h"
 #include "paths.h"
 #include "stores.h"
 
@@ -412,14 +413,8 @@ bool dolbyVisionChecksPass(Morvantix *w)
 
 QString outputContainer(const MainWindowUi *ui)
 {
-    const QComboBox *lists[] = {ui->OutContainerx264DD, ui->OutContainerx265DD,
-                                ui->OutContainerProResDD, ui->OutContainerTheoraDD,
-                                ui->OutContainerVPXDD, ui->OutContainerAV1DD,
-                                ui->OutContainerMuxDD};
-    const int encoder = ui->VideoEncDD->currentIndex();
-    if (encoder < 0 || encoder >= int(std::size(lists)))
-        return QString();
-    return lists[encoder]->currentText();
+    const QComboBox *box = outputContainerBox(ui);
+    return box ? box->currentText() : QString();
 }
 
 bool isMuxingJob(const MainWindowUi *ui)

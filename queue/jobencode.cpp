@@ -3,6 +3,7 @@
 // ffmpeg alone for a job that copies its video stream) is started.
 #include "queuerun.h"
 
+#include "dialogplacement.h"
 #include "errorscan.h"
 #include "ffloader.h"
 #include "installcheck.h"
@@ -110,10 +111,8 @@ void Morvantix::startJobEncode()
         QFile::remove(output);
 
     // 8. Frames were extracted: the live preview opens.
-    if (QDir(previewFolder()).exists() && previewDialog) {
-        previewDialog->show();
-        previewDialog->activateWindow();
-    }
+    if (QDir(previewFolder()).exists() && previewDialog)
+        showBeside(previewDialog, this);
 
     // 9. The job folder; and the temporary folder, where the tools write the
     // source index, the pass statistics and the temporary video (a folder

@@ -9,6 +9,8 @@
 #include "installcheck.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -132,6 +134,24 @@ private slots:
         QCOMPARE(probe(under(folder, "\\vs\\dummy.mkv")).streams, QStringList{"video:h264"});
         QCOMPARE(probe(under(folder, "\\demo\\Big_Buck_Bunny_Trailer_1080p.ogv")).streams,
                  (QStringList{"video:theora", "audio:vorbis"}));
+
+        // Qt scans the application folder for plug-ins: the TLS back-end there
+        // is a real one, not a file it fails to load.
+        QPluginLoader tls(under(folder, "\\tls\\qopensslbackend.dll"));
+        QCOMPARE(tls.metaData().value("IID").toString(), QStringLiteral("org.qt-project.Qt.QTlsBackend"));
+
+        // The folder the "Licenses" button opens holds the licence texts of
+        // the program and of what it ships and runs.
+        for (const char *text : {"\\licenses\\Morvantix\\LICENSE", "\\licenses\\Qt\\copyright",
+                                 "\\licenses\\Qt\\LGPL-3", "\\licenses\\FFmpeg\\copyright",
+                                 "\\licenses\\FFmpeg\\GPL-2", "\\licenses\\OpenSSL\\copyright"}) {
+            QFile file(under(folder, text));
+            QVERIFY2(file.open(QIODevice::ReadOnly) && file.size() > 500, text);
+        }
+        QFile own(under(folder, "\\licenses\\Morvantix\\LICENSE"));
+        QFile repository(MORVANTIX_SOURCE_DIR "/LICENSE");
+        QVERIFY(own.open(QIODevice::ReadOnly) && repository.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), repository.readAll());
     }
 
     // A job start that finds a file of the installation missing shows which

@@ -1,7 +1,9 @@
 // Output path, generated output name, the sample clip, and the folders and
 // pages the window opens.
 #include "ffloader.h"
+#include "jobcreation.h"
 #include "links.h"
+#include "outputcontainer.h"
 #include "paths.h"
 #include "settingsstore.h"
 #include "startupwindow.h"
@@ -9,7 +11,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -40,6 +44,92 @@ private slots:
         QFETCH(QString, proposed);
         QCOMPARE(generatedOutputName(input), generated);
         QCOMPARE(pathWithoutExtension(input), proposed);
+    }
+
+    void containerExtensionOfAChosenFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("typed with the extension") << "/v/clip.mp4" << ".mp4" << "/v/clip";
+        QTest::newRow("other letter case") << "C:\\v\\clip.MP4" << ".mp4" << "C:\\v\\clip";
+        QTest::newRow("no extension") << "/v/clip" << ".mp4" << "/v/clip";
+        QTest::newRow("another container's") << "/v/clip.mkv" << ".mp4" << "/v/clip.mkv";
+        QTest::newRow("only the extension") << "/v/.mp4" << ".mp4" << "/v/.mp4";
+        QTest::newRow("extension inside the name") << "/v/clip.mp4.bak" << ".mp4" << "/v/clip.mp4.bak";
+        QTest::newRow("cancelled") << "" << ".mp4" << "";
+    }
+    void containerExtensionOfAChosenFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, container);
+        QFETCH(QString, kept);
+        QCOMPARE(withoutContainerExtension(file, container), kept);
+    }
+
+    // The save dialog lists the files of the chosen encoder's containers and
+    // a typed extension of the selected container is not added twice.
+    void saveDialogFilterAndChosenName_data()
+    {
+        QTest::addColumn<int>("encoder");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("AVC, name only") << 0 << ".mp4" << "clip" << "clip.mp4";
+        QTest::newRow("AVC, name with .mp4") << 0 << ".mp4" << "clip.mp4" << "clip.mp4";
+        QTest::newRow("AVC, .mkv selected") << 0 << ".mkv" << "clip.mkv" << "clip.mkv";
+        QTest::newRow("VP9, name with .webm") << 4 << ".webm" << "clip.webm" << "clip.webm";
+    }
+    void saveDialogFilterAndChosenName()
+    {
+        QFETCH(int, encoder);
+        QFETCH(QString, container);
+        QFETCH(QString, typed);
+        QFETCH(QString, output);
+        MainWindowUi *ui = window()->ui;
+        const QString folder = f.home->path() + QStringLiteral("/videos");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"a.mp4", "b.webm", "notes.txt"}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ui->VideoEncDD->setCurrentIndex(encoder);
+        QComboBox *containers = outputContainerBox(ui);
+        containers->setCurrentText(container);
+        QStringList patterns;
+        for (int i = 0; i < containers->count(); ++i)
+            patterns << QLatin1Char('*') + containers->itemText(i);
+        ui->SelectInTxtBox->setText(folder + QStringLiteral("/source.mkv"));
+
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QStringList filters;
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            auto names = [view] {
+                QStringList shown;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                return shown;
+            };
+            QTRY_VERIFY(!names().isEmpty());
+            listed = names();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        ui->SaveOutBttn->click();
+        QCOMPARE(filters, QStringList{QStringLiteral("Supported extensions (%1)").arg(patterns.join(' '))});
+        QVERIFY2(listed.contains(encoder == 4 ? "b.webm" : "a.mp4"), qPrintable(listed.join(',')));
+        QVERIFY(!listed.contains("notes.txt"));
+        // Job creation adds the selected container to the output line.
+        QCOMPARE(ui->SaveOutTxtBox->text() + outputContainer(ui),
+                 QDir::toNativeSeparators(folder + QLatin1Char('/') + output));
     }
 
     void generatedNameFollowsTheBox()
@@ -131,12 +221,15 @@ private slots:
         b->click();
         QCOMPARE(f.hooks->urls.size(), 1);
         const QUrl url = f.hooks->urls[0];
-        if (button == QLatin1String("LogsDirBttn"))
+        if (button == QLatin1String("LogsDirBttn")) {
             QCOMPARE(url, QUrl::fromLocalFile(platform::dataFolder()));
-        else if (button == QLatin1String("LicensesBttn"))
+        } else if (button == QLatin1String("LicensesBttn")) {
             QCOMPARE(url, QUrl::fromLocalFile(platform::appPath("\\licenses")));
-        else
+            // The staged application folder has it.
+            QVERIFY(QFileInfo(url.toLocalFile()).isDir());
+        } else {
             QCOMPARE(url.scheme(), QStringLiteral("https"));
+        }
     }
 
     void f1OpensTheSupportPage()

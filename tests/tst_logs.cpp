@@ -191,6 +191,56 @@ private slots:
                  QMessageBox::No);
     }
 
+    // Escape and the window's close button answer a box as its rejecting
+    // button does; a box whose buttons all accept (the job path boxes' Open
+    // and Ok) is answered as by Ok.
+    void escapeAnswersTheBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+        QTest::addColumn<bool>("closeButton");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        const QMessageBox::StandardButtons path = QMessageBox::Open | QMessageBox::Ok;
+        QTest::newRow("job path box, Escape") << int(InformationBox) << path << false << QMessageBox::Ok;
+        QTest::newRow("job path box, close") << int(InformationBox) << path << true << QMessageBox::Ok;
+        QTest::newRow("Ok alone") << int(CriticalBox) << QMessageBox::StandardButtons(QMessageBox::Ok)
+                                  << false << QMessageBox::Ok;
+        QTest::newRow("Ok, Open and Help") << int(CriticalBox)
+                                           << (QMessageBox::Ok | QMessageBox::Open | QMessageBox::Help)
+                                           << false << QMessageBox::Ok;
+        QTest::newRow("Yes and No") << int(QuestionBox) << (QMessageBox::Yes | QMessageBox::No)
+                                    << false << QMessageBox::No;
+    }
+    void escapeAnswersTheBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(QMessageBox::StandardButtons, buttons);
+        QFETCH(bool, closeButton);
+        QFETCH(QMessageBox::StandardButton, answer);
+        setMessageBoxAnswerer({});
+        QTimer::singleShot(0, [closeButton] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (closeButton)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+            // A box that stayed open is ended without an answer.
+            if (box->isVisible())
+                box->reject();
+        });
+        QMessageBox::StandardButton pressed[3] = {QMessageBox::NoButton, QMessageBox::NoButton,
+                                                  QMessageBox::NoButton};
+        int n = 0;
+        for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1) {
+            if (buttons.testFlag(QMessageBox::StandardButton(b)))
+                pressed[n++] = QMessageBox::StandardButton(b);
+        }
+        QCOMPARE(showMessageBox(window(), kind, QStringLiteral("Job 1 input"), QStringLiteral("Path"),
+                                pressed[0], pressed[1], pressed[2]),
+                 answer);
+    }
+
     void notificationsReachTheObserver()
     {
         showTrayNotification(window(), QStringLiteral("Job finished"), QStringLiteral("Job 1"));

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Saves a picture of the main window for every tab page of the form.
-# Usage: tools/form-screenshots.sh [OUTPUT_FOLDER] [BUILD_FOLDER] [FONT_FAMILY [POINT_SIZE]]
+# Saves a picture of the main window for every tab page, as the program shows it.
+# Usage: tools/form-screenshots.sh [OUTPUT_FOLDER] [BUILD_FOLDER] [--form] [FONT_FAMILY [POINT_SIZE]]
 # Builds the formshots helper in BUILD_FOLDER (default: build) and runs it under Xvfb.
-# With a font (e.g. "Nimbus Sans" 9) the pages are drawn with it instead of the
-# platform's default font.
+# With --form the form alone is drawn, as uic builds it (see tools/formshots/main.cpp).
+# The pages are drawn with the font the program uses; with a font (e.g.
+# "DejaVu Sans" 9) they are drawn with that one instead.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-form-shots}

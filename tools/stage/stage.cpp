@@ -1,14 +1,19 @@
 // Lays out the installation beside a built program, so that the folder the
 // program runs from holds what its installation check and its tools expect:
 //
-//   morvantix_stage APPDIR VSPIPE DOVI_TOOL FFMPEG FFPROBE DUMMY_VPY
+//   morvantix_stage APPDIR VSPIPE DOVI_TOOL FFMPEG FFPROBE DUMMY_VPY TLS_BACKEND
+//                   [licenses/NAME=TEXT ...]
 //
 // lib\ffmpeg.exe and lib\ffprobe.exe become links to the real FFmpeg tools,
-// vs\vspipe.exe and lib\dovi_tool.exe links to the project's stand-ins; every
-// other required file that only the Windows runtime has (libraries, Python
-// modules, plug-ins, model files) becomes an empty marker. The GPU check's
-// vs\dummy.vpy is copied and its clip vs\dummy.mkv, like the sample clip in
-// demo\, is made with ffmpeg. Files that are already there are kept, so a
+// vs\vspipe.exe and lib\dovi_tool.exe links to the project's stand-ins, and
+// tls\qopensslbackend.dll a link to this system's Qt TLS back-end plug-in
+// (Qt looks for plug-ins in the application folder too, and loads that one);
+// every other required file that only the Windows runtime has (libraries,
+// Python modules, plug-ins, model files) becomes an empty marker. Each
+// licenses/NAME=TEXT argument links the licence text TEXT as NAME into the
+// folder that the "Licenses" button opens. The GPU check's vs\dummy.vpy is
+// copied and its clip vs\dummy.mkv, like the sample clip in demo\, is made
+// with ffmpeg. Files that are already there are kept, so a
 // run over a staged folder changes nothing.
 #include "installcheck.h"
 #include "paths.h"
@@ -110,14 +115,39 @@ bool clip(const QString &path, const QString &ffmpeg, const QStringList &argumen
     return true;
 }
 
+// Each entry "licenses/NAME=TEXT" links the licence text TEXT as NAME into
+// the application folder's licenses folder.
+bool stageLicenses(const QString &appDir, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const int split = entry.indexOf(QLatin1Char('='));
+        const QString name = entry.left(split);
+        const QString text = entry.mid(split + 1);
+        if (split < 0 || !name.startsWith(QLatin1String("licenses/"))
+            || name.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+            err() << "morvantix_stage: not a licence entry: " << entry << Qt::endl;
+            return false;
+        }
+        if (!QFileInfo(text).isFile()) {
+            err() << "morvantix_stage: no licence text at " << text << Qt::endl;
+            return false;
+        }
+        if (!link(platform::joinPath(appDir, name), text))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7) {
-        err() << "usage: morvantix_stage APPDIR VSPIPE DOVI_TOOL FFMPEG FFPROBE DUMMY_VPY" << Qt::endl;
+    if (args.size() < 8) {
+        err() << "usage: morvantix_stage APPDIR VSPIPE DOVI_TOOL FFMPEG FFPROBE DUMMY_VPY "
+                 "TLS_BACKEND [licenses/NAME=TEXT ...]"
+              << Qt::endl;
         return 2;
     }
     const QString appDir = args.at(1);
@@ -125,7 +155,9 @@ int main(int argc, char **argv)
     auto at = [&](const char *suffix) { return platform::joinPath(appDir, QLatin1String(suffix)); };
 
     bool ok = link(at("\\lib\\ffmpeg.exe"), ffmpeg) && link(at("\\lib\\ffprobe.exe"), args.at(5))
-        && link(at("\\vs\\vspipe.exe"), args.at(2)) && link(at("\\lib\\dovi_tool.exe"), args.at(3));
+        && link(at("\\vs\\vspipe.exe"), args.at(2)) && link(at("\\lib\\dovi_tool.exe"), args.at(3))
+        && link(at("\\tls\\qopensslbackend.dll"), args.at(7));
+    ok = ok && stageLicenses(appDir, args.mid(8));
     for (const RequiredInstallFile &entry : requiredInstallFiles())
         ok = ok && marker(platform::joinPath(appDir, entry.path));
     ok = ok && copy(at("\\vs\\dummy.vpy"), args.at(6));

@@ -1,0 +1,26 @@
+#pragma once
+// The font the program's windows are drawn with.
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+// One font the program may use for its windows.
+struct InterfaceFont
+{
+    QString family;
+    int pixelSize = 0;
+};
+
+// The fonts tried on this platform, best first. Empty on Windows, where the
+// system's UI font stays: the form's fixed geometry is laid out for it.
+// Elsewhere, fonts that are drawn at least as narrow, so that every text of
+// the form fits its control.
+QList<InterfaceFont> interfaceFontChoices();
+
+// Makes the first installed choice the application's default font; without
+// any, the platform's default font stays. Returns whether a choice was set.
+// Call once the QApplication exists, before any window is built.
+bool applyInterfaceFont();
+
+} // namespace platform
