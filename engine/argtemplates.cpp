@@ -122,6 +122,8 @@ QString pixelFormatOpt(const QString &pixFmt) { return fill("-pix_fmt %1", {pixF
 QString rowMtOpt() { return fill("-row-mt 1"); }
 QString qualityOpt(const QString &speed) { return fill("-quality %1", {speed}); }
 QString hvc1TagOpt() { return fill("-tag:v hvc1"); }
+QString videoBitstreamFilterOpt(const QString &filter) { return fill("-bsf:v %1", {filter}); }
+QString frameRateOpt(const QString &rate) { return fill("-r %1", {rate}); }
 
 QString proResColorMetaOpt(const QString &matrix, const QString &transfer,
                            const QString &primaries)
@@ -202,6 +204,7 @@ QString audioChannelsOpt(int track, const QString &channels)
 }
 
 QString audioTrackMetaOpt(int track) { return fill("-metadata:s:a:%1", {n(track)}); }
+QString audioTrackFilterOpt(int track) { return fill("-filter:a:%1", {n(track)}); }
 QString subtitleCodecOpt(const QString &codec) { return fill("-c:s %1", {codec}); }
 
 QString subtitleTrackCodecOpt(int track, const QString &codec)
@@ -260,6 +263,8 @@ void addPixelFormat(const QString &pixFmt) { addSplitArgs(pixelFormatOpt(pixFmt)
 void addRowMt() { addSplitArgs(rowMtOpt()); }
 void addQuality(const QString &speed) { addSplitArgs(qualityOpt(speed)); }
 void addHvc1Tag() { addSplitArgs(hvc1TagOpt()); }
+void addVideoBitstreamFilter(const QString &filter) { addSplitArgs(videoBitstreamFilterOpt(filter)); }
+void addFrameRate(const QString &rate) { addSplitArgs(frameRateOpt(rate)); }
 
 void addProResColorMeta(const QString &matrix, const QString &transfer, const QString &primaries)
 {
@@ -304,6 +309,12 @@ void addAudioBitrate(int kbps, int track) { addSplitArgs(audioBitrateOpt(track, 
 void addAudioQuality(int quality, int track) { addSplitArgs(audioQualityOpt(track, quality)); }
 void addAudioChannels(const QString &channels, int track) { addSplitArgs(audioChannelsOpt(track, channels)); }
 void addAudioTrackMetaOpt(int track) { addArg(audioTrackMetaOpt(track)); }
+
+void addAudioTrackFilter(const QString &filter, int track)
+{
+    addArg(audioTrackFilterOpt(track));
+    addArg(filter);
+}
 void addSubtitleCodec(const QString &codec) { addSplitArgs(subtitleCodecOpt(codec)); }
 void addSubtitleTrackCodec(const QString &codec, int track) { addSplitArgs(subtitleTrackCodecOpt(track, codec)); }
 void addSubtitleTrackMetaOpt(int track) { addArg(subtitleTrackMetaOpt(track)); }

@@ -54,6 +54,8 @@ QString pixelFormatOpt(const QString &pixFmt); // "-pix_fmt %1"
 QString rowMtOpt();                           // "-row-mt 1"
 QString qualityOpt(const QString &speed);     // "-quality %1"
 QString hvc1TagOpt();                         // "-tag:v hvc1"
+QString videoBitstreamFilterOpt(const QString &filter); // "-bsf:v %1"
+QString frameRateOpt(const QString &rate);    // "-r %1"
 QString proResColorMetaOpt(const QString &matrix, const QString &transfer,
                            const QString &primaries);
 QString x265ParamsOpt();                      // "-x265-params"
@@ -89,6 +91,7 @@ QString audioBitrateOpt(int track, int kbps); // "-b:a:%1 %2k"
 QString audioQualityOpt(int track, int quality); // "-q:a:%1 %2"
 QString audioChannelsOpt(int track, const QString &channels); // "-ac:a:%1 %2"
 QString audioTrackMetaOpt(int track);         // "-metadata:s:a:%1"
+QString audioTrackFilterOpt(int track);       // "-filter:a:%1"
 QString subtitleCodecOpt(const QString &codec); // "-c:s %1"
 QString subtitleTrackCodecOpt(int track, const QString &codec); // "-c:s:%1 %2"
 QString subtitleTrackMetaOpt(int track);      // "-metadata:s:s:%1"
@@ -125,6 +128,8 @@ void addPixelFormat(const QString &pixFmt);
 void addRowMt();
 void addQuality(const QString &speed);
 void addHvc1Tag();
+void addVideoBitstreamFilter(const QString &filter);
+void addFrameRate(const QString &rate);
 void addProResColorMeta(const QString &matrix, const QString &transfer, const QString &primaries);
 void addX265ParamsOpt();
 void addVideoFilterOpt();
@@ -159,6 +164,7 @@ void addAudioBitrate(int kbps, int track);
 void addAudioQuality(int quality, int track);
 void addAudioChannels(const QString &channels, int track);
 void addAudioTrackMetaOpt(int track);
+void addAudioTrackFilter(const QString &filter, int track); // "-filter:a:<track>", then the filter
 void addSubtitleCodec(const QString &codec);
 void addSubtitleTrackCodec(const QString &codec, int track);
 void addSubtitleTrackMetaOpt(int track);

@@ -2,13 +2,16 @@
 
 #include "argbuffer.h"
 #include "argtemplates.h"
+#include "encoderlimits.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "paths.h"
 #include "stores.h"
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QTableWidget>
 
 namespace {
@@ -82,8 +85,56 @@ PassInputs passInputs(Morvantix *window, int batchFileIndex)
     return inputs;
 }
 
+// What a copied video stream of `codec` ("h264", "hevc", ...) at the rate
+// `rateText` needs to enter the output container.
+void addCopiedVideoOptions(const QString &codec, const QString &container, const QString &rateText)
+{
+    const QString filter = annexBFilter(codec, container);
+    if (!filter.isEmpty())
+        addVideoBitstreamFilter(filter);
+    const QString rate = exactFrameRate(rateText);
+    if (copiedVideoNeedsFrameRate(container) && !rate.isEmpty())
+        addFrameRate(rate);
+}
+
+// The stream the job's video encode writes to the temporary video.
+QString encodedVideoCodec(const MainWindowUi *ui)
+{
+    switch (ui->VideoEncDD->currentIndex()) {
+    case 0:
+        return QStringLiteral("h264");
+    case 1:
+        return QStringLiteral("hevc");
+    default:
+        return {};
+    }
+}
+
+// The frame rate of the job's encoded video: the interpolation's output
+// rate while it is on, else the source's probed rate.
+QString encodedFrameRate(Morvantix *window, int batchFileIndex)
+{
+    const MainWindowUi *ui = window->ui;
+    if (ui->InterpolationCB->isChecked())
+        return templateDouble(ui->OutputFPSNUD->value());
+    return ui->BatchCB->isChecked() ? batchFrameRate(batchFileIndex) : videoFrameRate();
+}
+
+// The probed codec of the main input as ffmpeg names it, for the two that
+// need a bitstream filter in some containers.
+QString probedVideoCodec()
+{
+    const QString codec = videoCodec();
+    if (codec.contains(QLatin1String("AVC")))
+        return QStringLiteral("h264");
+    if (codec.contains(QLatin1String("HEVC")))
+        return QStringLiteral("hevc");
+    return {};
+}
+
 // "-y", the temporary video, the sources, the video stream copied.
-void addPassHead(const QString &tempVideoFile, const QStringList &files)
+void addPassHead(Morvantix *window, int batchFileIndex, const QString &tempVideoFile,
+                 const QStringList &files, const QString &extension)
 {
     addOverwrite();
     addInput(tempVideoFile);
@@ -91,6 +142,8 @@ void addPassHead(const QString &tempVideoFile, const QStringList &files)
         addInput(file);
     addMapOptional(videoType, 0);
     addVideoCodec(QStringLiteral("copy"));
+    addCopiedVideoOptions(encodedVideoCodec(window->ui), extension,
+                          encodedFrameRate(window, batchFileIndex));
 }
 
 QString tempVideoFile(const QString &tempVideoName)
@@ -167,6 +220,8 @@ void addAudioTrack(Morvantix *window, int row, int stream)
     const QString downmix = window->audioTrackDownmix->value(row);
     if (!downmix.contains(QLatin1Char('0')))
         addAudioChannels(downmix, row);
+    else if (codec.contains(QLatin1String("libopus")))
+        addAudioTrackFilter(opusLayoutFilter(), row);
 }
 
 void addSubtitleTrack(Morvantix *window, int row, int stream)
@@ -248,7 +303,8 @@ QStringList buildAudioEncodeArgs(Morvantix *window, int sourceNumber, int stream
     if (sourceNumber == 1) {
         clearArgs();
         if (!muxing)
-            addPassHead(tempVideoFile(tempVideoName), passInputs(window, 0).files);
+            addPassHead(window, 0, tempVideoFile(tempVideoName), passInputs(window, 0).files,
+                        extension);
         addChaptersOff(ui, true);
     }
     walkStreams(sourceStreams, streamPosition, window->audioTrackCursor, ui->AudioQueue->rowCount(),
@@ -274,7 +330,7 @@ QStringList buildAudioPassthroughArgs(Morvantix *window, int sourceNumber, int b
     clearArgs();
     if (sourceNumber == 1 && !muxing) {
         const PassInputs inputs = passInputs(window, batchFileIndex);
-        addPassHead(tempVideoFile(tempVideoName), inputs.files);
+        addPassHead(window, batchFileIndex, tempVideoFile(tempVideoName), inputs.files, extension);
         addMapOptional(audioType, inputs.mainInput);
     }
     if (muxing)
@@ -301,8 +357,9 @@ QStringList buildSubtitleArgs(Morvantix *window, int sourceNumber, int batchFile
         clearArgs();
         window->subtitleTrackCursor = 0;
         if (!muxing)
-            addPassHead(tempVideoFile(fillTemplate(QStringLiteral("%1.mkv"), {jobId})),
-                        passInputs(window, batchFileIndex).files);
+            addPassHead(window, batchFileIndex,
+                        tempVideoFile(fillTemplate(QStringLiteral("%1.mkv"), {jobId})),
+                        passInputs(window, batchFileIndex).files, extension);
     }
     addSubtitleStreams(window, batchFileIndex, extension);
     if (audioOn)
@@ -329,6 +386,7 @@ QStringList buildMuxingArgs(Morvantix *window, const QString &extension, const Q
     else
         addMapInputStream(videoType, inputs.mainInput, 0);
     addVideoCodec(QStringLiteral("copy"));
+    addCopiedVideoOptions(probedVideoCodec(), extension, videoFrameRate());
     for (const QString &arg : audioArgs)
         addArg(arg);
     for (const QString &arg : subtitleArgs)

@@ -2,10 +2,12 @@
 
 #include "argbuffer.h"
 #include "argtemplates.h"
+#include "encoderlimits.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "paths.h"
 #include "stores.h"
+#include "vpyscript.h"
 
 #include <QFileInfo>
 
@@ -233,7 +235,7 @@ void addProRes(const MainWindowUi *ui)
     addProfile(templateInt(profile));
     if (ui->ColorsGB->isChecked())
         addProResColorMeta(ui->MatrixProResDD->currentText().toLower(),
-                           ui->TransferProResDD->currentText().toLower(),
+                           proResTransferName(ui->TransferProResDD->currentText()),
                            ui->PrimairesProResDD->currentText().toLower());
     addPixelFormat(profile >= 0 && profile <= 3 ? QStringLiteral("yuv422p10le")
                                                 : QStringLiteral("yuv444p12le"));
@@ -315,6 +317,14 @@ void addFilters(const MainWindowUi *ui)
         next();
         addDeinterlace();
     }
+    // The crop is given on the source's picture, so it comes before the
+    // scale; frames that the script enlarged are cut at the same place.
+    if (ui->CropGB->isChecked()) {
+        next();
+        const int f = scriptUpscaleFactor(ui);
+        addCrop(f * ui->OutWidthNUD->value(), f * ui->OutHeightNUD->value(), f * ui->EksNUD->value(),
+                f * ui->WhyNUD->value());
+    }
     if (ui->UpscalingGB->isChecked()) {
         next();
         addScale(ui->Width2xNUD->value(), ui->Height2xNUD->value());
@@ -323,11 +333,6 @@ void addFilters(const MainWindowUi *ui)
         addScale(ui->WidthNUD->value(), ui->HeightNUD->value());
         if (ui->ResizeAlgoCB->isChecked())
             addScaleFlags(ui->ResizeAlgoDD->currentText().toLower());
-    }
-    if (ui->CropGB->isChecked()) {
-        next();
-        addCrop(ui->OutWidthNUD->value(), ui->OutHeightNUD->value(), ui->EksNUD->value(),
-                ui->WhyNUD->value());
     }
     if (ui->RotateGB->isChecked()) {
         switch (ui->AngleDD->currentIndex()) {
@@ -411,12 +416,18 @@ QString x265ProfileName(const QString &profileText, int depthIndex, int sampling
 {
     static const char *const depthSuffix[] = {"-8", "-10", "-12"};
     QString name = optionName(profileText).remove(QLatin1Char(':'));
-    const bool knownDepth = depthIndex >= 0 && depthIndex < 3;
-    // 4:2:2 and 4:4:4 name their depth; so must the 4:4:4 profile with 4:2:0
-    // sampling, which x265 knows only as "main444-8/-10/-12".
-    if (knownDepth && (samplingIndex == 1 || samplingIndex == 2
-                       || (samplingIndex == 0 && name == QLatin1String("main444"))))
-        name += QString::fromLatin1(depthSuffix[depthIndex]);
+    if (depthIndex < 0 || depthIndex > 2)
+        return name;
+    // x265 names the 4:4:4 profiles "main444-8/-10/-12" whatever the sampling.
+    if (name == QLatin1String("main444"))
+        return name + QString::fromLatin1(depthSuffix[depthIndex]);
+    // The other profiles are 4:2:0 ones; other samplings need the range
+    // extension profile of that sampling. x265 has no 8-bit 4:2:2 profile:
+    // "main422-10" takes 8-bit pictures too.
+    if (samplingIndex == 1)
+        return depthIndex == 2 ? QStringLiteral("main422-12") : QStringLiteral("main422-10");
+    if (samplingIndex == 2)
+        return QStringLiteral("main444") + QString::fromLatin1(depthSuffix[depthIndex]);
     return name;
 }
 

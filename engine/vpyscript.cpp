@@ -208,6 +208,15 @@ QString outputFormat(const MainWindowUi *ui)
     }
 }
 
+// RIFE and the upscalers work on RGBS clips, which always need a final
+// conversion; SVPFlow keeps YUV.
+bool hasRgbClip(const MainWindowUi *ui)
+{
+    const bool interpolation = ui->InterpolationCB->isChecked();
+    const bool svp = interpolation && ui->ToolInterpDD->currentIndex() == 2;
+    return (interpolation && !svp) || (ui->UpscalingGB->isChecked() && !interpolation);
+}
+
 } // namespace
 
 void clearScript()
@@ -434,6 +443,33 @@ void addVpyUpscaling(Morvantix *window, int sourceWidth, int sourceHeight)
     }
 }
 
+int upscalerFactor(int toolIndex, int modelIndex)
+{
+    if (toolIndex == 0)
+        return modelIndex >= 0 && modelIndex <= 2 ? 2 : 1; // "DeNoise Only" keeps the size
+    if (toolIndex == 1)
+        return 4; // RealSR enlarges four times
+    return 1;
+}
+
+int scriptUpscaleFactor(const MainWindowUi *ui)
+{
+    // With SVPFlow the script carries no upscaling line.
+    const bool svp = ui->InterpolationCB->isChecked() && ui->ToolInterpDD->currentIndex() == 2;
+    if (!ui->UpscalingGB->isChecked() || svp)
+        return 1;
+    return upscalerFactor(ui->ToolUpscaleDD->currentIndex(), ui->ModelUpscaleDD->currentIndex());
+}
+
+QString scriptFrameFormat(const MainWindowUi *ui)
+{
+    if (ui->ColorPropsGB->isChecked() || hasRgbClip(ui))
+        return outputFormat(ui);
+    if (ui->InterpolationCB->isChecked() && ui->ToolInterpDD->currentIndex() == 2)
+        return QStringLiteral("YUV420P8"); // the SVP block's own conversion
+    return {};
+}
+
 QString buildVpyScript(Morvantix *window, const QString &inputPath, const QString &colorMatrix,
                        const QString &colorTransfer, const QString &colorPrimaries,
                        const QString &frameRate, int width, int height, const QString &jobId)
@@ -476,7 +512,7 @@ QString buildVpyScript(Morvantix *window, const QString &inputPath, const QStrin
 
     // The final conversion; the RGBS clips of RIFE and upscaling always need one.
     const QString format = outputFormat(ui);
-    const bool rgbClip = (interpolation && !svp) || (upscaling && !interpolation);
+    const bool rgbClip = hasRgbClip(ui);
     if (ui->ColorPropsGB->isChecked()) {
         const ColorProps out = outputColors(ui);
         if (rgbClip)

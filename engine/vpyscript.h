@@ -6,6 +6,7 @@
 #include <QString>
 
 class Morvantix;
+struct MainWindowUi;
 
 namespace VpyScript {
 extern QString text; // the script being assembled
@@ -64,6 +65,16 @@ QString buildVpyScript(Morvantix *window, const QString &inputPath, const QStrin
                        const QString &frameRate, int width, int height, const QString &jobId);
 
 // ---- values the script is made of ----
+
+// The factor by which an upscaling tool item (0 Waifu2x, 1 RealSR) with a
+// Waifu2x model item enlarges the frames.
+int upscalerFactor(int toolIndex, int modelIndex);
+// How much the script of the form enlarges the source: the upscaler's
+// factor when the script upscales, else 1.
+int scriptUpscaleFactor(const MainWindowUi *ui);
+// The format of the frames that the script of the form hands to ffmpeg
+// ("YUV420P8", ...); empty when the source's frames pass unconverted.
+QString scriptFrameFormat(const MainWindowUi *ui);
 
 // The source's colour property as the resize filters name it, or an empty
 // text when the probe's text names none that is known.

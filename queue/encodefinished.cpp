@@ -302,10 +302,14 @@ void Morvantix::encodeFinished()
         notifyFailure();
         setProgressCell(this, row, QStringLiteral("0%"));
         setJobStatus(row, JobFailed);
+        // Without a muxing pass the run that failed was the video encode.
+        const QString failed = muxingPass || copyJob
+            ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
+            : QStringLiteral("Video encoding failed.");
         answerFailureBox(showMessageBox(this, CriticalBox, ErrorTitle,
-                                        QStringLiteral("Audio/subtitle encoding/muxing failed. "
-                                                       "Click \"Open\" below to see the associated "
-                                                       "process logs."),
+                                        failed
+                                            + QStringLiteral(" Click \"Open\" below to see the "
+                                                             "associated process logs."),
                                         QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
                          id);
         storeState(JobFailed);

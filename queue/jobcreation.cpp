@@ -8,6 +8,7 @@
 
 #include "compat.h"
 #include "desktop.h"
+#include "encoderchecks.h"
 #include "ffloader.h"
 #include "links.h"
 #include "logs.h"
@@ -448,7 +449,8 @@ bool jobChecksPass(Morvantix *w, const QString &container)
     const QList<OutputOfSource> outputs = plannedOutputs(w, container);
     if (!outputsAreNotSources(w, outputs) || !overwriteConfirmed(w, outputs))
         return false;
-    return streamChecksPass(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w);
+    return streamChecksPass(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
+        && encoderChecksPass(w);
 }
 
 // ---- the slot ----

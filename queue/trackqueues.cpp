@@ -9,6 +9,7 @@
 // and the k-th stream is always row k's, however the user interleaves source
 // files. Input numbers are computed from the rows' files, never shifted in
 // place, so they always name the file's position in extraInputs.
+#include "encoderlimits.h"
 #include "jobmodel.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -288,6 +289,31 @@ void clearTracks(const TrackQueue &q)
     q.sourceStreams->clear();
 }
 
+// ffmpeg's DTS encoder opens only within a bit-rate range that depends on
+// the channels it codes and the sample rate; a queued rate outside it is
+// moved to the nearer end of the range, with a warning. `stream` is the
+// track's stream of the probed audio source.
+int dtsTrackBitrate(Morvantix *w, int track, int stream, const QString &downmix, int kbps)
+{
+    const DtsLayout layout = dtsEncoderLayout(audioStreamChannels(stream), downmix);
+    const int sampleRate = dtsEncoderSampleRate(audioStreamSampleRate(stream));
+    const BitrateRange range = dtsBitrateRange(layout, sampleRate);
+    const int chosen = range.nearest(kbps);
+    if (chosen != kbps)
+        w->userLog(QStringLiteral("Warning: audio track %1 is encoded to DTS at %2 kbit/s instead of "
+                                  "%3 kbit/s: the DTS encoder takes %4 to %5 kbit/s for %6 audio "
+                                  "at %7 Hz.")
+                       .arg(track)
+                       .arg(chosen)
+                       .arg(kbps)
+                       .arg(range.minKbps)
+                       .arg(range.maxKbps)
+                       .arg(dtsLayoutName(layout))
+                       .arg(sampleRate),
+                   false, false, true);
+    return chosen;
+}
+
 bool validRow(const TrackQueue &q, int row)
 {
     return row >= 0 && row < q.table->rowCount() && row < q.files->size()
@@ -310,16 +336,21 @@ void Morvantix::addAudioJob()
                               .replace(QLatin1String("mp3"), QLatin1String("libmp3lame"))
                               .replace(QLatin1String("truehd"), QLatin1String("truehd -strict -2"))
                               .replace(QLatin1String("dts"), QLatin1String("dts -strict -2"));
+    const int stream = q.selector->currentIndex();
     appendTrack(this, q, codec);
     if (ui->EncodingAudioGB->isChecked()) {
-        audioTrackBitrates->append(ui->AudioBitrateNUD->value());
+        const QString downmix = ui->DownmixCB->isChecked()
+            ? ui->DownmixDD->currentText()
+                  .replace(QLatin1String("Stereo"), QLatin1String("2"))
+                  .replace(QLatin1String("Mono"), QLatin1String("1"))
+                  .replace(QLatin1String("5.1"), QLatin1String("6"))
+            : QStringLiteral("0");
+        int bitrate = ui->AudioBitrateNUD->value();
+        if (codec.startsWith(QLatin1String("dts")))
+            bitrate = dtsTrackBitrate(this, ui->AudioQueue->rowCount(), stream, downmix, bitrate);
+        audioTrackBitrates->append(bitrate);
         audioTrackQualities->append(ui->AudioQualityNUD->value());
-        audioTrackDownmix->append(ui->DownmixCB->isChecked()
-                                      ? ui->DownmixDD->currentText()
-                                            .replace(QLatin1String("Stereo"), QLatin1String("2"))
-                                            .replace(QLatin1String("Mono"), QLatin1String("1"))
-                                            .replace(QLatin1String("5.1"), QLatin1String("6"))
-                                      : QStringLiteral("0"));
+        audioTrackDownmix->append(downmix);
     } else {
         audioTrackBitrates->append(0);
         audioTrackQualities->append(0);

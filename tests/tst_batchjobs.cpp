@@ -253,6 +253,28 @@ private slots:
                                     "width/height."));
     }
 
+    // A file whose size the encoder's 4:2:0 sampling cannot hold refuses
+    // the batch, and the box names the file.
+    void anOddSizedFileIsRefusedByName()
+    {
+        const QString folder = sources.path() + QStringLiteral("/odd");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!makeSource(folder + QStringLiteral("/a.mkv"), {"-c:v", "ffv1", "-s", "64x48"}).isEmpty());
+        QVERIFY(!makeSource(folder + QStringLiteral("/b.mkv"), {"-c:v", "ffv1", "-s", "65x49"}).isEmpty());
+        QVERIFY(probeBatch(folder));
+        QCOMPARE(batchCount(), 2);
+        clearRecordedMessageBoxes();
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().text,
+                 QStringLiteral("The output frame size of the batch file \"b.mkv\" would be 65x49, "
+                                "but AVC with 4:2:0 chroma sampling needs an even width and height. "
+                                "Resize or crop the video to such a size (for example 64x48) in the "
+                                "\"Resize\" tab of the FFmpeg filters."));
+        QVERIFY(snapshot(*w) == before);
+    }
+
     void aBatchWithNothingDescribedAddsNothing()
     {
         clearBatchInfo();

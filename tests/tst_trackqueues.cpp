@@ -219,19 +219,22 @@ private slots:
     {
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("AAC") << "AAC" << "aac";
-        QTest::newRow("MP3") << "MP3" << "libmp3lame";
-        QTest::newRow("AC3") << "AC3" << "ac3";
-        QTest::newRow("FLAC") << "FLAC" << "flac";
-        QTest::newRow("Vorbis") << "Vorbis" << "libvorbis";
-        QTest::newRow("Opus") << "Opus" << "libopus";
-        QTest::newRow("DTS") << "DTS" << "dts -strict -2";
-        QTest::newRow("TrueHD") << "TrueHD" << "truehd -strict -2";
+        QTest::addColumn<int>("bitrate");
+        QTest::newRow("AAC") << "AAC" << "aac" << 192;
+        QTest::newRow("MP3") << "MP3" << "libmp3lame" << 192;
+        QTest::newRow("AC3") << "AC3" << "ac3" << 192;
+        QTest::newRow("FLAC") << "FLAC" << "flac" << 192;
+        QTest::newRow("Vorbis") << "Vorbis" << "libvorbis" << 192;
+        QTest::newRow("Opus") << "Opus" << "libopus" << 192;
+        // The DTS encoder does not open below 670 kbit/s for 5.1 at 48 kHz.
+        QTest::newRow("DTS") << "DTS" << "dts -strict -2" << 670;
+        QTest::newRow("TrueHD") << "TrueHD" << "truehd -strict -2" << 192;
     }
     void encodedTrack()
     {
         QFETCH(QString, encoder);
         QFETCH(QString, codec);
+        QFETCH(int, bitrate);
         loadAudio(file(QStringLiteral("a.mka")), {{"eng", "ac3"}, {"ger", "dts"}});
         w->ui->EncodingAudioGB->setChecked(true);
         w->ui->AudioEncoderDD->setCurrentText(encoder);
@@ -249,7 +252,7 @@ private slots:
                  QStringList{QStringLiteral("Track 1 - English (ENG) - %1").arg(encoder)});
         QCOMPARE(*w->audioTrackCodecs, QStringList{codec});
         QCOMPARE(*w->audioTrackEncode, QList<bool>{true});
-        QCOMPARE(*w->audioTrackBitrates, QList<int>{192});
+        QCOMPARE(*w->audioTrackBitrates, QList<int>{bitrate});
         QCOMPARE(*w->audioTrackQualities, QList<int>{5});
         QCOMPARE(*w->audioTrackDownmix, QStringList{"6"});
         QCOMPARE(*w->audioTrackLanguages, QStringList{"ENG"});

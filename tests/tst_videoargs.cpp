@@ -479,6 +479,20 @@ QList<Case> cases()
              pick(ui->StrengthDD, 2);
          }, head(crf22 + QStringList{"-filter:v", "crop=120:80:0:20,unsharp=5:5:2.0"}) + tail(), ".mp4", false,
          out("h264", "yuv420p", 120, 80)},
+        // The crop is given on the source: frames enlarged twice by Waifu2x
+        // are cut at twice the place and size, before the final scale.
+        {"crop of upscaled frames", [](MainWindowUi *ui) {
+             ui->UpscalingGB->setChecked(true);
+             pick(ui->ToolUpscaleDD, 0);
+             pick(ui->ModelUpscaleDD, 0);
+             sizes(ui->Width2xNUD, 640);
+             sizes(ui->Height2xNUD, 480);
+             ui->CropGB->setChecked(true);
+             sizes(ui->OutWidthNUD, 120);
+             sizes(ui->OutHeightNUD, 80);
+             sizes(ui->EksNUD, 0);
+             sizes(ui->WhyNUD, 20);
+         }, head(crf22 + QStringList{"-filter:v", "crop=240:160:0:40,scale=640x480"}) + tail()},
         {"270 degrees and horizontal flip", [](MainWindowUi *ui) {
              ui->RotateGB->setChecked(true);
              pick(ui->AngleDD, 3);
@@ -501,8 +515,8 @@ QList<Case> cases()
              ui->ResizeAlgoCB->setChecked(true);
              ui->ResizeAlgoDD->setCurrentText("Bicublin");
              ui->CropGB->setChecked(true);
-             sizes(ui->OutWidthNUD, 300);
-             sizes(ui->OutHeightNUD, 200);
+             sizes(ui->OutWidthNUD, 120);
+             sizes(ui->OutHeightNUD, 80);
              sizes(ui->EksNUD, 10);
              sizes(ui->WhyNUD, 20);
              ui->RotateGB->setChecked(true);
@@ -515,8 +529,8 @@ QList<Case> cases()
              pick(ui->StrengthDD, 0);
          }, QStringList{"-y", "-noautorotate", "-i", "-"} + crf22
                 + QStringList{"-filter:v",
-                              "yadif,scale=320x240:flags=bicublin,crop=300:200:10:20,transpose=1,vflip,unsharp=7:7:0.5"}
-                + tail(), ".mp4", false, out("h264", "yuv420p", 200, 300)},
+                              "yadif,crop=120:80:10:20,scale=320x240:flags=bicublin,transpose=1,vflip,unsharp=7:7:0.5"}
+                + tail(), ".mp4", false, out("h264", "yuv420p", 240, 320)},
         {"strongest sharpening", [](MainWindowUi *ui) {
              ui->SharpenGB->setChecked(true);
              pick(ui->RadiusDD, 0);
@@ -608,6 +622,14 @@ private slots:
         QTest::newRow("Main 4:2:0") << "Main" << 0 << 0 << "main";
         QTest::newRow("Main 10 4:2:0") << "Main 10" << 1 << 0 << "main10";
         QTest::newRow("Main 12 4:2:0") << "Main 12" << 2 << 0 << "main12";
+        // The 4:2:0 profiles with other samplings: x265's range extension
+        // profiles of that sampling (it has no 8-bit 4:2:2 profile).
+        QTest::newRow("Main 4:2:2") << "Main" << 0 << 1 << "main422-10";
+        QTest::newRow("Main 10 4:2:2") << "Main 10" << 1 << 1 << "main422-10";
+        QTest::newRow("Main 12 4:2:2") << "Main 12" << 2 << 1 << "main422-12";
+        QTest::newRow("Main 4:4:4") << "Main" << 0 << 2 << "main444-8";
+        QTest::newRow("Main 10 4:4:4") << "Main 10" << 1 << 2 << "main444-10";
+        QTest::newRow("Main 12 4:4:4") << "Main 12" << 2 << 2 << "main444-12";
     }
     void profileNames()
     {
