@@ -2,6 +2,7 @@
 
 #include "argbuffer.h"
 #include "argtemplates.h"
+#include "jobpaths.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "paths.h"
@@ -404,7 +405,7 @@ void addOutput(Morvantix *window, int batchFileIndex, const QString &extension, 
 
 QString tempVideoPath(const QString &jobId)
 {
-    return platform::joinPath(platform::tempFolder(), fillTemplate(QStringLiteral("\\%1.mkv"), {jobId}));
+    return jobFilePath(JobFile::TempVideo, jobId);
 }
 
 QString x265ProfileName(const QString &profileText, int depthIndex, int samplingIndex)

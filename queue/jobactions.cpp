@@ -39,6 +39,8 @@ void setStoredState(Morvantix *w, int row, const QString &state)
 
 void openLocal(const QString &path)
 {
+    if (path.isEmpty())
+        return;
     openDesktopUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(path)));
 }
 
