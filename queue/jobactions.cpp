@@ -4,6 +4,7 @@
 #include "argtemplates.h"
 #include "desktop.h"
 #include "ffloader.h"
+#include "jobcreation.h"
 #include "jobmodel.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -258,6 +259,18 @@ void Morvantix::resetJob()
     // Only a job that is not running can start again from the beginning.
     if (row < 0 || row >= jobCount() || isBusyStatus(jobStatus(row)))
         return;
+    // A failed or cancelled job gave up its output path, which another job
+    // may have taken since: two jobs never write one file.
+    if (const int other = queuedJobWithOutput(this, jobOutputs->value(row), row); other >= 0) {
+        showMessageBox(this, CriticalBox, ErrorTitle,
+                       QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
+                                      "output of job %3 in the queue. Remove one of the two jobs "
+                                      "first.")
+                           .arg(jobIds->value(row), QDir::toNativeSeparators(jobOutputs->value(row)),
+                                jobIds->value(other)),
+                       QMessageBox::Ok);
+        return;
+    }
     setJobStatus(row, JobWaiting);
     setStoredState(this, row, JobWaiting);
     jobVideoArgs[row] = firstPassLayout(jobVideoArgs.at(row).toStringList());
