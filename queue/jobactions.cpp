@@ -165,6 +165,10 @@ void Morvantix::cancelClick()
 
 void Morvantix::cancelMain()
 {
+    // The question is about the job running now. The queue goes on while it
+    // is open: that job may end and the next one start before the answer.
+    const QString askedId = jobIds->value(loader->jobRow);
+    const bool askedRunning = jobStatus(loader->jobRow).contains(JobActive);
     if (showMessageBox(this, QuestionBox, CancelTitle,
                        QStringLiteral("Are you sure you want to cancel the currently running "
                                       "job? All current progress will be lost."),
@@ -172,7 +176,16 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = loader->jobRow;
-    if (!jobStatus(row).contains(JobActive)) {
+    const bool stillRunning = jobStatus(row).contains(JobActive) && jobIds->value(row) == askedId;
+    if (askedRunning && !stillRunning) {
+        showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
+                       QStringLiteral("Job %1 ended before it could be canceled, so no job was "
+                                      "canceled.")
+                           .arg(askedId),
+                       QMessageBox::Ok);
+        return;
+    }
+    if (!stillRunning) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("A job must be running to cancel it"), QMessageBox::Ok);
         return;

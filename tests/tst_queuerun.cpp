@@ -400,6 +400,56 @@ private slots:
         QVERIFY(!QDir(platform::dataFolder() + "/Preview").exists());
     }
 
+    // "Cancel" asks about the job running at that moment. Answered after
+    // that job has ended (the next one running), Yes cancels nothing; answered
+    // while it still runs, it cancels that job and the queue goes on.
+    void cancelQuestionBelongsToItsJob_data()
+    {
+        QTest::addColumn<bool>("endsWhileAsked");
+        QTest::newRow("the job ends while the question is open") << true;
+        QTest::newRow("the job still runs at the answer") << false;
+    }
+    void cancelQuestionBelongsToItsJob()
+    {
+        QFETCH(bool, endsWhileAsked);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString first = makeSource(f.media + "/first.mkv");
+        const QString second = makeSource(f.media + "/second.mkv");
+        const QString firstId = addJob(w, first, f.media + "/first-out");
+        const QString secondId = addJob(w, second, f.media + "/second-out");
+        f.hooks->answer = [&](const MessageBoxRequest &r) -> QMessageBox::StandardButton {
+            if (r.title != QLatin1String("Cancel confirmation"))
+                return QMessageBox::Ok;
+            // The box's own event loop: the queue goes on meanwhile.
+            QElapsedTimer asked;
+            asked.start();
+            while (endsWhileAsked && w.jobStatus(1) != JobActive && asked.elapsed() < 60000)
+                QTest::qWait(20);
+            return QMessageBox::Yes;
+        };
+        w.ui->StartBttn->click();
+        QCOMPARE(w.jobStatus(0), JobActive);
+        w.ui->CancelBttn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+
+        const QStringList lines = startupwindow::logLines(w);
+        if (endsWhileAsked) {
+            QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+            QVERIFY(f.hooks->boxTexts().contains(
+                "Job " + firstId + " ended before it could be canceled, so no job was canceled."));
+            QVERIFY(lines.filter("canceled by user").isEmpty());
+            QVERIFY(!QFile::exists(second)); // deleted after its true success
+        } else {
+            QCOMPARE(statuses(w), (QStringList{JobCanceled, JobFinished}));
+            QCOMPARE(w.jobStates->value(0), JobCanceled);
+            QVERIFY(lines.contains("Job " + firstId + " canceled by user"));
+            QVERIFY(QFile::exists(first));
+        }
+        QVERIFY(!lines.contains("Job " + secondId + " canceled by user"));
+        QCOMPARE(w.jobStates->value(1), JobFinished);
+    }
+
     void noWaitingJob()
     {
         Morvantix &w = *f.window;
