@@ -3,8 +3,10 @@
 // and a job counts as finished only once its output has been checked.
 #include "queuerun.h"
 
+#include "ffloader.h"
 #include "jobcreation.h"
 #include "jobmodel.h"
+#include "jobpaths.h"
 #include "jobtimes.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -141,6 +143,23 @@ void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
                                         .arg(id, problem),
                                     QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
                      id);
+}
+
+void abandonRunningJob(Morvantix *window)
+{
+    FFLoader *loader = window->loader;
+    loader->blockSignals(true);
+    loader->endAllRuns();
+    const int row = loader->jobRow;
+    const QString status = window->jobStatus(row);
+    if (status.contains(JobActive) || status.contains(JobPaused)) {
+        const QString id = window->jobIds->value(row);
+        removeIncompleteOutput(window, row);
+        QFile::remove(jobFilePath(JobFile::TempVideo, id));
+        QFile::remove(jobFilePath(JobFile::SourceIndex, id));
+        QDir(previewFolder()).removeRecursively();
+    }
+    window->saveJobStates();
 }
 
 } // namespace queuerun

@@ -60,6 +60,12 @@ void removeIncompleteOutput(Morvantix *window, int row);
 QString finishedOutputProblem(Morvantix *window, int row);
 // The failure of a job whose output is not whole.
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
+// The program is ending while a job may run: every tool ends without its run
+// being judged, what the running job wrote so far (output, temporary video,
+// source index, preview frames) goes, and the job states are saved. A running
+// job's stored status never says it ran, so it comes back on the next start
+// as it was before.
+void abandonRunningJob(Morvantix *window);
 
 } // namespace queuerun
 
