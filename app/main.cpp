@@ -1,3 +1,4 @@
+#include "lifetime.h"
 #include "mainwindow.h"
 
 #include "uifont.h"
@@ -10,10 +11,15 @@ int main(int argc, char *argv[])
     // The form's fixed geometry is laid out for the Windows UI font; elsewhere
     // a font that fits it is chosen.
     platform::applyInterfaceFont();
+    // One copy per user account; a second one ends here, writing nothing.
+    InstanceLock instance;
+    if (!instance.claim())
+        return 1;
     // The window lives until the process ends. A fatal failure during its
     // construction or its first show (no graphics adapter, no TLS) ends the
     // process with the window's recorded exit code, before any event loop.
     Morvantix window;
+    endOnTerminationRequest(&window);
     if (window.fatalExitCode != 0)
         return window.fatalExitCode;
     window.show();

@@ -3,6 +3,7 @@
 #include "argbuffer.h"
 #include "argtemplates.h"
 #include "encoderlimits.h"
+#include "jobpaths.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "paths.h"
@@ -400,8 +401,7 @@ QStringList buildVspipeArgs(const QString &jobId)
 {
     clearArgs();
     addY4mOutput();
-    addArg(platform::joinPath(platform::dataFolder(),
-                              fillTemplate(QStringLiteral("\\job-%1\\%1.vpy"), {jobId})));
+    addArg(jobFilePath(JobFile::Script, jobId));
     addArg(QStringLiteral("-"));
     return args();
 }

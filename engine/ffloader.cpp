@@ -4,6 +4,7 @@
 #include "jobtimes.h"
 #include "probeparser.h"
 #include "processcontrol.h"
+#include "processstart.h"
 #include "progressparser.h"
 #include "system.h"
 
@@ -96,8 +97,28 @@ QProcess *FFLoader::newRun(QProcess *&member, ProcessKind outputKind, ProcessKin
 void FFLoader::startProcess(QProcess *process, const QStringList &arguments,
                             const QString &program)
 {
-    if (process)
-        process->start(program, arguments, QIODevice::ReadWrite);
+    // Every tool ends with the program, however the program ends; after
+    // endAllRuns (the program is ending) nothing new is started.
+    if (process && !m_ended)
+        platform::startBoundProcess(process, program, arguments, QIODevice::ReadWrite);
+}
+
+void FFLoader::endAllRuns()
+{
+    m_ended = true;
+    const QList<QProcess *> members{vspipeProcess, encodeProcess, doviProcess, rpuProcess,
+                                    probeProcess, vulkanProcess};
+    QList<QProcess *> all = members;
+    for (auto &entry : m_runs) {
+        if (!all.contains(entry.first))
+            all << const_cast<QProcess *>(entry.first);
+    }
+    for (QProcess *process : all) {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
 }
 
 void FFLoader::startProbe(QProcess *&member, const QStringList &arguments, const QString &program,

@@ -100,6 +100,10 @@ public:
     void pauseProcess(QProcess *process, bool pause);
     // Releases the process object once control is back in the event loop.
     void destroyProcess(QProcess *process);
+    // The program is ending: every process of every run is killed and
+    // reaped, and no further run is started. The caller blocks the worker's
+    // signals first when the ends of these runs are not to be handled.
+    void endAllRuns();
     // Releases the elapsed-time offset (the end of a job); the next encoder
     // run creates a new one.
     void releaseElapsedOffset();
@@ -151,4 +155,5 @@ private:
     void forget(QProcess *process);
 
     std::unordered_map<const QProcess *, std::unique_ptr<Run>> m_runs;
+    bool m_ended = false;
 };

@@ -3,6 +3,7 @@
 #include "argbuffer.h"
 #include "argtemplates.h"
 #include "encoderlimits.h"
+#include "jobpaths.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "paths.h"
@@ -409,7 +410,7 @@ void addOutput(Morvantix *window, int batchFileIndex, const QString &extension, 
 
 QString tempVideoPath(const QString &jobId)
 {
-    return platform::joinPath(platform::tempFolder(), fillTemplate(QStringLiteral("\\%1.mkv"), {jobId}));
+    return jobFilePath(JobFile::TempVideo, jobId);
 }
 
 QString x265ProfileName(const QString &profileText, int depthIndex, int samplingIndex)

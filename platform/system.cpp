@@ -84,10 +84,13 @@ ShellCommand shellCommand(const QStringList &words)
 #ifdef Q_OS_WIN
     return {QStringLiteral("cmd.exe"), QStringList{QStringLiteral("/C")} + words};
 #else
+    // The shell gives way to the command ("exec"), so the command itself is
+    // the child that was started, and ends with the program as every tool.
     QStringList quoted;
     for (const QString &w : words)
         quoted << shellQuote(w);
-    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), quoted.join(QLatin1Char(' '))}};
+    return {QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec ") + quoted.join(QLatin1Char(' '))}};
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include "errorscan.h"
 #include "ffloader.h"
 #include "jobmodel.h"
+#include "jobpaths.h"
 #include "links.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -155,8 +156,10 @@ void Morvantix::encodeFinished()
     const bool muxingPass = !copyJob && !audioArgs.contains(QStringLiteral("-an"));
     const QString status = jobStatus(row);
     const bool clean = encoderWatch(this).endedCleanly();
+    if (!audioPassStarted)
+        encoderWatch(this).job.videoFrames = encoderWatch(this).reportedFrames();
 
-    QFile::remove(platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.lwi").arg(id)));
+    QFile::remove(jobFilePath(JobFile::SourceIndex, id));
     if (previewDialog) {
         previewDialog->setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
         previewDialog->setPreviewScaled(true);
@@ -242,7 +245,11 @@ void Morvantix::encodeFinished()
                 id);
         }
     } else if (status.contains(JobFailed)) {
-        unknownFailure();
+        // A job failed at its start has had its own report.
+        if (encoderWatch(this).job.startFailure.isEmpty())
+            unknownFailure();
+        else
+            storeState(JobFailed);
     } else if (status.contains(JobCanceled)) {
         tail = false;
     } else if (joinedVideo.contains(QStringLiteral("-f NULL")) && !clean) {
@@ -289,7 +296,7 @@ void Morvantix::encodeFinished()
         logRunFailure();
         setJobStatus(row, JobFailed);
         unknownFailure();
-    } else if (muxingPass && !audioPassStarted && !QFile::exists(output)) {
+    } else if (muxingPass && !audioPassStarted) {
         processLog(QLatin1Char('\n') + Banner);
         processLog(QStringLiteral("Begin audio encoding"));
         processLog(Banner + QLatin1Char('\n'));
@@ -312,6 +319,9 @@ void Morvantix::encodeFinished()
                                                              "associated process logs."),
                                         QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
                          id);
+        storeState(JobFailed);
+    } else if (const QString problem = finishedOutputProblem(this, row); !problem.isEmpty()) {
+        failIncompleteOutput(this, row, problem);
         storeState(JobFailed);
     } else {
         if (ui->NotificationCB->isChecked())
@@ -337,6 +347,8 @@ void Morvantix::encodeFinished()
         storeState(JobFinished);
     }
 
+    if (jobStatus(row).contains(JobFailed))
+        removeIncompleteOutput(this, row);
     if (tail)
         saveJobStates();
 

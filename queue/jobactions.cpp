@@ -4,6 +4,7 @@
 #include "argtemplates.h"
 #include "desktop.h"
 #include "ffloader.h"
+#include "jobcreation.h"
 #include "jobmodel.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -39,6 +40,8 @@ void setStoredState(Morvantix *w, int row, const QString &state)
 
 void openLocal(const QString &path)
 {
+    if (path.isEmpty())
+        return;
     openDesktopUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(path)));
 }
 
@@ -162,6 +165,10 @@ void Morvantix::cancelClick()
 
 void Morvantix::cancelMain()
 {
+    // The question is about the job running now. The queue goes on while it
+    // is open: that job may end and the next one start before the answer.
+    const QString askedId = jobIds->value(loader->jobRow);
+    const bool askedRunning = jobStatus(loader->jobRow).contains(JobActive);
     if (showMessageBox(this, QuestionBox, CancelTitle,
                        QStringLiteral("Are you sure you want to cancel the currently running "
                                       "job? All current progress will be lost."),
@@ -169,7 +176,16 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = loader->jobRow;
-    if (!jobStatus(row).contains(JobActive)) {
+    const bool stillRunning = jobStatus(row).contains(JobActive) && jobIds->value(row) == askedId;
+    if (askedRunning && !stillRunning) {
+        showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
+                       QStringLiteral("Job %1 ended before it could be canceled, so no job was "
+                                      "canceled.")
+                           .arg(askedId),
+                       QMessageBox::Ok);
+        return;
+    }
+    if (!stillRunning) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("A job must be running to cancel it"), QMessageBox::Ok);
         return;
@@ -256,6 +272,18 @@ void Morvantix::resetJob()
     // Only a job that is not running can start again from the beginning.
     if (row < 0 || row >= jobCount() || isBusyStatus(jobStatus(row)))
         return;
+    // A failed or cancelled job gave up its output path, which another job
+    // may have taken since: two jobs never write one file.
+    if (const int other = queuedJobWithOutput(this, jobOutputs->value(row), row); other >= 0) {
+        showMessageBox(this, CriticalBox, ErrorTitle,
+                       QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
+                                      "output of job %3 in the queue. Remove one of the two jobs "
+                                      "first.")
+                           .arg(jobIds->value(row), QDir::toNativeSeparators(jobOutputs->value(row)),
+                                jobIds->value(other)),
+                       QMessageBox::Ok);
+        return;
+    }
     setJobStatus(row, JobWaiting);
     setStoredState(this, row, JobWaiting);
     jobVideoArgs[row] = firstPassLayout(jobVideoArgs.at(row).toStringList());

@@ -447,7 +447,11 @@ bool jobChecksPass(Morvantix *w, const QString &container)
         return false;
     // The output must not be the source before anyone is asked to overwrite it.
     const QList<OutputOfSource> outputs = plannedOutputs(w, container);
-    if (!outputsAreNotSources(w, outputs) || !overwriteConfirmed(w, outputs))
+    QStringList outputFiles;
+    for (const OutputOfSource &planned : outputs)
+        outputFiles << planned.output;
+    if (!outputsAreNotSources(w, outputs) || !outputsCanBeWritten(w, outputFiles)
+        || !overwriteConfirmed(w, outputs))
         return false;
     return streamChecksPass(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
         && encoderChecksPass(w);

@@ -50,6 +50,16 @@ bool sameFilePath(const QString &a, const QString &b);
 
 // ---- steps ----
 
+// The outputs that "Add job" would write, past the test against their
+// sources: none may be another input file of the job, the output of a job
+// still in the queue, or a file that cannot be created; false, its box
+// shown, when one is.
+bool outputsCanBeWritten(Morvantix *w, const QStringList &outputs);
+// The row of the queued job (other than exceptRow) that writes `output`, or
+// -1. A queued job keeps its output until it is removed, unless it failed or
+// was cancelled (and so has none).
+int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow = -1);
+
 // The checks of "Add job" in their order; the first that fails shows its box
 // and gives false. The overwrite question counts as a check (No fails it).
 bool jobChecksPass(Morvantix *w, const QString &container);

@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -28,14 +27,6 @@ namespace {
 
 const QString Banner = QStringLiteral("#================================================#");
 
-// Whether two paths name the same existing file (links and relative parts
-// resolved).
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace
 
 void Morvantix::startJobEncode()
@@ -43,13 +34,13 @@ void Morvantix::startJobEncode()
     const int row = loader->jobRow;
     const QString id = jobIds->value(row);
     const QString input = jobInputs->value(row);
-    const QString output = jobOutputs->value(row);
     const QStringList videoArgs = argList(jobVideoArgs, row);
     const QStringList audioArgs = argList(jobAudioArgs, row);
     const QStringList vsArgs = argList(jobVsArgs, row);
     const bool copyJob = isCopyJob(videoArgs);
     const QString encoder = encoderProgram();
     const QString frameServer = frameServerProgram();
+    encoderWatch(this).job = EncoderRunWatch::JobFacts();
 
     // 1. The source must still be there.
     if (!fileExists(input)) {
@@ -96,19 +87,14 @@ void Morvantix::startJobEncode()
     resetErrorFlags();
     clearErrorHits();
 
-    // 7. The old output goes, but never the source itself: an output path
-    // that names the source would delete it before it is read.
-    if (sameFile(output, input)) {
-        setJobStatus(row, JobFailed);
-        userLog(QStringLiteral("Error: the output file of job %1 is its own source file. Choose "
-                               "another output path for this job.")
-                    .arg(id),
-                false, true);
+    // 7. The old output and temporary video go, so that every pass is
+    // judged by what this run writes; but never a file the job reads, and
+    // an old output that stays fails the job here.
+    if (const QString problem = clearJobOutputs(this, row); !problem.isEmpty()) {
+        failJobStart(this, row, problem);
         encodeFinished();
         return;
     }
-    if (QFile::exists(output))
-        QFile::remove(output);
 
     // 8. Frames were extracted: the live preview opens.
     if (QDir(previewFolder()).exists() && previewDialog)

@@ -4,6 +4,7 @@
 
 #include "ffloader.h"
 #include "jobmodel.h"
+#include "jobpaths.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "messagebox.h"
@@ -35,7 +36,7 @@ void Morvantix::endJobAndStartNext()
         label->setText(QStringLiteral("?"));
     }
 
-    QFile::remove(platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.mkv").arg(id)));
+    QFile::remove(jobFilePath(JobFile::TempVideo, id));
     userLog(QStringLiteral("Deleting temp video file for job %1...").arg(id));
 
     if (taskbar) {

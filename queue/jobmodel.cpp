@@ -2,6 +2,7 @@
 // saved copies written to the settings store and the restore at start-up.
 #include "jobmodel.h"
 
+#include "jobpaths.h"
 #include "jobtimes.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -45,18 +46,12 @@ QVariantList textVariants(const QStringList &texts)
     return list;
 }
 
-// Job ids name folders that are deleted recursively; an id read back from the
-// store that could reach outside the data folder never names one.
-bool isFolderSafeId(const QString &id)
-{
-    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
-        && id != QLatin1String("..");
-}
-
+// A job folder is deleted with everything in it: only one named by a job id.
 void deleteJobFolder(const QString &id)
 {
-    if (isFolderSafeId(id))
-        QDir(jobFolderPath(id)).removeRecursively();
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
 }
 
 } // namespace
@@ -81,17 +76,17 @@ QString newJobId(const QStringList &queuedIds, int batchPosition, const QDateTim
 
 QString jobFolderPath(const QString &id)
 {
-    return platform::joinPath(platform::dataFolder(), QStringLiteral("\\job-") + id);
+    return jobFilePath(JobFile::Folder, id);
 }
 
 QString jobScriptPath(const QString &id)
 {
-    return platform::joinPath(jobFolderPath(id), QStringLiteral("\\%1.vpy").arg(id));
+    return jobFilePath(JobFile::Script, id);
 }
 
 QString jobProcessLogPath(const QString &id)
 {
-    return platform::joinPath(jobFolderPath(id), QStringLiteral("\\ProcessLogs-%1.txt").arg(id));
+    return jobFilePath(JobFile::ProcessLog, id);
 }
 
 bool isCopyJob(const QStringList &videoArgs)
@@ -349,7 +344,10 @@ void Morvantix::restoreJobQueue()
     int i = 0;
     while (i < jobCount()) {
         const QString id = jobIds->at(i);
-        const bool restorable = fileExists(jobInputs->at(i))
+        // An id of another form (a damaged or edited store) names no file of
+        // the job: the job is dropped and nothing on disk is touched for it.
+        const bool ownId = isJobId(id);
+        const bool restorable = ownId && fileExists(jobInputs->at(i))
             && (fileExists(jobScriptPath(id)) || isCopyJob(jobVideoArgs.at(i).toStringList()));
         if (restorable) {
             const QString state = jobStates->at(i);
@@ -364,11 +362,18 @@ void Morvantix::restoreJobQueue()
             ++i;
             continue;
         }
-        userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because either "
-                               "the source file or VapourSynth script file is missing or does not "
-                               "exist.")
-                    .arg(id),
-                false, true, false);
+        if (ownId)
+            userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because "
+                                   "either the source file or VapourSynth script file is missing "
+                                   "or does not exist.")
+                        .arg(id),
+                    false, true, false);
+        else
+            userLog(QStringLiteral("Error: A saved job with the invalid ID \"%1\" was removed "
+                                   "from the job queue; the saved queue may be damaged. No file "
+                                   "was deleted for it.")
+                        .arg(id),
+                    false, true, false);
         jobVideoArgs.removeAt(i);
         jobVsArgs.removeAt(i);
         jobTemps->removeAt(i);

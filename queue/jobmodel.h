@@ -36,6 +36,8 @@ QString jobIdBase(const QDateTime &now, int batchPosition = 0);
 QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
                  const QDateTime &now = QDateTime::currentDateTime());
 
+// The job's files (engine/jobpaths): each is empty for a text that is not a
+// job id, so a stored id can never name anything outside the data folder.
 // Data folder + "\job-<id>".
 QString jobFolderPath(const QString &id);
 // Data folder + "\job-<id>\<id>.vpy".

@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "paths.h"
+#include "progressparser.h"
 
 #include <QMessageBox>
 #include <QTableWidget>
@@ -76,7 +77,7 @@ void answerFailureBox(int answer, const QString &jobId)
 {
     if (answer == QMessageBox::Help)
         openDesktopUrl(QUrl(supportPageUrl()));
-    else if (answer == QMessageBox::Open)
+    else if (answer == QMessageBox::Open && !jobFolderPath(jobId).isEmpty())
         openDesktopUrl(QUrl::fromLocalFile(jobFolderPath(jobId)));
 }
 
@@ -89,6 +90,9 @@ EncoderRunWatch::EncoderRunWatch(QObject *parent)
 
 void EncoderRunWatch::watch(FFLoader *loader)
 {
+    // The progress record keeps its last values: this run's frames start at 0.
+    setProgressFrame(0);
+    m_reportedFrames = 0;
     if (m_feeder)
         disconnect(m_feeder, nullptr, this, nullptr);
     m_encoder = loader->encodeProcess;
@@ -125,6 +129,7 @@ bool EncoderRunWatch::endedCleanly()
     // From here on an end of the frame server came after the encoder's: the
     // worker stops the frame server when its encoder ends.
     m_watching = false;
+    m_reportedFrames = progressStateSnapshot().frame;
     QProcess *encoder = m_encoder;
     const QString encoderName = QStringLiteral("ffmpeg");
     if (encoder->error() == QProcess::FailedToStart)

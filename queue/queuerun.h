@@ -41,6 +41,32 @@ EncoderRunWatch &encoderWatch(Morvantix *window);
 // the job's folder.
 void answerFailureBox(int answer, const QString &jobId);
 
+// ---- what a job's run writes (joboutputs.cpp) ----
+
+// Before the tools start: the output must not be one of the job's own input
+// files, and an old output and an old temporary video are removed, so that
+// every pass is judged by what this run wrote. Empty when the job can run;
+// otherwise why not, naming the file (nothing has been deleted then).
+QString clearJobOutputs(Morvantix *window, int row);
+// Fails the job before its tools start: the box and the red line with the
+// reason, the "Failed" cell. The caller then ends the run (encodeFinished),
+// which reports it no further.
+void failJobStart(Morvantix *window, int row, const QString &reason);
+// The output of a run that failed was written by this run only: it goes, so
+// that no broken file that looks like a video is left behind.
+void removeIncompleteOutput(Morvantix *window, int row);
+// The check of the finished output with ffprobe against the job's source
+// duration and frame rate; empty when the output is whole.
+QString finishedOutputProblem(Morvantix *window, int row);
+// The failure of a job whose output is not whole.
+void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
+// The program is ending while a job may run: every tool ends without its run
+// being judged, what the running job wrote so far (output, temporary video,
+// source index, preview frames) goes, and the job states are saved. A running
+// job's stored status never says it ran, so it comes back on the next start
+// as it was before.
+void abandonRunningJob(Morvantix *window);
+
 } // namespace queuerun
 
 // How one encoder run of the queue ended. The worker reports only that the
@@ -59,6 +85,17 @@ public:
     bool endedCleanly();
     // Why the last judged run did not end cleanly (for the process log).
     QString failure() const { return m_failure; }
+    // The frames that the encoder of the last judged run reported.
+    qint64 reportedFrames() const { return m_reportedFrames; }
+
+    // What belongs to the running job across its runs; reset at its start.
+    struct JobFacts
+    {
+        bool ownsOutput = false; // a file at the output path was written by this job's run
+        QString startFailure;    // the job failed before its tools started, already reported
+        qint64 videoFrames = 0;  // frames the encoder reported for the video
+    };
+    JobFacts job;
 
 private:
     void feederEnded(int exitCode, QProcess::ExitStatus status);
@@ -71,4 +108,5 @@ private:
     int m_feederCode = 0;
     QProcess::ExitStatus m_feederStatus = QProcess::NormalExit;
     QString m_failure;
+    qint64 m_reportedFrames = 0;
 };

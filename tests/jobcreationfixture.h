@@ -145,6 +145,14 @@ inline QString runStoredList(const QStringList &list)
 // One test's world (see jobqueue::Session) with the probe tool staged.
 struct Fixture : jobqueue::Session
 {
+    // A folder a test makes read-only, made writable again when it closes.
+    std::unique_ptr<testenv::ReadOnlyFolder> readOnly;
+    void close()
+    {
+        readOnly.reset();
+        Session::close();
+    }
+
     void open()
     {
         Session::open();
@@ -154,6 +162,14 @@ struct Fixture : jobqueue::Session
                          Qt::UniqueConnection);
         hooks->answer = {};
         clearRecordedMessageBoxes();
+    }
+
+    // Batch mode on, the folder probed as the batch button would.
+    bool probeBatch(const QString &folder)
+    {
+        w->ui->BatchCB->setChecked(true);
+        w->loadBatchFolder(folder, probeToolPath());
+        return probefixture::waitForProbes(w.get());
     }
 
     // The source probed as the input button would, the probe awaited.
@@ -175,6 +191,9 @@ struct Fixture : jobqueue::Session
         for (QGroupBox *box : {ui->UpscalingGB, ui->ResizeGB, ui->InterpolationCB, ui->CropGB,
                                ui->MultiGPUGB, ui->DBVisionGB, ui->HDRMetadataGB})
             box->setChecked(false);
+        // The output goes into a folder that exists: a job for a missing
+        // folder is refused.
+        QDir().mkpath(QFileInfo(outputBase()).absolutePath());
         ui->SaveOutTxtBox->setText(outputBase());
     }
 

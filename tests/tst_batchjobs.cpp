@@ -37,13 +37,6 @@ class TestBatchJobs : public QObject, private Fixture
 
     QString outFolder() const { return home->path() + QStringLiteral("/out"); }
 
-    bool probeBatch(const QString &folder)
-    {
-        w->ui->BatchCB->setChecked(true);
-        w->loadBatchFolder(folder, probeToolPath());
-        return probefixture::waitForProbes(w.get());
-    }
-
     QString outputOf(const QString &file) const
     {
         return batchOutputPath(outFolder(), file, QStringLiteral(".mkv"));
@@ -72,6 +65,7 @@ private slots:
         plainForm();
         QVERIFY(probeBatch(batchDir));
         QCOMPARE(batchCount(), 3);
+        QDir().mkpath(outFolder());
         w->ui->SaveOutTxtBox->setText(outFolder());
         clearRecordedMessageBoxes();
     }

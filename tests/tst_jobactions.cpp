@@ -476,6 +476,35 @@ private slots:
         QCOMPARE(w->jobStatus(0), JobActive);
     }
 
+    // A failed job's output path that a job added since writes again: the
+    // reset is refused, so that two jobs never write one file.
+    void resetRefusedWhileAnotherJobWritesItsOutput_data()
+    {
+        QTest::addColumn<QString>("otherStatus");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("waiting") << JobWaiting << true;
+        QTest::newRow("finished") << JobFinished << true;
+        QTest::newRow("failed too") << JobFailed << false;
+    }
+    void resetRefusedWhileAnotherJobWritesItsOutput()
+    {
+        QFETCH(QString, otherStatus);
+        QFETCH(bool, refused);
+        const QStringList ids = addJobs(*w, home->path(), {JobFailed, otherStatus});
+        (*w->jobOutputs)[1] = w->jobOutputs->at(0);
+        w->jobMenuRow = 0;
+        QVERIFY(call("resetJob"));
+        QCOMPARE(w->jobStatus(0), refused ? JobFailed : JobWaiting);
+        QCOMPARE(storedStates().value(0), refused ? JobFailed : JobWaiting);
+        const QStringList boxes = hooks->boxTexts();
+        QCOMPARE(boxes.size(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(boxes.first(), QStringLiteral("Job %1 cannot be reset: its output file \"%2\" "
+                                                   "is now the output of job %3 in the queue. "
+                                                   "Remove one of the two jobs first.")
+                                        .arg(ids[0], w->jobOutputs->at(0), ids[1]));
+    }
+
     // ---- opening ----
 
     void openFoldersAndFiles()

@@ -195,8 +195,11 @@ private slots:
     // Jobs added within one second keep their own folders, scripts and files.
     void jobsOfTheSameSecondShareNothing()
     {
-        for (int i = 0; i < 3; ++i)
+        // Each with its own output: two queued jobs never write one file.
+        for (int i = 0; i < 3; ++i) {
+            w->ui->SaveOutTxtBox->setText(outputBase() + QString::number(i));
             addJob();
+        }
         QCOMPARE(w->jobCount(), 3);
         QStringList ids = *w->jobIds;
         ids.removeDuplicates();

@@ -372,6 +372,106 @@ QList<Refusal> refusals()
                  },
                  ErrorTitle,
                  "10-bit color bit depth in HEVC must be used to allow Dolby Vision support."}
+      << Refusal{"output is an extra audio source of the job",
+                 [](Fixture &f) {
+                     const QString extra = f.home->path() + QStringLiteral("/out/extra.mkv");
+                     QVERIFY(QFile::copy(sourcePath, extra));
+                     QVERIFY(f.probeAudioSource(extra));
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(1);
+                     f.queueAudio(extra, 0);
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/out/extra"));
+                 },
+                 ErrorTitle,
+                 "The output file \"{home}/out/extra.mkv\" is one of this job's input files. "
+                 "Choose another output path."}
+      << Refusal{"output is a subtitle source of the job",
+                 [](Fixture &f) {
+                     const QString extra = f.home->path() + QStringLiteral("/out/subs.mkv");
+                     QVERIFY(QFile::copy(sourcePath, extra));
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(2);
+                     f.queueSubtitle(extra, 0);
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/out/subs"));
+                 },
+                 ErrorTitle,
+                 "The output file \"{home}/out/subs.mkv\" is one of this job's input files. "
+                 "Choose another output path."}
+      << Refusal{"output is the job's Dolby Vision RPU file",
+                 [](Fixture &f) {
+                     dolbyVision(f, 5);
+                     f.w->ui->RpuTxtBox->setText(f.outputBase() + QStringLiteral(".mkv"));
+                 },
+                 ErrorTitle,
+                 "The output file \"{home}/out/result.mkv\" is one of this job's input files. "
+                 "Choose another output path."}
+      << Refusal{"output of a job waiting in the queue",
+                 [](Fixture &f) {
+                     f.w->ui->SaveOutTxtBox->setText(f.outputBase() + QStringLiteral("-first"));
+                 },
+                 ErrorTitle,
+                 "The output file \"{home}/out/result-first.mkv\" is already the output of job "
+                 "{first} in the queue. Choose another output path, or remove job {first} first."}
+      << Refusal{"output of a finished job still in the queue",
+                 [](Fixture &f) {
+                     f.w->setJobStatus(0, JobFinished);
+                     jobqueue::writeFile(f.outputBase() + QStringLiteral("-first.mkv"));
+                     f.w->ui->SaveOutTxtBox->setText(f.outputBase() + QStringLiteral("-first"));
+                 },
+                 ErrorTitle,
+                 "The output file \"{home}/out/result-first.mkv\" is already the output of job "
+                 "{first} in the queue. Choose another output path, or remove job {first} first."}
+      << Refusal{"output of a queued job, in a batch",
+                 [](Fixture &f) {
+                     batchOn(f);
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/out"));
+                     QVERIFY(f.probeBatch(sourceDir));
+                     // The queued job writes what the batch's first file would.
+                     (*f.w->jobOutputs)[0] =
+                         batchOutputPath(f.home->path() + QStringLiteral("/out"), sourcePath,
+                                         QStringLiteral(".mkv"));
+                     f.w->syncSavedJobLists();
+                     f.w->saveJobQueue();
+                 },
+                 ErrorTitle,
+                 "The output file \"{home}/out/batch_src.mkv.mkv\" is already the output of job "
+                 "{first} in the queue. Choose another output path, or remove job {first} first."}
+      << Refusal{"output folder missing",
+                 [](Fixture &f) {
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/gone/result"));
+                 },
+                 ErrorTitle,
+                 "The output folder \"{home}/gone\" does not exist. Create it or choose another "
+                 "output folder."}
+      << Refusal{"output folder missing, in a batch",
+                 [](Fixture &f) {
+                     batchOn(f);
+                     QVERIFY(f.probeBatch(sourceDir));
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/gone"));
+                 },
+                 ErrorTitle,
+                 "The output folder \"{home}/gone\" does not exist. Create it or choose another "
+                 "output folder."}
+      << Refusal{"output folder cannot be written",
+                 [](Fixture &f) {
+                     QDir().mkpath(f.home->path() + QStringLiteral("/locked"));
+                     f.readOnly = std::make_unique<testenv::ReadOnlyFolder>(
+                         f.home->path() + QStringLiteral("/locked"));
+                     QVERIFY(f.readOnly->isLocked());
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/locked/result"));
+                 },
+                 ErrorTitle,
+                 "Files cannot be written to the output folder \"{home}/locked\". Choose a folder "
+                 "that you can write to."}
+      << Refusal{"output name longer than the file system allows",
+                 [](Fixture &f) {
+                     f.w->ui->SaveOutTxtBox->setText(f.home->path() + QStringLiteral("/out/")
+                                                     + QString(260, QLatin1Char('n')));
+                 },
+                 ErrorTitle,
+                 "The output file name \"" + QString(260, QLatin1Char('n'))
+                     + ".mkv\" is longer than the file system of its folder allows. Choose a "
+                       "shorter name."}
       << Refusal{"a track queue that gives no track arguments",
                  [](Fixture &f) {
                      f.w->ui->AudioCB->setChecked(true);
@@ -436,9 +536,12 @@ private slots:
     {
         QFETCH(int, row);
         const Refusal r = refusals().at(row);
-        // One job in the queue already: a refusal must not touch it either.
+        // One job in the queue already (with an output of its own): a
+        // refusal must not touch it either.
+        w->ui->SaveOutTxtBox->setText(outputBase() + QStringLiteral("-first"));
         addJob();
         QCOMPARE(w->jobCount(), 1);
+        w->ui->SaveOutTxtBox->setText(outputBase());
         r.setup(*this);
         if (QTest::currentTestFailed())
             return;
@@ -452,7 +555,11 @@ private slots:
 
         QCOMPARE(recordedMessageBoxes().size(), 1);
         const MessageBoxRequest box = recordedMessageBoxes().first();
-        QVERIFY2(box.kind == r.kind && box.title == r.title && box.text == r.text,
+        // Texts that name a file or a job: the private home and the queued job.
+        QString text = r.text;
+        text.replace(QStringLiteral("{home}"), home->path())
+            .replace(QStringLiteral("{first}"), w->jobIds->value(0));
+        QVERIFY2(box.kind == r.kind && box.title == r.title && box.text == text,
                  qPrintable(describe(box)));
         QCOMPARE(box.buttons, r.buttons);
         QVERIFY(snapshot(*w) == before);
@@ -515,6 +622,26 @@ private slots:
                  laterRefusal ? QStringLiteral("Morvantix error") : QStringLiteral("Added job"));
     }
 
+    // A failed or cancelled job has left no output: its path may be taken
+    // again.
+    void outputOfAFailedOrCanceledJobIsTaken_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("failed") << JobFailed;
+        QTest::newRow("canceled") << JobCanceled;
+    }
+    void outputOfAFailedOrCanceledJobIsTaken()
+    {
+        QFETCH(QString, status);
+        addJob();
+        QCOMPARE(w->jobCount(), 1);
+        w->setJobStatus(0, status);
+        addJob();
+        QCOMPARE(w->jobCount(), 2);
+        QCOMPARE(recordedMessageBoxes().last().title, QStringLiteral("Added job"));
+        QCOMPARE(w->jobOutputs->at(1), w->jobOutputs->at(0));
+    }
+
     // Names that only look alike are different files here.
     void anOutputThatOnlyLooksLikeTheSourceIsAccepted_data()
     {
@@ -528,6 +655,7 @@ private slots:
     void anOutputThatOnlyLooksLikeTheSourceIsAccepted()
     {
         QFETCH(QString, output);
+        QDir().mkpath(QFileInfo(sourceDir + output).absolutePath());
         w->ui->SaveOutTxtBox->setText(sourceDir + output);
         addJob();
         QCOMPARE(w->jobCount(), 1);

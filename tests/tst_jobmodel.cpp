@@ -287,8 +287,8 @@ private slots:
         // With "job-.." present the path below resolves to the home folder's "precious".
         QDir().mkpath(platform::joinPath(platform::dataFolder(), "\\job-.."));
         const QString id = QStringLiteral("../../../../../precious");
-        QCOMPARE(QFileInfo(jobFolderPath(id)).canonicalFilePath(),
-                 QFileInfo(homePath() + QStringLiteral("/precious")).canonicalFilePath());
+        // Such an id names no job folder at all.
+        QCOMPARE(jobFolderPath(id), QString());
         writeSetting(QStringLiteral("jobid"), QVariantList{id});
         writeSetting(QStringLiteral("input"), QVariantList{QStringLiteral("/nonexistent/in.mkv")});
         for (const char *key : {"output", "temp", "state", "fr"})
@@ -299,6 +299,52 @@ private slots:
         restart();
         QCOMPARE(w->jobCount(), 0);
         QVERIFY(QFileInfo::exists(outside));
+    }
+
+    // A saved queue holds only ids of the program's own form; any other id
+    // (a damaged or edited store) drops its job with a red line, and no file
+    // that such an id would name is touched.
+    void restoreTakesOnlyTheProgramsOwnIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("plain") << "0905073" << true;
+        QTest::newRow("with the suffix of a second job") << "0905073-2" << true;
+        QTest::newRow("parent folders") << "../../precious" << false;
+        QTest::newRow("Windows separators") << "..\\..\\precious" << false;
+        QTest::newRow("a name") << "precious" << false;
+        QTest::newRow("trailing line break") << "0905073\n" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("suffix without a number") << "0905073-" << false;
+        QTest::newRow("two suffixes") << "0905073-2-3" << false;
+    }
+    void restoreTakesOnlyTheProgramsOwnIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, taken);
+        w->addJobToQueue(makeJob(homePath(), QStringLiteral("1200010")));
+        w->addJobToQueue(makeJob(homePath(), QStringLiteral("1200011")));
+        // The script where the raw id puts it, so that only the id's form
+        // can drop the job.
+        writeFile(platform::dataFolder() + QStringLiteral("/job-%1/%1.vpy").arg(id), "clip = None\n");
+        // The files the raw id would name for its temporary video and source index.
+        QDir().mkpath(platform::tempFolder());
+        const QString temp = platform::tempFolder() + QLatin1Char('/') + id;
+        const QStringList precious{writeFile(temp + QStringLiteral(".mkv"), "keep"),
+                                   writeFile(temp + QStringLiteral(".lwi"), "keep")};
+        writeSetting(QStringLiteral("jobid"), QVariantList{id, QStringLiteral("1200011")});
+        restart();
+        const QStringList expected = taken ? QStringList{id, QStringLiteral("1200011")}
+                                           : QStringList{QStringLiteral("1200011")};
+        QCOMPARE(*w->jobIds, expected);
+        QCOMPARE(errorLines().filter(QStringLiteral("Error: A saved job with the invalid ID \"")).size(),
+                 taken ? 0 : 1);
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
+        QCOMPARE(stored("jobid").toList(), texts(expected));
+        for (const QString &file : precious) {
+            QFile kept(file);
+            QVERIFY2(kept.open(QIODevice::ReadOnly) && kept.readAll() == "keep", qPrintable(file));
+        }
     }
 
     void statusOfMissingRowIsEmpty()

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace queuerunfixture;
 
@@ -19,6 +20,22 @@ namespace {
 qint64 fileSize(const QString &path)
 {
     return QFileInfo(path).size();
+}
+
+// A file of the user's beside the jobs' files: made with `path`, then read
+// back (empty path) to see that it is unchanged.
+QString jobqueueOtherFile(const QString &path)
+{
+    static QString made;
+    if (!path.isEmpty()) {
+        made = path;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("a file of the user's");
+    }
+    QFile file(made);
+    return file.open(QIODevice::ReadOnly) ? made + QLatin1Char(':') + QString::fromLatin1(file.readAll())
+                                          : QString();
 }
 
 } // namespace
@@ -172,33 +189,63 @@ private slots:
         QCOMPARE(lines.count("All jobs in the queue are completed."), 1);
     }
 
-    // A job whose run does not end cleanly fails, keeps its source even with
-    // automatic deletion on, and the queue goes on with the next job.
+    // A job whose run does not end cleanly, or whose output is not whole,
+    // fails, keeps its source even with automatic deletion on, leaves no
+    // broken output and no other file of the user's changed, and the queue
+    // goes on with the next job. `message`: what the failure's box and red
+    // line say (not checked where it is the general failure box).
     void failingJob_data()
     {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<bool>("audio");
-        QTest::newRow("frame server fails, one pass") << "fail" << false;
-        QTest::newRow("frame server fails, muxing pass follows") << "fail" << true;
-        QTest::newRow("frame server stops early") << "stop" << false;
-        QTest::newRow("encoder crashes") << "crash" << false;
-        QTest::newRow("output cannot be written") << "unwritable" << false;
-        QTest::newRow("muxing pass cannot write the output") << "unwritable" << true;
-        QTest::newRow("script deleted") << "noscript" << true;
+        QTest::addColumn<QString>("message");
+        const QString shortOutput = "output is 0.2 s long, the source 2.0 s";
+        QTest::newRow("frame server fails, one pass") << "fail" << false << QString();
+        QTest::newRow("frame server fails, muxing pass follows") << "fail" << true << QString();
+        QTest::newRow("frame server stops early") << "stop" << false << shortOutput;
+        QTest::newRow("frame server stops early, muxing pass follows") << "stop" << true << shortOutput;
+        QTest::newRow("encoder crashes") << "crash" << false << QString();
+        QTest::newRow("output cannot be written") << "unwritable" << false << QString();
+        QTest::newRow("muxing pass cannot write the output") << "unwritable" << true << QString();
+        QTest::newRow("script deleted") << "noscript" << true << QString();
+        QTest::newRow("old output cannot be removed") << "locked" << false
+                                                      << "The old output file \"%1\" of job %2 could not be removed";
+        QTest::newRow("old output cannot be removed, muxing pass follows")
+            << "locked" << true << "The old output file \"%1\" of job %2 could not be removed";
+        QTest::newRow("disk full while the output is written") << "full" << false << QString();
     }
     void failingJob()
     {
         QFETCH(QString, cause);
         QFETCH(bool, audio);
+        QFETCH(QString, message);
         Morvantix &w = *f.window;
         w.ui->AutoDelSourceCB->setChecked(true);
         const QString bad = makeSource(f.media + "/bad-src.mkv", true, 2);
+        const qint64 badSize = fileSize(bad);
         const QString good = makeSource(f.media + "/good-src.mkv");
+        const QString other = jobqueueOtherFile(f.media + "/other.mkv");
         JobShape shape;
         shape.audio = audio;
         shape.duration = QTime(0, 0, 2);
-        const QString outBase = cause == "unwritable" ? f.media + "/missing-folder/bad" : f.media + "/bad";
+        QString outBase = f.media + "/bad";
+        if (cause == "unwritable")
+            outBase = f.media + "/missing-folder/bad";
+        std::unique_ptr<testenv::ReadOnlyFolder> locked;
+        if (cause == "locked") {
+            // An earlier file at the output path, in a folder where it cannot
+            // be removed (a player holding it open does the same on Windows).
+            outBase = f.media + "/locked/bad";
+            QDir().mkpath(f.media + "/locked");
+            QFile old(outBase + ".mkv");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an earlier output");
+            old.close();
+            locked = std::make_unique<testenv::ReadOnlyFolder>(f.media + "/locked");
+            QVERIFY(locked->isLocked());
+        }
         const QString badId = addJob(w, bad, outBase, shape);
+        message = message.arg(outBase + ".mkv", badId);
         if (cause == "unwritable" && audio) {
             // The video run still writes the temporary video; only the
             // muxing pass names the unwritable output.
@@ -208,10 +255,9 @@ private slots:
 
         if (cause == "fail")
             qputenv("MORVANTIX_VSPIPE_FAIL", "1");
-        if (cause == "stop") {
+        // The frame server ends after 5 of the 50 frames, with exit code 0.
+        if (cause == "stop")
             qputenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES", "5");
-            qputenv("MORVANTIX_VSPIPE_FAIL", "1");
-        }
         if (cause == "noscript")
             QVERIFY(QFile::remove(jobScriptPath(badId)));
         // The first box is the failure's: from then on the stand-in works.
@@ -227,6 +273,17 @@ private slots:
             QVERIFY(w.loader->encodeProcess->waitForStarted(10000));
             ::kill(pid_t(w.loader->encodeProcess->processId()), SIGKILL);
             QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+        } else if (cause == "full") {
+            // The disk fills up after the output's first 16 kB: ffmpeg may
+            // write no more to it than that.
+            w.ui->StartBttn->click();
+            QVERIFY(w.loader->encodeProcess);
+            QVERIFY(w.loader->encodeProcess->waitForStarted(10000));
+            const struct rlimit limit{16384, 16384};
+            QCOMPARE(::prlimit(pid_t(w.loader->encodeProcess->processId()), RLIMIT_FSIZE, &limit,
+                               nullptr),
+                     0);
+            QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
         } else {
             QVERIFY(runQueue(w));
         }
@@ -234,6 +291,23 @@ private slots:
         QCOMPARE(statuses(w), (QStringList{JobFailed, JobFinished}));
         QCOMPARE(w.jobStates->value(0), JobFailed);
         QVERIFY(QFile::exists(bad));
+        QCOMPARE(fileSize(bad), badSize);
+        QCOMPARE(jobqueueOtherFile(QString()), other);
+        if (cause == "locked") {
+            // The earlier file is left as it was, and nothing was encoded.
+            QFile old(outBase + ".mkv");
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("an earlier output"));
+            QVERIFY(!processLogText(badId).contains("General process logs"));
+        } else {
+            // A failed run leaves no output that looks like a video.
+            QVERIFY(!QFile::exists(outBase + ".mkv"));
+        }
+        if (!message.isEmpty()) {
+            QVERIFY2(!f.hooks->boxTexts().filter(message).isEmpty(), qPrintable(f.hooks->boxTexts().join('\n')));
+            const QStringList red = startupwindow::logLines(w).filter("Error: Job " + badId + " failed");
+            QVERIFY2(!red.filter(message).isEmpty(), qPrintable(red.join('\n')));
+        }
         QVERIFY(!QFile::exists(good)); // deleted after its job finished
         QVERIFY(!QFile::exists(tempVideoPath(badId)));
         QVERIFY(probe(f.media + "/good-out.mkv").duration > 0.8);
@@ -242,10 +316,53 @@ private slots:
         QVERIFY(lines.contains("Deleting source file for job " + goodId));
         QVERIFY(!f.hooks->boxTexts().isEmpty());
         QCOMPARE(f.hooks->boxTexts().last(), QStringLiteral("No more jobs to process."));
-        if (cause == "fail" || cause == "stop")
+        if (cause == "fail")
             QVERIFY(processLogText(badId).contains("vspipe ended with exit code 1"));
+        if (cause == "stop")
+            QVERIFY(processLogText(badId).contains("Output check failed: " + message + "."));
         if (cause == "crash")
             QVERIFY(processLogText(badId).contains("ffmpeg crashed or was stopped"));
+    }
+
+    // Outputs that are whole although their length is not the stored
+    // duration: the job finishes, and only then is its source deleted.
+    void wholeOutputFinishes_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("source duration unknown") << "unknown";
+        QTest::newRow("source's audio outlasts its video") << "longAudio";
+        QTest::newRow("two passes, muxing pass follows") << "twoPass";
+    }
+    void wholeOutputFinishes()
+    {
+        QFETCH(QString, shape);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        JobShape job;
+        job.duration = QTime(0, 0, 2);
+        QString source = f.media + "/src.mkv";
+        if (shape == "longAudio") {
+            // The stored duration is the container's: the tone's 3 s.
+            QVERIFY(!testenv::makeClip(source, {"testsrc2=size=160x120:rate=25:duration=2",
+                                                "sine=frequency=440:duration=3"},
+                                       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                        "yuv420p", "-c:a", "flac"})
+                         .isEmpty());
+            job.duration = QTime(0, 0, 3);
+        } else {
+            QVERIFY(!makeSource(source, true, 2).isEmpty());
+        }
+        if (shape == "unknown")
+            job.duration = QTime();
+        if (shape == "twoPass")
+            job.kind = Kind::TwoPass;
+        const QString id = addJob(w, source, f.media + "/out", job);
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+        QVERIFY(processLogText(id).contains("Output check: the output is whole."));
+        QVERIFY(!QFile::exists(source));
+        QVERIFY(startupwindow::logLines(w).contains("Deleting source file for job " + id));
+        QVERIFY(probe(f.media + "/out.mkv").duration > 1.8);
     }
 
     // An output path that names the source would delete the source when the
@@ -281,6 +398,56 @@ private slots:
         QVERIFY(sawFrames);
         QVERIFY(w.previewDialog->isVisible());
         QVERIFY(!QDir(platform::dataFolder() + "/Preview").exists());
+    }
+
+    // "Cancel" asks about the job running at that moment. Answered after
+    // that job has ended (the next one running), Yes cancels nothing; answered
+    // while it still runs, it cancels that job and the queue goes on.
+    void cancelQuestionBelongsToItsJob_data()
+    {
+        QTest::addColumn<bool>("endsWhileAsked");
+        QTest::newRow("the job ends while the question is open") << true;
+        QTest::newRow("the job still runs at the answer") << false;
+    }
+    void cancelQuestionBelongsToItsJob()
+    {
+        QFETCH(bool, endsWhileAsked);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString first = makeSource(f.media + "/first.mkv");
+        const QString second = makeSource(f.media + "/second.mkv");
+        const QString firstId = addJob(w, first, f.media + "/first-out");
+        const QString secondId = addJob(w, second, f.media + "/second-out");
+        f.hooks->answer = [&](const MessageBoxRequest &r) -> QMessageBox::StandardButton {
+            if (r.title != QLatin1String("Cancel confirmation"))
+                return QMessageBox::Ok;
+            // The box's own event loop: the queue goes on meanwhile.
+            QElapsedTimer asked;
+            asked.start();
+            while (endsWhileAsked && w.jobStatus(1) != JobActive && asked.elapsed() < 60000)
+                QTest::qWait(20);
+            return QMessageBox::Yes;
+        };
+        w.ui->StartBttn->click();
+        QCOMPARE(w.jobStatus(0), JobActive);
+        w.ui->CancelBttn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+
+        const QStringList lines = startupwindow::logLines(w);
+        if (endsWhileAsked) {
+            QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+            QVERIFY(f.hooks->boxTexts().contains(
+                "Job " + firstId + " ended before it could be canceled, so no job was canceled."));
+            QVERIFY(lines.filter("canceled by user").isEmpty());
+            QVERIFY(!QFile::exists(second)); // deleted after its true success
+        } else {
+            QCOMPARE(statuses(w), (QStringList{JobCanceled, JobFinished}));
+            QCOMPARE(w.jobStates->value(0), JobCanceled);
+            QVERIFY(lines.contains("Job " + firstId + " canceled by user"));
+            QVERIFY(QFile::exists(first));
+        }
+        QVERIFY(!lines.contains("Job " + secondId + " canceled by user"));
+        QCOMPARE(w.jobStates->value(1), JobFinished);
     }
 
     void noWaitingJob()

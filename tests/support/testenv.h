@@ -43,3 +43,28 @@ QString runFfprobe(const QStringList &args, QString *err = nullptr);
 QString buildDir();
 
 } // namespace testenv
+
+namespace testenv {
+
+// A folder in which nothing can be created, removed or renamed while the
+// object lives: its permissions are taken away and, for a test run as root
+// (whom permissions do not stop), its immutable attribute is set. Both are
+// undone by the destructor.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    // Whether the folder really refuses changes (checked by trying one).
+    bool isLocked() const { return m_locked; }
+
+private:
+    bool setImmutable(bool on);
+    QString m_path;
+    bool m_immutable = false;
+    bool m_locked = false;
+};
+
+} // namespace testenv

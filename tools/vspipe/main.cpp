@@ -19,6 +19,8 @@
 //   MORVANTIX_VSPIPE_FAIL=CODE            after the output, report a failure
 //                                         and exit with CODE (1 when CODE is
 //                                         not a number from 1 to 255)
+//   MORVANTIX_VSPIPE_REALTIME=1           render no faster than the clip's
+//                                         own frame rate
 #include "evaluator.h"
 #include "pyscript.h"
 #include "source.h"

@@ -210,9 +210,13 @@ int renderClip(const vsscript::Clip &clip, const std::string &outPath, long long
     chain += std::string("format=") + clip.format->pixFmt;
 
     std::vector<std::string> args = {"ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error",
-                                     "-noautorotate", "-i", fileUrl(clip.source.path),
+                                     "-noautorotate"};
+    // As a slow filter chain would: the frames come no faster than the clip's rate.
+    if (const char *realTime = std::getenv("MORVANTIX_VSPIPE_REALTIME"); realTime && *realTime)
+        args.push_back("-re");
+    args.insert(args.end(), {"-i", fileUrl(clip.source.path),
                                      "-map", "0:" + std::to_string(clip.source.streamIndex),
-                                     "-an", "-sn", "-dn", "-vf", chain, "-fps_mode", "passthrough"};
+                                     "-an", "-sn", "-dn", "-vf", chain, "-fps_mode", "passthrough"});
     if (stopAfterFrames >= 0) {
         args.push_back("-frames:v");
         args.push_back(std::to_string(stopAfterFrames));

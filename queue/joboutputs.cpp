@@ -1,0 +1,165 @@
+// What a job's run writes: the output and the temporary video start from
+// nothing when the job starts, a failed run leaves no broken output behind,
+// and a job counts as finished only once its output has been checked.
+#include "queuerun.h"
+
+#include "ffloader.h"
+#include "jobcreation.h"
+#include "jobmodel.h"
+#include "jobpaths.h"
+#include "jobtimes.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "notifier.h"
+#include "outputcheck.h"
+#include "paths.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace queuerun {
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Morvantix error");
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The files a job reads: its source and every "-i" input of its lists
+// (extra audio and subtitle files), but not its own temporary video or the
+// frame server's pipe.
+QStringList jobInputFiles(const Morvantix *w, int row)
+{
+    QStringList files{w->jobInputs->value(row)};
+    const QString temp = w->jobTemps->value(row);
+    for (const QStringList &args : {argList(w->jobVideoArgs, row), argList(w->jobAudioArgs, row)}) {
+        for (int i = 0; i + 1 < args.size(); ++i) {
+            const QString file = args.at(i + 1);
+            if (args.at(i) == QLatin1String("-i") && file != QLatin1String("-")
+                && !sameFilePath(file, temp) && !files.contains(file))
+                files << file;
+        }
+    }
+    return files;
+}
+
+// Removes an old file at `path`; false when one is there and stays.
+bool removeOld(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFile::remove(path);
+}
+
+} // namespace
+
+QString clearJobOutputs(Morvantix *window, int row)
+{
+    EncoderRunWatch::JobFacts &facts = encoderWatch(window).job;
+    facts.ownsOutput = false;
+    const QString id = window->jobIds->value(row);
+    const QString output = window->jobOutputs->value(row);
+    for (const QString &input : jobInputFiles(window, row)) {
+        if (sameFilePath(output, input))
+            return QStringLiteral("The output file \"%1\" of job %2 is one of the job's own input "
+                                  "files, so the job was not started and the file was left as it "
+                                  "is. Remove the job and add it again with another output path.")
+                .arg(shown(output), id);
+    }
+    if (!removeOld(output))
+        return QStringLiteral("The old output file \"%1\" of job %2 could not be removed, so the job "
+                              "was not started and the file was left as it is. Close any program "
+                              "that has it open and check that its folder can be written, then "
+                              "reset the job.")
+            .arg(shown(output), id);
+    const QString temp = window->jobTemps->value(row);
+    if (!temp.isEmpty() && !removeOld(temp))
+        return QStringLiteral("The old temporary video \"%1\" of job %2 could not be removed, so "
+                              "the job was not started. Check that the file is not in use, then "
+                              "reset the job.")
+            .arg(shown(temp), id);
+    facts.ownsOutput = true;
+    return QString();
+}
+
+void failJobStart(Morvantix *window, int row, const QString &reason)
+{
+    const QString id = window->jobIds->value(row);
+    encoderWatch(window).job.startFailure = reason;
+    window->processLog(QStringLiteral("The job could not be started: ") + reason);
+    window->userLog(QStringLiteral("Error: Job %1 failed. ").arg(id) + reason, false, true);
+    window->setJobStatus(row, JobFailed);
+    answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle, reason, QMessageBox::Ok,
+                                    QMessageBox::Open),
+                     id);
+}
+
+void removeIncompleteOutput(Morvantix *window, int row)
+{
+    const QString output = window->jobOutputs->value(row);
+    if (!encoderWatch(window).job.ownsOutput || !QFileInfo::exists(output))
+        return;
+    if (QFile::remove(output))
+        window->userLog(QStringLiteral("Removed the incomplete output file of job %1.")
+                            .arg(window->jobIds->value(row)));
+}
+
+QString finishedOutputProblem(Morvantix *window, int row)
+{
+    OutputExpectation expected;
+    expected.duration = jobDuration(row);
+    expected.frameRate = jobFrameRate(row).trimmed().toDouble();
+    expected.reportedFrames = encoderWatch(window).job.videoFrames;
+    const QString problem =
+        checkFinishedOutput(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
+                            window->jobOutputs->value(row), window->jobInputs->value(row), expected);
+    window->processLog(problem.isEmpty() ? QStringLiteral("Output check: the output is whole.")
+                                         : QStringLiteral("Output check failed: ") + problem + QLatin1Char('.'));
+    return problem;
+}
+
+void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
+{
+    const QString id = window->jobIds->value(row);
+    if (window->ui->NotificationCB->isChecked())
+        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
+                             QStringLiteral("See the process logs for this job for full details."));
+    setProgressCell(window, row, QStringLiteral("0%"));
+    window->setJobStatus(row, JobFailed);
+    window->userLog(QStringLiteral("Error: Job %1 failed: its %2. The source file was kept.")
+                        .arg(id, problem),
+                    false, true);
+    answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle,
+                                    QStringLiteral("The output of job %1 is not complete: %2. The "
+                                                   "source file was kept.\nClick \"Open\" below to "
+                                                   "see the associated process logs.")
+                                        .arg(id, problem),
+                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
+                     id);
+}
+
+void abandonRunningJob(Morvantix *window)
+{
+    FFLoader *loader = window->loader;
+    loader->blockSignals(true);
+    loader->endAllRuns();
+    const int row = loader->jobRow;
+    const QString status = window->jobStatus(row);
+    if (status.contains(JobActive) || status.contains(JobPaused)) {
+        const QString id = window->jobIds->value(row);
+        removeIncompleteOutput(window, row);
+        QFile::remove(jobFilePath(JobFile::TempVideo, id));
+        QFile::remove(jobFilePath(JobFile::SourceIndex, id));
+        QDir(previewFolder()).removeRecursively();
+    }
+    window->saveJobStates();
+}
+
+} // namespace queuerun

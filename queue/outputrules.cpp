@@ -1,0 +1,133 @@
+// The checks of "Add job" on the files a new job would write: an output is
+// never one of the job's other input files, never the output of a job still
+// in the queue, and only a file that can really be created, so that no
+// user's file is overwritten by surprise and no encode runs for nothing.
+#include "jobcreation.h"
+
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include "filesystem.h"
+
+namespace {
+
+constexpr int HevcEncoder = 1;
+constexpr int AudioEncode = 1;    // AudioDD
+constexpr int SubtitleEncode = 2; // SubtitlesDD
+
+bool refuse(Morvantix *w, const QString &text)
+{
+    showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"), text, QMessageBox::Ok);
+    return false;
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The files besides the source that the job reads: the extra audio and
+// subtitle sources of its queued tracks and its HDR10+ and Dolby Vision
+// metadata files.
+QStringList otherJobInputs(const Morvantix *w)
+{
+    const MainWindowUi *ui = w->ui;
+    QStringList files;
+    const bool tracks = (ui->AudioCB->isChecked() && ui->AudioDD->currentIndex() == AudioEncode)
+        || (ui->SubtitlesCB->isChecked() && ui->SubtitlesDD->currentIndex() == SubtitleEncode);
+    if (tracks)
+        files << *w->extraInputs;
+    if (ui->VideoEncDD->currentIndex() == HevcEncoder) {
+        if (ui->HDRMetadataGB->isChecked() && !ui->DynamicHDRTxtBox->text().isEmpty())
+            files << ui->DynamicHDRTxtBox->text();
+        if (ui->DBVisionGB->isChecked() && !ui->RpuTxtBox->text().isEmpty())
+            files << ui->RpuTxtBox->text();
+    }
+    return files;
+}
+
+bool notAnInput(Morvantix *w, const QString &output)
+{
+    for (const QString &input : otherJobInputs(w)) {
+        if (sameFilePath(output, input))
+            return refuse(w, QStringLiteral("The output file \"%1\" is one of this job's input "
+                                            "files. Choose another output path.")
+                                 .arg(shown(output)));
+    }
+    return true;
+}
+
+bool notQueuedOutput(Morvantix *w, const QString &output)
+{
+    const int row = queuedJobWithOutput(w, output);
+    if (row < 0)
+        return true;
+    return refuse(w, QStringLiteral("The output file \"%1\" is already the output of job %2 in "
+                                    "the queue. Choose another output path, or remove job %2 "
+                                    "first.")
+                         .arg(shown(output), w->jobIds->value(row)));
+}
+
+bool creatable(Morvantix *w, const QString &output)
+{
+    const QString folder = shown(QFileInfo(QDir::fromNativeSeparators(output)).absolutePath());
+    switch (platform::newFileProblem(output)) {
+    case platform::NewFileProblem::None:
+        return true;
+    case platform::NewFileProblem::FolderMissing:
+        return refuse(w, QStringLiteral("The output folder \"%1\" does not exist. Create it or "
+                                        "choose another output folder.")
+                             .arg(folder));
+    case platform::NewFileProblem::FolderNotWritable:
+        return refuse(w, QStringLiteral("Files cannot be written to the output folder \"%1\". "
+                                        "Choose a folder that you can write to.")
+                             .arg(folder));
+    case platform::NewFileProblem::NameTooLong:
+        return refuse(w, QStringLiteral("The output file name \"%1\" is longer than the file "
+                                        "system of its folder allows. Choose a shorter name.")
+                             .arg(QFileInfo(output).fileName()));
+    case platform::NewFileProblem::PathTooLong:
+        return refuse(w, QStringLiteral("The output path \"%1\" is longer than the system allows. "
+                                        "Choose a shorter name or a folder nearer the top.")
+                             .arg(shown(output)));
+    }
+    return true;
+}
+
+} // namespace
+
+int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow)
+{
+    for (int row = 0; row < w->jobCount(); ++row) {
+        const QString status = w->jobStatus(row);
+        if (row == exceptRow || status.contains(JobFailed) || status.contains(JobCanceled))
+            continue;
+        if (sameFilePath(output, w->jobOutputs->value(row)))
+            return row;
+    }
+    return -1;
+}
+
+bool outputsCanBeWritten(Morvantix *w, const QStringList &outputs)
+{
+    for (int i = 0; i < outputs.size(); ++i) {
+        const QString &output = outputs.at(i);
+        for (int j = 0; j < i; ++j) {
+            if (sameFilePath(output, outputs.at(j)))
+                return refuse(w, QStringLiteral("Two files of the batch would be written to the "
+                                                "same output file \"%1\".")
+                                     .arg(shown(output)));
+        }
+        if (!notAnInput(w, output) || !notQueuedOutput(w, output) || !creatable(w, output))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,210 @@
+// The built program's lifetime, with its real window on a display of its
+// own: a saved queue is restored, Start is pressed, and the program is then
+// killed or asked by the system to end during the encode. No tool of that run
+// may be left, and the queue comes back whole on the next start, whose job
+// then runs to a whole output. A second copy on the same account refuses to
+// start and changes nothing.
+#include "programfixture.h"
+#include "queuerunfixture.h"
+
+#include "jobpaths.h"
+
+#include <QDirIterator>
+
+using namespace programfixture;
+
+namespace {
+
+// The Start button's centre in the window (the form's fixed geometry).
+const QStringList StartButton{QStringLiteral("706"), QStringLiteral("338")};
+
+// Files under a folder with their sizes and modification times.
+QStringList filesWithTimes(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(info.filePath())
+                     .arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLifetime : public QObject
+{
+    Q_OBJECT
+
+    queuerunfixture::Fixture f;
+    std::unique_ptr<OwnDisplay> display;
+    QString home;
+    QString jobId;
+    QString source;
+    QString output;
+
+    QString storeFile() const { return home + QStringLiteral("/.config/Pellwyn/Morvantix.conf"); }
+
+    // A saved queue of one job on a 30 s source, made by a window of this
+    // test program that is gone before the program starts.
+    void saveQueue()
+    {
+        source = queuerunfixture::makeSource(f.media + QStringLiteral("/long.mkv"), true, 30);
+        QVERIFY(!source.isEmpty());
+        output = f.media + QStringLiteral("/out.mkv");
+        queuerunfixture::JobShape shape;
+        shape.duration = QTime(0, 0, 30);
+        jobId = queuerunfixture::addJob(*f.window, source, f.media + QStringLiteral("/out"), shape);
+        f.window.reset();
+    }
+
+    // The program up with its window shown; the window's id.
+    QString waitForWindow(const QProcess &program)
+    {
+        QString window;
+        QElapsedTimer timer;
+        timer.start();
+        while (window.isEmpty() && program.state() == QProcess::Running && timer.elapsed() < 60000) {
+            QTest::qWait(100);
+            window = windowOf(*display, program.processId());
+        }
+        return window;
+    }
+
+    void pressStart(const QString &window)
+    {
+        xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
+                              + StartButton + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // The encode of the job runs: ffmpeg fed by the frame server, which runs
+    // its own ffmpeg.
+    static bool encodeRuns(const QString &home)
+    {
+        const QStringList running = names(processesOfHome(home));
+        return running.filter(QStringLiteral("vspipe")).size() == 1
+            && running.filter(QStringLiteral("ffmpeg")).size() == 2;
+    }
+
+    void checkQueueAsSaved(const QString &state)
+    {
+        QCOMPARE(storedQueueKey(home, "jobid").toList(), QVariantList{jobId});
+        QCOMPARE(storedQueueKey(home, "state").toList(), QVariantList{state});
+        QVERIFY(QFile::exists(jobScriptPath(jobId)));
+        QVERIFY(QFile::exists(source));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        display = std::make_unique<OwnDisplay>();
+        QVERIFY2(!display->name().isEmpty(), "Xvfb did not start");
+    }
+    void init()
+    {
+        f.setUp();
+        home = f.home->path();
+    }
+    void cleanup()
+    {
+        killProcessesOfHome(home);
+        f.tearDown();
+    }
+    void cleanupTestCase() { display.reset(); }
+
+    void toolsEndWithTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("handled"); // the program ends by itself
+        QTest::newRow("killed (SIGKILL)") << int(SIGKILL) << false;
+        QTest::newRow("terminated (SIGTERM, as at log-out)") << int(SIGTERM) << true;
+        QTest::newRow("interrupted (SIGINT)") << int(SIGINT) << true;
+        QTest::newRow("hung up (SIGHUP)") << int(SIGHUP) << true;
+    }
+    void toolsEndWithTheProgram()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, handled);
+        saveQueue();
+        QProcess program;
+        startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_REALTIME=1")});
+        const QString window = waitForWindow(program);
+        QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
+        pressStart(window);
+        QTRY_VERIFY_WITH_TIMEOUT(encodeRuns(home), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(jobFilePath(JobFile::TempVideo, jobId)), 20000);
+
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(20000));
+        if (handled) {
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+            // What the run had written so far is gone with it.
+            QVERIFY(!QFile::exists(jobFilePath(JobFile::TempVideo, jobId)));
+            QVERIFY(!QFile::exists(output));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(processesOfHome(home).isEmpty(),
+                                  qPrintable(names(processesOfHome(home)).join(' ')), 10000);
+        checkQueueAsSaved(JobWaiting);
+
+        // The next start takes over the lock of a killed copy, restores the
+        // job, and runs it to a whole output.
+        QProcess next;
+        startProgram(next, home, display.get());
+        const QString nextWindow = waitForWindow(next);
+        QVERIFY2(!nextWindow.isEmpty(), next.readAllStandardError().constData());
+        checkQueueAsSaved(JobWaiting);
+        pressStart(nextWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(storedQueueKey(home, "state").toList() == QVariantList{JobFinished},
+                                 90000);
+        QVERIFY(qAbs(queuerunfixture::probe(output).duration - 30.0) < 0.2);
+        ::kill(pid_t(next.processId()), SIGTERM);
+        QVERIFY(next.waitForFinished(20000));
+        QCOMPARE(next.exitCode(), 0);
+    }
+
+    void secondCopyRefusesAndChangesNothing()
+    {
+        saveQueue();
+        QProcess first;
+        startProgram(first, home, display.get());
+        QVERIFY(!waitForWindow(first).isEmpty());
+        const QByteArray store = fileBytes(storeFile());
+        const QStringList files = filesWithTimes(home);
+        QVERIFY(!store.isEmpty());
+
+        QProcess second;
+        startProgram(second, home, display.get());
+        const QString box = waitForWindow(second);
+        QVERIFY(!box.isEmpty());
+        // The box says so, and standard error too.
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += second.readAllStandardError()).contains("already running"),
+                                  said.constData(), 10000);
+        xdotool(*display, {QStringLiteral("windowfocus"), box});
+        xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+
+        QCOMPARE(fileBytes(storeFile()), store);
+        QCOMPARE(filesWithTimes(home), files);
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestLifetime)
+#include "tst_lifetime.moc"
