@@ -18,6 +18,7 @@
 #include "outputcontainer.h"
 #include "paths.h"
 #include "stores.h"
+#include "trackcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,6 +234,37 @@ QString subtitleNotInContainerText(const QString &codec, const QString &containe
 {
     return QStringLiteral("The %1 subtitle codec is not supported in the %2 output container.")
         .arg(codec, container);
+}
+
+// Every queued track must fit the container as well, not only the encoder
+// item shown now: a track encoded to another codec or copied from its source
+// that the container cannot hold would make the muxing pass fail every time.
+bool queuedTracksFit(Morvantix *w, const QString &container)
+{
+    const MainWindowUi *ui = w->ui;
+    if (ui->BatchCB->isChecked())
+        return true;
+    if (ui->AudioCB->isChecked() && ui->AudioDD->currentIndex() == AudioEncode) {
+        for (int row = 0; row < ui->AudioQueue->rowCount(); ++row) {
+            const QString codec = queuedTrackCodec(ui->AudioQueue, row);
+            if (codec.isEmpty())
+                continue; // a row the track lists do not describe; refused later
+            const bool encoded = row < w->audioTrackEncode->size() && w->audioTrackEncode->at(row);
+            const int number = encoded ? audioEncoderNumber(codec) : audioCodecNumber(codec);
+            if (!audioCodecFitsContainer(number, container))
+                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container), true);
+        }
+    }
+    if (ui->SubtitlesCB->isChecked() && ui->SubtitlesDD->currentIndex() == SubtitleEncode) {
+        for (int row = 0; row < ui->SubtitleQueue->rowCount(); ++row) {
+            const bool encoded =
+                row < w->subtitleTrackEncode->size() && w->subtitleTrackEncode->at(row);
+            const QString codec = queuedTrackCodec(ui->SubtitleQueue, row);
+            if (!encoded && !codec.isEmpty() && !subtitleCodecFitsContainer(codec, container))
+                return refuse(w, ErrorTitle, subtitleNotInContainerText(codec, container), true);
+        }
+    }
+    return true;
 }
 
 // Checks 17 to 23 of a single source: its audio, bit depth and subtitles
@@ -453,7 +485,7 @@ bool jobChecksPass(Morvantix *w, const QString &container)
     if (!outputsAreNotSources(w, outputs) || !outputsCanBeWritten(w, outputFiles)
         || !overwriteConfirmed(w, outputs))
         return false;
-    return streamChecksPass(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
+    return streamChecksPass(w, container) && queuedTracksFit(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
         && encoderChecksPass(w);
 }
 

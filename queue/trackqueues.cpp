@@ -17,6 +17,7 @@
 #include "messagebox.h"
 #include "stores.h"
 #include "tablemenu.h"
+#include "trackcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,6 +198,7 @@ void appendTrack(Morvantix *w, const TrackQueue &q, const QString &codecWhenEnco
     q.table->setItem(row, 0,
                      trackItem(QStringLiteral("Track %1 - %2 - %3")
                                    .arg(QString::number(row + 1), language, codec)));
+    q.table->item(row, 0)->setData(TrackCodecRole, codec);
 
     // A file joins extraInputs the first time this kind of track uses it.
     if (!q.files->contains(src)) {

@@ -295,6 +295,28 @@ QList<Refusal> refusals()
                  },
                  ErrorTitle, "The srt subtitle codec is not supported in the .mp4 output container.",
                  OkHelp}
+      << Refusal{"a queued SRT subtitle track copied into .mp4",
+                 [](Fixture &f) {
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(2);
+                     f.w->ui->SubtitleEncodingGB->setChecked(false);
+                     f.queueSubtitle(sourcePath, 0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                 },
+                 ErrorTitle, "The SRT subtitle codec is not supported in the .mp4 output container.",
+                 OkHelp}
+      << Refusal{"a queued FLAC track into .mp4 while AAC is chosen",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(1);
+                     f.w->ui->EncodingAudioGB->setChecked(true);
+                     f.w->ui->AudioEncoderDD->setCurrentText(QStringLiteral("FLAC"));
+                     f.queueAudio(sourcePath, 0);
+                     f.w->ui->AudioEncoderDD->setCurrentText(QStringLiteral("AAC"));
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                 },
+                 ErrorTitle, "FLAC audio codec isn't supported with the .mp4 output container.",
+                 OkHelp}
       << Refusal{"muxing a batch",
                  [](Fixture &f) {
                      batchOn(f);
@@ -672,7 +694,7 @@ private slots:
         QTest::newRow("odd upscaled height, upscaling off") << 0;
         QTest::newRow("Intel Arc for interpolation and upscaling") << 1;
         QTest::newRow("Dolby Vision chain complete") << 2;
-        QTest::newRow("a subtitle track copied into .mp4") << 3;
+        QTest::newRow("an SRT subtitle track copied into .mkv") << 3;
         QTest::newRow("DTS audio into .avi") << 4;
     }
     void acceptedCombinations()
@@ -703,7 +725,7 @@ private slots:
             ui->SubtitlesDD->setCurrentIndex(2);
             ui->SubtitleEncodingGB->setChecked(false);
             queueSubtitle(sourcePath, 0);
-            ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+            ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mkv"));
             break;
         case 4:
             ui->AudioCB->setChecked(true);

@@ -65,6 +65,9 @@ private slots:
             program.waitForFinished(5000);
             QFAIL("the program did not end when asked to");
         }
+        // It saves its queue and ends by itself, not by the signal.
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
         QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
     }
 };
