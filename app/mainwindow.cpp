@@ -13,6 +13,7 @@
 
 #include "ffloader.h"
 
+#include "adapters.h"
 #include "system.h"
 
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -50,6 +52,9 @@ void connectAll(Morvantix *window, std::initializer_list<Connection> table)
 Morvantix::Morvantix(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The adapter list of step 12 is read while the form is built.
+    platform::prefetchGraphicsAdapters();
+
     // 1-2. The form record, filled by the form code with every control and text.
     ui = new MainWindowUi();
     ::setupUi(ui, this);
@@ -221,8 +226,10 @@ Morvantix::Morvantix(QWidget *parent)
     loadSettings();
 
     // 19. Update check, as the loaded preference says.
+    // The request (and the network set-up it needs) waits until the event
+    // loop runs; the window is shown first.
     if (ui->UpdateOptCB->isChecked())
-        sendUpdateRequest();
+        QTimer::singleShot(0, this, &Morvantix::sendUpdateRequest);
     else
         userLog(QStringLiteral("The user had selected to opt-out of automatically checking for "
                                "updates in preferences. Skipping update search..."));
@@ -230,7 +237,8 @@ Morvantix::Morvantix(QWidget *parent)
     // 20. Rebuild the job table from the loaded lists.
     restoreJobQueue();
 
-    // 21. The store holds the queue as restored.
+    // 21. The store holds the queue as restored (written only where the
+    // restore changed it).
     adjustJobColumnWidths();
     syncSavedJobLists();
     saveJobQueue();

@@ -1,5 +1,8 @@
 #include "adapters.h"
 
+#include <future>
+#include <mutex>
+
 #ifdef Q_OS_WIN
 #include <dxgi.h>
 #include <windows.h>
@@ -15,6 +18,13 @@ std::optional<QStringList> &injected()
 {
     static std::optional<QStringList> list;
     return list;
+}
+
+std::mutex prefetchLock;
+std::future<QStringList> &prefetched()
+{
+    static std::future<QStringList> pending;
+    return pending;
 }
 
 #ifdef Q_OS_WIN
@@ -36,7 +46,9 @@ QStringList systemAdapters()
 }
 #else
 // libvulkan is loaded at run time, so the program also starts where the
-// loader is not installed (it then finds no adapter).
+// loader is not installed (it then finds no adapter). The instance, and with
+// it every driver the loader opened, is destroyed and the loader closed as
+// soon as the names are read.
 QStringList systemAdapters()
 {
     QStringList names;
@@ -89,7 +101,21 @@ QStringList graphicsAdapters()
 {
     if (injected())
         return *injected();
-    return systemAdapters();
+    std::future<QStringList> pending;
+    {
+        const std::lock_guard<std::mutex> lock(prefetchLock);
+        pending = std::move(prefetched());
+    }
+    return pending.valid() ? pending.get() : systemAdapters();
+}
+
+void prefetchGraphicsAdapters()
+{
+    if (injected())
+        return;
+    const std::lock_guard<std::mutex> lock(prefetchLock);
+    if (!prefetched().valid())
+        prefetched() = std::async(std::launch::async, systemAdapters);
 }
 
 void injectGraphicsAdapters(const std::optional<QStringList> &adapters)

@@ -7,8 +7,13 @@
 namespace platform {
 
 // Descriptions of the adapters, in enumeration order, unfiltered.
-// Empty when the system interface cannot be reached.
+// Empty when the system interface cannot be reached. Takes the result of a
+// listing started by prefetchGraphicsAdapters when there is one.
 QStringList graphicsAdapters();
+
+// Starts listing the adapters on a thread of its own, so that the listing
+// overlaps other work; the next graphicsAdapters() waits for its result.
+void prefetchGraphicsAdapters();
 
 // Tests replace the system's answer with a fixed list; std::nullopt restores it.
 void injectGraphicsAdapters(const std::optional<QStringList> &adapters);
