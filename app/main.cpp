@@ -1,3 +1,4 @@
+#include "adapters.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The graphics adapters are listed while the application starts.
+    platform::prefetchGraphicsAdapters();
     QApplication app(argc, argv);
 #ifndef Q_OS_WIN
     // The form's fixed geometry is laid out for the Windows UI font; the

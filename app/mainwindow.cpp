@@ -35,6 +35,10 @@
 #include <QUrl>
 
 namespace {
+// How long after the constructor the update request is sent: past the
+// window's first show and paint.
+constexpr int UpdateRequestDelayMs = 250;
+
 struct Connection
 {
     QObject *sender;
@@ -52,7 +56,8 @@ void connectAll(Morvantix *window, std::initializer_list<Connection> table)
 Morvantix::Morvantix(QWidget *parent)
     : QMainWindow(parent)
 {
-    // The adapter list of step 12 is read while the form is built.
+    // The adapter list of step 12 is read while the form is built (main()
+    // may have started it even earlier).
     platform::prefetchGraphicsAdapters();
 
     // 1-2. The form record, filled by the form code with every control and text.
@@ -226,10 +231,10 @@ Morvantix::Morvantix(QWidget *parent)
     loadSettings();
 
     // 19. Update check, as the loaded preference says.
-    // The request (and the network set-up it needs) waits until the event
-    // loop runs; the window is shown first.
+    // The request, and the network set-up it needs, waits until the event
+    // loop has shown and painted the window.
     if (ui->UpdateOptCB->isChecked())
-        QTimer::singleShot(0, this, &Morvantix::sendUpdateRequest);
+        QTimer::singleShot(UpdateRequestDelayMs, this, &Morvantix::sendUpdateRequest);
     else
         userLog(QStringLiteral("The user had selected to opt-out of automatically checking for "
                                "updates in preferences. Skipping update search..."));

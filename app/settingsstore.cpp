@@ -1,9 +1,21 @@
 #include "settingsstore.h"
 
 namespace {
+// The texts of a list that holds only texts.
+bool textsOf(const QVariantList &list, QStringList *texts)
+{
+    for (const QVariant &v : list) {
+        if (v.metaType().id() != QMetaType::QString)
+            return false;
+        *texts << v.toString();
+    }
+    return true;
+}
+
 // Whether the store already holds `value` under `key`, as the store would
-// write it: the native store keeps plain values (booleans, numbers) as text
-// and an empty list as an invalid value.
+// write it: the native store keeps plain values (booleans, numbers) as text,
+// a list of texts as a text list (a lone text for a list of one) and an
+// empty list as an invalid value.
 bool holds(const QSettings &settings, const QString &key, const QVariant &value)
 {
     if (!settings.contains(key))
@@ -12,12 +24,20 @@ bool holds(const QSettings &settings, const QString &key, const QVariant &value)
     if (stored == value)
         return true;
     const int type = value.metaType().id();
-    if (type == QMetaType::QVariantList)
-        return !stored.isValid() && value.toList().isEmpty();
+    const int storedType = stored.metaType().id();
+    if (type == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        if (list.isEmpty())
+            return !stored.isValid();
+        QStringList texts;
+        if (!textsOf(list, &texts))
+            return false;
+        return (storedType == QMetaType::QStringList && stored.toStringList() == texts)
+            || (storedType == QMetaType::QString && texts == QStringList{stored.toString()});
+    }
     const bool plain = type == QMetaType::Bool || type == QMetaType::Int
         || type == QMetaType::QString;
-    return plain && stored.metaType().id() == QMetaType::QString
-        && stored.toString() == value.toString();
+    return plain && storedType == QMetaType::QString && stored.toString() == value.toString();
 }
 } // namespace
 

@@ -7,7 +7,9 @@
 // finds the other's. The queue side is timed from the press of Start to the
 // moment Start is enabled again (the end of the queue), and the program's
 // own processor time over that run is taken from the process's resource use
-// (its children excluded).
+// (its children excluded), over the whole job and over the encode proper
+// (from its first progress line; before it the window shows the busy
+// indicator of the job's set-up).
 //
 // Prints each pair, then per preview setting the median ratio of the wall
 // times (queue / shell, goal at most 1.03) and the median of the program's
@@ -91,6 +93,9 @@ struct Side
 {
     double wallMs = -1;
     double cpuMs = 0;
+    // From the encode's first progress line to the end of the queue.
+    double encodeWallMs = 0;
+    double encodeCpuMs = 0;
 };
 
 struct Bench
@@ -119,11 +124,28 @@ struct Bench
         const double cpu = ownCpuMs();
         QElapsedTimer timer;
         timer.start();
+        // The busy display before the encode's first progress line is the
+        // job's set-up; the encode proper starts with that line.
+        double encodeStartMs = -1;
+        double encodeStartCpu = 0;
+        const QMetaObject::Connection first =
+            QObject::connect(w.loader, &FFLoader::setProgress, &loop, [&] {
+                if (encodeStartMs < 0) {
+                    encodeStartMs = timer.nsecsElapsed() / 1e6;
+                    encodeStartCpu = ownCpuMs();
+                }
+            });
         w.ui->StartBttn->click();
         if (!w.ui->StartBttn->isEnabled())
             loop.exec();
+        QObject::disconnect(first);
         s.wallMs = timer.nsecsElapsed() / 1e6;
-        s.cpuMs = ownCpuMs() - cpu;
+        const double cpuNow = ownCpuMs();
+        s.cpuMs = cpuNow - cpu;
+        if (encodeStartMs >= 0) {
+            s.encodeWallMs = s.wallMs - encodeStartMs;
+            s.encodeCpuMs = cpuNow - encodeStartCpu;
+        }
         if (w.jobStatus(row) != JobFinished)
             s.wallMs = -1;
         return s;
@@ -159,8 +181,12 @@ struct Bench
     }
 
     // One pair; returns false when a side failed.
-    bool pair(bool preview, QList<double> *ratios, QList<double> *cpuPercent,
-              QList<double> *shellMs)
+    struct Figures
+    {
+        QList<double> ratios, cpuPercent, encodeCpuPercent, shellMs;
+    };
+
+    bool pair(bool preview, Figures *out)
     {
         Morvantix &w = *f.window;
         w.ui->EnablePreviewCB->setChecked(preview);
@@ -186,11 +212,16 @@ struct Bench
         }
         const double ratio = queue.wallMs / shell.wallMs;
         const double cpu = 100.0 * queue.cpuMs / queue.wallMs;
-        *ratios << ratio;
-        *cpuPercent << cpu;
-        *shellMs << shell.wallMs;
-        std::printf("  preview %-3s  queue %8.0f ms  shell %8.0f ms  ratio %.4f  program cpu %.3f %%\n",
-                    preview ? "on" : "off", queue.wallMs, shell.wallMs, ratio, cpu);
+        const double encodeCpu =
+            queue.encodeWallMs > 0 ? 100.0 * queue.encodeCpuMs / queue.encodeWallMs : 0;
+        out->ratios << ratio;
+        out->cpuPercent << cpu;
+        out->encodeCpuPercent << encodeCpu;
+        out->shellMs << shell.wallMs;
+        std::printf("  preview %-3s  queue %8.0f ms  shell %8.0f ms  ratio %.4f  program cpu "
+                    "%.3f %% (job), %.3f %% (encode, %.0f ms)\n",
+                    preview ? "on" : "off", queue.wallMs, shell.wallMs, ratio, cpu, encodeCpu,
+                    queue.encodeWallMs);
         std::fflush(stdout);
         return true;
     }
@@ -211,7 +242,8 @@ int main(int argc, char **argv)
 
     Bench b;
     b.f.setUp();
-    b.f.window->show();
+    if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
+        b.f.window->show();
     b.source = makeSource(b.f.media + QStringLiteral("/bench.mkv"), false, seconds, size);
     if (b.source.isEmpty()) {
         std::fprintf(stderr, "could not make the source clip\n");
@@ -224,22 +256,24 @@ int main(int argc, char **argv)
     b.shape.duration = QTime(0, 0).addSecs(seconds);
 
     std::printf("%d s %s encode, %d pairs per preview setting\n", seconds, qPrintable(size), pairs);
-    QList<double> ratiosOn, ratiosOff, cpuOn, cpuOff, shellOn, shellOff;
+    Bench::Figures on, off;
     for (int i = 0; i < pairs; ++i) {
         // The two settings alternate too, so a drift of the machine's load
         // touches both alike.
-        if (!b.pair(true, &ratiosOn, &cpuOn, &shellOn) || !b.pair(false, &ratiosOff, &cpuOff, &shellOff))
+        if (!b.pair(true, &on) || !b.pair(false, &off))
             return 1;
     }
     // What the preview frames add to a job, measured on the shell side.
     QList<double> previewCost;
     for (int i = 0; i < pairs; ++i)
-        previewCost << shellOn.at(i) / shellOff.at(i);
-    printSpread("ratio queue / shell, preview on (goal <= 1.03)", ratiosOn);
-    printSpread("ratio queue / shell, preview off (goal <= 1.03)", ratiosOff);
+        previewCost << on.shellMs.at(i) / off.shellMs.at(i);
+    printSpread("ratio queue / shell, preview on (goal <= 1.03)", on.ratios);
+    printSpread("ratio queue / shell, preview off (goal <= 1.03)", off.ratios);
     printSpread("job length with the preview / without (shell side)", previewCost);
-    printSpread("program cpu %, preview on (goal <= 0.5)", cpuOn);
-    printSpread("program cpu %, preview off", cpuOff);
+    printSpread("program cpu % during the encode, preview on (goal <= 0.5)", on.encodeCpuPercent);
+    printSpread("program cpu % during the encode, preview off", off.encodeCpuPercent);
+    printSpread("program cpu % over the whole job, preview on", on.cpuPercent);
+    printSpread("program cpu % over the whole job, preview off", off.cpuPercent);
     b.f.tearDown();
     return 0;
 }

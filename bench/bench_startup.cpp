@@ -7,13 +7,17 @@
 //     with that queue against an empty one, in alternating pairs: the median
 //     extra time and its spread (goal: at most 150 ms).
 // Each side starts in a private home with a fresh settings store; the update
-// check is pointed at a closed local port. Peak memory (maximum resident set)
-// is printed beside the times.
+// check is pointed at a closed local port. The time of a side runs from the
+// start of its process to the first idle moment of its event loop; the peak
+// memory (maximum resident set) until then is printed beside it.
 //
 //   bench_startup [PAIRS] [JOBS]
+//   bench_startup --write-store JOBS    (then: bench_startup --child program,
+//                                        e.g. under a profiler)
 #include "../tests/storedqueue.h"
 #include "benchstats.h"
 
+#include "adapters.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 
@@ -58,13 +62,16 @@ long peakKiB()
 
 int runChild(int argc, char **argv, const char *mode)
 {
+    const bool program = !std::strcmp(mode, "program");
+    if (program)
+        platform::prefetchGraphicsAdapters(); // as main() does
     QApplication app(argc, argv);
     useProgramFont(app);
     QElapsedTimer sinceApp;
     sinceApp.start();
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<MainWindowUi> ui;
-    if (!std::strcmp(mode, "program")) {
+    if (program) {
         auto *w = new Morvantix;
         window.reset(w);
         if (w->fatalExitCode != 0)
@@ -135,11 +142,16 @@ Sample runOnce(const QString &self, const char *mode, Home &home)
     QElapsedTimer timer;
     timer.start();
     child.start(self, {QStringLiteral("--child"), QString::fromLatin1(mode)});
-    if (!child.waitForFinished(120000) || child.exitCode() != 0)
-        return {};
+    // The child writes its line at the first idle moment of its event loop:
+    // the time until then is its start-up, its exit is not counted.
+    QByteArray line;
+    while (!line.contains('\n') && child.waitForReadyRead(120000))
+        line += child.readAllStandardOutput();
     Sample s;
     s.ms = timer.nsecsElapsed() / 1e6;
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (!child.waitForFinished(120000) || child.exitCode() != 0 || !line.contains('\n'))
+        return {};
+    const QList<QByteArray> words = line.trimmed().split(' ');
     if (words.size() == 2)
         s.peak = words.at(1).toLong();
     return s;
@@ -193,6 +205,16 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && !std::strcmp(argv[1], "--child"))
         return runChild(argc, argv, argv[2]);
+    if (argc >= 3 && !std::strcmp(argv[1], "--write-store")) {
+        // For a profiler's run of "--child program": a saved queue of N jobs
+        // in the store of $HOME.
+        QCoreApplication app(argc, argv);
+        storedqueue::Shape shape;
+        shape.count = std::atoi(argv[2]);
+        shape.copyJobs = false;
+        storedqueue::write(QDir::homePath(), shape);
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();

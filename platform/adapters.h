@@ -13,6 +13,9 @@ QStringList graphicsAdapters();
 
 // Starts listing the adapters on a thread of its own, so that the listing
 // overlaps other work; the next graphicsAdapters() waits for its result.
+// Elsewhere than on Windows the drivers are opened by the lister program
+// beside the running one (morvantix-adapters) when it is there, so that
+// what they load does not stay in this process.
 void prefetchGraphicsAdapters();
 
 // Tests replace the system's answer with a fixed list; std::nullopt restores it.
