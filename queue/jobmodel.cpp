@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -158,7 +160,7 @@ void Morvantix::placeJobRowButtons(int row)
                  {"Open", &Morvantix::logsClick, LogsColumn, logsButtons}};
     QPushButton *buttons[3];
     for (int k = 0; k < 3; ++k)
-        buttons[k] = new QPushButton(QString::fromLatin1(cells[k].text), table);
+        buttons[k] = new QPushButton(QString::fromLatin1(cells[k].text), table->viewport());
     for (int k = 0; k < 3; ++k) {
         if (table->cellWidget(row, cells[k].column))
             table->removeCellWidget(row, cells[k].column);
@@ -367,10 +369,13 @@ void Morvantix::restoreJobQueue()
     outputPathButtons->clear();
     logsButtons->clear();
 
-    // The table gets its rows at once; a dropped job's row goes again.
+    // The table gets its rows at once; a dropped job's row goes again. The
+    // log lines of the restore are laid out once, at its end.
     QTableWidget *table = ui->JobQueue;
     table->setRowCount(0);
     table->setRowCount(jobCount());
+    QTextCursor logLines(ui->LogsOutRTxtBox->document());
+    logLines.beginEditBlock();
     int i = 0;
     while (i < jobCount()) {
         const QString id = jobIds->at(i);
@@ -407,4 +412,5 @@ void Morvantix::restoreJobQueue()
         if (!jobIds->contains(id))
             deleteJobFolder(id);
     }
+    logLines.endEditBlock();
 }
