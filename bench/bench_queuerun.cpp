@@ -16,7 +16,7 @@
 // own processor use in percent of one core (goal at most 0.5 % with the
 // preview on), each with its spread.
 //
-//   bench_queuerun [PAIRS] [SECONDS] [SIZE]
+//   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
 #include "../tests/queuerunfixture.h"
 #include "benchstats.h"
 #include "queuerun.h"
@@ -242,7 +242,11 @@ int main(int argc, char **argv)
 
     Bench b;
     b.f.setUp();
-    if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
+    // The window is shown as a user has it, unless asked otherwise: a shown
+    // window also pays for painting the progress (and the style's animation
+    // of a running progress bar).
+    const bool hidden = args.contains(QStringLiteral("--hidden"));
+    if (!hidden)
         b.f.window->show();
     b.source = makeSource(b.f.media + QStringLiteral("/bench.mkv"), false, seconds, size);
     if (b.source.isEmpty()) {
@@ -255,7 +259,8 @@ int main(int argc, char **argv)
     b.shape.height = wh.value(1).toInt();
     b.shape.duration = QTime(0, 0).addSecs(seconds);
 
-    std::printf("%d s %s encode, %d pairs per preview setting\n", seconds, qPrintable(size), pairs);
+    std::printf("%d s %s encode, %d pairs per preview setting, window %s\n", seconds, qPrintable(size),
+                pairs, hidden ? "hidden" : "shown");
     Bench::Figures on, off;
     for (int i = 0; i < pairs; ++i) {
         // The two settings alternate too, so a drift of the machine's load

@@ -12,8 +12,9 @@
 // memory (maximum resident set) until then is printed beside it.
 //
 //   bench_startup [PAIRS] [JOBS]
-//   bench_startup --write-store JOBS    (then: bench_startup --child program,
-//                                        e.g. under a profiler)
+//   bench_startup --write-store JOBS [N] (every N-th job stored "Finished";
+//                                        then: bench_startup --child program,
+//                                        e.g. under a profiler, or the program)
 #include "../tests/storedqueue.h"
 #include "benchstats.h"
 
@@ -212,6 +213,7 @@ int main(int argc, char **argv)
         storedqueue::Shape shape;
         shape.count = std::atoi(argv[2]);
         shape.copyJobs = false;
+        shape.finishedStride = argc >= 4 ? std::atoi(argv[3]) : 0;
         storedqueue::write(QDir::homePath(), shape);
         return 0;
     }
