@@ -1,3 +1,4 @@
+#include "adapters.h"
 #include "lifetime.h"
 #include "mainwindow.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The graphics adapters are listed while the application starts.
+    platform::prefetchGraphicsAdapters();
     QApplication app(argc, argv);
     // The form's fixed geometry is laid out for the Windows UI font; elsewhere
     // a font that fits it is chosen.

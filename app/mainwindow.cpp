@@ -13,6 +13,7 @@
 
 #include "ffloader.h"
 
+#include "adapters.h"
 #include "system.h"
 
 #include <QCheckBox>
@@ -30,9 +31,14 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
+// How long after the constructor the update request is sent: past the
+// window's first show and paint.
+constexpr int UpdateRequestDelayMs = 250;
+
 struct Connection
 {
     QObject *sender;
@@ -50,6 +56,10 @@ void connectAll(Morvantix *window, std::initializer_list<Connection> table)
 Morvantix::Morvantix(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The adapter list of step 12 is read while the form is built (main()
+    // may have started it even earlier).
+    platform::prefetchGraphicsAdapters();
+
     // 1-2. The form record, filled by the form code with every control and text.
     ui = new MainWindowUi();
     ::setupUi(ui, this);
@@ -221,8 +231,10 @@ Morvantix::Morvantix(QWidget *parent)
     loadSettings();
 
     // 19. Update check, as the loaded preference says.
+    // The request, and the network set-up it needs, waits until the event
+    // loop has shown and painted the window.
     if (ui->UpdateOptCB->isChecked())
-        sendUpdateRequest();
+        QTimer::singleShot(UpdateRequestDelayMs, this, &Morvantix::sendUpdateRequest);
     else
         userLog(QStringLiteral("The user had selected to opt-out of automatically checking for "
                                "updates in preferences. Skipping update search..."));
@@ -230,7 +242,8 @@ Morvantix::Morvantix(QWidget *parent)
     // 20. Rebuild the job table from the loaded lists.
     restoreJobQueue();
 
-    // 21. The store holds the queue as restored.
+    // 21. The store holds the queue as restored (written only where the
+    // restore changed it).
     adjustJobColumnWidths();
     syncSavedJobLists();
     saveJobQueue();

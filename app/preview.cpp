@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 
@@ -48,6 +49,16 @@ void Preview::retranslatePreviewUi()
 
 void Preview::setPreviewImage(const QString &path)
 {
+    // The frame of one second is asked for at every progress line of that
+    // second: it is read and scaled once.
+    const QFileInfo file(path);
+    const qint64 size = file.exists() ? file.size() : -1;
+    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+    if (path == m_shownPath && size == m_shownSize && modified == m_shownModified)
+        return;
+    m_shownPath = path;
+    m_shownSize = size;
+    m_shownModified = modified;
     QPixmap picture(path);
     if (!path.contains(QStringLiteral(":/Morvantix")) && !picture.isNull())
         picture = picture.scaled(426, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -7,6 +7,12 @@ add_executable(bench_engine ${CMAKE_SOURCE_DIR}/bench/bench_engine.cpp)
 target_link_libraries(bench_engine PRIVATE morvantix_core)
 target_compile_options(bench_engine PRIVATE -Wall -Wextra)
 
+# bench_startup: start-up against a bare window with the same form, and the
+# restore of a saved queue of 1,000 jobs against an empty one.
+# bench_queuerun: a queued job against the same commands in a shell, with the
+# live preview on and off, and the program's own processor use meanwhile.
+# bench_bigqueue: the queue actions on a queue of 10,000 jobs.
+#
 # Every other bench/bench_*.cpp is a benchmark of its own, with the test
 # support library at hand (fixtures, clips) and the build and source folders
 # known as for the tests.

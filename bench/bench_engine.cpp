@@ -2,11 +2,11 @@
 //  1. the progress parser's throughput, in lines per second, alone and on
 //     the worker's whole path for an encoder line (line splitting, failure
 //     recognition, progress);
-//  2. the worker's overhead: one small ffmpeg encode run directly with
-//     QProcess and through the worker, in alternation; the median ratio of
-//     the wall times (goal: at most 1.02).
+//  2. the worker's overhead: one multi-second ffmpeg encode run directly
+//     with QProcess and through the worker, in alternating pairs; the median
+//     ratio of the wall times with its spread (goal: at most 1.02).
 //
-//   bench_engine [--pairs N] [--seconds S]
+//   bench_engine [--pairs N] [--seconds S] [--encode-seconds E]
 #include "errorscan.h"
 #include "ffloader.h"
 #include "jobtimes.h"
@@ -92,11 +92,15 @@ double workerPathThroughput(double seconds)
     });
 }
 
+int encodeSeconds = 40;
+
+// An encode that lasts some seconds, with progress lines as often as the
+// program's encodes give them.
 QStringList encodeArguments(const QString &output)
 {
-    return {"-hide_banner", "-stats_period", "0.05", "-f", "lavfi", "-i",
-            "testsrc2=size=320x240:rate=25:duration=4", "-c:v", "mpeg4", "-q:v", "5", "-y",
-            output};
+    return {"-hide_banner", "-f", "lavfi", "-i",
+            QStringLiteral("testsrc2=size=1280x720:rate=25:duration=%1").arg(encodeSeconds),
+            "-c:v", "libx264", "-preset", "veryfast", "-y", output};
 }
 
 double runDirect(const QString &output)
@@ -145,6 +149,8 @@ int main(int argc, char **argv)
             pairs = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::max(0.1, std::atof(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--encode-seconds"))
+            encodeSeconds = std::max(1, std::atoi(argv[i + 1]));
     }
     addJobDuration(QTime(0, 20, 0));
     addJobFrameRate(QStringLiteral("25"));
@@ -175,10 +181,13 @@ int main(int argc, char **argv)
         ratios.push_back(w / d);
     }
     const double ratio = median(ratios);
-    std::printf("ffmpeg encode, %d pairs: direct median %.1f ms, worker median %.1f ms "
-                "(%d progress signals)\n",
-                pairs, median(direct), median(viaWorker), progressSignals);
-    std::printf("worker overhead: median ratio %.4f (goal <= 1.02): %s\n", ratio,
-                ratio <= 1.02 ? "met" : "NOT met");
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ffmpeg encode of %d s of 1280x720, %d pairs: direct median %.1f ms, worker "
+                "median %.1f ms (%d progress signals)\n",
+                encodeSeconds, pairs, median(direct), median(viaWorker), progressSignals);
+    std::printf("worker overhead: median ratio %.4f, quartiles %.4f..%.4f, range %.4f..%.4f "
+                "(goal <= 1.02): %s\n",
+                ratio, ratios[ratios.size() / 4], ratios[std::min(ratios.size() - 1, 3 * ratios.size() / 4)],
+                ratios.front(), ratios.back(), ratio <= 1.02 ? "met" : "NOT met");
     return 0;
 }

@@ -1,19 +1,38 @@
-// The cost of running an encode through the program's queue: the same
-// one-pass encode is run through the window's queue (worker, progress
-// display, process log) and directly as the same vspipe | ffmpeg pipeline in
-// a shell, several times in alternation; prints each pair and the median
-// ratio of the wall times (queue / direct).
+// The cost of running an encode through the program's queue. The same
+// one-pass encode of a multi-second clip is run through the window's queue
+// (worker, progress display, process log, live preview) and directly as the
+// same commands in a shell (the preview-frame extraction, then the
+// vspipe | ffmpeg pipeline), in alternating pairs, with the live preview on
+// and off. Both sides of a pair start without the source index, so neither
+// finds the other's. The queue side is timed from the press of Start to the
+// moment Start is enabled again (the end of the queue), and the program's
+// own processor time over that run is taken from the process's resource use
+// (its children excluded), over the whole job and over the encode proper
+// (from its first progress line; before it the window shows the busy
+// indicator of the job's set-up).
 //
-//   bench_queuerun [ROUNDS] [SECONDS]
+// Prints each pair, then per preview setting the median ratio of the wall
+// times (queue / shell, goal at most 1.03) and the median of the program's
+// own processor use in percent of one core (goal at most 0.5 % with the
+// preview on), each with its spread.
+//
+//   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
 #include "../tests/queuerunfixture.h"
+#include "benchstats.h"
+#include "queuerun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace queuerunfixture;
+using benchstats::printSpread;
 
 namespace {
 
@@ -32,12 +51,181 @@ QString commandLine(const QString &program, const QStringList &arguments)
     return words.join(QLatin1Char(' '));
 }
 
-double median(QList<double> values)
+// Processor time of this process (all its threads, not its children), in ms.
+double ownCpuMs()
 {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3
+        + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
+
+// Ends a local event loop when a widget becomes enabled.
+class EnabledWatch : public QObject
+{
+public:
+    EnabledWatch(QWidget *widget, QEventLoop *loop)
+        : m_widget(widget)
+        , m_loop(loop)
+    {
+        widget->installEventFilter(this);
+    }
+    ~EnabledWatch() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::EnabledChange && m_widget->isEnabled())
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    QEventLoop *m_loop;
+};
+
+// The preview-frame extraction as the program starts it, writing into `folder`.
+QStringList extractionArguments(const QString &input, const QString &folder)
+{
+    return queuerun::previewExtractionArgs(input, folder + QStringLiteral("/%d.jpg"));
+}
+
+struct Side
+{
+    double wallMs = -1;
+    double cpuMs = 0;
+    // From the encode's first progress line to the end of the queue.
+    double encodeWallMs = 0;
+    double encodeCpuMs = 0;
+};
+
+struct Bench
+{
+    Fixture f;
+    QString source;
+    JobShape shape;
+    int round = 0;
+
+    QString indexFile(const QString &id) const
+    {
+        return platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.lwi").arg(id));
+    }
+
+    Side viaQueue(const QString &id, int row)
+    {
+        Morvantix &w = *f.window;
+        QFile::remove(indexFile(id));
+        QEventLoop loop;
+        EnabledWatch watch(w.ui->StartBttn, &loop);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(600000);
+        Side s;
+        const double cpu = ownCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        // The busy display before the encode's first progress line is the
+        // job's set-up; the encode proper starts with that line.
+        double encodeStartMs = -1;
+        double encodeStartCpu = 0;
+        const QMetaObject::Connection first =
+            QObject::connect(w.loader, &FFLoader::setProgress, &loop, [&] {
+                if (encodeStartMs < 0) {
+                    encodeStartMs = timer.nsecsElapsed() / 1e6;
+                    encodeStartCpu = ownCpuMs();
+                }
+            });
+        w.ui->StartBttn->click();
+        if (!w.ui->StartBttn->isEnabled())
+            loop.exec();
+        QObject::disconnect(first);
+        s.wallMs = timer.nsecsElapsed() / 1e6;
+        const double cpuNow = ownCpuMs();
+        s.cpuMs = cpuNow - cpu;
+        if (encodeStartMs >= 0) {
+            s.encodeWallMs = s.wallMs - encodeStartMs;
+            s.encodeCpuMs = cpuNow - encodeStartCpu;
+        }
+        if (w.jobStatus(row) != JobFinished)
+            s.wallMs = -1;
+        return s;
+    }
+
+    Side viaShell(const QString &id, const QStringList &videoArgs, const QStringList &vsArgs,
+                  bool preview)
+    {
+        QFile::remove(indexFile(id));
+        QStringList direct = videoArgs;
+        const QString directOut = f.media + QStringLiteral("/direct-%1.mkv").arg(round);
+        direct.last() = directOut;
+        const QString ffmpeg = platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe"));
+        const QString frames = f.media + QStringLiteral("/frames-%1").arg(round);
+        QDir().mkpath(frames);
+        QString script;
+        if (preview)
+            script = commandLine(ffmpeg, extractionArguments(source, frames))
+                + QStringLiteral(" 2>/dev/null; ");
+        script += commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
+            + QStringLiteral(" 2>/dev/null | ") + commandLine(ffmpeg, direct)
+            + QStringLiteral(" 2>/dev/null");
+        QProcess shell;
+        QElapsedTimer timer;
+        timer.start();
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        Side s;
+        if (shell.waitForFinished(600000) && shell.exitCode() == 0 && QFile::exists(directOut))
+            s.wallMs = timer.nsecsElapsed() / 1e6;
+        QFile::remove(directOut);
+        QDir(frames).removeRecursively();
+        return s;
+    }
+
+    // One pair; returns false when a side failed.
+    struct Figures
+    {
+        QList<double> ratios, cpuPercent, encodeCpuPercent, shellMs;
+    };
+
+    bool pair(bool preview, Figures *out)
+    {
+        Morvantix &w = *f.window;
+        w.ui->EnablePreviewCB->setChecked(preview);
+        const QString outBase = f.media + QStringLiteral("/queue-%1").arg(round);
+        const QString id = addJob(w, source, outBase, shape);
+        const int row = int(w.jobIds->indexOf(id));
+        const QStringList videoArgs = w.jobVideoArgs.value(row).toStringList();
+        const QStringList vsArgs = w.jobVsArgs.value(row).toStringList();
+        Side queue, shell;
+        // Alternate which side goes first.
+        if (round % 2 == 0) {
+            queue = viaQueue(id, row);
+            shell = viaShell(id, videoArgs, vsArgs, preview);
+        } else {
+            shell = viaShell(id, videoArgs, vsArgs, preview);
+            queue = viaQueue(id, row);
+        }
+        QFile::remove(outBase + QStringLiteral(".mkv"));
+        ++round;
+        if (queue.wallMs < 0 || shell.wallMs < 0) {
+            std::fprintf(stderr, "pair %d failed (queue %s)\n", round, qPrintable(w.jobStatus(row)));
+            return false;
+        }
+        const double ratio = queue.wallMs / shell.wallMs;
+        const double cpu = 100.0 * queue.cpuMs / queue.wallMs;
+        const double encodeCpu =
+            queue.encodeWallMs > 0 ? 100.0 * queue.encodeCpuMs / queue.encodeWallMs : 0;
+        out->ratios << ratio;
+        out->cpuPercent << cpu;
+        out->encodeCpuPercent << encodeCpu;
+        out->shellMs << shell.wallMs;
+        std::printf("  preview %-3s  queue %8.0f ms  shell %8.0f ms  ratio %.4f  program cpu "
+                    "%.3f %% (job), %.3f %% (encode, %.0f ms)\n",
+                    preview ? "on" : "off", queue.wallMs, shell.wallMs, ratio, cpu, encodeCpu,
+                    queue.encodeWallMs);
+        std::fflush(stdout);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -48,81 +236,49 @@ int main(int argc, char **argv)
     testenv::IsolatedHome home;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rounds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
-    const int seconds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 8;
+    const int pairs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
+    const int seconds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 20;
+    const QString size = args.size() > 3 ? args.at(3) : QStringLiteral("1280x720");
 
-    Fixture f;
-    f.setUp();
-    Morvantix &w = *f.window;
-    const QString source = makeSource(f.media + QStringLiteral("/bench.mkv"), false, seconds,
-                                      QStringLiteral("640x360"));
-    if (source.isEmpty()) {
+    Bench b;
+    b.f.setUp();
+    // The window is shown as a user has it, unless asked otherwise: a shown
+    // window also pays for painting the progress (and the style's animation
+    // of a running progress bar).
+    const bool hidden = args.contains(QStringLiteral("--hidden"));
+    if (!hidden)
+        b.f.window->show();
+    b.source = makeSource(b.f.media + QStringLiteral("/bench.mkv"), false, seconds, size);
+    if (b.source.isEmpty()) {
         std::fprintf(stderr, "could not make the source clip\n");
         return 1;
     }
-    JobShape shape;
-    shape.audio = false;
-    shape.width = 640;
-    shape.height = 360;
-    shape.duration = QTime(0, 0).addSecs(seconds);
+    const QStringList wh = size.split(QLatin1Char('x'));
+    b.shape.audio = false;
+    b.shape.width = wh.value(0).toInt();
+    b.shape.height = wh.value(1).toInt();
+    b.shape.duration = QTime(0, 0).addSecs(seconds);
 
-    QList<double> ratios;
-    std::printf("round  queue_ms  direct_ms  ratio\n");
-    for (int round = 0; round < rounds; ++round) {
-        const QString outBase = f.media + QStringLiteral("/queue-%1").arg(round);
-        const QString id = addJob(w, source, outBase, shape);
-        const int row = int(w.jobIds->indexOf(id));
-        const QStringList videoArgs = w.jobVideoArgs.value(row).toStringList();
-        const QStringList vsArgs = w.jobVsArgs.value(row).toStringList();
-
-        auto viaQueue = [&]() -> double {
-            QElapsedTimer timer;
-            timer.start();
-            if (!runQueue(w, 600000) || w.jobStatus(row) != JobFinished)
-                return -1;
-            return double(timer.nsecsElapsed()) / 1e6;
-        };
-        // The same lists, the same programs, the output renamed.
-        QStringList direct = videoArgs;
-        const QString directOut = f.media + QStringLiteral("/direct-%1.mkv").arg(round);
-        direct.last() = directOut;
-        const QString pipeline = commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
-            + QStringLiteral(" 2>/dev/null | ")
-            + commandLine(platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe")), direct)
-            + QStringLiteral(" 2>/dev/null");
-        auto viaShell = [&]() -> double {
-            QElapsedTimer timer;
-            QProcess shell;
-            timer.start();
-            shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), pipeline});
-            if (!shell.waitForFinished(600000) || shell.exitCode() != 0 || !QFile::exists(directOut))
-                return -1;
-            return double(timer.nsecsElapsed()) / 1e6;
-        };
-        // Alternate which one goes first, so neither always finds the
-        // caches warmed by the other.
-        double queueMs = 0;
-        double directMs = 0;
-        if (round % 2 == 0) {
-            queueMs = viaQueue();
-            directMs = viaShell();
-        } else {
-            directMs = viaShell();
-            queueMs = viaQueue();
-        }
-        if (queueMs < 0 || directMs < 0) {
-            std::fprintf(stderr, "round %d failed (queue %s)\n", round + 1, qPrintable(w.jobStatus(row)));
+    std::printf("%d s %s encode, %d pairs per preview setting, window %s\n", seconds, qPrintable(size),
+                pairs, hidden ? "hidden" : "shown");
+    Bench::Figures on, off;
+    for (int i = 0; i < pairs; ++i) {
+        // The two settings alternate too, so a drift of the machine's load
+        // touches both alike.
+        if (!b.pair(true, &on) || !b.pair(false, &off))
             return 1;
-        }
-        const double ratio = queueMs / directMs;
-        ratios << ratio;
-        std::printf("%5d  %8.0f  %9.0f  %.3f\n", round + 1, queueMs, directMs, ratio);
-        std::fflush(stdout);
-        QFile::remove(outBase + QStringLiteral(".mkv"));
-        QFile::remove(directOut);
     }
-    std::printf("median ratio (queue / direct): %.3f over %d rounds of a %d s 640x360 encode\n",
-                median(ratios), rounds, seconds);
-    f.tearDown();
+    // What the preview frames add to a job, measured on the shell side.
+    QList<double> previewCost;
+    for (int i = 0; i < pairs; ++i)
+        previewCost << on.shellMs.at(i) / off.shellMs.at(i);
+    printSpread("ratio queue / shell, preview on (goal <= 1.03)", on.ratios);
+    printSpread("ratio queue / shell, preview off (goal <= 1.03)", off.ratios);
+    printSpread("job length with the preview / without (shell side)", previewCost);
+    printSpread("program cpu % during the encode, preview on (goal <= 0.5)", on.encodeCpuPercent);
+    printSpread("program cpu % during the encode, preview off", off.encodeCpuPercent);
+    printSpread("program cpu % over the whole job, preview on", on.cpuPercent);
+    printSpread("program cpu % over the whole job, preview off", off.cpuPercent);
+    b.f.tearDown();
     return 0;
 }

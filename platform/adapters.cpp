@@ -1,11 +1,21 @@
 #include "adapters.h"
 
+#include <future>
+#include <mutex>
+
 #ifdef Q_OS_WIN
 #include <dxgi.h>
 #include <windows.h>
 #else
-#include <vulkan/vulkan.h>
-#include <dlfcn.h>
+#include "vulkandevices.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 #endif
 
 namespace platform {
@@ -15,6 +25,13 @@ std::optional<QStringList> &injected()
 {
     static std::optional<QStringList> list;
     return list;
+}
+
+std::mutex prefetchLock;
+std::future<QStringList> &prefetched()
+{
+    static std::future<QStringList> pending;
+    return pending;
 }
 
 #ifdef Q_OS_WIN
@@ -35,52 +52,76 @@ QStringList systemAdapters()
     return names;
 }
 #else
+QStringList toStrings(const std::vector<std::string> &names)
+{
+    QStringList list;
+    for (const std::string &name : names)
+        list << QString::fromStdString(name);
+    return list;
+}
+
 // libvulkan is loaded at run time, so the program also starts where the
 // loader is not installed (it then finds no adapter).
 QStringList systemAdapters()
 {
-    QStringList names;
-    void *lib = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return names;
-    auto getProc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(lib, "vkGetInstanceProcAddr"));
-    auto createInstance = getProc ? reinterpret_cast<PFN_vkCreateInstance>(
-                                        getProc(nullptr, "vkCreateInstance"))
-                                  : nullptr;
-    if (createInstance) {
-        VkApplicationInfo app{};
-        app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-        app.pApplicationName = "Morvantix";
-        app.apiVersion = VK_API_VERSION_1_0;
-        VkInstanceCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-        info.pApplicationInfo = &app;
-        VkInstance instance = VK_NULL_HANDLE;
-        if (createInstance(&info, nullptr, &instance) == VK_SUCCESS) {
-            auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
-                getProc(instance, "vkEnumeratePhysicalDevices"));
-            auto properties = reinterpret_cast<PFN_vkGetPhysicalDeviceProperties>(
-                getProc(instance, "vkGetPhysicalDeviceProperties"));
-            auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(
-                getProc(instance, "vkDestroyInstance"));
-            uint32_t count = 0;
-            if (enumerate && properties && enumerate(instance, &count, nullptr) == VK_SUCCESS
-                && count > 0) {
-                QList<VkPhysicalDevice> devices(count);
-                if (enumerate(instance, &count, devices.data()) == VK_SUCCESS) {
-                    for (uint32_t i = 0; i < count; ++i) {
-                        VkPhysicalDeviceProperties props{};
-                        properties(devices[i], &props);
-                        names << QString::fromUtf8(props.deviceName);
-                    }
-                }
-            }
-            if (destroy)
-                destroy(instance, nullptr);
-        }
+    return toStrings(vulkanDeviceNames());
+}
+
+// The adapter lister beside the program, run with an argument list; false
+// when it cannot be run or does not end normally.
+bool listThroughLister(const std::string &program, QStringList *names)
+{
+    int fds[2];
+    if (program.empty() || pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && ((n = read(fds[0], buffer, sizeof buffer)) != 0);) {
+        if (n > 0)
+            out.append(buffer, size_t(n));
+        else if (errno != EINTR)
+            break;
     }
-    dlclose(lib);
-    return names;
+    close(fds[0]);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    *names = QString::fromUtf8(out.data(), qsizetype(out.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return true;
+}
+
+// The lister beside the running program (found before the application
+// object exists, so that the listing can start first thing).
+std::string listerPath()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(self, size_t(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash) + "/morvantix-adapters";
+}
+
+// The drivers are opened in the lister's process when it is there, so that
+// what they load (a driver's compiler cannot be unloaded) does not stay in
+// this one; without it, here.
+QStringList listedAdapters(const std::string &lister)
+{
+    QStringList names;
+    return listThroughLister(lister, &names) ? names : systemAdapters();
 }
 #endif
 } // namespace
@@ -89,7 +130,26 @@ QStringList graphicsAdapters()
 {
     if (injected())
         return *injected();
-    return systemAdapters();
+    std::future<QStringList> pending;
+    {
+        const std::lock_guard<std::mutex> lock(prefetchLock);
+        pending = std::move(prefetched());
+    }
+    return pending.valid() ? pending.get() : systemAdapters();
+}
+
+void prefetchGraphicsAdapters()
+{
+    if (injected())
+        return;
+    const std::lock_guard<std::mutex> lock(prefetchLock);
+    if (prefetched().valid())
+        return;
+#ifdef Q_OS_WIN
+    prefetched() = std::async(std::launch::async, systemAdapters);
+#else
+    prefetched() = std::async(std::launch::async, listedAdapters, listerPath());
+#endif
 }
 
 void injectGraphicsAdapters(const std::optional<QStringList> &adapters)

@@ -294,12 +294,10 @@ void Morvantix::resetJob()
 
 void Morvantix::clearFinished()
 {
-    for (int i = 0; i < jobCount();) {
-        if (jobStatus(i).contains(JobFinished))
-            removeJobEntries(i);
-        else
-            ++i;
-    }
+    QList<bool> finished(jobCount());
+    for (int i = 0; i < jobCount(); ++i)
+        finished[i] = jobStatus(i).contains(JobFinished);
+    removeJobs(*this, finished);
     repointRunningRow();
     adjustJobColumnWidths();
     rebuildJobRowButtons();
@@ -315,12 +313,10 @@ void Morvantix::clearBttn()
                        QMessageBox::Yes, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    for (int i = 0; i < jobCount();) {
-        if (!isBusyStatus(jobStatus(i)))
-            removeJobEntries(i);
-        else
-            ++i;
-    }
+    QList<bool> inactive(jobCount());
+    for (int i = 0; i < jobCount(); ++i)
+        inactive[i] = !isBusyStatus(jobStatus(i));
+    removeJobs(*this, inactive);
     repointRunningRow();
     rebuildJobRowButtons();
     syncSavedJobLists();

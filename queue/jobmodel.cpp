@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -55,6 +57,11 @@ void deleteJobFolder(const QString &id)
 }
 
 } // namespace
+
+void removeJobFolder(const QString &id)
+{
+    deleteJobFolder(id);
+}
 
 // ---- ids and paths ----
 
@@ -148,7 +155,7 @@ void Morvantix::placeJobRowButtons(int row)
                  {"Open", &Morvantix::logsClick, LogsColumn, logsButtons}};
     QPushButton *buttons[3];
     for (int k = 0; k < 3; ++k)
-        buttons[k] = new QPushButton(QString::fromLatin1(cells[k].text), table);
+        buttons[k] = new QPushButton(QString::fromLatin1(cells[k].text), table->viewport());
     for (int k = 0; k < 3; ++k) {
         if (table->cellWidget(row, cells[k].column))
             table->removeCellWidget(row, cells[k].column);
@@ -167,12 +174,29 @@ void Morvantix::addJobRowButtons()
 
 void Morvantix::rebuildJobRowButtons()
 {
+    // After rows were removed the buttons of the rows below have moved up
+    // with their rows: only the row each carries changes. A cell that has no
+    // button of its own (none should) gets new ones.
+    QTableWidget *table = ui->JobQueue;
     inputPathButtons->clear();
     outputPathButtons->clear();
     logsButtons->clear();
-    const int rows = std::min(jobCount(), ui->JobQueue->rowCount());
-    for (int row = 0; row < rows; ++row)
-        placeJobRowButtons(row);
+    const int rows = std::min(jobCount(), table->rowCount());
+    for (int row = 0; row < rows; ++row) {
+        QPushButton *buttons[3];
+        for (int k = 0; k < 3; ++k)
+            buttons[k] = qobject_cast<QPushButton *>(table->cellWidget(row, InputColumn + k));
+        if (!buttons[0] || !buttons[1] || !buttons[2]) {
+            placeJobRowButtons(row);
+            continue;
+        }
+        QList<QPushButton *> *lists[] = {inputPathButtons, outputPathButtons, logsButtons};
+        for (int k = 0; k < 3; ++k) {
+            if (buttons[k]->property("row").toInt() != row)
+                buttons[k]->setProperty("row", row);
+            lists[k]->append(buttons[k]);
+        }
+    }
 }
 
 void Morvantix::adjustJobColumnWidths()
@@ -272,18 +296,19 @@ void Morvantix::syncSavedJobLists()
         savedFrameRates.append(jobFrameRate(i));
 }
 
+QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w)
+{
+    return {{QStringLiteral("arguments"), w.savedVideoArgs}, {QStringLiteral("jobid"), w.savedJobIds},
+            {QStringLiteral("vs"), w.savedVsArgs},           {QStringLiteral("input"), w.savedInputs},
+            {QStringLiteral("output"), w.savedOutputs},      {QStringLiteral("temp"), w.savedTemps},
+            {QStringLiteral("audargs"), w.savedAudioArgs},   {QStringLiteral("state"), w.savedStates},
+            {QStringLiteral("dur"), w.savedDurations},       {QStringLiteral("fr"), w.savedFrameRates}};
+}
+
 void Morvantix::saveJobQueue()
 {
-    writeSetting(QStringLiteral("arguments"), savedVideoArgs);
-    writeSetting(QStringLiteral("jobid"), savedJobIds);
-    writeSetting(QStringLiteral("vs"), savedVsArgs);
-    writeSetting(QStringLiteral("input"), savedInputs);
-    writeSetting(QStringLiteral("output"), savedOutputs);
-    writeSetting(QStringLiteral("temp"), savedTemps);
-    writeSetting(QStringLiteral("audargs"), savedAudioArgs);
-    writeSetting(QStringLiteral("state"), savedStates);
-    writeSetting(QStringLiteral("dur"), savedDurations);
-    writeSetting(QStringLiteral("fr"), savedFrameRates);
+    // The ten keys in one write of the store.
+    writeSettings(savedQueueValues(*this));
 }
 
 void Morvantix::saveJobStates()
@@ -335,12 +360,17 @@ void dropIncompleteJobs(Morvantix *w)
 void Morvantix::restoreJobQueue()
 {
     dropIncompleteJobs(this);
-    ui->JobQueue->setRowCount(0);
     inputPathButtons->clear();
     outputPathButtons->clear();
     logsButtons->clear();
 
+    // The table gets its rows at once; a dropped job's row goes again. The
+    // log lines of the restore are laid out once, at its end.
     QTableWidget *table = ui->JobQueue;
+    table->setRowCount(0);
+    table->setRowCount(jobCount());
+    QTextCursor logLines(ui->LogsOutRTxtBox->document());
+    logLines.beginEditBlock();
     int i = 0;
     while (i < jobCount()) {
         const QString id = jobIds->at(i);
@@ -351,13 +381,12 @@ void Morvantix::restoreJobQueue()
             && (fileExists(jobScriptPath(id)) || isCopyJob(jobVideoArgs.at(i).toStringList()));
         if (restorable) {
             const QString state = jobStates->at(i);
-            table->insertRow(i);
             table->setItem(i, IdColumn, centredItem(id));
             table->setItem(i, StatusColumn, centredItem(state));
             table->setItem(i, ProgressColumn,
                            centredItem(state.contains(JobFinished) ? QStringLiteral("100%")
                                                                    : QStringLiteral("0%")));
-            addJobRowButtons();
+            placeJobRowButtons(i);
             userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(id));
             ++i;
             continue;
@@ -374,6 +403,7 @@ void Morvantix::restoreJobQueue()
                                    "was deleted for it.")
                         .arg(id),
                     false, true, false);
+        table->removeRow(i);
         jobVideoArgs.removeAt(i);
         jobVsArgs.removeAt(i);
         jobTemps->removeAt(i);
@@ -387,4 +417,5 @@ void Morvantix::restoreJobQueue()
         if (!jobIds->contains(id))
             deleteJobFolder(id);
     }
+    logLines.endEditBlock();
 }

@@ -6,6 +6,8 @@
 // saveJobQueue, restoreJobQueue, ...) keep the lists, rows, buttons and saved
 // copies in step.
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -45,6 +47,10 @@ QString jobScriptPath(const QString &id);
 // Data folder + "\job-<id>\ProcessLogs-<id>.txt".
 QString jobProcessLogPath(const QString &id);
 
+// Deletes the job folder of `id` with its content; an id that could name a
+// folder outside the data folder deletes nothing.
+void removeJobFolder(const QString &id);
+
 // A job copies its video stream when its video argument list, joined with
 // single blanks, contains "-c:v copy".
 bool isCopyJob(const QStringList &videoArgs);
@@ -62,3 +68,17 @@ struct QueuedJob
     QTime duration;  // invalid when the probe found none
     QString frameRate;
 };
+
+class Morvantix;
+
+// The ten queue keys of the store with the window's saved copies, in the
+// order they are written.
+QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w);
+
+// Removes, in one pass, every job whose entry of `remove` is true (one entry
+// per job): its row, its entry of every per-job list and button list, and its
+// job folder unless a remaining job has the same id. The rows that stay keep
+// their order and their buttons, which then carry their new row. The caller
+// re-points the running row and rebuilds the saved copies, as after
+// removeJobEntries.
+void removeJobs(Morvantix &w, const QList<bool> &remove);

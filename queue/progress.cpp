@@ -106,7 +106,7 @@ void Morvantix::updateProgress()
         }
         setProgressCell(this, row, percentString);
         ui->progressBar->setValue(int(percent));
-        ui->progressBar->repaint();
+        ui->progressBar->update();
     }
     ui->ProgressBarLabel->setText(label);
 }

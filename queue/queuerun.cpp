@@ -37,6 +37,18 @@ QString previewFrame(int second)
                               QStringLiteral("\\Preview\\%1.jpg").arg(second));
 }
 
+QStringList previewExtractionArgs(const QString &input, const QString &pattern)
+{
+    return {QStringLiteral("-i"),
+            input,
+            QStringLiteral("-vf"),
+            QStringLiteral("fps=1,scale=w='min(426,iw)':h='min(240,ih)'"
+                           ":force_original_aspect_ratio=decrease"),
+            QStringLiteral("-q:v"),
+            QStringLiteral("27"),
+            pattern};
+}
+
 QString percentText(double percent)
 {
     return QString::number(percent, 'g', 6);

@@ -23,6 +23,12 @@ QString frameServerProgram();
 QString previewFolder();
 QString previewFrame(int second);
 
+// The preview-frame extraction of `input`: one JPEG image per second of the
+// source, numbered from 1, into `pattern` (the preview folder's "%d.jpg").
+// The frames are made at the size the preview shows (within 426x240, never
+// enlarged), so only the decode of the source is left of their cost.
+QStringList previewExtractionArgs(const QString &input, const QString &pattern);
+
 // A percent value as printf's "%g" writes it (37.5, 100).
 QString percentText(double percent);
 // A time as "HH:mm:ss"; ">" texts for invalid times are the callers'.

@@ -97,14 +97,9 @@ void Morvantix::newExtract()
         taskbar->setState(TaskbarProgress::Normal);
 
     QDir().mkpath(previewFolder());
-    const QStringList arguments{QStringLiteral("-i"),
-                                jobInputs->value(row),
-                                QStringLiteral("-vf"),
-                                QStringLiteral("fps=1"),
-                                QStringLiteral("-q:v"),
-                                QStringLiteral("27"),
-                                platform::joinPath(platform::dataFolder(),
-                                                   QStringLiteral("\\Preview\\%d.jpg"))};
+    const QStringList arguments = previewExtractionArgs(
+        jobInputs->value(row),
+        platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview\\%d.jpg")));
     loader->startEncode(arguments, QStringList(), encoderProgram(), QString(), true);
     activateJob(row);
 }

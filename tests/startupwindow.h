@@ -15,6 +15,8 @@
 
 #include <QList>
 #include <QPair>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QUrl>
 #include <QtTest>
@@ -84,6 +86,16 @@ inline QStringList logLines(const Morvantix &w)
         lines << (cut >= 0 ? line.mid(cut + 3) : line);
     }
     return lines;
+}
+
+// Brings every tab page that holds `widget` to the front.
+inline void showTabOf(QWidget *widget)
+{
+    for (QWidget *child = widget; child && child->parentWidget(); child = child->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(child->parentWidget());
+        if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(child);
+    }
 }
 
 // A window as main() builds it. The process-wide per-job lists are emptied

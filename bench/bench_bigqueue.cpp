@@ -1,0 +1,108 @@
+// The queue actions on a restored queue of 10,000 jobs with the Jobs tab
+// shown, each followed by a real paint of the window: the time of each
+// action (the median of a few runs where the action can be repeated).
+//
+//   bench_bigqueue [JOBS] [REPEATS]
+#include "../tests/jobqueuefixture.h"
+#include "../tests/storedqueue.h"
+#include "benchstats.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace jobqueue;
+
+namespace {
+
+struct Bench : Session
+{
+    int jobs = 10000;
+
+    template<typename Action>
+    double timed(Action action)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        w->grab(); // the paint that follows the action
+        QCoreApplication::processEvents();
+        return ms;
+    }
+
+    void report(const char *what, const QList<double> &ms)
+    {
+        const QByteArray title = QByteArray(what) + " at " + QByteArray::number(jobs) + " jobs";
+        benchstats::printSpread(title.constData(), ms, " ms");
+    }
+
+    void markFinished(int every)
+    {
+        for (int row = 0; row < w->jobCount(); row += every) {
+            w->setJobStatus(row, JobFinished);
+            (*w->jobStates)[row] = JobFinished;
+        }
+    }
+
+    int run(int repeats)
+    {
+        open();
+        storedqueue::Shape shape;
+        shape.count = jobs;
+        storedqueue::write(home->path(), shape);
+        QElapsedTimer timer;
+        timer.start();
+        restart();
+        std::printf("restore          %8.1f ms (%d jobs)\n", timer.nsecsElapsed() / 1e6, jobs);
+        w->resize(1000, 700);
+        startupwindow::showTabOf(w->ui->JobQueue);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return 1;
+        answer(QMessageBox::Yes);
+
+        QList<double> clearOne, clearMany, remove, reset, add;
+        for (int i = 0; i < repeats; ++i) {
+            markFinished(w->jobCount() / 2 + 1);
+            clearOne << timed([&] { call("clearFinished"); });
+        }
+        report("Clear finished", clearOne);
+        markFinished(10);
+        clearMany << timed([&] { call("clearFinished"); });
+        report("Clear 1 in 10", clearMany);
+        for (int i = 0; i < repeats; ++i) {
+            w->jobMenuRow = w->jobCount() / 3;
+            remove << timed([&] { call("removeJob"); });
+            w->jobMenuRow = w->jobCount() / 2;
+            reset << timed([&] { call("resetJob"); });
+            add << timed([&] { w->addJobToQueue(makeJob(home->path(), QStringLiteral("29%1").arg(i))); });
+        }
+        report("Remove", remove);
+        report("Reset", reset);
+        report("Add", add);
+        report("Cancel all", {timed([&] { call("cancelAllClick"); })});
+        report("Clear all", {timed([&] { call("clearBttn"); })});
+        close();
+        return 0;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    testenv::IsolatedHome home;
+    QApplication app(argc, argv);
+    Bench b;
+    const QStringList args = app.arguments();
+    if (args.size() > 1)
+        b.jobs = qMax(10, args.at(1).toInt());
+    const int repeats = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 5;
+    return b.run(repeats);
+}

@@ -1,0 +1,98 @@
+// Removing many jobs at once (clearing the queue): one pass over the per-job
+// lists and the job table, whatever the number of jobs removed.
+#include "jobmodel.h"
+
+#include "jobtimes.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+
+namespace {
+
+// The entries of `list` whose `keep` entry is true, in order.
+template<typename List>
+void keepOnly(List &list, const QList<bool> &keep)
+{
+    qsizetype to = 0;
+    for (qsizetype from = 0; from < list.size() && from < keep.size(); ++from) {
+        if (!keep.at(from))
+            continue;
+        if (to != from)
+            list[to] = std::move(list[from]);
+        ++to;
+    }
+    list.resize(to);
+}
+
+// The table's rows that stay move up in order: their text items move, the
+// buttons stay in their cells, so the first rows keep the buttons they
+// have, which already carry their row. The rows left over at the end go
+// in one removal.
+void keepRows(QTableWidget *table, const QList<bool> &keep)
+{
+    const int rows = table->rowCount();
+    int to = 0;
+    for (int from = 0; from < rows; ++from) {
+        if (!keep.value(from, true))
+            continue;
+        if (to != from) {
+            for (int column = 0; column < 3; ++column)
+                table->setItem(to, column, table->takeItem(from, column));
+        }
+        ++to;
+    }
+    if (to < rows)
+        table->model()->removeRows(to, rows - to);
+}
+
+} // namespace
+
+void removeJobs(Morvantix &w, const QList<bool> &remove)
+{
+    const int count = w.jobCount();
+    if (w.ui->JobQueue->rowCount() != count || remove.size() != count) {
+        // Lists out of step with the table: one job at a time, from the end.
+        for (int row = int(std::min<qsizetype>(remove.size(), count)) - 1; row >= 0; --row) {
+            if (remove.at(row))
+                w.removeJobEntries(row);
+        }
+        return;
+    }
+    QList<bool> keep(count);
+    QStringList removedIds;
+    for (int row = 0; row < count; ++row) {
+        keep[row] = !remove.at(row);
+        if (remove.at(row))
+            removedIds << w.jobIds->at(row);
+    }
+    if (removedIds.isEmpty())
+        return;
+    keepOnly(w.jobVideoArgs, keep);
+    keepOnly(w.jobVsArgs, keep);
+    keepOnly(*w.jobTemps, keep);
+    keepOnly(w.jobAudioArgs, keep);
+    keepOnly(*w.jobOutputs, keep);
+    keepOnly(*w.jobInputs, keep);
+    keepOnly(*w.jobStates, keep);
+    keepOnly(jobDurations, keep);
+    keepOnly(jobFrameRates, keep);
+    keepRows(w.ui->JobQueue, keep);
+    // The buttons of the rows that stay are the first ones of each list.
+    for (QList<QPushButton *> *buttons : {w.inputPathButtons, w.outputPathButtons, w.logsButtons})
+        buttons->resize(std::min<qsizetype>(buttons->size(), w.ui->JobQueue->rowCount()));
+    keepOnly(*w.jobIds, keep);
+
+    // Ids saved by older builds may repeat; a folder still used by a job
+    // that stays is kept.
+    const QSet<QString> remaining(w.jobIds->cbegin(), w.jobIds->cend());
+    QSet<QString> deleted;
+    for (const QString &id : removedIds) {
+        if (!remaining.contains(id) && !deleted.contains(id)) {
+            removeJobFolder(id);
+            deleted.insert(id);
+        }
+    }
+}

@@ -1,0 +1,169 @@
+// Work that is done once and not again: the store written only when it
+// changes, the graphics adapters read by the lister program as the program
+// itself reads them, a preview frame read once per frame, and preview frames
+// extracted at the size the preview shows them.
+#include "jobqueuefixture.h"
+#include "storedqueue.h"
+
+#include "preview.h"
+#include "queuerun.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+using namespace jobqueue;
+
+namespace {
+QString storeFile()
+{
+    return QSettings(QString::fromLatin1(SettingsOrganization),
+                     QString::fromLatin1(SettingsApplication))
+        .fileName();
+}
+
+// Dates the store file far back, so that any write of it shows.
+void ageStoreFile()
+{
+    QFile file(storeFile());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)),
+                             QFileDevice::FileModificationTime));
+}
+
+bool storeFileAged()
+{
+    return QFileInfo(storeFile()).lastModified().date().year() == 2001;
+}
+} // namespace
+
+class TestRepeatedWork : public QObject, private Session
+{
+    Q_OBJECT
+private slots:
+    void init() { open(); }
+    void cleanup() { close(); }
+
+    void startUpWritesAnUnchangedStoreNot_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<bool>("copyJobs");
+        QTest::newRow("empty queue") << 0 << true;
+        // A list of one text comes back from the store as a lone text.
+        QTest::newRow("one job") << 1 << true;
+        QTest::newRow("jobs with scripts") << 3 << false;
+    }
+    void startUpWritesAnUnchangedStoreNot()
+    {
+        QFETCH(int, jobs);
+        QFETCH(bool, copyJobs);
+        storedqueue::Shape shape;
+        shape.count = jobs;
+        shape.copyJobs = copyJobs;
+        storedqueue::write(home->path(), shape);
+        restart(); // the first start may store what the form changes
+        QCOMPARE(w->jobCount(), jobs);
+        ageStoreFile();
+        restart();
+        QCOMPARE(w->jobCount(), jobs);
+        QVERIFY2(storeFileAged(), "an unchanged start-up wrote the store");
+        QCOMPARE(outOfStep(*w), QString());
+    }
+
+    void droppedJobIsStoredAtStartUp()
+    {
+        storedqueue::Shape shape;
+        shape.count = 2;
+        shape.copyJobs = false;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        restart();
+        ageStoreFile();
+        QVERIFY(QFile::remove(jobScriptPath(ids.first())));
+        restart();
+        QVERIFY(!storeFileAged());
+        QCOMPARE(stored("jobid").toList(), QVariantList{ids.last()});
+    }
+
+    void saveWritesEveryKeyInOneGo()
+    {
+        ageStoreFile();
+        w->addJobToQueue(makeJob(home->path(), QStringLiteral("1200001")));
+        QVERIFY(!storeFileAged());
+        QCOMPARE(outOfStep(*w), QString());
+        // Saving what the store holds leaves it alone.
+        ageStoreFile();
+        w->saveJobQueue();
+        w->saveJobStates();
+        QVERIFY(storeFileAged());
+    }
+
+    void listerNamesTheAdaptersThisProcessFinds()
+    {
+        QProcess lister;
+        lister.start(testenv::buildDir() + QStringLiteral("/morvantix-adapters"), QStringList());
+        QVERIFY(lister.waitForFinished(60000));
+        QCOMPARE(lister.exitCode(), 0);
+        const QStringList listed = QString::fromUtf8(lister.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        platform::injectGraphicsAdapters(std::nullopt);
+        QCOMPARE(listed, platform::graphicsAdapters());
+    }
+
+    void previewFrameIsReadOncePerFrame()
+    {
+        const QString frame = home->path() + QStringLiteral("/1.jpg");
+        QImage image(640, 360, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(frame));
+        Preview p;
+        p.setPreviewImage(frame);
+        const qint64 shown = p.previewPix()->pixmap().cacheKey();
+        QCOMPARE(p.previewPix()->pixmap().size(), QSize(426, 240));
+        p.setPreviewImage(frame);
+        QCOMPARE(p.previewPix()->pixmap().cacheKey(), shown);
+        // A new frame under the same name is read again.
+        image.fill(Qt::blue);
+        QVERIFY(image.save(frame));
+        QFile file(frame);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        p.setPreviewImage(frame);
+        QVERIFY(p.previewPix()->pixmap().cacheKey() != shown);
+        const QColor seen = p.previewPix()->pixmap().toImage().pixelColor(10, 10);
+        QVERIFY(seen.blue() > 200 && seen.red() < 60);
+    }
+
+    void previewFramesAreMadeAtThePreviewSize_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("wide source") << QStringLiteral("1280x720") << QSize(426, 240);
+        QTest::newRow("tall source") << QStringLiteral("480x640") << QSize(180, 240);
+        QTest::newRow("small source, not enlarged") << QStringLiteral("160x120") << QSize(160, 120);
+    }
+    void previewFramesAreMadeAtThePreviewSize()
+    {
+        QFETCH(QString, source);
+        QFETCH(QSize, frame);
+        const QString clip = testenv::makeClip(
+            home->path() + QStringLiteral("/src.mkv"),
+            {QStringLiteral("testsrc2=size=%1:rate=25:duration=3").arg(source)},
+            {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+             QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        QVERIFY(!clip.isEmpty());
+        const QString folder = home->path() + QStringLiteral("/frames");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(testenv::runFfmpeg(
+            queuerun::previewExtractionArgs(clip, folder + QStringLiteral("/%d.jpg"))));
+        // One frame per second of source, numbered from 1.
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg")}));
+        QCOMPARE(QImage(folder + QStringLiteral("/2.jpg")).size(), frame);
+    }
+};
+
+QTEST_MAIN(TestRepeatedWork)
+#include "tst_repeatedwork.moc"
