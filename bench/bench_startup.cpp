@@ -21,11 +21,10 @@
 #include "adapters.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
+#include "uifont.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFont>
-#include <QFontDatabase>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,16 +42,6 @@ namespace {
 
 // ---- the measured child processes ----
 
-void useProgramFont(QApplication &app)
-{
-    // As main() does.
-    for (const QString &family : {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans")}) {
-        if (QFontDatabase::hasFamily(family)) {
-            app.setFont(QFont(family, 9));
-            break;
-        }
-    }
-}
 
 long peakKiB()
 {
@@ -67,7 +56,7 @@ int runChild(int argc, char **argv, const char *mode)
     if (program)
         platform::prefetchGraphicsAdapters(); // as main() does
     QApplication app(argc, argv);
-    useProgramFont(app);
+    platform::applyInterfaceFont(); // as main() does
     QElapsedTimer sinceApp;
     sinceApp.start();
     std::unique_ptr<QMainWindow> window;
