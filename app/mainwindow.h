@@ -1,6 +1,6 @@
 #pragma once
 // The one main window of the program. Its slots are the program's actions;
-// they are defined in the files of their area (app/, queue/, engine/, forms/).
+// they are defined in the files of their area (app/, app/probing/, queue/, forms/).
 
 #include <QList>
 #include <QMainWindow>
@@ -176,8 +176,8 @@ public:
     qint64 rpuPreviousSize = -1;
     qint64 rpuPreviousModified = -1;
 
-    // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
-    // Probing sources (engine/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
+    // ---- probing sources and the GPU check (app/probing/) ----
+    // Probing sources (app/probing/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
     // mediainfo.cpp). Each loader tests the probe tool, resets what belonged
     // to the previous source and starts one probe; the probe's end reaches
     // regexFinished, batchFinished, audioFinished or subtitleFinished.
@@ -205,7 +205,27 @@ public:
     void connectSizeBoxes();
     // Upscaling minima, resize values and crop maxima from a source size.
     void setSizeBoxesFromSource(int width, int height);
+    // The upscaled size cut to what the upscaling filters accept, with the
+    // resize box of the same axis.
+    void capUpscaledSize();
+    // The warning line of a source without a known duration, then a warning
+    // box with `title` and `text`; the source is kept.
+    void warnUnknownDuration(const QString &file, const QString &title, const QString &text);
+    // The steps of regexFinished: false when the probed source is refused;
+    // the audio, subtitle and chapter options; the size boxes; the stream
+    // selectors and the "Video Info" box.
+    bool acceptProbedSource();
+    void enableSourceTracks();
+    void fitSizeBoxesToSource();
+    void listSourceStreams();
     void probeBatchFileAt(int position);
+    // The cases of batchFinished for file `i`: no video stream (skipped, the
+    // batch goes on), a video whose codec has no name (the folder refused),
+    // an accepted file, and the size boxes after a file beyond the first.
+    void skipNonVideoBatchFile(int i);
+    void refuseUnnamedBatchVideo(int i);
+    void acceptBatchFile(int i);
+    void fitSizeBoxesToBatchFile(int i);
     // The end of a batch once no file is left to probe.
     void finishBatch();
     // A critical box, and the input line emptied: the folder is refused.
@@ -300,7 +320,7 @@ private slots:
     void extractRPUFinished();
     void hdrMeta();
 
-    // ---- slots: probing, GPU check (engine/) ----
+    // ---- slots: probing, GPU check (app/probing/) ----
     void inputBttn();
     void regexFinished();
     void mediaInfo();

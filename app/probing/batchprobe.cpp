@@ -32,6 +32,13 @@ void removeBatchEntry(int i)
     removeBatchWidth(i);
 }
 
+void showNotAVideo(QWidget *window, const QString &file)
+{
+    showMessageBox(window, CriticalBox, QStringLiteral("Import file error"),
+                   QStringLiteral("The input file (%1) is not a video. Skipping...\n").arg(file),
+                   QMessageBox::Ok);
+}
+
 const QString kTooFewVideos =
     QStringLiteral("The selected source directory must have more than 1 video file.");
 
@@ -93,12 +100,6 @@ void Morvantix::batchFinished()
     const int i = batchIndex;
     if (i < 0 || i >= batchFiles->size())
         return; // no batch file is being probed
-    const QString file = batchFiles->at(i);
-    const auto notAVideo = [this, &file] {
-        showMessageBox(this, CriticalBox, QStringLiteral("Import file error"),
-                       QStringLiteral("The input file (%1) is not a video. Skipping...\n").arg(file),
-                       QMessageBox::Ok);
-    };
 
     // A file with several video streams is described by its first one, so
     // that entry k of the store keeps describing file k.
@@ -106,58 +107,70 @@ void Morvantix::batchFinished()
         removeBatchEntry(batchCount() - 1);
 
     if (batchCount() != i + 1) {
-        notAVideo();
-        batchFiles->removeAt(i);
-        if (i < batchFiles->size())
-            probeBatchFileAt(i);
-        else
-            finishBatch();
+        skipNonVideoBatchFile(i);
         return;
     }
     if (batchCodec(i).contains(QLatin1Char('?'))) {
-        // The batch cannot be described: the folder has to be chosen again.
-        notAVideo();
-        batchFiles->removeAt(i);
-        removeBatchEntry(i);
-        ui->SelectInTxtBox->clear();
+        refuseUnnamedBatchVideo(i);
         return;
     }
-
-    if (!batchDuration(i).isValid()) {
-        userLog(QStringLiteral("Warning: the source file (%1) duration could not be found. Some "
-                               "encoding progress info will be unavailable for the associated job.")
-                    .arg(file),
-                false, false, true);
-        showMessageBox(this, WarningBox, QStringLiteral("Input error"),
-                       QStringLiteral("Morvantix was unable to find the duration for the input "
-                                      "(%1). As a result, some encoding progress info will be "
-                                      "unavailable for the associated job.")
-                           .arg(file),
-                       QMessageBox::Ok);
-    }
-    adaptInterpolationToSource();
-    ui->ChaptersCB->setChecked(true);
-
-    if (i >= 1) {
-        disconnectSizeBoxes();
-        modelUpscale();
-        // Along the longer side, a file larger than the one before it gives
-        // the size boxes the earlier file's size.
-        const int width = batchWidth(i);
-        const int height = batchHeight(i);
-        const int previousWidth = batchWidth(i - 1);
-        const int previousHeight = batchHeight(i - 1);
-        const bool larger = (width > height && width > previousWidth)
-                            || (height > width && height > previousHeight);
-        if (larger)
-            setSizeBoxesFromSource(previousWidth, previousHeight);
-        connectSizeBoxes();
-    }
-
+    acceptBatchFile(i);
     ++batchIndex;
     if (batchIndex < batchFiles->size())
         probeBatchFileAt(batchIndex);
     finishBatch();
+}
+
+void Morvantix::skipNonVideoBatchFile(int i)
+{
+    showNotAVideo(this, batchFiles->at(i));
+    batchFiles->removeAt(i);
+    if (i < batchFiles->size())
+        probeBatchFileAt(i);
+    else
+        finishBatch();
+}
+
+void Morvantix::refuseUnnamedBatchVideo(int i)
+{
+    // The batch cannot be described: the folder has to be chosen again.
+    showNotAVideo(this, batchFiles->at(i));
+    batchFiles->removeAt(i);
+    removeBatchEntry(i);
+    ui->SelectInTxtBox->clear();
+}
+
+void Morvantix::acceptBatchFile(int i)
+{
+    if (!batchDuration(i).isValid()) {
+        const QString file = batchFiles->at(i);
+        warnUnknownDuration(file, QStringLiteral("Input error"),
+                            QStringLiteral("Morvantix was unable to find the duration for the "
+                                           "input (%1). As a result, some encoding progress info "
+                                           "will be unavailable for the associated job.")
+                                .arg(file));
+    }
+    adaptInterpolationToSource();
+    ui->ChaptersCB->setChecked(true);
+    if (i >= 1)
+        fitSizeBoxesToBatchFile(i);
+}
+
+void Morvantix::fitSizeBoxesToBatchFile(int i)
+{
+    disconnectSizeBoxes();
+    modelUpscale();
+    // Along the longer side, a file larger than the one before it gives the
+    // size boxes the earlier file's size.
+    const int width = batchWidth(i);
+    const int height = batchHeight(i);
+    const int previousWidth = batchWidth(i - 1);
+    const int previousHeight = batchHeight(i - 1);
+    const bool larger = (width > height && width > previousWidth)
+                        || (height > width && height > previousHeight);
+    if (larger)
+        setSizeBoxesFromSource(previousWidth, previousHeight);
+    connectSizeBoxes();
 }
 
 void Morvantix::finishBatch()

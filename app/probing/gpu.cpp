@@ -16,6 +16,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+namespace {
+// The largest upscaled frame the upscaling filters accept.
+constexpr int kMaxUpscaledHeight = 4352;
+constexpr int kMaxUpscaledWidth = 8192;
+} // namespace
+
 void Morvantix::gpuFinished()
 {
     // The software renderer and remote-display adapters cannot run the
@@ -103,16 +109,22 @@ void Morvantix::modelUpscale()
         ui->Width2xNUD->setValue(factor * w);
         ui->Height2xNUD->setValue(factor * h);
     }
-    if (ui->Height2xNUD->value() > 4352) {
-        ui->Height2xNUD->setValue(4352);
-        ui->Height2xNUD->setMaximum(4352);
-        ui->HeightNUD->setValue(4352);
-        ui->HeightNUD->setMaximum(4352);
+    capUpscaledSize();
+}
+
+void Morvantix::capUpscaledSize()
+{
+    // The size box of the same axis is cut with the upscaled one.
+    if (ui->Height2xNUD->value() > kMaxUpscaledHeight) {
+        ui->Height2xNUD->setValue(kMaxUpscaledHeight);
+        ui->Height2xNUD->setMaximum(kMaxUpscaledHeight);
+        ui->HeightNUD->setValue(kMaxUpscaledHeight);
+        ui->HeightNUD->setMaximum(kMaxUpscaledHeight);
     }
-    if (ui->Width2xNUD->value() > 8192) {
-        ui->Width2xNUD->setValue(8192);
-        ui->Width2xNUD->setMaximum(8192);
-        ui->WidthNUD->setValue(8192);
-        ui->WidthNUD->setMaximum(8192);
+    if (ui->Width2xNUD->value() > kMaxUpscaledWidth) {
+        ui->Width2xNUD->setValue(kMaxUpscaledWidth);
+        ui->Width2xNUD->setMaximum(kMaxUpscaledWidth);
+        ui->WidthNUD->setValue(kMaxUpscaledWidth);
+        ui->WidthNUD->setMaximum(kMaxUpscaledWidth);
     }
 }

@@ -14,16 +14,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
-
-namespace {
-// The largest upscaled frame the upscaling filters accept.
-constexpr int kMaxUpscaledHeight = 4352;
-constexpr int kMaxUpscaledWidth = 8192;
-} // namespace
 
 void Morvantix::inputBttn()
 {
@@ -72,6 +64,16 @@ void Morvantix::loadInputFile(const QString &path, const QString &probeTool)
 
 void Morvantix::regexFinished()
 {
+    if (!acceptProbedSource())
+        return;
+    adaptInterpolationToSource();
+    enableSourceTracks();
+    fitSizeBoxesToSource();
+    listSourceStreams();
+}
+
+bool Morvantix::acceptProbedSource()
+{
     // An unreadable file, a file that is not media at all and a file without
     // a video stream all leave the codec unknown.
     if (videoCodec().contains(QLatin1Char('?'))) {
@@ -80,29 +82,25 @@ void Morvantix::regexFinished()
                                       "files as the input.\n"),
                        QMessageBox::Ok);
         ui->SelectInTxtBox->clear();
-        return;
+        return false;
     }
     if (videoDurationText().contains(QLatin1Char('?'))) {
-        userLog(QStringLiteral("Warning: the source file (%1) duration could not be found. Some "
-                               "encoding progress info will be unavailable for the associated job.")
-                    .arg(ui->SelectInTxtBox->text()),
-                false, false, true);
-        showMessageBox(this, WarningBox, QStringLiteral("Input Error"),
-                       QStringLiteral("Morvantix was unable to find the duration of the selected "
-                                      "file. As a result, encoding progress info for this source "
-                                      "will be limited."),
-                       QMessageBox::Ok);
+        warnUnknownDuration(ui->SelectInTxtBox->text(), QStringLiteral("Input Error"),
+                            QStringLiteral("Morvantix was unable to find the duration of the "
+                                           "selected file. As a result, encoding progress info "
+                                           "for this source will be limited."));
     }
+    return true;
+}
 
-    adaptInterpolationToSource();
-
-    const bool hasAudio = audioStreamCount() > 0;
-    const bool hasSubtitles = subtitleStreamCount() > 0;
-    if (hasAudio) {
+void Morvantix::enableSourceTracks()
+{
+    // Options that the source cannot serve are left as they are.
+    if (audioStreamCount() > 0) {
         ui->AudioCB->setEnabled(true);
         ui->AudioCB->setChecked(true);
     }
-    if (hasSubtitles) {
+    if (subtitleStreamCount() > 0) {
         ui->SubtitlesCB->setEnabled(true);
         ui->SubtitlesCB->setChecked(true);
     }
@@ -110,32 +108,27 @@ void Morvantix::regexFinished()
     ui->ChaptersCB->setEnabled(chapters);
     ui->ChaptersLabel->setEnabled(chapters);
     ui->ChaptersCB->setChecked(chapters);
+}
 
+void Morvantix::fitSizeBoxesToSource()
+{
     // The limits follow the source without running the aspect-ratio slots;
-    // the caps below run them again.
+    // the cap of the upscaled size runs them again.
     disconnectSizeBoxes();
     modelUpscale();
     setSizeBoxesFromSource(videoWidth(), videoHeight());
     connectSizeBoxes();
-    if (ui->Height2xNUD->value() > kMaxUpscaledHeight) {
-        ui->Height2xNUD->setValue(kMaxUpscaledHeight);
-        ui->Height2xNUD->setMaximum(kMaxUpscaledHeight);
-        ui->HeightNUD->setValue(kMaxUpscaledHeight);
-        ui->HeightNUD->setMaximum(kMaxUpscaledHeight);
-    }
-    if (ui->Width2xNUD->value() > kMaxUpscaledWidth) {
-        ui->Width2xNUD->setValue(kMaxUpscaledWidth);
-        ui->Width2xNUD->setMaximum(kMaxUpscaledWidth);
-        ui->WidthNUD->setValue(kMaxUpscaledWidth);
-        ui->WidthNUD->setMaximum(kMaxUpscaledWidth);
-    }
+    capUpscaledSize();
+}
 
+void Morvantix::listSourceStreams()
+{
     fillAudioTracks();
     setSubtitleInfo();
     // By default the tracks come from the main source.
-    if (hasAudio)
+    if (audioStreamCount() > 0)
         ui->AudioSourceTxtBox->setText(ui->SelectInTxtBox->text());
-    if (hasSubtitles)
+    if (subtitleStreamCount() > 0)
         ui->SubSourceTxtBox->setText(ui->SelectInTxtBox->text());
 
     if (ui->GetVidInfoCB->isChecked()) {

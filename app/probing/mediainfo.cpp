@@ -56,6 +56,16 @@ bool Morvantix::takeSourcePath(QLineEdit *line, const QString &path, const QStri
     return !line->text().isEmpty();
 }
 
+void Morvantix::warnUnknownDuration(const QString &file, const QString &title,
+                                    const QString &text)
+{
+    userLog(QStringLiteral("Warning: the source file (%1) duration could not be found. Some "
+                           "encoding progress info will be unavailable for the associated job.")
+                .arg(file),
+            false, false, true);
+    showMessageBox(this, WarningBox, title, text, QMessageBox::Ok);
+}
+
 void Morvantix::connectAudioTrack()
 {
     connect(ui->AudioTrackDD, SIGNAL(currentIndexChanged(int)), this, SLOT(audioTrack()),
