@@ -124,7 +124,7 @@ double runThroughWorker(FFLoader &worker, const QString &output)
     QEventLoop loop;
     const QMetaObject::Connection c =
         QObject::connect(&worker, &FFLoader::completed, &loop, &QEventLoop::quit);
-    worker.startEncode(encodeArguments(output), {}, QStringLiteral("ffmpeg"), QString(), false);
+    worker.startEncode(encodeArguments(output), {}, QStringLiteral("ffmpeg"), QString(), false, {});
     loop.exec();
     QObject::disconnect(c);
     return t.nsecsElapsed() / 1e6;

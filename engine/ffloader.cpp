@@ -1,7 +1,6 @@
 #include "ffloader.h"
 
 #include "errorscan.h"
-#include "jobtimes.h"
 #include "probeparser.h"
 #include "processcontrol.h"
 #include "processstart.h"
@@ -160,10 +159,13 @@ void FFLoader::probeBatchFile(const QStringList &arguments, const QString &progr
 
 void FFLoader::startEncode(const QStringList &ffmpegArguments, const QStringList &vspipeArguments,
                            const QString &ffmpegProgram, const QString &vspipeProgram,
-                           bool extract)
+                           bool extract, const JobTiming &timing)
 {
     QProcess *encoder = newRun(encodeProcess, extract ? ExtractOutput : EncodeOutput,
                                extract ? ExtractExit : EncodeExit);
+    Run *run = runOf(encoder);
+    run->timing = timing;
+    run->expectedFrames = expectedFrames(timing.frameRate, timing.duration);
     encoder->setStandardOutputFile(QProcess::nullDevice());
     delete elapsedOffset;
     elapsedOffset = new QTime(0, 0, 0, 0);
@@ -174,7 +176,7 @@ void FFLoader::startEncode(const QStringList &ffmpegArguments, const QStringList
 
     if (!vspipeArguments.isEmpty()) {
         QProcess *feeder = newRun(vspipeProcess, VspipeOutput, NoKind);
-        runOf(encoder)->feeder = feeder;
+        run->feeder = feeder;
         feeder->setStandardOutputProcess(encoder);
         startProcess(feeder, vspipeArguments, vspipeProgram);
     }
@@ -252,7 +254,6 @@ void FFLoader::readOutput(QProcess *process)
     Run *run = runOf(process);
     if (!run || run->ended)
         return;
-    const ProcessKind kind = run->outputKind;
     if (!process->isOpen())
         return;
     const QStringList lines = run->lines.feed(process->readAllStandardError());
@@ -261,7 +262,7 @@ void FFLoader::readOutput(QProcess *process)
         run = runOf(process);
         if (!run || run->ended)
             return;
-        handleLine(kind, line);
+        handleLine(*run, line);
     }
 }
 
@@ -276,20 +277,20 @@ void FFLoader::drainOutput(QProcess *process, Run &run)
     if (!rest.isEmpty())
         lines << rest;
     for (const QString &line : lines)
-        handleLine(run.outputKind, line);
+        handleLine(run, line);
 }
 
-void FFLoader::handleLine(ProcessKind kind, const QString &line)
+void FFLoader::handleLine(const Run &run, const QString &line)
 {
-    switch (kind) {
+    switch (run.outputKind) {
     case EncodeOutput:
-        readEncodeOutput(line);
+        readEncodeOutput(run, line);
         break;
     case VspipeOutput:
         readVspipeOutput(line);
         break;
     case ExtractOutput:
-        readExtractOutput(line);
+        readExtractOutput(run, line);
         break;
     case RpuOutput:
         scanErrors(line);
@@ -319,12 +320,10 @@ void FFLoader::handleLine(ProcessKind kind, const QString &line)
     }
 }
 
-void FFLoader::readEncodeOutput(const QString &line)
+void FFLoader::readEncodeOutput(const Run &run, const QString &line)
 {
     scanErrors(line);
-    const QTime duration = jobDuration(jobRow);
-    const int totalFrames = expectedFrames(jobFrameRate(jobRow), duration);
-    const bool progress = parseEncodeProgress(line, duration, totalFrames,
+    const bool progress = parseEncodeProgress(line, run.timing.duration, run.expectedFrames,
                                               encodeTimer ? *encodeTimer : QElapsedTimer(),
                                               elapsedOffset ? *elapsedOffset : QTime(0, 0));
     if (progress)
@@ -340,9 +339,9 @@ void FFLoader::readVspipeOutput(const QString &line)
         emit logs(line);
 }
 
-void FFLoader::readExtractOutput(const QString &line)
+void FFLoader::readExtractOutput(const Run &run, const QString &line)
 {
-    if (parseExtractProgress(line, jobDuration(jobRow)))
+    if (parseExtractProgress(line, run.timing.duration))
         emit extractInfo();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "jobtiming.h"
 #include "linesplitter.h"
 
 // Base of the worker; adds nothing to QObject.
@@ -68,7 +69,7 @@ public:
     QProcess *encodeProcess = nullptr; // ffmpeg of a job pass, or the preview-frame extraction
     QProcess *vspipeProcess = nullptr; // frame-server feeder of the current encoder run
     QProcess *vulkanProcess = nullptr; // the Vulkan device check
-    int jobRow = 0;                    // row of the job being run
+    int jobRow = 0;                    // row of the job being run, kept for the queue run
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
     QTime *elapsedOffset = nullptr;    // time spent before the last resume
 
@@ -80,9 +81,11 @@ public:
     void probeBatchFile(const QStringList &arguments, const QString &program);
     // An encoder pass (extract false) or the preview-frame extraction (extract
     // true). With a non-empty vspipe list the feeder is started first and its
-    // standard output feeds ffmpeg's standard input.
+    // standard output feeds ffmpeg's standard input. The run reads its
+    // progress against `timing`, the running job's duration and frame rate.
     void startEncode(const QStringList &ffmpegArguments, const QStringList &vspipeArguments,
-                     const QString &ffmpegProgram, const QString &vspipeProgram, bool extract);
+                     const QString &ffmpegProgram, const QString &vspipeProgram, bool extract,
+                     const JobTiming &timing);
     // ffmpeg's standard output feeds dovi_tool's standard input.
     void extractRPU(const QStringList &ffmpegArguments, const QStringList &doviArguments,
                     const QString &doviProgram, const QString &ffmpegProgram);
@@ -131,6 +134,8 @@ private:
         ProcessKind exitKind = NoKind;
         LineSplitter lines;
         QPointer<QProcess> feeder; // the feeder of an encoder run
+        JobTiming timing;          // the job of an encoder or extraction run
+        int expectedFrames = 0;    // the frames that job is expected to have
         bool ended = false;
     };
 
@@ -142,10 +147,10 @@ private:
 
     void readOutput(QProcess *process);
     void drainOutput(QProcess *process, Run &run);
-    void handleLine(ProcessKind kind, const QString &line);
-    void readEncodeOutput(const QString &line);
+    void handleLine(const Run &run, const QString &line);
+    void readEncodeOutput(const Run &run, const QString &line);
     void readVspipeOutput(const QString &line);
-    void readExtractOutput(const QString &line);
+    void readExtractOutput(const Run &run, const QString &line);
 
     void processFinished(QProcess *process, ProcessKind exitKind);
     void endFeeder(QProcess *feeder);

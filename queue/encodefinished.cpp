@@ -8,6 +8,7 @@
 #include "errorscan.h"
 #include "ffloader.h"
 #include "jobmodel.h"
+#include "jobtimes.h"
 #include "jobpaths.h"
 #include "links.h"
 #include "logs.h"
@@ -201,7 +202,8 @@ void Morvantix::encodeFinished()
     };
     auto startRun = [&](const QStringList &ffmpegArgs, const QStringList &vspipeArgs) {
         loader->startEncode(ffmpegArgs, vspipeArgs, encoderProgram(),
-                            vspipeArgs.isEmpty() ? QString() : frameServerProgram(), false);
+                            vspipeArgs.isEmpty() ? QString() : frameServerProgram(), false,
+                            jobTiming(row));
         encoderWatch(this).watch(loader);
     };
     auto logRunFailure = [&] {

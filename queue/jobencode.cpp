@@ -8,6 +8,7 @@
 #include "ffloader.h"
 #include "installcheck.h"
 #include "jobmodel.h"
+#include "jobtimes.h"
 #include "logs.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -125,10 +126,10 @@ void Morvantix::startJobEncode()
 
     // 11. The run.
     if (QFile::exists(jobScriptPath(id))) {
-        loader->startEncode(videoArgs, vsArgs, encoder, frameServer, false);
+        loader->startEncode(videoArgs, vsArgs, encoder, frameServer, false, jobTiming(row));
         encoderWatch(this).watch(loader);
     } else if (copyJob) {
-        loader->startEncode(videoArgs, QStringList(), encoder, QString(), false);
+        loader->startEncode(videoArgs, QStringList(), encoder, QString(), false, jobTiming(row));
         encoderWatch(this).watch(loader);
     } else {
         showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),

@@ -13,6 +13,11 @@ QString jobFrameRate(int i)
     return (i >= 0 && i < jobFrameRates.size()) ? jobFrameRates.at(i) : QString();
 }
 
+JobTiming jobTiming(int i)
+{
+    return {jobDuration(i), jobFrameRate(i)};
+}
+
 void addJobDuration(const QTime &duration)
 {
     jobDurations.append(duration);

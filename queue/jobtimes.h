@@ -2,6 +2,8 @@
 // Process-wide per-job lists beside the main window's own: the source
 // duration of each job (an invalid time when the probe found none) and its
 // output frame rate as text. Entry i belongs to job i, row i of the job table.
+#include "jobtiming.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,8 @@ extern QStringList jobFrameRates;
 // Entry i; an index outside the list gives an invalid time / empty text.
 QTime jobDuration(int i);
 QString jobFrameRate(int i);
+// Both entries of job i, as the tool worker takes them with each run.
+JobTiming jobTiming(int i);
 void addJobDuration(const QTime &duration);
 void addJobFrameRate(const QString &frameRate);
 void removeJobDuration(int i);

@@ -100,7 +100,7 @@ void Morvantix::newExtract()
     const QStringList arguments = previewExtractionArgs(
         jobInputs->value(row),
         platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview\\%d.jpg")));
-    loader->startEncode(arguments, QStringList(), encoderProgram(), QString(), true);
+    loader->startEncode(arguments, QStringList(), encoderProgram(), QString(), true, jobTiming(row));
     activateJob(row);
 }
 

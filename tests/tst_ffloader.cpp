@@ -4,7 +4,6 @@
 // run started from a finish slot, and error output written in pieces.
 #include "errorscan.h"
 #include "ffloader.h"
-#include "jobtimes.h"
 #include "probeparser.h"
 #include "progressparser.h"
 #include "stores.h"
@@ -103,16 +102,6 @@ class TestFFLoader : public QObject
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    static void setJob(const QTime &duration, const QString &rate)
-    {
-        while (!jobDurations.isEmpty())
-            removeJobDuration(0);
-        while (!jobFrameRates.isEmpty())
-            removeJobFrameRate(0);
-        addJobDuration(duration);
-        addJobFrameRate(rate);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -196,12 +185,11 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
-        worker.jobRow = 0;
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         worker.startEncode({"-hide_banner", "-stats_period", "0.05", "-f", "lavfi", "-i",
                             "testsrc2=size=64x48:rate=25:duration=1", "-c:v", "mpeg4", "-y",
                             path(QStringLiteral("alone.mkv"))},
-                           {}, kFfmpeg, QString(), false);
+                           {}, kFfmpeg, QString(), false, job);
         QCOMPARE(worker.vspipeProcess, nullptr);
         QVERIFY(worker.encodeTimer && worker.encodeTimer->isValid());
         QVERIFY(worker.elapsedOffset && *worker.elapsedOffset == QTime(0, 0));
@@ -209,8 +197,10 @@ private slots:
         QCOMPARE(spies.completed.count(), 1);
         QVERIFY(spies.progress.count() >= 1);
         QCOMPARE(worker.encodeProcess, nullptr);
-        // The last frame of the 1 s clip starts at 0.96 s.
+        // The last frame of the 1 s clip starts at 0.96 s; the run counts the
+        // frames of the job it was started for.
         QVERIFY(progressPercent() >= 96.0);
+        QCOMPARE(progressStateSnapshot().totalFrames, 25);
         // Progress lines are not logged; the rest of ffmpeg's output is.
         const QStringList logged = spies.logLines();
         QVERIFY(!logged.isEmpty());
@@ -228,11 +218,11 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         const QString out = path(QStringLiteral("piped.mkv"));
         worker.startEncode(encodeFromPipe(out),
                            lavfiToY4m(QStringLiteral("testsrc2=size=64x48:rate=25:duration=1")),
-                           kFfmpeg, kFfmpeg, false);
+                           kFfmpeg, kFfmpeg, false, job);
         QVERIFY(worker.vspipeProcess);
         QPointer<QProcess> feeder = worker.vspipeProcess;
         QVERIFY(spies.completed.wait(30000));
@@ -263,13 +253,13 @@ private slots:
 
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         resetErrorFlags();
         clearErrorHits();
         qputenv("MORVANTIX_VSPIPE_STDERR_LINE", "vkQueueSubmit failed -4");
         const QString out = path(QStringLiteral("vspipe.mkv"));
         worker.startEncode(encodeFromPipe(out), {"-c", "y4m", script.fileName(), "-"}, kFfmpeg,
-                           vspipe, false);
+                           vspipe, false, job);
         qunsetenv("MORVANTIX_VSPIPE_STDERR_LINE");
         QVERIFY(spies.completed.wait(30000));
         QCOMPARE(spies.completed.count(), 1);
@@ -288,12 +278,12 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         resetErrorFlags();
         clearErrorHits();
         worker.startEncode({"-hide_banner", "-i", "-", "-f", "null", "-"},
                            {"-c", "echo this is no video stream"}, kFfmpeg,
-                           QStringLiteral("/bin/sh"), false);
+                           QStringLiteral("/bin/sh"), false, job);
         QVERIFY(spies.completed.wait(30000));
         // A recognised failure line that is no progress line is still logged.
         QVERIFY(spies.logLines().contains(
@@ -306,11 +296,11 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 20), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 20), QStringLiteral("25")};
         // -re: the encoder works in real time, so the run lasts.
         worker.startEncode({"-hide_banner", "-stats_period", "0.05", "-re", "-f", "lavfi", "-i",
                             "testsrc2=size=64x48:rate=25:duration=20", "-f", "null", "-"},
-                           {}, kFfmpeg, QString(), false);
+                           {}, kFfmpeg, QString(), false, job);
         QVERIFY(spies.progress.wait(15000));
         const qint64 pid = worker.encodeProcess->processId();
         QVERIFY(processState(pid) != QLatin1Char('T'));
@@ -343,11 +333,11 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 30), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 30), QStringLiteral("25")};
         worker.startEncode({"-hide_banner", "-stats_period", "0.05", "-f", "yuv4mpegpipe", "-re",
                             "-i", "-", "-f", "null", "-"},
                            lavfiToY4m(QStringLiteral("testsrc2=size=64x48:rate=25:duration=30")),
-                           kFfmpeg, kFfmpeg, false);
+                           kFfmpeg, kFfmpeg, false, job);
         QVERIFY(spies.progress.wait(15000));
         QPointer<QProcess> feeder = worker.vspipeProcess;
         QVERIFY(FFLoader::isRunning(feeder));
@@ -390,9 +380,9 @@ private slots:
 
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         worker.startEncode({"-i", "-"}, withFeeder ? QStringList{"x"} : QStringList{}, program,
-                           program, false);
+                           program, false, job);
         QVERIFY(spies.completed.wait(10000));
         QTest::qWait(200);
         QCOMPARE(spies.completed.count(), 1);
@@ -413,10 +403,10 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         worker.startEncode({"-hide_banner", "-f", "yuv4mpegpipe", "-i", "-", "-f", "null", "-"},
                            {"-c", "y4m", "script.vpy", "-"}, kFfmpeg,
-                           path(QStringLiteral("no-such-vspipe")), false);
+                           path(QStringLiteral("no-such-vspipe")), false, job);
         QVERIFY(spies.completed.wait(10000));
         QCOMPARE(spies.completed.count(), 1);
         QVERIFY(spies.logLines().value(0).contains(QLatin1String("no-such-vspipe")));
@@ -430,7 +420,7 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         const QStringList pass = {"-hide_banner", "-f", "lavfi", "-i",
                                   "testsrc2=size=64x48:rate=25:duration=0.4", "-f", "null", "-"};
         QProcess *second = nullptr;
@@ -438,11 +428,11 @@ private slots:
         connect(&worker, &FFLoader::completed, this, [&] {
             if (spies.completed.count() == 1) {
                 worker.startEncode(pass, lavfiToY4m(QStringLiteral("testsrc2=size=64x48:duration=0.4")),
-                                   kFfmpeg, kFfmpeg, false);
+                                   kFfmpeg, kFfmpeg, false, job);
                 second = worker.encodeProcess;
             }
         });
-        worker.startEncode(pass, {}, kFfmpeg, QString(), false);
+        worker.startEncode(pass, {}, kFfmpeg, QString(), false, job);
         QVERIFY(spies.completed.wait(20000));
         QVERIFY(second);
         QCOMPARE(worker.encodeProcess, second);
@@ -491,11 +481,11 @@ private slots:
     {
         FFLoader worker;
         Spies spies(&worker);
-        setJob(QTime(0, 0, 1), QStringLiteral("25"));
+        const JobTiming job{QTime(0, 0, 1), QStringLiteral("25")};
         QDir(m_dir.path()).mkpath(QStringLiteral("Preview"));
         worker.startEncode({"-hide_banner", "-stats_period", "0.05", "-i", m_clip, "-vf", "fps=1",
                             "-y", path(QStringLiteral("Preview/%d.jpg"))},
-                           {}, kFfmpeg, QString(), true);
+                           {}, kFfmpeg, QString(), true, job);
         QVERIFY(worker.encodeTimer && !worker.encodeTimer->isValid());
         QVERIFY(spies.extractComplete.wait(20000));
         QCOMPARE(spies.extractComplete.count(), 1);
