@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The form's fixed geometry is laid out for the Windows UI font; elsewhere
     // a font that fits it is chosen.
-    platform::applyInterfaceFont();
+    applyInterfaceFont();
     // One copy per user account; a second one ends here, writing nothing.
     InstanceLock instance;
     if (!instance.claim())

@@ -4,8 +4,6 @@
 #include <QFont>
 #include <QFontDatabase>
 
-namespace platform {
-
 QList<InterfaceFont> interfaceFontChoices()
 {
 #ifdef Q_OS_WIN
@@ -31,5 +29,3 @@ bool applyInterfaceFont()
     }
     return false;
 }
-
-} // namespace platform

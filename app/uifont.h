@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-namespace platform {
-
 // One font the program may use for its windows.
 struct InterfaceFont
 {
@@ -22,5 +20,3 @@ QList<InterfaceFont> interfaceFontChoices();
 // any, the platform's default font stays. Returns whether a choice was set.
 // Call once the QApplication exists, before any window is built.
 bool applyInterfaceFont();
-
-} // namespace platform

@@ -56,7 +56,7 @@ int runChild(int argc, char **argv, const char *mode)
     if (program)
         platform::prefetchGraphicsAdapters(); // as main() does
     QApplication app(argc, argv);
-    platform::applyInterfaceFont(); // as main() does
+    applyInterfaceFont(); // as main() does
     QElapsedTimer sinceApp;
     sinceApp.start();
     std::unique_ptr<QMainWindow> window;

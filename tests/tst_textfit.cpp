@@ -227,7 +227,7 @@ private slots:
         QTest::addColumn<int>("pixelSize");
         // Empty: the font as the program sets it.
         QTest::newRow("the program's font") << QString() << 0;
-        for (const platform::InterfaceFont &f : platform::interfaceFontChoices())
+        for (const InterfaceFont &f : interfaceFontChoices())
             QTest::newRow(qPrintable(f.family)) << f.family << f.pixelSize;
     }
     void everyTextFitsItsControl()
@@ -235,7 +235,7 @@ private slots:
         QFETCH(QString, family);
         QFETCH(int, pixelSize);
         if (family.isEmpty()) {
-            QVERIFY2(platform::applyInterfaceFont(),
+            QVERIFY2(applyInterfaceFont(),
                      "none of the program's fonts is installed (tools/install-deps.sh)");
         } else {
             if (!QFontDatabase::hasFamily(family))
@@ -267,7 +267,7 @@ private slots:
     {
         testenv::IsolatedHome home;
         startupwindow::Hooks hooks;
-        QVERIFY(platform::applyInterfaceFont());
+        QVERIFY(applyInterfaceFont());
         auto w = startupwindow::makeWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -296,7 +296,7 @@ private slots:
 
     void lineEditsShowValuesFromTheirStart()
     {
-        QVERIFY(platform::applyInterfaceFont());
+        QVERIFY(applyInterfaceFont());
         QMainWindow window;
         MainWindowUi ui{};
         setupUi(&ui, &window);

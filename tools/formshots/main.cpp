@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = args.value(0, QStringLiteral("form-shots"));
     QDir().mkpath(out);
-    platform::applyInterfaceFont();
+    applyInterfaceFont();
     if (args.size() > 1) {
         QFont font(args.at(1));
         font.setPointSizeF(args.size() > 2 ? args.at(2).toDouble() : 9.0);
