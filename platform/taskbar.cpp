@@ -1,7 +1,5 @@
 #include "taskbar.h"
 
-#include <QWidget>
-
 #ifdef Q_OS_WIN
 #include <shobjidl.h>
 #include <windows.h>
@@ -15,12 +13,12 @@ TaskbarProgress::Record &record()
 }
 } // namespace
 
-TaskbarProgress::TaskbarProgress(QWidget *window)
+TaskbarProgress::TaskbarProgress(quintptr window)
     : m_window(window)
 {
 }
 
-TaskbarProgress *TaskbarProgress::create(QWidget *window)
+TaskbarProgress *TaskbarProgress::create(quintptr window)
 {
 #ifdef Q_OS_WIN
     ITaskbarList3 *list = nullptr;
@@ -54,7 +52,7 @@ void TaskbarProgress::setState(State state)
     static const TBPFLAG flags[] = {TBPF_NOPROGRESS, TBPF_INDETERMINATE, TBPF_NORMAL, TBPF_ERROR,
                                     TBPF_PAUSED};
     static_cast<ITaskbarList3 *>(m_interface)
-        ->SetProgressState(reinterpret_cast<HWND>(m_window->winId()), flags[state]);
+        ->SetProgressState(reinterpret_cast<HWND>(m_window), flags[state]);
 #endif
 }
 
@@ -64,7 +62,7 @@ void TaskbarProgress::setValue(quint64 completed, quint64 total)
     record().total = total;
 #ifdef Q_OS_WIN
     static_cast<ITaskbarList3 *>(m_interface)
-        ->SetProgressValue(reinterpret_cast<HWND>(m_window->winId()), completed, total);
+        ->SetProgressValue(reinterpret_cast<HWND>(m_window), completed, total);
 #else
     Q_UNUSED(m_window);
 #endif

@@ -3,16 +3,15 @@
 // a stand-in that only records its last state, which tests read.
 #include <QtGlobal>
 
-class QWidget;
-
 class TaskbarProgress
 {
 public:
     enum State { NoProgress, Indeterminate, Normal, Error, Paused };
 
-    // Creates the interface for the window's taskbar button and initialises
-    // it; returns nullptr when the system offers none.
-    static TaskbarProgress *create(QWidget *window);
+    // Creates the interface for the taskbar button of the top-level window
+    // whose native id is `window` (a QWidget's winId(): the HWND on Windows)
+    // and initialises it; returns nullptr when the system offers none.
+    static TaskbarProgress *create(quintptr window);
     ~TaskbarProgress();
 
     void setState(State state);
@@ -29,7 +28,7 @@ public:
     static Record lastRecord();
 
 private:
-    explicit TaskbarProgress(QWidget *window);
-    QWidget *m_window;
+    explicit TaskbarProgress(quintptr window);
+    quintptr m_window;
     void *m_interface = nullptr;
 };

@@ -71,7 +71,7 @@ void Morvantix::startJobEncode()
 
     // 3.
     if (!taskbar)
-        taskbar = TaskbarProgress::create(this);
+        taskbar = TaskbarProgress::create(winId());
     if (taskbar)
         taskbar->setState(TaskbarProgress::Indeterminate);
 

@@ -92,7 +92,7 @@ void Morvantix::newExtract()
     loader->jobRow = row;
 
     delete taskbar;
-    taskbar = TaskbarProgress::create(this);
+    taskbar = TaskbarProgress::create(winId());
     if (taskbar)
         taskbar->setState(TaskbarProgress::Normal);
 

@@ -66,7 +66,7 @@ private slots:
     void taskbarRecordsLastState()
     {
         QWidget w;
-        TaskbarProgress *t = TaskbarProgress::create(&w);
+        TaskbarProgress *t = TaskbarProgress::create(w.winId());
         QVERIFY(t);
         QVERIFY(TaskbarProgress::lastRecord().held);
         t->setState(TaskbarProgress::Error);

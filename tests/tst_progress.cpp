@@ -151,7 +151,7 @@ private slots:
         w.loader->jobRow = row;
         w.setJobStatus(row, JobActive);
         w.audioPassStarted = muxingPass;
-        w.taskbar = TaskbarProgress::create(&w);
+        w.taskbar = TaskbarProgress::create(w.winId());
         setDisplay(w, display);
         w.ui->progressBar->setMaximum(0);
         w.ui->progressBar->setValue(0);
@@ -181,7 +181,7 @@ private slots:
         listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
         w.loader->jobRow = 0;
         w.setJobStatus(0, JobPaused);
-        w.taskbar = TaskbarProgress::create(&w);
+        w.taskbar = TaskbarProgress::create(w.winId());
         w.taskbar->setState(TaskbarProgress::Paused);
         setProgressLine(42, QTime(0, 0, 5), QTime(0, 0, 4));
         QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
