@@ -34,8 +34,6 @@ public:
     MainWindowUi *ui = nullptr;
     int jobMenuRow = 0;
     int audioMenuRow = 0;
-    int audioTrackCursor = 0;
-    int subtitleTrackCursor = 0;
     int subtitleMenuRow = 0;
     int batchIndex = 0;
     bool audioPassStarted = false;
@@ -176,7 +174,7 @@ public:
     qint64 rpuPreviousSize = -1;
     qint64 rpuPreviousModified = -1;
 
-    // ---- engine entry points on the window: probing, builders, GPU (engine/) ----
+    // ---- engine entry points on the window: probing, GPU (engine/) ----
     // Probing sources (engine/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
     // mediainfo.cpp). Each loader tests the probe tool, resets what belonged
     // to the previous source and starts one probe; the probe's end reaches

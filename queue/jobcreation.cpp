@@ -10,6 +10,7 @@
 #include "desktop.h"
 #include "encoderchecks.h"
 #include "ffloader.h"
+#include "joboptions.h"
 #include "links.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -473,7 +474,7 @@ bool sameFilePath(const QString &a, const QString &b)
 #endif
 }
 
-bool jobChecksPass(Morvantix *w, const QString &container)
+bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options)
 {
     if (!formChecksPass(w) || !muxingChecksPass(w, container))
         return false;
@@ -486,7 +487,7 @@ bool jobChecksPass(Morvantix *w, const QString &container)
         || !overwriteConfirmed(w, outputs))
         return false;
     return streamChecksPass(w, container) && queuedTracksFit(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
-        && encoderChecksPass(w);
+        && encoderChecksPass(w, options);
 }
 
 // ---- the slot ----
@@ -494,14 +495,15 @@ bool jobChecksPass(Morvantix *w, const QString &container)
 void Morvantix::createJob()
 {
     const QString container = outputContainer(ui);
-    if (!jobChecksPass(this, container))
+    const JobOptions options = readNewJobOptions(this);
+    if (!jobChecksPass(this, container, options))
         return;
-    if (ui->BatchCB->isChecked()) {
-        createBatchJobs(this, container);
+    if (options.paths.batch) {
+        createBatchJobs(this, options, container);
         return;
     }
     JobDraft draft;
-    if (!draftSingleJob(this, container, &draft) || !queueJobDrafts(this, {draft}))
+    if (!draftSingleJob(this, options, container, &draft) || !queueJobDrafts(this, {draft}))
         return;
     showMessageBox(this, InformationBox, QStringLiteral("Added job"),
                    QStringLiteral("Added job with ID: ") + draft.job.id, QMessageBox::Ok);
