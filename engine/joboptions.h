@@ -223,8 +223,8 @@ struct AiOptions
 
 // ---- audio and subtitle tracks ----
 
-// One row of the audio track queue.
-struct AudioTrackRow
+// One row of a track queue: what both kinds of track have.
+struct TrackRow
 {
     QString input; // ffmpeg input number of the track's file, as text
     bool hasTitle = false;
@@ -233,22 +233,18 @@ struct AudioTrackRow
     QString language;
     bool encode = false;
     QString codec; // encoder text, may carry options ("truehd -strict -2")
+};
+
+// One row of the audio track queue.
+struct AudioTrackRow : TrackRow
+{
     int bitrate = 0; // kbit/s
     int quality = 0;
     QString downmix; // channel count text, "0" for none
 };
 
 // One row of the subtitle track queue.
-struct SubtitleTrackRow
-{
-    QString input;
-    bool hasTitle = false;
-    QString title;
-    bool hasLanguage = false;
-    QString language;
-    bool encode = false;
-    QString codec;
-};
+using SubtitleTrackRow = TrackRow;
 
 struct TrackOptions
 {

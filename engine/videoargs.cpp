@@ -60,6 +60,14 @@ void addHardwareBlock(const X26xOptions &o, const QString &encoder, int passNumb
     }
 }
 
+// The pixel format of a table with one row per sampling and one column per
+// depth; none for indices outside it.
+void addPixelFormatOf(const char *const (&formats)[3][3], int sampling, int depth)
+{
+    if (depth >= 0 && depth < 3 && sampling >= 0 && sampling < 3)
+        addPixelFormat(QString::fromLatin1(formats[sampling][depth]));
+}
+
 // Tune and preset, and the manual reference and B-frame counts, which the
 // two software encoders take alike.
 void addTunePreset(const X26xOptions &o)
@@ -184,8 +192,7 @@ void addHevcProfile(const HevcOptions &o)
         {"yuv422p", "yuv422p10le", "yuv422p12le"},
         {"yuv444p", "yuv444p10le", "yuv444p12le"},
     };
-    if (o.depth >= 0 && o.depth < 3 && o.sampling >= 0 && o.sampling < 3)
-        addPixelFormat(QString::fromLatin1(formats[o.sampling][o.depth]));
+    addPixelFormatOf(formats, o.sampling, o.depth);
     addProfile(x265ProfileName(o.profile, o.depth, o.sampling));
     if (!o.level.contains(QLatin1String("Unlimited")))
         addLevel(o.level);
@@ -270,8 +277,7 @@ void addVp9(const Vp9Options &o, int passNumber)
         {"yuv444p10le", "yuv444p12le", "yuv444p"},
         {"yuv420p10le", "yuv420p12le", "yuv420p"},
     };
-    if (o.depth >= 0 && o.depth < 3 && o.sampling >= 0 && o.sampling < 3)
-        addPixelFormat(QString::fromLatin1(formats[o.sampling][o.depth]));
+    addPixelFormatOf(formats, o.sampling, o.depth);
 }
 
 void addAv1(const Av1Options &o)

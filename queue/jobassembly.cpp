@@ -26,8 +26,8 @@ namespace {
 
 constexpr int SubtitleEncode = 2;
 
-// Step 7 of the assembly: the audio and subtitle list, by the first case
-// that applies. The track cursors start at the first row of either queue.
+// The job's audio and subtitle list, by the first case that applies. The
+// track cursors start at the first row of either queue.
 QStringList singleTrackArgs(const JobOptions &o, const QString &container, const QString &id)
 {
     const QString tempName = id + QStringLiteral(".mkv");

@@ -149,8 +149,8 @@ bool overwriteConfirmed(Morvantix *w, const QList<OutputOfSource> &outputs)
     return true;
 }
 
-// Checks 1 to 12: the paths, a probe still running, the track queues and the
-// sizes and GPUs of the filters.
+// The first checks: the paths, a probe still running, the track queues and
+// the sizes and GPUs of the filters.
 bool formChecksPass(Morvantix *w)
 {
     const MainWindowUi *ui = w->ui;
@@ -206,7 +206,7 @@ bool formChecksPass(Morvantix *w)
     return true;
 }
 
-// Checks 13 and 14: a muxed video stream must be one the container holds.
+// A muxed video stream must be one the container holds.
 bool muxingChecksPass(Morvantix *w, const QString &container)
 {
     const MainWindowUi *ui = w->ui;
@@ -268,23 +268,19 @@ bool queuedTracksFit(Morvantix *w, const QString &container)
     return true;
 }
 
-// Checks 17 to 23 of a single source: its audio, bit depth and subtitles
-// against the container and the encoder.
-bool streamChecksPass(Morvantix *w, const QString &container)
+// The audio of a single source against the container: the encoder chosen,
+// or every stream of the source that is copied.
+bool sourceAudioFits(Morvantix *w, const QString &container)
 {
     const MainWindowUi *ui = w->ui;
-    if (ui->BatchCB->isChecked())
+    if (!ui->AudioCB->isChecked())
         return true;
-    const bool audioOn = ui->AudioCB->isChecked();
-    const bool subtitlesOn = ui->SubtitlesCB->isChecked();
-    const int encoder = ui->VideoEncDD->currentIndex();
-
-    if (audioOn && ui->AudioDD->currentIndex() == AudioEncode) {
+    if (ui->AudioDD->currentIndex() == AudioEncode) {
         const QString item = ui->AudioEncoderDD->currentText();
         if (!audioCodecFitsContainer(audioEncoderNumber(item), container))
             return refuse(w, ErrorTitle, audioNotInContainerText(item, container), true);
     }
-    if (audioOn && ui->AudioDD->currentIndex() == AudioPassthrough) {
+    if (ui->AudioDD->currentIndex() == AudioPassthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
             const QString codec = audioStreamCodec(i);
             const int number = audioCodecNumber(codec);
@@ -299,6 +295,14 @@ bool streamChecksPass(Morvantix *w, const QString &container)
                 return refuse(w, ErrorTitle, audioNotInContainerText(codec, container), true);
         }
     }
+    return true;
+}
+
+// The bit depths that the hardware encoders take.
+bool hardwareTakesSourceDepth(Morvantix *w)
+{
+    const MainWindowUi *ui = w->ui;
+    const int encoder = ui->VideoEncDD->currentIndex();
     const QString depth = videoChromaBitDepth();
     if (encoder == AvcEncoder && ui->Hardware264CB->isChecked()
         && !depth.contains(QLatin1String("8-bit")))
@@ -311,7 +315,14 @@ bool streamChecksPass(Morvantix *w, const QString &container)
                       QStringLiteral("Only 8-bit and 10-bit sources are allowed for hardware "
                                      "encoding in HEVC. Disable hardware encoding for higher bit "
                                      "depth videos."));
-    if (!subtitlesOn)
+    return true;
+}
+
+// The subtitles of a single source against the container.
+bool sourceSubtitlesFit(Morvantix *w, const QString &container)
+{
+    const MainWindowUi *ui = w->ui;
+    if (!ui->SubtitlesCB->isChecked())
         return true;
     switch (ui->SubtitlesDD->currentIndex()) {
     case SubtitleAutoEncode:
@@ -343,6 +354,16 @@ bool streamChecksPass(Morvantix *w, const QString &container)
     return true;
 }
 
+// A single source's audio, bit depth and subtitles against the container
+// and the encoder.
+bool streamChecksPass(Morvantix *w, const QString &container)
+{
+    if (w->ui->BatchCB->isChecked())
+        return true;
+    return sourceAudioFits(w, container) && hardwareTakesSourceDepth(w)
+        && sourceSubtitlesFit(w, container);
+}
+
 // A crop must fit the source; in a batch every file of it.
 bool cropFits(const Morvantix *w)
 {
@@ -359,7 +380,7 @@ bool cropFits(const Morvantix *w)
     return true;
 }
 
-// Checks 24 to 30: batch limits, the GPUs of the AI filters and the crop.
+// Batch limits, the GPUs of the AI filters and the crop.
 bool filterChecksPass(Morvantix *w)
 {
     const MainWindowUi *ui = w->ui;
@@ -397,8 +418,8 @@ bool filterChecksPass(Morvantix *w)
     return true;
 }
 
-// Checks 31 to 37: software HEVC with Dolby Vision needs its RPU file, a
-// bitrate mode, HDR10 signalling and the Main 10 profile at 10 bits.
+// Software HEVC with Dolby Vision needs its RPU file, a bitrate mode, HDR10
+// signalling and the Main 10 profile at 10 bits.
 bool dolbyVisionChecksPass(Morvantix *w)
 {
     const MainWindowUi *ui = w->ui;

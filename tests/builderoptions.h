@@ -257,13 +257,7 @@ public:
     void addAudio(const QString &file, int stream, const AudioTrack &t)
     {
         AudioTrackRow r;
-        r.input = record(m_audioFiles, m_o.tracks.audioSources, file, stream);
-        r.hasTitle = !t.title.isEmpty();
-        r.title = t.title;
-        r.hasLanguage = !t.language.isEmpty();
-        r.language = t.language;
-        r.encode = !t.codec.isEmpty();
-        r.codec = t.codec.isEmpty() ? QStringLiteral("copy") : t.codec;
+        fill(r, record(m_audioFiles, m_o.tracks.audioSources, file, stream), t);
         r.bitrate = t.bitrate;
         r.quality = t.quality;
         r.downmix = t.codec.isEmpty() ? QStringLiteral("0") : t.downmix;
@@ -273,13 +267,7 @@ public:
     void addSubtitle(const QString &file, int stream, const SubtitleTrack &t)
     {
         SubtitleTrackRow r;
-        r.input = record(m_subtitleFiles, m_o.tracks.subtitleSources, file, stream);
-        r.hasTitle = !t.title.isEmpty();
-        r.title = t.title;
-        r.hasLanguage = !t.language.isEmpty();
-        r.language = t.language;
-        r.encode = !t.codec.isEmpty();
-        r.codec = t.codec.isEmpty() ? QStringLiteral("copy") : t.codec;
+        fill(r, record(m_subtitleFiles, m_o.tracks.subtitleSources, file, stream), t);
         m_o.tracks.subtitleRows.append(r);
     }
 
@@ -294,6 +282,18 @@ public:
     }
 
 private:
+    template <typename Track>
+    static void fill(TrackRow &r, const QString &input, const Track &t)
+    {
+        r.input = input;
+        r.hasTitle = !t.title.isEmpty();
+        r.title = t.title;
+        r.hasLanguage = !t.language.isEmpty();
+        r.language = t.language;
+        r.encode = !t.codec.isEmpty();
+        r.codec = t.codec.isEmpty() ? QStringLiteral("copy") : t.codec;
+    }
+
     QString record(QStringList &files, QList<QList<int>> &sources, const QString &file, int stream)
     {
         const int at = int(files.indexOf(file));

@@ -357,10 +357,12 @@ void expectTracks(JobOptions &o, const MainWindowUi *)
     t.subtitlesOn = true;
     t.subtitleMode = 2;
     t.keepChapters = true;
-    t.audioRows = {{QStringLiteral("1"), true, QStringLiteral("Commentary"), false, QString(), true,
-                    QStringLiteral("truehd -strict -2"), 640, 3, QStringLiteral("6")},
-                   {QStringLiteral("1"), false, QString(), true, QStringLiteral("GER"), false,
-                    QStringLiteral("copy"), 0, 0, QStringLiteral("0")},
+    t.audioRows = {{{QStringLiteral("1"), true, QStringLiteral("Commentary"), false, QString(), true,
+                     QStringLiteral("truehd -strict -2")},
+                    640, 3, QStringLiteral("6")},
+                   {{QStringLiteral("1"), false, QString(), true, QStringLiteral("GER"), false,
+                     QStringLiteral("copy")},
+                    0, 0, QStringLiteral("0")},
                    AudioTrackRow()};
     t.subtitleRows = {{QStringLiteral("2"), true, QStringLiteral("Signs"), true, QStringLiteral("ENG"), true,
                        QStringLiteral("webvtt")}};
