@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int SubtitleEncode = 2;
-
 // The job's audio and subtitle list, by the first case that applies. The
 // track cursors start at the first row of either queue.
 QStringList singleTrackArgs(const JobOptions &o, const QString &container, const QString &id)
@@ -42,7 +40,7 @@ QStringList singleTrackArgs(const JobOptions &o, const QString &container, const
     if (o.tracks.audioOn)
         return buildAudioPassthroughArgs(o, cursors, 1, 0, tempName, container);
     if (o.tracks.subtitlesOn) {
-        if (o.tracks.subtitleMode != SubtitleEncode)
+        if (!encodesSubtitleTracks(o))
             return buildSubtitleArgs(o, cursors, 1, 0, container, id);
         QStringList list;
         for (int i = 0; i < o.tracks.subtitleSources.size(); ++i)
