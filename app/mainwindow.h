@@ -34,8 +34,6 @@ public:
     MainWindowUi *ui = nullptr;
     int jobMenuRow = 0;
     int audioMenuRow = 0;
-    int audioTrackCursor = 0;
-    int subtitleTrackCursor = 0;
     int subtitleMenuRow = 0;
     int batchIndex = 0;
     bool audioPassStarted = false;

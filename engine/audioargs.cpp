@@ -3,28 +3,19 @@
 #include "argbuffer.h"
 #include "argtemplates.h"
 #include "encoderlimits.h"
+#include "joboptions.h"
 #include "jobpaths.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
 #include "paths.h"
 #include "stores.h"
 
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QTableWidget>
 
 namespace {
 
 const QString audioType = QStringLiteral("a");
 const QString subtitleType = QStringLiteral("s");
 const QString videoType = QStringLiteral("v");
-
-bool isMuxing(const MainWindowUi *ui)
-{
-    return ui->VideoEncDD->currentIndex() == 6;
-}
 
 bool samePath(const QString &a, const QString &b)
 {
@@ -37,11 +28,11 @@ bool samePath(const QString &a, const QString &b)
                .compare(QDir::cleanPath(QDir::fromNativeSeparators(b)), cs) == 0;
 }
 
-QString mainSource(Morvantix *window, int batchFileIndex)
+QString mainSource(const JobOptions &o, int batchFileIndex)
 {
-    if (window->ui->BatchCB->isChecked())
-        return window->batchFiles->value(batchFileIndex);
-    return window->ui->SelectInTxtBox->text();
+    if (o.paths.batch)
+        return o.paths.batchFiles.value(batchFileIndex);
+    return o.paths.input;
 }
 
 // The source files of the pass after the temporary video (or, for a
@@ -52,17 +43,16 @@ struct PassInputs
     int mainInput = 1;
 };
 
-PassInputs passInputs(Morvantix *window, int batchFileIndex)
+PassInputs passInputs(const JobOptions &o, int batchFileIndex)
 {
-    const MainWindowUi *ui = window->ui;
-    const bool muxing = isMuxing(ui);
-    const bool audioOn = ui->AudioCB->isChecked();
-    const bool subtitlesOn = ui->SubtitlesCB->isChecked();
+    const bool muxing = isMuxing(o);
+    const bool audioOn = o.tracks.audioOn;
+    const bool subtitlesOn = o.tracks.subtitlesOn;
     // Batch jobs always copy the source's audio.
-    const bool audioEncode = audioOn && ui->AudioDD->currentIndex() == 1 && !ui->BatchCB->isChecked();
-    const bool subtitleEncode = subtitlesOn && ui->SubtitlesDD->currentIndex() == 2;
+    const bool audioEncode = encodesAudioTracks(o) && !o.paths.batch;
+    const bool subtitleEncode = encodesSubtitleTracks(o);
     const int firstNumber = muxing ? 0 : 1;
-    const QString main = mainSource(window, batchFileIndex);
+    const QString main = mainSource(o, batchFileIndex);
 
     PassInputs inputs;
     if (!audioEncode && !subtitleEncode) {
@@ -71,7 +61,7 @@ PassInputs passInputs(Morvantix *window, int batchFileIndex)
         return inputs;
     }
     // Track input numbers name their file's place in extraInputs.
-    inputs.files = *window->extraInputs;
+    inputs.files = o.tracks.extraInputs;
     const bool needsMain = muxing || (audioOn && !audioEncode) || (subtitlesOn && !subtitleEncode);
     int at = -1;
     for (int i = 0; i < inputs.files.size() && at < 0; ++i) {
@@ -99,12 +89,12 @@ void addCopiedVideoOptions(const QString &codec, const QString &container, const
 }
 
 // The stream the job's video encode writes to the temporary video.
-QString encodedVideoCodec(const MainWindowUi *ui)
+QString encodedVideoCodec(const JobOptions &o)
 {
-    switch (ui->VideoEncDD->currentIndex()) {
-    case 0:
+    switch (o.video.encoder) {
+    case EncoderIndex::Avc:
         return QStringLiteral("h264");
-    case 1:
+    case EncoderIndex::Hevc:
         return QStringLiteral("hevc");
     default:
         return {};
@@ -113,12 +103,11 @@ QString encodedVideoCodec(const MainWindowUi *ui)
 
 // The frame rate of the job's encoded video: the interpolation's output
 // rate while it is on, else the source's probed rate.
-QString encodedFrameRate(Morvantix *window, int batchFileIndex)
+QString encodedFrameRate(const JobOptions &o, int batchFileIndex)
 {
-    const MainWindowUi *ui = window->ui;
-    if (ui->InterpolationCB->isChecked())
-        return templateDouble(ui->OutputFPSNUD->value());
-    return ui->BatchCB->isChecked() ? batchFrameRate(batchFileIndex) : videoFrameRate();
+    if (o.ai.interpolation.on)
+        return templateDouble(o.ai.interpolation.outputRate);
+    return o.paths.batch ? batchFrameRate(batchFileIndex) : videoFrameRate();
 }
 
 // The probed codec of the main input as ffmpeg names it, for the two that
@@ -134,7 +123,7 @@ QString probedVideoCodec()
 }
 
 // "-y", the temporary video, the sources, the video stream copied.
-void addPassHead(Morvantix *window, int batchFileIndex, const QString &tempVideoFile,
+void addPassHead(const JobOptions &o, int batchFileIndex, const QString &tempVideoFile,
                  const QStringList &files, const QString &extension)
 {
     addOverwrite();
@@ -143,8 +132,7 @@ void addPassHead(Morvantix *window, int batchFileIndex, const QString &tempVideo
         addInput(file);
     addMapOptional(videoType, 0);
     addVideoCodec(QStringLiteral("copy"));
-    addCopiedVideoOptions(encodedVideoCodec(window->ui), extension,
-                          encodedFrameRate(window, batchFileIndex));
+    addCopiedVideoOptions(encodedVideoCodec(o), extension, encodedFrameRate(o, batchFileIndex));
 }
 
 QString tempVideoFile(const QString &tempVideoName)
@@ -158,30 +146,30 @@ void addEncodingTool()
     addEncodingToolMeta(encodingToolName());
 }
 
-QString outputPath(Morvantix *window, int batchFileIndex, const QString &extension)
+QString outputPath(const JobOptions &o, int batchFileIndex, const QString &extension)
 {
-    const QString out = window->ui->SaveOutTxtBox->text();
-    if (window->ui->BatchCB->isChecked()) {
-        const QString name = QFileInfo(window->batchFiles->value(batchFileIndex)).fileName();
+    const QString &out = o.paths.output;
+    if (o.paths.batch) {
+        const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
         return platform::joinPath(out, "\\batch_" + name) + extension;
     }
     return out + extension;
 }
 
-void addChaptersOff(const MainWindowUi *ui, bool evenInBatch)
+void addChaptersOff(const JobOptions &o, bool evenInBatch)
 {
-    if (!ui->ChaptersCB->isChecked() && inputHasChapters() && (evenInBatch || !ui->BatchCB->isChecked()))
+    if (!o.tracks.keepChapters && inputHasChapters() && (evenInBatch || !o.paths.batch))
         addNoChapters();
 }
 
 // The mapping of a queued track from input `input`, stream `stream`.
-void addTrackMap(Morvantix *window, const QString &type, const QString &input, int stream)
+void addTrackMap(const JobOptions &o, const QString &type, const QString &input, int stream)
 {
-    if (!isMuxing(window->ui)) {
+    if (!isMuxing(o)) {
         addMapInputStream(type, input.toInt(), stream);
         return;
     }
-    const int extra = window->extraInputs->size();
+    const int extra = int(o.tracks.extraInputs.size());
     if (extra > 1)
         addMapInputStream(type, input.toInt(), stream);
     else if (extra == 1)
@@ -202,59 +190,54 @@ void addTrackMeta(void (*metaOpt)(int), int row, bool hasTitle, const QString &t
     }
 }
 
-void addAudioTrack(Morvantix *window, int row, int stream)
+void addAudioTrack(const JobOptions &o, int row, int stream)
 {
-    addTrackMap(window, audioType, window->audioTrackInputs->value(row), stream);
-    addTrackMeta(addAudioTrackMetaOpt, row, window->audioTrackHasTitle->value(row),
-                 window->audioTrackTitles->value(row), window->audioTrackHasLanguage->value(row),
-                 window->audioTrackLanguages->value(row));
-    if (!window->audioTrackEncode->value(row)) {
+    const AudioTrackRow &t = o.tracks.audioRows.at(row);
+    addTrackMap(o, audioType, t.input, stream);
+    addTrackMeta(addAudioTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
+    if (!t.encode) {
         addAudioTrackCodec(QStringLiteral("copy"), row);
         return;
     }
-    const QString codec = window->audioTrackCodecs->value(row);
+    const QString &codec = t.codec;
     addAudioTrackCodec(codec, row);
     if (codec.contains(QLatin1String("libvorbis")))
-        addAudioQuality(window->audioTrackQualities->value(row), row);
+        addAudioQuality(t.quality, row);
     else
-        addAudioBitrate(window->audioTrackBitrates->value(row), row);
-    const QString downmix = window->audioTrackDownmix->value(row);
-    if (!downmix.contains(QLatin1Char('0')))
-        addAudioChannels(downmix, row);
+        addAudioBitrate(t.bitrate, row);
+    if (!t.downmix.contains(QLatin1Char('0')))
+        addAudioChannels(t.downmix, row);
     else if (codec.contains(QLatin1String("libopus")))
         addAudioTrackFilter(opusLayoutFilter(), row);
 }
 
-void addSubtitleTrack(Morvantix *window, int row, int stream)
+void addSubtitleTrack(const JobOptions &o, int row, int stream)
 {
-    addTrackMap(window, subtitleType, window->subtitleTrackInputs->value(row), stream);
-    addTrackMeta(addSubtitleTrackMetaOpt, row, window->subtitleTrackHasTitle->value(row),
-                 window->subtitleTrackTitles->value(row), window->subtitleTrackHasLanguage->value(row),
-                 window->subtitleTrackLanguages->value(row));
-    addSubtitleTrackCodec(window->subtitleTrackEncode->value(row) ? window->subtitleTrackCodecs->value(row)
-                                                                   : QStringLiteral("copy"),
-                          row);
+    const SubtitleTrackRow &t = o.tracks.subtitleRows.at(row);
+    addTrackMap(o, subtitleType, t.input, stream);
+    addTrackMeta(addSubtitleTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
+    addSubtitleTrackCodec(t.encode ? t.codec : QStringLiteral("copy"), row);
 }
 
 // Every stream of a source paired with the next queue row from the cursor;
 // a row at or past the end of the queue is never emitted.
 template <typename EmitTrack>
-void walkStreams(const QVariantList &streams, int from, int &cursor, int rowCount, EmitTrack emitTrack)
+void walkStreams(const QList<int> &streams, int from, int &cursor, int rowCount, EmitTrack emitTrack)
 {
     for (int k = from; k < streams.size(); ++k) {
         const int row = cursor + (k - from);
         if (row >= rowCount)
             break;
-        emitTrack(row, streams.at(k).toString().toInt());
+        emitTrack(row, streams.at(k));
     }
-    cursor += streams.size();
+    cursor += int(streams.size());
 }
 
 // "-map" of the main source's own streams of one type, as the pass numbers it.
-void addMainSourceMap(Morvantix *window, const QString &type, int batchFileIndex)
+void addMainSourceMap(const JobOptions &o, const QString &type, int batchFileIndex)
 {
-    const PassInputs inputs = passInputs(window, batchFileIndex);
-    if (!isMuxing(window->ui))
+    const PassInputs inputs = passInputs(o, batchFileIndex);
+    if (!isMuxing(o))
         addMapOptional(type, inputs.mainInput);
     else if (inputs.mainInput == 0)
         addMapAllOfType(type);
@@ -262,18 +245,18 @@ void addMainSourceMap(Morvantix *window, const QString &type, int batchFileIndex
         addMapOptional(type, inputs.mainInput);
 }
 
-void addSubtitleStreams(Morvantix *window, int batchFileIndex, const QString &extension)
+void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFileIndex,
+                        const QString &extension)
 {
-    const MainWindowUi *ui = window->ui;
-    if (!ui->SubtitlesCB->isChecked())
+    if (!o.tracks.subtitlesOn)
         return;
-    switch (ui->SubtitlesDD->currentIndex()) {
+    switch (o.tracks.subtitleMode) {
     case 0:
-        addMainSourceMap(window, subtitleType, batchFileIndex);
+        addMainSourceMap(o, subtitleType, batchFileIndex);
         addSubtitleCodec(QStringLiteral("copy"));
         break;
     case 1:
-        addMainSourceMap(window, subtitleType, batchFileIndex);
+        addMainSourceMap(o, subtitleType, batchFileIndex);
         if (extension.contains(QLatin1String(".mkv")) || extension.contains(QLatin1String(".webm")))
             addSubtitleCodec(QStringLiteral("webvtt"));
         else if (extension.contains(QLatin1String(".mov")) || extension.contains(QLatin1String(".mp4"))
@@ -281,10 +264,10 @@ void addSubtitleStreams(Morvantix *window, int batchFileIndex, const QString &ex
             addSubtitleCodec(QStringLiteral("mov_text"));
         break;
     case 2: {
-        const int rows = ui->SubtitleQueue->rowCount();
-        for (const QVariant &entry : window->subtitleSourceStreams) {
-            walkStreams(entry.toList(), 0, window->subtitleTrackCursor, rows,
-                        [window](int row, int stream) { addSubtitleTrack(window, row, stream); });
+        const int rows = int(o.tracks.subtitleRows.size());
+        for (const QList<int> &entry : o.tracks.subtitleSources) {
+            walkStreams(entry, 0, cursors.subtitleRow, rows,
+                        [&o](int row, int stream) { addSubtitleTrack(o, row, stream); });
         }
         break;
     }
@@ -295,91 +278,90 @@ void addSubtitleStreams(Morvantix *window, int batchFileIndex, const QString &ex
 
 } // namespace
 
-QStringList buildAudioEncodeArgs(Morvantix *window, int sourceNumber, int streamPosition,
-                                 const QVariantList &sourceStreams, const QString &tempVideoName,
-                                 const QString &extension)
+QStringList buildAudioEncodeArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
+                                 int streamPosition, const QList<int> &sourceStreams,
+                                 const QString &tempVideoName, const QString &extension)
 {
-    const MainWindowUi *ui = window->ui;
-    const bool muxing = isMuxing(ui);
+    const JobOptions &o = options;
+    const bool muxing = isMuxing(o);
     if (sourceNumber == 1) {
         clearArgs();
         if (!muxing)
-            addPassHead(window, 0, tempVideoFile(tempVideoName), passInputs(window, 0).files,
-                        extension);
-        addChaptersOff(ui, true);
+            addPassHead(o, 0, tempVideoFile(tempVideoName), passInputs(o, 0).files, extension);
+        addChaptersOff(o, true);
     }
-    walkStreams(sourceStreams, streamPosition, window->audioTrackCursor, ui->AudioQueue->rowCount(),
-                [window](int row, int stream) { addAudioTrack(window, row, stream); });
+    const int rows = int(o.tracks.audioRows.size());
+    walkStreams(sourceStreams, streamPosition, cursors.audioRow, rows,
+                [&o](int row, int stream) { addAudioTrack(o, row, stream); });
 
-    const bool lastSource = sourceNumber == window->audioSourceStreams.size();
-    if (lastSource && ui->SubtitlesCB->isChecked())
-        buildSubtitleArgs(window, sourceNumber, 0, extension, tempVideoName);
+    const bool lastSource = sourceNumber == o.tracks.audioSources.size();
+    if (lastSource && o.tracks.subtitlesOn)
+        buildSubtitleArgs(o, cursors, sourceNumber, 0, extension, tempVideoName);
     if (lastSource && !muxing) {
         addEncodingTool();
-        addArg(ui->SaveOutTxtBox->text() + extension);
+        addArg(o.paths.output + extension);
     }
-    if (window->audioTrackCursor == ui->AudioQueue->rowCount())
+    if (cursors.audioRow == rows)
         return args();
     return {};
 }
 
-QStringList buildAudioPassthroughArgs(Morvantix *window, int sourceNumber, int batchFileIndex,
-                                      const QString &tempVideoName, const QString &extension)
+QStringList buildAudioPassthroughArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
+                                      int batchFileIndex, const QString &tempVideoName,
+                                      const QString &extension)
 {
-    const MainWindowUi *ui = window->ui;
-    const bool muxing = isMuxing(ui);
+    const JobOptions &o = options;
+    const bool muxing = isMuxing(o);
     clearArgs();
     if (sourceNumber == 1 && !muxing) {
-        const PassInputs inputs = passInputs(window, batchFileIndex);
-        addPassHead(window, batchFileIndex, tempVideoFile(tempVideoName), inputs.files, extension);
+        const PassInputs inputs = passInputs(o, batchFileIndex);
+        addPassHead(o, batchFileIndex, tempVideoFile(tempVideoName), inputs.files, extension);
         addMapOptional(audioType, inputs.mainInput);
     }
     if (muxing)
-        addMainSourceMap(window, audioType, batchFileIndex);
+        addMainSourceMap(o, audioType, batchFileIndex);
     addAudioCodec(QStringLiteral("copy"));
-    if (ui->SubtitlesCB->isChecked())
-        buildSubtitleArgs(window, sourceNumber, 0, extension, tempVideoName);
-    addChaptersOff(ui, true);
+    if (o.tracks.subtitlesOn)
+        buildSubtitleArgs(o, cursors, sourceNumber, 0, extension, tempVideoName);
+    addChaptersOff(o, true);
     if (sourceNumber == 1 && !muxing) {
         addEncodingTool();
-        addArg(outputPath(window, batchFileIndex, extension));
+        addArg(outputPath(o, batchFileIndex, extension));
     }
     return args();
 }
 
-QStringList buildSubtitleArgs(Morvantix *window, int sourceNumber, int batchFileIndex,
-                              const QString &extension, const QString &jobId)
+QStringList buildSubtitleArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
+                              int batchFileIndex, const QString &extension, const QString &jobId)
 {
     Q_UNUSED(sourceNumber); // the main source's input number follows from the pass's inputs
-    const MainWindowUi *ui = window->ui;
-    const bool muxing = isMuxing(ui);
-    const bool audioOn = ui->AudioCB->isChecked();
+    const JobOptions &o = options;
+    const bool muxing = isMuxing(o);
+    const bool audioOn = o.tracks.audioOn;
     if (!audioOn) {
         clearArgs();
-        window->subtitleTrackCursor = 0;
+        cursors.subtitleRow = 0;
         if (!muxing)
-            addPassHead(window, batchFileIndex,
-                        tempVideoFile(fillTemplate(QStringLiteral("%1.mkv"), {jobId})),
-                        passInputs(window, batchFileIndex).files, extension);
+            addPassHead(o, batchFileIndex, tempVideoFile(fillTemplate(QStringLiteral("%1.mkv"), {jobId})),
+                        passInputs(o, batchFileIndex).files, extension);
     }
-    addSubtitleStreams(window, batchFileIndex, extension);
+    addSubtitleStreams(o, cursors, batchFileIndex, extension);
     if (audioOn)
         return {};
-    addChaptersOff(ui, false);
+    addChaptersOff(o, false);
     if (muxing)
         return args();
     addEncodingTool();
-    addArg(outputPath(window, batchFileIndex, extension));
+    addArg(outputPath(o, batchFileIndex, extension));
     return args();
 }
 
-QStringList buildMuxingArgs(Morvantix *window, const QString &extension, const QStringList &audioArgs,
-                            const QStringList &subtitleArgs)
+QStringList buildMuxingArgs(const JobOptions &options, const QString &extension,
+                            const QStringList &audioArgs, const QStringList &subtitleArgs)
 {
-    const MainWindowUi *ui = window->ui;
     clearArgs();
     addOverwrite();
-    const PassInputs inputs = passInputs(window, 0);
+    const PassInputs inputs = passInputs(options, 0);
     for (const QString &file : inputs.files)
         addInput(file);
     if (inputs.mainInput == 0)
@@ -393,7 +375,7 @@ QStringList buildMuxingArgs(Morvantix *window, const QString &extension, const Q
     for (const QString &arg : subtitleArgs)
         addArg(arg);
     addEncodingTool();
-    addArg(ui->SaveOutTxtBox->text() + extension);
+    addArg(options.paths.output + extension);
     return args();
 }
 

@@ -3,9 +3,8 @@
 #include "argbuffer.h"
 #include "argtemplates.h"
 #include "encoderlimits.h"
+#include "joboptions.h"
 #include "jobpaths.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
 #include "paths.h"
 #include "stores.h"
 #include "vpyscript.h"
@@ -37,105 +36,117 @@ QString hardwareEncoder(const QString &entry, const char *qsv, const char *amf, 
     return {};
 }
 
-struct HardwareControls
-{
-    QComboBox *encoderList;
-    QComboBox *modeList;
-    QSpinBox *quantizer;
-    QDoubleSpinBox *bitrate;
-};
-
 // AVC and HEVC on NVENC, QuickSync or AMF: encoder and rate control only.
-void addHardwareBlock(const HardwareControls &c, const QString &encoder, int passNumber)
+void addHardwareBlock(const X26xOptions &o, const QString &encoder, int passNumber)
 {
     if (!encoder.isEmpty())
         addVideoCodec(encoder);
-    switch (c.modeList->currentIndex()) {
+    switch (o.hardwareMode) {
     case 0:
-        if (c.encoderList->currentText().contains(QLatin1String("NVENC")))
-            addCq(c.quantizer->value());
+        if (o.hardwareEntry.contains(QLatin1String("NVENC")))
+            addCq(o.quantizer);
         else
-            addQ(c.quantizer->value());
+            addQ(o.quantizer);
         break;
     case 1:
-        addVideoBitrate(wholeKbps(c.bitrate->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         break;
     case 2:
-        addVideoBitrate(wholeKbps(c.bitrate->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         addPass(passNumber);
         break;
     default:
         break;
     }
+}
+
+// The pixel format of a table with one row per sampling and one column per
+// depth; none for indices outside it.
+void addPixelFormatOf(const char *const (&formats)[3][3], int sampling, int depth)
+{
+    if (depth >= 0 && depth < 3 && sampling >= 0 && sampling < 3)
+        addPixelFormat(QString::fromLatin1(formats[sampling][depth]));
 }
 
 // Tune and preset, and the manual reference and B-frame counts, which the
 // two software encoders take alike.
-void addTunePreset(const QCheckBox *tuneOn, const QComboBox *tune, const QCheckBox *presetOn,
-                   const QComboBox *preset)
+void addTunePreset(const X26xOptions &o)
 {
-    if (tuneOn->isChecked())
-        addTune(optionName(tune->currentText()));
-    if (presetOn->isChecked())
-        addPreset(optionName(preset->currentText()));
+    if (o.tuneOn)
+        addTune(optionName(o.tune));
+    if (o.presetOn)
+        addPreset(optionName(o.preset));
 }
 
-void addFrameCounts(const QGroupBox *refsOn, const QSlider *refs, const QGroupBox *bframesOn,
-                    const QSlider *bframes)
+void addFrameCounts(const X26xOptions &o)
 {
-    if (refsOn->isChecked())
-        addRefFrames(refs->value());
-    if (bframesOn->isChecked())
-        addBFrames(bframes->value());
+    if (o.refsOn)
+        addRefFrames(o.refs);
+    if (o.bframesOn)
+        addBFrames(o.bframes);
 }
 
-void addAvc(const MainWindowUi *ui, int passNumber)
+void addAvcProfile(const AvcOptions &o)
 {
-    if (ui->Hardware264CB->isChecked()) {
-        addHardwareBlock({ui->Hardware264DD, ui->EncodeMode264HWDD, ui->Quantizer264NUD, ui->Bitrate264NUD},
-                         hardwareEncoder(ui->Hardware264DD->currentText(), "h264_qsv", "h264_amf",
-                                         "h264_nvenc"),
+    addProfile(optionName(o.profile).remove(QLatin1Char(':')));
+    addCoder(o.entropy == 0 ? 1 : 0);
+    if (!o.level.contains(QLatin1String("Unlimited")))
+        addLevel(o.level);
+    static const char *const formats[2][2] = {{"yuv420p", "yuv422p"}, {"yuv420p10le", "yuv422p10le"}};
+    if (o.depth >= 0 && o.depth < 2 && o.sampling >= 0 && o.sampling < 2)
+        addPixelFormat(QString::fromLatin1(formats[o.depth][o.sampling]));
+}
+
+void addAvc(const AvcOptions &o, int passNumber)
+{
+    if (o.hardware) {
+        addHardwareBlock(o, hardwareEncoder(o.hardwareEntry, "h264_qsv", "h264_amf", "h264_nvenc"),
                          passNumber);
         return;
     }
     addVideoCodec(QStringLiteral("libx264"));
-    switch (ui->EncodeMode264DD->currentIndex()) {
+    switch (o.mode) {
     case 0:
-        addCrf(ui->CRFValue264NUD->value());
+        addCrf(o.crf);
         break;
     case 1:
-        addVideoBitrate(wholeKbps(ui->Bitrate264NUD->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         break;
     case 2:
-        addVideoBitrate(wholeKbps(ui->Bitrate264NUD->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         addPass(passNumber);
         break;
     default:
-        addQp(ui->Quantizer264NUD->value()); // libx264 ignores "-cq"
+        addQp(o.quantizer); // libx264 ignores "-cq"
         break;
     }
-    addTunePreset(ui->Tune264CB, ui->Tune264DD, ui->Preset264CB, ui->Preset264DD);
-    if (ui->Profile264GB->isChecked()) {
-        addProfile(optionName(ui->Profile264DD->currentText()).remove(QLatin1Char(':')));
-        addCoder(ui->EntropyCode264DD->currentIndex() == 0 ? 1 : 0);
-        const QString level = ui->Level264DD->currentText();
-        if (!level.contains(QLatin1String("Unlimited")))
-            addLevel(level);
-        static const char *const formats[2][2] = {{"yuv420p", "yuv422p"}, {"yuv420p10le", "yuv422p10le"}};
-        const int depth = ui->BitDepth264DD->currentIndex();
-        const int sampling = ui->ColorSpace264DD->currentIndex();
-        if (depth >= 0 && depth < 2 && sampling >= 0 && sampling < 2)
-            addPixelFormat(QString::fromLatin1(formats[depth][sampling]));
+    addTunePreset(o);
+    if (o.profileOn)
+        addAvcProfile(o);
+    addFrameCounts(o);
+}
+
+// HDR10 signalling and, when a file is named, HDR10+ metadata.
+template <typename Next>
+void addHdr10Params(const HdrOptions &hdr, Next next)
+{
+    next();
+    addHdrOpt();
+    addParamSeparator();
+    addMasterDisplay(hdr.masterDisplay);
+    addParamSeparator();
+    addMaxCll(hdr.maxCll, hdr.maxFall);
+    if (!hdr.dynamicMetadataFile.isEmpty()) {
+        next();
+        addDhdr10Info(hdr.dynamicMetadataFile);
     }
-    addFrameCounts(ui->RefFrames264GB, ui->Reference264Sldr, ui->BFrames264GB, ui->BFrame264Sldr);
 }
 
 // The x265 parameters, each separated from the one before by one ":".
-void addX265Params(const MainWindowUi *ui)
+void addX265Params(const HevcOptions &o, const HdrOptions &hdr)
 {
-    const bool twoPass = ui->EncodeMode265DD->currentIndex() == 2;
-    if (!(twoPass || ui->HDRMetadataGB->isChecked() || ui->ColorsHDRGB->isChecked()
-          || ui->Profile265GB->isChecked() || ui->DBVisionGB->isChecked()))
+    const bool twoPass = o.mode == 2;
+    if (!(twoPass || hdr.metadataOn || hdr.coloursOn || o.profileOn || hdr.dolbyVisionOn))
         return;
     addX265ParamsOpt();
     bool first = true;
@@ -144,11 +155,11 @@ void addX265Params(const MainWindowUi *ui)
             addParamSeparator();
         first = false;
     };
-    if (ui->FastPass265CB->isChecked() && twoPass) {
+    if (o.fastFirstPass && twoPass) {
         next();
         addNoSlowFirstPass();
     }
-    if (ui->Profile265GB->isChecked() && ui->Tier265DD->currentIndex() == 0) {
+    if (o.profileOn && o.tier == 0) {
         next();
         addNoHighTier(0);
     }
@@ -156,250 +167,274 @@ void addX265Params(const MainWindowUi *ui)
         next();
         addFirstPassStats(platform::tempFolder());
     }
-    if (ui->HDRMetadataGB->isChecked()) {
+    if (hdr.metadataOn)
+        addHdr10Params(hdr, next);
+    if (hdr.coloursOn) {
         next();
-        addHdrOpt();
-        addParamSeparator();
-        addMasterDisplay(ui->MasterDisplayTxtBox->text());
-        addParamSeparator();
-        addMaxCll(ui->MaxCllNUD->value(), ui->MaxFallNUD->value());
-        if (!ui->DynamicHDRTxtBox->text().isEmpty()) {
-            next();
-            addDhdr10Info(ui->DynamicHDRTxtBox->text());
-        }
+        addColorParams(hdr.matrix.toLower(), hdr.transfer.toLower(), hdr.primaries.toLower(),
+                       hdr.range.toLower());
     }
-    if (ui->ColorsHDRGB->isChecked()) {
+    if (hdr.dolbyVisionOn) {
         next();
-        addColorParams(ui->ColorMatrixDD->currentText().toLower(),
-                       ui->ColorTransferDD->currentText().toLower(),
-                       ui->ColorPrimariesDD->currentText().toLower(),
-                       ui->ColorRangeDD->currentText().toLower());
-    }
-    if (ui->DBVisionGB->isChecked()) {
-        next();
-        addDolbyVisionRpu(ui->RpuTxtBox->text());
+        addDolbyVisionRpu(hdr.rpuFile);
         addParamSeparator();
-        addDolbyVisionProfile(ui->DBProfileDD->currentText());
+        addDolbyVisionProfile(hdr.dolbyVisionProfile);
         addParamSeparator();
-        addVbvParams(wholeKbps(ui->Bitrate265NUD->value()));
+        addVbvParams(wholeKbps(o.bitrate));
     }
     addX265ParamString();
 }
 
-void addHevc(const MainWindowUi *ui, int passNumber)
+void addHevcProfile(const HevcOptions &o)
 {
-    if (ui->Hardware265CB->isChecked()) {
-        addHardwareBlock({ui->Hardware265DD, ui->EncodeMode265HWDD, ui->Quantizer265NUD, ui->Bitrate265NUD},
-                         hardwareEncoder(ui->Hardware265DD->currentText(), "hevc_qsv", "hevc_amf",
-                                         "hevc_nvenc"),
+    static const char *const formats[3][3] = {
+        {"yuv420p", "yuv420p10le", "yuv420p12le"},
+        {"yuv422p", "yuv422p10le", "yuv422p12le"},
+        {"yuv444p", "yuv444p10le", "yuv444p12le"},
+    };
+    addPixelFormatOf(formats, o.sampling, o.depth);
+    addProfile(x265ProfileName(o.profile, o.depth, o.sampling));
+    if (!o.level.contains(QLatin1String("Unlimited")))
+        addLevel(o.level);
+}
+
+void addHevc(const HevcOptions &o, const HdrOptions &hdr, int passNumber)
+{
+    if (o.hardware) {
+        addHardwareBlock(o, hardwareEncoder(o.hardwareEntry, "hevc_qsv", "hevc_amf", "hevc_nvenc"),
                          passNumber);
         return;
     }
     addVideoCodec(QStringLiteral("libx265"));
-    switch (ui->EncodeMode265DD->currentIndex()) {
+    switch (o.mode) {
     case 0:
-        addCrf(ui->CRFValue265NUD->value());
+        addCrf(o.crf);
         break;
     case 1:
     case 2: // the two passes are told to x265 through its parameters
-        addVideoBitrate(wholeKbps(ui->Bitrate265NUD->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         break;
     default:
-        addQp(ui->Quantizer265NUD->value()); // libx265 ignores "-cq"
+        addQp(o.quantizer); // libx265 ignores "-cq"
         break;
     }
-    addTunePreset(ui->Tune265CB, ui->Tune265DD, ui->Preset265CB, ui->Preset265DD);
-    if (ui->Profile265GB->isChecked()) {
-        const int depth = ui->BitDepth265DD->currentIndex();
-        const int sampling = ui->ColorSpace265DD->currentIndex();
-        static const char *const formats[3][3] = {
-            {"yuv420p", "yuv420p10le", "yuv420p12le"},
-            {"yuv422p", "yuv422p10le", "yuv422p12le"},
-            {"yuv444p", "yuv444p10le", "yuv444p12le"},
-        };
-        if (depth >= 0 && depth < 3 && sampling >= 0 && sampling < 3)
-            addPixelFormat(QString::fromLatin1(formats[sampling][depth]));
-        addProfile(x265ProfileName(ui->Profile265DD->currentText(), depth, sampling));
-        const QString level = ui->Level265DD->currentText();
-        if (!level.contains(QLatin1String("Unlimited")))
-            addLevel(level);
-    }
-    addFrameCounts(ui->RefFrames265GB, ui->Reference265Sldr, ui->BFrames265GB, ui->BFrame265Sldr);
-    addX265Params(ui);
+    addTunePreset(o);
+    if (o.profileOn)
+        addHevcProfile(o);
+    addFrameCounts(o);
+    addX265Params(o, hdr);
     addHvc1Tag();
 }
 
-void addProRes(const MainWindowUi *ui)
+void addProRes(const ProResOptions &o)
 {
     addVideoCodec(QStringLiteral("prores_ks"));
-    const int profile = ui->ProfileDD->currentIndex();
-    addProfile(templateInt(profile));
-    if (ui->ColorsGB->isChecked())
-        addProResColorMeta(ui->MatrixProResDD->currentText().toLower(),
-                           proResTransferName(ui->TransferProResDD->currentText()),
-                           ui->PrimairesProResDD->currentText().toLower());
-    addPixelFormat(profile >= 0 && profile <= 3 ? QStringLiteral("yuv422p10le")
-                                                : QStringLiteral("yuv444p12le"));
+    addProfile(templateInt(o.profile));
+    if (o.coloursOn)
+        addProResColorMeta(o.matrix.toLower(), proResTransferName(o.transfer), o.primaries.toLower());
+    addPixelFormat(o.profile >= 0 && o.profile <= 3 ? QStringLiteral("yuv422p10le")
+                                                    : QStringLiteral("yuv444p12le"));
 }
 
-void addTheora(const MainWindowUi *ui)
+void addTheora(const TheoraOptions &o)
 {
     addVideoCodec(QStringLiteral("libtheora"));
-    switch (ui->EncodeModeTDD->currentIndex()) {
+    switch (o.mode) {
     case 0:
-        addVideoBitrate(ui->BitrateThNUD->value());
+        addVideoBitrate(o.bitrate);
         break;
     case 1:
-        addVideoQuality(ui->QualityNUD->value());
+        addVideoQuality(o.quality);
         break;
     default:
         break;
     }
 }
 
-void addVp9(const MainWindowUi *ui, int passNumber)
+void addVp9(const Vp9Options &o, int passNumber)
 {
     addVideoCodec(QStringLiteral("libvpx-vp9"));
     addRowMt();
-    addQuality(ui->SpeedDD->currentText().toLower());
-    switch (ui->EncodeModeVPXDD->currentIndex()) {
+    addQuality(o.speed.toLower());
+    switch (o.mode) {
     case 0:
-        addCrf(ui->crfVPXNUD->value());
+        addCrf(o.crf);
         break;
     case 1:
-        addVideoBitrate(wholeKbps(ui->BitrateVPXNUD->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         break;
     case 2:
-        addVideoBitrate(wholeKbps(ui->BitrateVPXNUD->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         addPass(passNumber);
         break;
     default:
         break;
     }
-    addProfile(templateInt(ui->ProfileVPXDD->currentIndex()));
+    addProfile(templateInt(o.profile));
     // Depth index 0 10-bit, 1 12-bit, 2 8-bit; sampling 0 4:2:2, 1 4:4:4, 2 4:2:0.
     static const char *const formats[3][3] = {
         {"yuv422p10le", "yuv422p12le", "yuv422p"},
         {"yuv444p10le", "yuv444p12le", "yuv444p"},
         {"yuv420p10le", "yuv420p12le", "yuv420p"},
     };
-    const int depth = ui->BitDepthVPXDD->currentIndex();
-    const int sampling = ui->SampleVPXDD->currentIndex();
-    if (depth >= 0 && depth < 3 && sampling >= 0 && sampling < 3)
-        addPixelFormat(QString::fromLatin1(formats[sampling][depth]));
+    addPixelFormatOf(formats, o.sampling, o.depth);
 }
 
-void addAv1(const MainWindowUi *ui)
+void addAv1(const Av1Options &o)
 {
     addVideoCodec(QStringLiteral("libsvtav1"));
-    switch (ui->EncodeModeAV1DD->currentIndex()) {
+    switch (o.mode) {
     case 0:
-        addCrf(ui->crfAV1NUD->value());
+        addCrf(o.crf);
         break;
     case 1:
-        addVideoBitrate(wholeKbps(ui->BitrateAV1NUD->value()));
+        addVideoBitrate(wholeKbps(o.bitrate));
         break;
     default:
         break;
     }
-    addPixelFormat(ui->BitDepthAV1DD->currentIndex() == 1 ? QStringLiteral("yuv420p10le")
-                                                          : QStringLiteral("yuv420p"));
+    addPixelFormat(o.depth == 1 ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p"));
 }
 
-void addFilters(const MainWindowUi *ui)
+void addCodecBlock(const VideoOptions &v, int passNumber)
 {
-    bool any = false;
-    auto next = [&any] {
-        if (any)
+    switch (v.encoder) {
+    case EncoderIndex::Avc:
+        addAvc(v.avc, passNumber);
+        break;
+    case EncoderIndex::Hevc:
+        addHevc(v.hevc, v.hdr, passNumber);
+        break;
+    case EncoderIndex::ProRes:
+        addProRes(v.proRes);
+        break;
+    case EncoderIndex::Theora:
+        addTheora(v.theora);
+        break;
+    case EncoderIndex::Vp9:
+        addVp9(v.vp9, passNumber);
+        break;
+    case EncoderIndex::Av1:
+        addAv1(v.av1);
+        break;
+    default:
+        break;
+    }
+}
+
+// The filter chain being collected: a "," before every filter but the first.
+class FilterChain
+{
+public:
+    void next()
+    {
+        if (m_any)
             addFilterSeparator();
-        any = true;
-    };
-    if (ui->UseDeintCB->isChecked()) {
-        next();
+        m_any = true;
+    }
+    bool any() const { return m_any; }
+
+private:
+    bool m_any = false;
+};
+
+// The crop is given on the source's picture, so it comes before the scale;
+// frames that the script enlarged are cut at the same place.
+void addSizeFilters(const JobOptions &o, FilterChain &chain)
+{
+    const FilterOptions &f = o.filters;
+    if (f.cropOn) {
+        chain.next();
+        const int k = scriptUpscaleFactor(o);
+        addCrop(k * f.cropWidth, k * f.cropHeight, k * f.cropLeft, k * f.cropTop);
+    }
+    if (o.ai.upscaling.on) {
+        chain.next();
+        addScale(o.ai.upscaling.width, o.ai.upscaling.height);
+    } else if (f.resizeOn) {
+        chain.next();
+        addScale(f.width, f.height);
+        if (f.scalerOn)
+            addScaleFlags(f.scaler.toLower());
+    }
+}
+
+void addRotation(const FilterOptions &f, FilterChain &chain)
+{
+    switch (f.angle) {
+    case 1:
+        chain.next();
+        addTranspose(1);
+        break;
+    case 2:
+        chain.next();
+        addTranspose(1);
+        chain.next();
+        addTranspose(1);
+        break;
+    case 3:
+        chain.next();
+        addTranspose(2);
+        break;
+    default:
+        break;
+    }
+    if (f.flipOn && (f.flip == 0 || f.flip == 1)) {
+        chain.next();
+        addFlip(f.flip == 0 ? QStringLiteral("h") : QStringLiteral("v"));
+    }
+}
+
+void addSharpen(const FilterOptions &f, FilterChain &chain)
+{
+    static const char *const sizes[] = {"3:3", "5:5", "7:7"};
+    static const char *const amounts[] = {"0.5", "1.0", "2.0", "3.5", "5.0"};
+    if (f.sharpenSize >= 0 && f.sharpenSize < 3 && f.sharpenAmount >= 0 && f.sharpenAmount < 5) {
+        chain.next();
+        addUnsharp(QString::fromLatin1(sizes[f.sharpenSize]), QString::fromLatin1(amounts[f.sharpenAmount]));
+    }
+}
+
+void addFilters(const JobOptions &o)
+{
+    const FilterOptions &f = o.filters;
+    FilterChain chain;
+    if (f.deinterlace) {
+        chain.next();
         addDeinterlace();
     }
-    // The crop is given on the source's picture, so it comes before the
-    // scale; frames that the script enlarged are cut at the same place.
-    if (ui->CropGB->isChecked()) {
-        next();
-        const int f = scriptUpscaleFactor(ui);
-        addCrop(f * ui->OutWidthNUD->value(), f * ui->OutHeightNUD->value(), f * ui->EksNUD->value(),
-                f * ui->WhyNUD->value());
-    }
-    if (ui->UpscalingGB->isChecked()) {
-        next();
-        addScale(ui->Width2xNUD->value(), ui->Height2xNUD->value());
-    } else if (ui->ResizeGB->isChecked()) {
-        next();
-        addScale(ui->WidthNUD->value(), ui->HeightNUD->value());
-        if (ui->ResizeAlgoCB->isChecked())
-            addScaleFlags(ui->ResizeAlgoDD->currentText().toLower());
-    }
-    if (ui->RotateGB->isChecked()) {
-        switch (ui->AngleDD->currentIndex()) {
-        case 1:
-            next();
-            addTranspose(1);
-            break;
-        case 2:
-            next();
-            addTranspose(1);
-            next();
-            addTranspose(1);
-            break;
-        case 3:
-            next();
-            addTranspose(2);
-            break;
-        default:
-            break;
-        }
-        if (ui->FlipCB->isChecked()) {
-            const int flip = ui->FlipDD->currentIndex();
-            if (flip == 0 || flip == 1) {
-                next();
-                addFlip(flip == 0 ? QStringLiteral("h") : QStringLiteral("v"));
-            }
-        }
-    }
-    if (ui->SharpenGB->isChecked()) {
-        static const char *const sizes[] = {"3:3", "5:5", "7:7"};
-        static const char *const amounts[] = {"0.5", "1.0", "2.0", "3.5", "5.0"};
-        const int size = ui->RadiusDD->currentIndex();
-        const int amount = ui->StrengthDD->currentIndex();
-        if (size >= 0 && size < 3 && amount >= 0 && amount < 5) {
-            next();
-            addUnsharp(QString::fromLatin1(sizes[size]), QString::fromLatin1(amounts[amount]));
-        }
-    }
-    if (any) {
+    addSizeFilters(o, chain);
+    if (f.rotateOn)
+        addRotation(f, chain);
+    if (f.sharpenOn)
+        addSharpen(f, chain);
+    if (chain.any()) {
         addVideoFilterOpt();
         addFilterChain();
     }
 }
 
-void addOutput(Morvantix *window, int batchFileIndex, const QString &extension, const QString &jobId,
+void addOutput(const JobOptions &o, int batchFileIndex, const QString &extension, const QString &jobId,
                bool firstOfTwoPasses)
 {
-    const MainWindowUi *ui = window->ui;
     if (firstOfTwoPasses) {
-        if (ui->VideoEncDD->currentIndex() != 1)
+        if (o.video.encoder != EncoderIndex::Hevc)
             addPassLogFile(platform::tempFolder());
         addNullOutput();
         return;
     }
-    if (ui->AudioCB->isChecked() || ui->SubtitlesCB->isChecked()) {
+    if (o.tracks.audioOn || o.tracks.subtitlesOn) {
         addArg(tempVideoPath(jobId));
         return;
     }
-    const bool batch = ui->BatchCB->isChecked();
-    if (!ui->ChaptersCB->isChecked() && inputHasChapters() && !batch)
+    const bool batch = o.paths.batch;
+    if (!o.tracks.keepChapters && inputHasChapters() && !batch)
         addNoChapters();
     addGlobalMetaOpt();
     addEncodingToolMeta(encodingToolName());
-    const QString out = ui->SaveOutTxtBox->text();
+    const QString &out = o.paths.output;
     if (batch) {
-        const QString name = QFileInfo(window->batchFiles->value(batchFileIndex)).fileName();
+        const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
         addArg(platform::joinPath(out, "\\batch_" + name) + extension);
     } else {
         addArg(out + extension);
@@ -432,40 +467,17 @@ QString x265ProfileName(const QString &profileText, int depthIndex, int sampling
     return name;
 }
 
-QStringList buildVideoArgs(Morvantix *window, int batchFileIndex, const QString &extension,
+QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &extension,
                            const QString &jobId, bool firstOfTwoPasses, int passNumber)
 {
-    const MainWindowUi *ui = window->ui;
     clearArgs();
     addOverwrite();
-    if (ui->RotateGB->isChecked() && ui->NoAutoRotateCB->isChecked())
+    if (options.filters.rotateOn && options.filters.noAutoRotate)
         addNoAutoRotate();
     addInput(QStringLiteral("-"));
-    const int encoder = ui->VideoEncDD->currentIndex();
-    switch (encoder) {
-    case 0:
-        addAvc(ui, passNumber);
-        break;
-    case 1:
-        addHevc(ui, passNumber);
-        break;
-    case 2:
-        addProRes(ui);
-        break;
-    case 3:
-        addTheora(ui);
-        break;
-    case 4:
-        addVp9(ui, passNumber);
-        break;
-    case 5:
-        addAv1(ui);
-        break;
-    default:
-        break;
-    }
-    if (encoder != 6)
-        addFilters(ui);
-    addOutput(window, batchFileIndex, extension, jobId, firstOfTwoPasses);
+    addCodecBlock(options.video, passNumber);
+    if (options.video.encoder != EncoderIndex::Muxing)
+        addFilters(options);
+    addOutput(options, batchFileIndex, extension, jobId, firstOfTwoPasses);
     return args();
 }

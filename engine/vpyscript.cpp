@@ -1,8 +1,7 @@
 #include "vpyscript.h"
 
 #include "argtemplates.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "joboptions.h"
 #include "paths.h"
 
 #include <QDir>
@@ -52,16 +51,16 @@ struct ColorProps
     QString primaries;
 };
 
-// The source's colour properties: the form's input lists while the colour
-// converter is on, else the probe's texts, BT.709 where they name nothing.
-ColorProps inputColors(Morvantix *window, const QString &matrix, const QString &transfer,
-                       const QString &primaries, const QString &jobId)
+// The source's colour properties: the converter's input lists while it is
+// on, else the probe's texts, BT.709 where they name nothing (with a warning
+// naming the job).
+ColorProps inputColors(const JobOptions &o, const QString &matrix, const QString &transfer,
+                       const QString &primaries, const QString &jobId, QStringList *warnings)
 {
-    const MainWindowUi *ui = window->ui;
-    if (ui->ColorPropsGB->isChecked())
-        return {colorItemValue(ui->InputMatrixDD->currentText()),
-                colorItemValue(ui->InputTransferDD->currentText()),
-                colorItemValue(ui->InputPrimsDD->currentText())};
+    const ColourOptions &colours = o.ai.colours;
+    if (colours.on)
+        return {colorItemValue(colours.inMatrix), colorItemValue(colours.inTransfer),
+                colorItemValue(colours.inPrimaries)};
     ColorProps c{sourceMatrixValue(matrix), sourceTransferValue(transfer), sourcePrimariesValue(primaries)};
     const struct
     {
@@ -75,17 +74,16 @@ ColorProps inputColors(Morvantix *window, const QString &matrix, const QString &
     for (const auto &check : checks) {
         if (check.value->isEmpty()) {
             *check.value = QStringLiteral("709");
-            window->userLog(fillTemplate(QString::fromLatin1(check.warning), {jobId}), false, false, true);
+            warnings->append(fillTemplate(QString::fromLatin1(check.warning), {jobId}));
         }
     }
     return c;
 }
 
-ColorProps outputColors(const MainWindowUi *ui)
+ColorProps outputColors(const ColourOptions &colours)
 {
-    return {colorItemValue(ui->OutputMatrixDD->currentText()),
-            colorItemValue(ui->OutputTransferDD->currentText()),
-            colorItemValue(ui->OutputPrimsDD->currentText())};
+    return {colorItemValue(colours.outMatrix), colorItemValue(colours.outTransfer),
+            colorItemValue(colours.outPrimaries)};
 }
 
 double rateValue(const QString &text)
@@ -113,108 +111,177 @@ void addSvpBlock(const QString &super, const QString &analyse, const QString &sm
     append("clip = core.std.AssumeFPS(clip, fpsnum=%1, fpsden=%2)\n\n", {n(fpsNum), n(fpsDen)});
 }
 
-// Interpolation with the built-in AI tool (tool 0) or RIFE (tool 1).
-void addRifeInterpolation(Morvantix *window, const ColorProps &in, double sourceRate, int width, int height)
+// The values of one RIFE line: the GPU, its threads, the flags and the two
+// rates it may aim at (the target's, and the AI tool's whole multiple of the
+// source's).
+struct RifeValues
 {
-    const MainWindowUi *ui = window->ui;
-    const int tool = ui->ToolInterpDD->currentIndex();
-    const int backend = ui->BackendDD->currentIndex();
-    const int gpu = ui->GPUInterpDD->currentIndex();
-    const int threads = ui->GPUThreadDD->currentIndex() + 1;
-    const double targetRate = ui->OutputFPSNUD->value();
-    const QString sc = trueFalse(ui->SceneChangeCB->isChecked());
-    const QString uhd = trueFalse(height > 1440);
-    const double scale = height > 1440 ? 0.5 : 1.0;
-    const QString tta = QStringLiteral("False");
-    const RateFraction target = rateFraction(targetRate);
-    const int m = aiMultiplier(sourceRate, targetRate);
-    const RateFraction ai = rateFraction(m * sourceRate);
+    int gpu = 0;
+    int threads = 1;
+    QString sc;
+    QString uhd;
+    QString tta;
+    double scale = 1.0;
+    RateFraction target;
+    RateFraction ai;
+};
 
-    addVpyResizeToRgbs(in.matrix, in.transfer, in.primaries);
-    if (ui->SceneChangeCB->isChecked())
-        addVpySceneDetect(g(ui->SCThresholdNUD->value()));
-    if (ui->UpscalingGB->isChecked())
-        addVpyUpscaling(window, width, height);
+RifeValues rifeValues(const InterpolationOptions &in, double sourceRate, int height)
+{
+    RifeValues v;
+    v.gpu = in.gpu;
+    v.threads = in.threadsIndex + 1;
+    v.sc = trueFalse(in.sceneChange);
+    v.uhd = trueFalse(height > 1440);
+    v.scale = height > 1440 ? 0.5 : 1.0;
+    v.tta = QStringLiteral("False");
+    v.target = rateFraction(in.outputRate);
+    v.ai = rateFraction(aiMultiplier(sourceRate, in.outputRate) * sourceRate);
+    return v;
+}
 
-    if (tool == 1 && backend == 0) {
-        const double model = ui->RIFEModelCADD->currentText().remove(QLatin1Char('v')).toDouble();
-        addVpyRifeCuda(gpu, model, target.num, target.den, scale, sc);
-    } else if (tool == 0 && backend == 0) {
-        const int model = ui->ModelInterpDD->currentIndex();
-        if (model == 0)
-            addVpyRifeCuda(gpu, 4.6, ai.num, ai.den, scale, sc);
-        else if (model == 1)
-            addVpyRifeCuda(gpu, 4, ai.num, ai.den, scale, sc);
-    } else if (tool == 1 && backend == 1) {
-        const int model = ui->RIFEModelVKDD->currentIndex();
-        if (model >= 0 && model <= 3)
-            addVpyRifeVulkan(model, gpu, threads, tta, uhd, sc);
-        else if (model == 4 || model == 5)
-            addVpyRifeVulkanFps(model, gpu, threads, target.num, target.den, tta, uhd, sc);
-    } else if (tool == 0 && backend == 1) {
-        switch (ui->ModelInterpDD->currentIndex()) {
-        case 0:
-            addVpyRifeVulkanFps(5, gpu, threads, ai.num, ai.den, tta, uhd, sc);
-            break;
-        case 1:
-            addVpyRifeVulkan(1, gpu, threads, tta, uhd, sc);
-            break;
-        case 2:
-            addVpyRifeVulkan(0, gpu, threads, tta, uhd, sc);
-            break;
-        default:
-            break;
-        }
-    }
-
-    // The AI tool reaches a rate that is no whole multiple with SVPFlow.
-    if (tool == 0 && g(m * sourceRate) != g(targetRate)) {
-        const QString s709 = QStringLiteral("709");
-        addVpyResizeOut(QStringLiteral("YUV420P8"), s709, s709, s709);
-        addVpySvpPreset(QStringLiteral("True"), gpu, 13, backend == 1 ? 0 : 150, 0, target.num, target.den);
+// RIFE itself on CUDA: its own model, or the AI tool's two.
+void addRifeCudaLine(const InterpolationOptions &in, const RifeValues &v)
+{
+    if (in.tool == 1) {
+        const double model = QString(in.rifeCudaModel).remove(QLatin1Char('v')).toDouble();
+        addVpyRifeCuda(v.gpu, model, v.target.num, v.target.den, v.scale, v.sc);
+    } else if (in.aiModel == 0) {
+        addVpyRifeCuda(v.gpu, 4.6, v.ai.num, v.ai.den, v.scale, v.sc);
+    } else if (in.aiModel == 1) {
+        addVpyRifeCuda(v.gpu, 4, v.ai.num, v.ai.den, v.scale, v.sc);
     }
 }
 
-void addSvpInterpolation(const MainWindowUi *ui)
+// RIFE on Vulkan: its own model, or the AI tool's three.
+void addRifeVulkanLine(const InterpolationOptions &in, const RifeValues &v)
 {
-    const RateFraction target = rateFraction(ui->OutputFPSNUD->value());
-    if (ui->ParamsCB->isChecked()) {
-        addVpySvpCustom(ui->SuperTxtBox->text(), ui->AnalyseTxtBox->text(), ui->SmoothTxtBox->text(),
-                        target.num, target.den);
+    if (in.tool == 1) {
+        const int model = in.rifeVulkanModel;
+        if (model >= 0 && model <= 3)
+            addVpyRifeVulkan(model, v.gpu, v.threads, v.tta, v.uhd, v.sc);
+        else if (model == 4 || model == 5)
+            addVpyRifeVulkanFps(model, v.gpu, v.threads, v.target.num, v.target.den, v.tta, v.uhd, v.sc);
+        return;
+    }
+    switch (in.aiModel) {
+    case 0:
+        addVpyRifeVulkanFps(5, v.gpu, v.threads, v.ai.num, v.ai.den, v.tta, v.uhd, v.sc);
+        break;
+    case 1:
+        addVpyRifeVulkan(1, v.gpu, v.threads, v.tta, v.uhd, v.sc);
+        break;
+    case 2:
+        addVpyRifeVulkan(0, v.gpu, v.threads, v.tta, v.uhd, v.sc);
+        break;
+    default:
+        break;
+    }
+}
+
+// Interpolation with the built-in AI tool (tool 0) or RIFE (tool 1).
+void addRifeInterpolation(const JobOptions &o, const ColorProps &in, double sourceRate, int width, int height)
+{
+    const InterpolationOptions &ip = o.ai.interpolation;
+    const RifeValues v = rifeValues(ip, sourceRate, height);
+
+    addVpyResizeToRgbs(in.matrix, in.transfer, in.primaries);
+    if (ip.sceneChange)
+        addVpySceneDetect(g(ip.sceneThreshold));
+    if (o.ai.upscaling.on)
+        addVpyUpscaling(o, width, height);
+
+    if (ip.tool == 0 || ip.tool == 1) {
+        if (ip.backend == 0)
+            addRifeCudaLine(ip, v);
+        else if (ip.backend == 1)
+            addRifeVulkanLine(ip, v);
+    }
+
+    // The AI tool reaches a rate that is no whole multiple with SVPFlow.
+    const int m = aiMultiplier(sourceRate, ip.outputRate);
+    if (ip.tool == 0 && g(m * sourceRate) != g(ip.outputRate)) {
+        const QString s709 = QStringLiteral("709");
+        addVpyResizeOut(QStringLiteral("YUV420P8"), s709, s709, s709);
+        addVpySvpPreset(QStringLiteral("True"), v.gpu, 13, ip.backend == 1 ? 0 : 150, 0, v.target.num,
+                        v.target.den);
+    }
+}
+
+void addSvpInterpolation(const InterpolationOptions &ip)
+{
+    const RateFraction target = rateFraction(ip.outputRate);
+    if (ip.ownSvpParams) {
+        addVpySvpCustom(ip.svpSuper, ip.svpAnalyse, ip.svpSmooth, target.num, target.den);
         return;
     }
     static const int algorithms[] = {1, 2, 11, 13, 21, 23};
     static const int maskAreas[] = {150, 100, 50, 0};
-    const int shader = ui->ShaderDD->currentIndex();
-    const int mask = ui->ArtefactMaskDD->currentIndex();
-    addVpySvpPreset(trueFalse(ui->UseGPUCB->isChecked()), ui->GPUInterpDD->currentIndex(),
-                    shader >= 0 && shader < 6 ? algorithms[shader] : 0,
-                    mask >= 0 && mask < 4 ? maskAreas[mask] : 0, ui->InterpModeDD->currentIndex(),
-                    target.num, target.den);
+    const int shader = ip.svpShader;
+    const int mask = ip.svpMask;
+    addVpySvpPreset(trueFalse(ip.svpGpu), ip.gpu, shader >= 0 && shader < 6 ? algorithms[shader] : 0,
+                    mask >= 0 && mask < 4 ? maskAreas[mask] : 0, ip.svpSceneMode, target.num, target.den);
 }
 
-QString outputFormat(const MainWindowUi *ui)
+QString outputFormat(const VideoOptions &v)
 {
-    const int encoder = ui->VideoEncDD->currentIndex();
-    switch (encoder) {
-    case 0:
-        return vpyOutputFormat(encoder, ui->BitDepth264DD->currentIndex(), ui->ColorSpace264DD->currentIndex());
-    case 1:
-        return vpyOutputFormat(encoder, ui->BitDepth265DD->currentIndex(), ui->ColorSpace265DD->currentIndex());
-    case 4:
-        return vpyOutputFormat(encoder, ui->BitDepthVPXDD->currentIndex(), ui->SampleVPXDD->currentIndex());
+    switch (v.encoder) {
+    case EncoderIndex::Avc:
+        return vpyOutputFormat(v.encoder, v.avc.depth, v.avc.sampling);
+    case EncoderIndex::Hevc:
+        return vpyOutputFormat(v.encoder, v.hevc.depth, v.hevc.sampling);
+    case EncoderIndex::Vp9:
+        return vpyOutputFormat(v.encoder, v.vp9.depth, v.vp9.sampling);
     default:
-        return vpyOutputFormat(encoder, 0, 0);
+        return vpyOutputFormat(v.encoder, 0, 0);
     }
+}
+
+bool isSvpInterpolation(const AiOptions &ai)
+{
+    return ai.interpolation.on && ai.interpolation.tool == 2;
 }
 
 // RIFE and the upscalers work on RGBS clips, which always need a final
 // conversion; SVPFlow keeps YUV.
-bool hasRgbClip(const MainWindowUi *ui)
+bool hasRgbClip(const AiOptions &ai)
 {
-    const bool interpolation = ui->InterpolationCB->isChecked();
-    const bool svp = interpolation && ui->ToolInterpDD->currentIndex() == 2;
-    return (interpolation && !svp) || (ui->UpscalingGB->isChecked() && !interpolation);
+    const bool interpolation = ai.interpolation.on;
+    return (interpolation && !isSvpInterpolation(ai)) || (ai.upscaling.on && !interpolation);
+}
+
+void addPluginLines(const AiOptions &ai)
+{
+    addVpyLoadPlugin(pluginPath("liblsmashsource.dll"));
+    if (ai.antiAliasing)
+        addVpyLoadPlugin(pluginPath("libeedi2.dll"));
+    if (ai.upscaling.on) {
+        addVpyLoadPlugin(pluginPath("libwaifu2x.dll"));
+        addVpyLoadPlugin(pluginPath("librealsrnv.dll"));
+    }
+    if (ai.interpolation.on) {
+        if (ai.interpolation.backend == 1)
+            addVpyLoadPlugin(pluginPath("librife.dll"));
+        addVpyLoadPlugin(pluginPath("libsvpflow.1.dll"));
+        addVpyLoadPlugin(pluginPath("libsvpflow.2.dll"));
+    }
+}
+
+// The final conversion; the RGBS clips of RIFE and upscaling always need one.
+void addOutputConversion(const JobOptions &o, const ColorProps &in)
+{
+    const QString format = outputFormat(o.video);
+    const bool rgbClip = hasRgbClip(o.ai);
+    if (o.ai.colours.on) {
+        const ColorProps out = outputColors(o.ai.colours);
+        if (rgbClip)
+            addVpyResizeOut(format, out.matrix, out.transfer, out.primaries);
+        else
+            addVpyResizeInOut(format, in.matrix, in.transfer, in.primaries, out.matrix, out.transfer,
+                              out.primaries);
+    } else if (rgbClip) {
+        addVpyResizeOut(format, in.matrix, in.transfer, in.primaries);
+    }
 }
 
 } // namespace
@@ -411,32 +478,25 @@ void addVpySetOutput()
     append("clip.set_output()");
 }
 
-void addVpyUpscaling(Morvantix *window, int sourceWidth, int sourceHeight)
+void addVpyUpscaling(const JobOptions &options, int sourceWidth, int sourceHeight)
 {
     // The tools enlarge by their own factor; ffmpeg's scale filter reaches
     // the chosen size.
     Q_UNUSED(sourceWidth);
     Q_UNUSED(sourceHeight);
-    const MainWindowUi *ui = window->ui;
-    const int gpu = ui->GPUUpscaleDD->currentIndex();
-    const int threads = ui->GPUThreadUpscaleDD->currentIndex() + 1;
-    const int noise = ui->NoiseReduc2xDD->currentIndex() - 1;
-    const int precision = ui->Precision2xDD->currentIndex() == 0 ? 32 : 16;
-    const QString tta = trueFalse(ui->TTA2xCB->isChecked());
-    const bool dual = ui->MultiGPUGB->isChecked();
-    const int gpu1 = ui->GPU1IDNUD->value();
-    const int gpu2 = ui->GPU2IDNUD->value();
-    switch (ui->ToolUpscaleDD->currentIndex()) {
-    case 0: {
-        const int model = ui->ModelUpscaleDD->currentIndex();
-        if (model >= 0 && model <= 2)
-            addVpyWaifu2x(noise, 2, model, gpu, threads, precision, dual, gpu1, gpu2);
-        else if (model == 3)
-            addVpyWaifu2x(noise, 1, 2, gpu, threads, precision, dual, gpu1, gpu2);
+    const UpscalingOptions &u = options.ai.upscaling;
+    const int threads = u.threadsIndex + 1;
+    const int noise = u.noiseIndex - 1;
+    const int precision = u.precisionIndex == 0 ? 32 : 16;
+    switch (u.tool) {
+    case 0:
+        if (u.model >= 0 && u.model <= 2)
+            addVpyWaifu2x(noise, 2, u.model, u.gpu, threads, precision, u.dualGpu, u.gpu1, u.gpu2);
+        else if (u.model == 3)
+            addVpyWaifu2x(noise, 1, 2, u.gpu, threads, precision, u.dualGpu, u.gpu1, u.gpu2);
         break;
-    }
     case 1:
-        addVpyRealSr(gpu, threads, tta, dual, gpu1, gpu2);
+        addVpyRealSr(u.gpu, threads, trueFalse(u.tta), u.dualGpu, u.gpu1, u.gpu2);
         break;
     default:
         break;
@@ -452,79 +512,56 @@ int upscalerFactor(int toolIndex, int modelIndex)
     return 1;
 }
 
-int scriptUpscaleFactor(const MainWindowUi *ui)
+int scriptUpscaleFactor(const JobOptions &options)
 {
     // With SVPFlow the script carries no upscaling line.
-    const bool svp = ui->InterpolationCB->isChecked() && ui->ToolInterpDD->currentIndex() == 2;
-    if (!ui->UpscalingGB->isChecked() || svp)
+    const UpscalingOptions &u = options.ai.upscaling;
+    if (!u.on || isSvpInterpolation(options.ai))
         return 1;
-    return upscalerFactor(ui->ToolUpscaleDD->currentIndex(), ui->ModelUpscaleDD->currentIndex());
+    return upscalerFactor(u.tool, u.model);
 }
 
-QString scriptFrameFormat(const MainWindowUi *ui)
+QString scriptFrameFormat(const JobOptions &options)
 {
-    if (ui->ColorPropsGB->isChecked() || hasRgbClip(ui))
-        return outputFormat(ui);
-    if (ui->InterpolationCB->isChecked() && ui->ToolInterpDD->currentIndex() == 2)
+    if (options.ai.colours.on || hasRgbClip(options.ai))
+        return outputFormat(options.video);
+    if (isSvpInterpolation(options.ai))
         return QStringLiteral("YUV420P8"); // the SVP block's own conversion
     return {};
 }
 
-QString buildVpyScript(Morvantix *window, const QString &inputPath, const QString &colorMatrix,
-                       const QString &colorTransfer, const QString &colorPrimaries,
-                       const QString &frameRate, int width, int height, const QString &jobId)
+GeneratedScript buildVpyScript(const JobOptions &options, const QString &inputPath,
+                               const QString &colorMatrix, const QString &colorTransfer,
+                               const QString &colorPrimaries, const QString &frameRate, int width,
+                               int height, const QString &jobId)
 {
-    const MainWindowUi *ui = window->ui;
-    const bool interpolation = ui->InterpolationCB->isChecked();
-    const bool upscaling = ui->UpscalingGB->isChecked();
-    const bool svp = interpolation && ui->ToolInterpDD->currentIndex() == 2;
+    const AiOptions &ai = options.ai;
+    const bool interpolation = ai.interpolation.on;
+    GeneratedScript script;
 
     clearScript();
     addVpyHeader();
-    addVpyLoadPlugin(pluginPath("liblsmashsource.dll"));
-    if (ui->UseAACB->isChecked())
-        addVpyLoadPlugin(pluginPath("libeedi2.dll"));
-    if (upscaling) {
-        addVpyLoadPlugin(pluginPath("libwaifu2x.dll"));
-        addVpyLoadPlugin(pluginPath("librealsrnv.dll"));
-    }
-    if (interpolation) {
-        if (ui->BackendDD->currentIndex() == 1)
-            addVpyLoadPlugin(pluginPath("librife.dll"));
-        addVpyLoadPlugin(pluginPath("libsvpflow.1.dll"));
-        addVpyLoadPlugin(pluginPath("libsvpflow.2.dll"));
-    }
+    addPluginLines(ai);
     addVpySource(inputPath, jobId);
-    if (ui->UseAACB->isChecked())
+    if (ai.antiAliasing)
         addVpyEdiAa();
 
-    const ColorProps in = inputColors(window, colorMatrix, colorTransfer, colorPrimaries, jobId);
+    const ColorProps in = inputColors(options, colorMatrix, colorTransfer, colorPrimaries, jobId,
+                                      &script.warnings);
     if (interpolation) {
-        if (svp)
-            addSvpInterpolation(ui);
+        if (isSvpInterpolation(ai))
+            addSvpInterpolation(ai.interpolation);
         else
-            addRifeInterpolation(window, in, rateValue(frameRate), width, height);
+            addRifeInterpolation(options, in, rateValue(frameRate), width, height);
     }
-    if (upscaling && !interpolation) {
+    if (ai.upscaling.on && !interpolation) {
         addVpyResizeToRgbs(in.matrix, in.transfer, in.primaries);
-        addVpyUpscaling(window, width, height);
+        addVpyUpscaling(options, width, height);
     }
-
-    // The final conversion; the RGBS clips of RIFE and upscaling always need one.
-    const QString format = outputFormat(ui);
-    const bool rgbClip = hasRgbClip(ui);
-    if (ui->ColorPropsGB->isChecked()) {
-        const ColorProps out = outputColors(ui);
-        if (rgbClip)
-            addVpyResizeOut(format, out.matrix, out.transfer, out.primaries);
-        else
-            addVpyResizeInOut(format, in.matrix, in.transfer, in.primaries, out.matrix, out.transfer,
-                              out.primaries);
-    } else if (rgbClip) {
-        addVpyResizeOut(format, in.matrix, in.transfer, in.primaries);
-    }
+    addOutputConversion(options, in);
     addVpySetOutput();
-    return scriptText();
+    script.text = scriptText();
+    return script;
 }
 
 // ---- values ----

@@ -1,12 +1,13 @@
 #pragma once
 // The VapourSynth script of a job: a small Python program that vspipe runs
-// to open the source, apply the AI filters of the form (interpolation,
-// upscaling, anti-aliasing, colour conversion) and hand the frames to
-// ffmpeg. It is assembled line by line in one text buffer. GUI thread only.
+// to open the source, apply the AI filters of the job's options
+// (interpolation, upscaling, anti-aliasing, colour conversion) and hand the
+// frames to ffmpeg. It is assembled line by line in one text buffer. GUI
+// thread only.
 #include <QString>
+#include <QStringList>
 
-class Morvantix;
-struct MainWindowUi;
+struct JobOptions;
 
 namespace VpyScript {
 extern QString text; // the script being assembled
@@ -54,27 +55,36 @@ void addVpySvpPreset(const QString &gpuSwitch, int gpu, int algorithm, int maskA
                      int fpsNum, int fpsDen);
 void addVpySetOutput();
 
-// The upscaling lines from the upscaling page of the form.
-void addVpyUpscaling(Morvantix *window, int sourceWidth, int sourceHeight);
+// The upscaling lines of the options' upscaling.
+void addVpyUpscaling(const JobOptions &options, int sourceWidth, int sourceHeight);
+
+// A job's script and the warnings for the user log that making it gave, in
+// their order.
+struct GeneratedScript
+{
+    QString text;
+    QStringList warnings;
+};
 
 // The whole script of a job. The colour and frame-rate texts are the probe's
 // ("?" when it found none); a colour property the source does not name is
-// taken as BT.709 with a warning in the user log naming the job.
-QString buildVpyScript(Morvantix *window, const QString &inputPath, const QString &colorMatrix,
-                       const QString &colorTransfer, const QString &colorPrimaries,
-                       const QString &frameRate, int width, int height, const QString &jobId);
+// taken as BT.709 with a warning naming the job.
+GeneratedScript buildVpyScript(const JobOptions &options, const QString &inputPath,
+                               const QString &colorMatrix, const QString &colorTransfer,
+                               const QString &colorPrimaries, const QString &frameRate, int width,
+                               int height, const QString &jobId);
 
 // ---- values the script is made of ----
 
 // The factor by which an upscaling tool item (0 Waifu2x, 1 RealSR) with a
 // Waifu2x model item enlarges the frames.
 int upscalerFactor(int toolIndex, int modelIndex);
-// How much the script of the form enlarges the source: the upscaler's
+// How much the script of the options enlarges the source: the upscaler's
 // factor when the script upscales, else 1.
-int scriptUpscaleFactor(const MainWindowUi *ui);
-// The format of the frames that the script of the form hands to ffmpeg
+int scriptUpscaleFactor(const JobOptions &options);
+// The format of the frames that the script of the options hands to ffmpeg
 // ("YUV420P8", ...); empty when the source's frames pass unconverted.
-QString scriptFrameFormat(const MainWindowUi *ui);
+QString scriptFrameFormat(const JobOptions &options);
 
 // The source's colour property as the resize filters name it, or an empty
 // text when the probe's text names none that is known.

@@ -5,17 +5,15 @@
 #include "jobcreation.h"
 
 #include "audioargs.h"
+#include "joboptions.h"
 #include "mainwindow.h"
-#include "mainwindowui.h"
 #include "messagebox.h"
 #include "paths.h"
 #include "stores.h"
 #include "videoargs.h"
 #include "vpyscript.h"
 
-#include <QCheckBox>
 #include <QFileInfo>
-#include <QLineEdit>
 
 #include <algorithm>
 
@@ -25,44 +23,46 @@ QString batchOutputPath(const QString &folder, const QString &file, const QStrin
         + container;
 }
 
-JobDraft draftBatchJob(Morvantix *w, const QString &container, int position,
-                       const QStringList &takenIds, const QDateTime &now)
+JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, const QString &container,
+                       int position, const QStringList &takenIds, const QDateTime &now)
 {
-    const MainWindowUi *ui = w->ui;
     const QString id = newJobId(takenIds, position, now);
-    const QString input = w->batchFiles->value(position);
+    const QString input = options.paths.batchFiles.value(position);
 
     JobDraft draft;
     QueuedJob &job = draft.job;
     job.id = id;
     job.input = input;
-    job.output = batchOutputPath(ui->SaveOutTxtBox->text(), input, container);
+    job.output = batchOutputPath(options.paths.output, input, container);
     job.temp = tempVideoPath(id);
     job.duration = batchDuration(position);
-    job.frameRate = outputFrameRateText(ui, batchFrameRate(position));
+    job.frameRate = outputFrameRateText(options, batchFrameRate(position));
 
     draft.hasScript = true;
-    draft.script = buildVpyScript(w, input, batchColorMatrix(position),
-                                  batchColorTransfer(position), batchColorPrimaries(position),
-                                  batchFrameRate(position), batchWidth(position),
-                                  batchHeight(position), id);
+    const GeneratedScript script =
+        buildVpyScript(options, input, batchColorMatrix(position), batchColorTransfer(position),
+                       batchColorPrimaries(position), batchFrameRate(position), batchWidth(position),
+                       batchHeight(position), id);
+    logScriptWarnings(w, script.warnings);
+    draft.script = script.text;
     job.vsArgs = buildVspipeArgs(id);
-    if (ui->AudioCB->isChecked())
-        job.audioArgs = buildAudioPassthroughArgs(w, 1, position, id + QStringLiteral(".mkv"),
-                                                  container);
-    else if (ui->SubtitlesCB->isChecked())
-        job.audioArgs = buildSubtitleArgs(w, 1, position, container, id);
+    TrackCursors cursors;
+    if (options.tracks.audioOn)
+        job.audioArgs = buildAudioPassthroughArgs(options, cursors, 1, position,
+                                                  id + QStringLiteral(".mkv"), container);
+    else if (options.tracks.subtitlesOn)
+        job.audioArgs = buildSubtitleArgs(options, cursors, 1, position, container, id);
     else
         job.audioArgs = noTrackArgs();
-    const bool twoPass = isTwoPassJob(ui);
-    job.videoArgs = buildVideoArgs(w, position, container, id, twoPass, twoPass ? 1 : 0);
+    const bool twoPass = isTwoPass(options);
+    job.videoArgs = buildVideoArgs(options, position, container, id, twoPass, twoPass ? 1 : 0);
     return draft;
 }
 
-bool createBatchJobs(Morvantix *w, const QString &container)
+bool createBatchJobs(Morvantix *w, const JobOptions &options, const QString &container)
 {
     // Only positions that both the file list and the descriptions hold.
-    const int count = std::min<int>(batchCount(), int(w->batchFiles->size()));
+    const int count = std::min<int>(batchCount(), int(options.paths.batchFiles.size()));
     if (count == 0) {
         showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
                        QStringLiteral("The batch folder holds no video file that could be "
@@ -76,7 +76,7 @@ bool createBatchJobs(Morvantix *w, const QString &container)
     QStringList takenIds = *w->jobIds;
     QList<JobDraft> drafts;
     for (int position = 0; position < count; ++position) {
-        drafts.append(draftBatchJob(w, container, position, takenIds, now));
+        drafts.append(draftBatchJob(w, options, container, position, takenIds, now));
         if (drafts.last().job.audioArgs.isEmpty()) {
             refuseEmptyTrackArgs(w);
             return false;

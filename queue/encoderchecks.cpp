@@ -1,27 +1,19 @@
 #include "encoderchecks.h"
 
 #include "encoderlimits.h"
-#include "jobcreation.h"
+#include "joboptions.h"
 #include "mainwindow.h"
-#include "mainwindowui.h"
 #include "messagebox.h"
 #include "stores.h"
 #include "vpyscript.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QSpinBox>
 
 #include <algorithm>
 #include <optional>
 
 namespace {
 
-constexpr int AvcEncoder = 0;
-constexpr int HevcEncoder = 1;
-constexpr int Av1Encoder = 5;
 constexpr int Main12Profile = 2; // Profile265DD
 constexpr int TwelveBitDepth = 2; // BitDepth265DD
 
@@ -43,9 +35,9 @@ QString evenNeed(ChromaSampling sampling)
 
 // The sampling of the frames that reach ffmpeg's filters: that of the
 // script's last conversion, else the source's own.
-ChromaSampling incomingSampling(const MainWindowUi *ui, const QString &sourceChroma)
+ChromaSampling incomingSampling(const JobOptions &o, const QString &sourceChroma)
 {
-    const QString format = scriptFrameFormat(ui);
+    const QString format = scriptFrameFormat(o);
     return format.isEmpty() ? samplingOfProbe(sourceChroma) : samplingOfVpyFormat(format);
 }
 
@@ -53,25 +45,24 @@ ChromaSampling incomingSampling(const MainWindowUi *ui, const QString &sourceChr
 // it; none for the ones that take every size (ProRes, Theora, VP9) and for
 // a copied stream. libx264 and libx265 keep the incoming sampling unless
 // their profile settings name one; AV1 and the hardware encoders write 4:2:0.
-std::optional<ChromaSampling> encodedSampling(const MainWindowUi *ui, ChromaSampling incoming)
+std::optional<ChromaSampling> encodedSampling(const VideoOptions &v, ChromaSampling incoming)
 {
     static const ChromaSampling samplings[] = {ChromaSampling::Yuv420, ChromaSampling::Yuv422,
                                                ChromaSampling::Yuv444};
-    switch (ui->VideoEncDD->currentIndex()) {
-    case AvcEncoder:
-        if (ui->Hardware264CB->isChecked())
+    switch (v.encoder) {
+    case EncoderIndex::Avc:
+        if (v.avc.hardware)
             return ChromaSampling::Yuv420;
-        if (ui->Profile264GB->isChecked())
-            return ui->ColorSpace264DD->currentIndex() == 1 ? ChromaSampling::Yuv422
-                                                            : ChromaSampling::Yuv420;
+        if (v.avc.profileOn)
+            return v.avc.sampling == 1 ? ChromaSampling::Yuv422 : ChromaSampling::Yuv420;
         return incoming;
-    case HevcEncoder:
-        if (ui->Hardware265CB->isChecked())
+    case EncoderIndex::Hevc:
+        if (v.hevc.hardware)
             return ChromaSampling::Yuv420;
-        if (ui->Profile265GB->isChecked())
-            return samplings[std::clamp(ui->ColorSpace265DD->currentIndex(), 0, 2)];
+        if (v.hevc.profileOn)
+            return samplings[std::clamp(v.hevc.sampling, 0, 2)];
         return incoming;
-    case Av1Encoder:
+    case EncoderIndex::Av1:
         return ChromaSampling::Yuv420;
     default:
         return std::nullopt;
@@ -80,29 +71,28 @@ std::optional<ChromaSampling> encodedSampling(const MainWindowUi *ui, ChromaSamp
 
 // The size of the encoded frames: the source's, cut by the crop, then
 // scaled by the upscaling or the resize, then turned by the rotation.
-FrameSize outputSize(const MainWindowUi *ui, FrameSize size)
+FrameSize outputSize(const JobOptions &o, FrameSize size)
 {
-    if (ui->CropGB->isChecked())
-        size = {ui->OutWidthNUD->value(), ui->OutHeightNUD->value()};
-    if (ui->UpscalingGB->isChecked())
-        size = {ui->Width2xNUD->value(), ui->Height2xNUD->value()};
-    else if (ui->ResizeGB->isChecked())
-        size = {ui->WidthNUD->value(), ui->HeightNUD->value()};
-    const int angle = ui->AngleDD->currentIndex();
-    if (ui->RotateGB->isChecked() && (angle == 1 || angle == 3))
+    const FilterOptions &f = o.filters;
+    if (f.cropOn)
+        size = {f.cropWidth, f.cropHeight};
+    if (o.ai.upscaling.on)
+        size = {o.ai.upscaling.width, o.ai.upscaling.height};
+    else if (f.resizeOn)
+        size = {f.width, f.height};
+    if (f.rotateOn && (f.angle == 1 || f.angle == 3))
         std::swap(size.width, size.height);
     return size;
 }
 
 // A crop that ffmpeg can cut only a pixel smaller is refused.
-bool cropIsExact(Morvantix *w, const QString &sourceChroma)
+bool cropIsExact(Morvantix *w, const JobOptions &o, const QString &sourceChroma)
 {
-    const MainWindowUi *ui = w->ui;
-    if (!ui->CropGB->isChecked())
+    if (!o.filters.cropOn)
         return true;
-    const ChromaSampling sampling = incomingSampling(ui, sourceChroma);
-    const FrameSize crop{ui->OutWidthNUD->value(), ui->OutHeightNUD->value()};
-    const int f = scriptUpscaleFactor(ui); // the crop is cut from the enlarged frames
+    const ChromaSampling sampling = incomingSampling(o, sourceChroma);
+    const FrameSize crop{o.filters.cropWidth, o.filters.cropHeight};
+    const int f = scriptUpscaleFactor(o); // the crop is cut from the enlarged frames
     if (sizeFitsSampling({f * crop.width, f * crop.height}, sampling))
         return true;
     const QString cut = frameSizeText(fittingSize(crop, sampling));
@@ -115,13 +105,12 @@ bool cropIsExact(Morvantix *w, const QString &sourceChroma)
 
 // The encoded frames must have a size the encoder's sampling can hold.
 // `file` names the batch file, empty for a single source.
-bool sizeIsEncodable(Morvantix *w, const FrameSize &source, const QString &sourceChroma,
-                     const QString &file)
+bool sizeIsEncodable(Morvantix *w, const JobOptions &o, const FrameSize &source,
+                     const QString &sourceChroma, const QString &file)
 {
-    const MainWindowUi *ui = w->ui;
     const std::optional<ChromaSampling> sampling =
-        encodedSampling(ui, incomingSampling(ui, sourceChroma));
-    const FrameSize size = outputSize(ui, source);
+        encodedSampling(o.video, incomingSampling(o, sourceChroma));
+    const FrameSize size = outputSize(o, source);
     if (!sampling || size.width <= 0 || size.height <= 0 || sizeFitsSampling(size, *sampling))
         return true;
     const QString of = file.isEmpty() ? QString()
@@ -129,20 +118,21 @@ bool sizeIsEncodable(Morvantix *w, const FrameSize &source, const QString &sourc
     return refuse(w, QStringLiteral("The output frame size%1 would be %2, but %3 with %4 chroma "
                                     "sampling needs %5. Resize or crop the video to such a size "
                                     "(for example %6) %7.")
-                         .arg(of, frameSizeText(size), ui->VideoEncDD->currentText(),
+                         .arg(of, frameSizeText(size), o.video.encoderName,
                               samplingName(*sampling), evenNeed(*sampling),
                               frameSizeText(fittingSize(size, *sampling)), WhereToResize));
 }
 
-bool sizesAreEncodable(Morvantix *w)
+bool sizesAreEncodable(Morvantix *w, const JobOptions &o)
 {
-    if (!w->ui->BatchCB->isChecked())
-        return sizeIsEncodable(w, {videoWidth(), videoHeight()}, videoChromaBitDepth(), QString());
+    if (!o.paths.batch)
+        return sizeIsEncodable(w, o, {videoWidth(), videoHeight()}, videoChromaBitDepth(), QString());
     // A batch probe does not keep the files' sampling: taken as 4:2:0.
-    const int count = std::min<int>(batchCount(), int(w->batchFiles->size()));
+    const QStringList &files = o.paths.batchFiles;
+    const int count = std::min<int>(batchCount(), int(files.size()));
     for (int i = 0; i < count; ++i) {
-        if (!sizeIsEncodable(w, {batchWidth(i), batchHeight(i)}, QString(),
-                             QFileInfo(w->batchFiles->at(i)).fileName()))
+        if (!sizeIsEncodable(w, o, {batchWidth(i), batchHeight(i)}, QString(),
+                             QFileInfo(files.at(i)).fileName()))
             return false;
     }
     return true;
@@ -150,26 +140,26 @@ bool sizesAreEncodable(Morvantix *w)
 
 // x265 encodes in the lowest profile that the bit depth needs, so "Main 12"
 // at 8 or 10 bits would give a Main or Main 10 stream.
-bool hevcProfileIsReached(Morvantix *w)
+bool hevcProfileIsReached(Morvantix *w, const VideoOptions &v)
 {
-    const MainWindowUi *ui = w->ui;
-    if (ui->VideoEncDD->currentIndex() != HevcEncoder || ui->Hardware265CB->isChecked()
-        || !ui->Profile265GB->isChecked() || ui->Profile265DD->currentIndex() != Main12Profile
-        || ui->BitDepth265DD->currentIndex() == TwelveBitDepth)
+    const HevcOptions &hevc = v.hevc;
+    if (v.encoder != EncoderIndex::Hevc || hevc.hardware || !hevc.profileOn
+        || hevc.profileIndex != Main12Profile || hevc.depth == TwelveBitDepth)
         return true;
     return refuse(w, QStringLiteral("The Main 12 HEVC profile needs a 12-bit color depth, but the "
                                     "bit depth is %1, which x265 encodes in a lower profile. "
                                     "Select \"12-bit\" as the bit depth, or choose the Main 10 "
                                     "profile for 10-bit video and Main for 8-bit video.")
-                         .arg(ui->BitDepth265DD->currentText()));
+                         .arg(hevc.depthName));
 }
 
 } // namespace
 
-bool encoderChecksPass(Morvantix *w)
+bool encoderChecksPass(Morvantix *w, const JobOptions &options)
 {
-    if (isMuxingJob(w->ui))
+    if (isMuxing(options))
         return true;
-    const QString chroma = w->ui->BatchCB->isChecked() ? QString() : videoChromaBitDepth();
-    return cropIsExact(w, chroma) && sizesAreEncodable(w) && hevcProfileIsReached(w);
+    const QString chroma = options.paths.batch ? QString() : videoChromaBitDepth();
+    return cropIsExact(w, options, chroma) && sizesAreEncodable(w, options)
+        && hevcProfileIsReached(w, options.video);
 }

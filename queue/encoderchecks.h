@@ -5,6 +5,7 @@
 // smaller, and an HEVC profile that the chosen bit depth does not reach are
 // refused with a box that says what to change.
 class Morvantix;
+struct JobOptions;
 
-// The first check that fails shows its box and gives false.
-bool encoderChecksPass(Morvantix *w);
+// The first check that fails shows its box (on `w`) and gives false.
+bool encoderChecksPass(Morvantix *w, const JobOptions &options);

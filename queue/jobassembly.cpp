@@ -6,6 +6,8 @@
 
 #include "argtemplates.h"
 #include "audioargs.h"
+#include "formoptions.h"
+#include "joboptions.h"
 #include "jobmodel.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -15,56 +17,34 @@
 #include "videoargs.h"
 #include "vpyscript.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLineEdit>
 #include <QSaveFile>
 
 namespace {
 
-constexpr int AvcEncoder = 0;
-constexpr int HevcEncoder = 1;
-constexpr int Vp9Encoder = 4;
-constexpr int TwoPassMode = 2; // "Target bitrate (2 pass)" in every rate-control list
-constexpr int AudioEncode = 1;
-constexpr int SubtitleEncode = 2;
-
-// Step 7 of the assembly: the audio and subtitle list, by the first case
-// that applies. The track input numbers must have been set for the job.
-QStringList singleTrackArgs(Morvantix *w, const QString &container, const QString &id)
+// The job's audio and subtitle list, by the first case that applies. The
+// track cursors start at the first row of either queue.
+QStringList singleTrackArgs(const JobOptions &o, const QString &container, const QString &id)
 {
-    const MainWindowUi *ui = w->ui;
     const QString tempName = id + QStringLiteral(".mkv");
-    const bool audioOn = ui->AudioCB->isChecked();
-    const bool subtitlesOn = ui->SubtitlesCB->isChecked();
-
-    if (audioOn && ui->AudioDD->currentIndex() == AudioEncode) {
-        if (subtitlesOn)
-            w->subtitleTrackCursor = 0;
-        w->audioTrackCursor = 0;
+    TrackCursors cursors;
+    if (encodesAudioTracks(o)) {
         QStringList list;
-        for (int i = 0; i < w->audioSourceStreams.size(); ++i)
-            list = buildAudioEncodeArgs(w, i + 1, 0, w->audioSourceStreams.at(i).toList(), tempName,
+        for (int i = 0; i < o.tracks.audioSources.size(); ++i)
+            list = buildAudioEncodeArgs(o, cursors, i + 1, 0, o.tracks.audioSources.at(i), tempName,
                                         container);
         return list;
     }
-    if (audioOn) {
-        if (subtitlesOn)
-            w->subtitleTrackCursor = 0;
-        return buildAudioPassthroughArgs(w, 1, 0, tempName, container);
-    }
-    if (subtitlesOn) {
-        w->subtitleTrackCursor = 0;
-        if (ui->SubtitlesDD->currentIndex() != SubtitleEncode)
-            return buildSubtitleArgs(w, 1, 0, container, id);
+    if (o.tracks.audioOn)
+        return buildAudioPassthroughArgs(o, cursors, 1, 0, tempName, container);
+    if (o.tracks.subtitlesOn) {
+        if (!encodesSubtitleTracks(o))
+            return buildSubtitleArgs(o, cursors, 1, 0, container, id);
         QStringList list;
-        for (int i = 0; i < w->subtitleSourceStreams.size(); ++i)
-            list = buildSubtitleArgs(w, i + 1, 0, container, id);
+        for (int i = 0; i < o.tracks.subtitleSources.size(); ++i)
+            list = buildSubtitleArgs(o, cursors, i + 1, 0, container, id);
         return list;
     }
     return noTrackArgs();
@@ -83,29 +63,11 @@ bool writeScript(const QString &path, const QString &text)
 
 // ---- values ----
 
-bool isTwoPassJob(const MainWindowUi *ui)
+QString outputFrameRateText(const JobOptions &options, const QString &probedRate)
 {
-    switch (ui->VideoEncDD->currentIndex()) {
-    case AvcEncoder:
-        return (ui->Hardware264CB->isChecked() ? ui->EncodeMode264HWDD : ui->EncodeMode264DD)
-                   ->currentIndex()
-            == TwoPassMode;
-    case HevcEncoder:
-        return (ui->Hardware265CB->isChecked() ? ui->EncodeMode265HWDD : ui->EncodeMode265DD)
-                   ->currentIndex()
-            == TwoPassMode;
-    case Vp9Encoder:
-        return ui->EncodeModeVPXDD->currentIndex() == TwoPassMode;
-    default:
-        return false;
-    }
-}
-
-QString outputFrameRateText(const MainWindowUi *ui, const QString &probedRate)
-{
-    if (!ui->InterpolationCB->isChecked())
+    if (!options.ai.interpolation.on)
         return probedRate;
-    return templateDouble(ui->OutputFPSNUD->value());
+    return templateDouble(options.ai.interpolation.outputRate);
 }
 
 QStringList noTrackArgs()
@@ -124,48 +86,61 @@ void refuseEmptyTrackArgs(Morvantix *w)
 
 // ---- a single source ----
 
-bool draftSingleJob(Morvantix *w, const QString &container, JobDraft *draft)
+JobOptions readNewJobOptions(Morvantix *w)
 {
-    const MainWindowUi *ui = w->ui;
-    const bool muxing = isMuxingJob(ui);
-    const QString id = newJobId(*w->jobIds);
-    const QString input = ui->SelectInTxtBox->text();
-
     // Each queued track's number is computed from its own source file for
     // this job: the temporary video is input 0 of a re-encoded job, while a
     // muxing job numbers its inputs from 0 without it.
-    w->numberTrackInputs(muxing);
-    const QStringList trackArgs = singleTrackArgs(w, container, id);
+    w->numberTrackInputs(isMuxingJob(w->ui));
+    const JobOptions options = readJobOptions(w);
+    // The queued tracks keep the numbers they have between jobs.
+    w->numberTrackInputs(false);
+    return options;
+}
+
+void logScriptWarnings(Morvantix *w, const QStringList &warnings)
+{
+    for (const QString &warning : warnings)
+        w->userLog(warning, false, false, true);
+}
+
+bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &container,
+                    JobDraft *draft)
+{
+    const bool muxing = isMuxing(options);
+    const QString id = newJobId(*w->jobIds);
+    const QString input = options.paths.input;
+
+    const QStringList trackArgs = singleTrackArgs(options, container, id);
     if (trackArgs.isEmpty()) {
-        w->numberTrackInputs(false);
         refuseEmptyTrackArgs(w);
         return false;
     }
-    const bool tracksOff = !ui->AudioCB->isChecked() && !ui->SubtitlesCB->isChecked();
+    const bool tracksOff = !options.tracks.audioOn && !options.tracks.subtitlesOn;
 
     QueuedJob &job = draft->job;
     job.id = id;
     job.input = input;
-    job.output = ui->SaveOutTxtBox->text() + container;
+    job.output = options.paths.output + container;
     job.temp = tempVideoPath(id);
     job.audioArgs = trackArgs;
     job.duration = videoDuration();
-    job.frameRate = outputFrameRateText(ui, videoFrameRate());
+    job.frameRate = outputFrameRateText(options, videoFrameRate());
     draft->hasScript = !muxing;
     if (muxing) {
         draft->script.clear();
         job.vsArgs = NoVapourSynth;
-        job.videoArgs = buildMuxingArgs(w, container, tracksOff ? QStringList() : trackArgs, {});
-    } else {
-        draft->script = buildVpyScript(w, input, videoColorMatrix(), videoColorTransfer(),
-                                       videoColorPrimaries(), videoFrameRate(), videoWidth(),
-                                       videoHeight(), id);
-        job.vsArgs = buildVspipeArgs(id);
-        const bool twoPass = isTwoPassJob(ui);
-        job.videoArgs = buildVideoArgs(w, 0, container, id, twoPass, twoPass ? 1 : 0);
+        job.videoArgs = buildMuxingArgs(options, container, tracksOff ? QStringList() : trackArgs, {});
+        return true;
     }
-    // The queued tracks keep the numbers they have between jobs.
-    w->numberTrackInputs(false);
+    const GeneratedScript script =
+        buildVpyScript(options, input, videoColorMatrix(), videoColorTransfer(), videoColorPrimaries(),
+                       videoFrameRate(), videoWidth(), videoHeight(), id);
+    logScriptWarnings(w, script.warnings);
+    draft->script = script.text;
+    job.vsArgs = buildVspipeArgs(id);
+    const bool twoPass = isTwoPass(options);
+    job.videoArgs = buildVideoArgs(options, 0, container, id, twoPass, twoPass ? 1 : 0);
     return true;
 }
 

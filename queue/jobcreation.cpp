@@ -10,6 +10,7 @@
 #include "desktop.h"
 #include "encoderchecks.h"
 #include "ffloader.h"
+#include "joboptions.h"
 #include "links.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -148,8 +149,8 @@ bool overwriteConfirmed(Morvantix *w, const QList<OutputOfSource> &outputs)
     return true;
 }
 
-// Checks 1 to 12: the paths, a probe still running, the track queues and the
-// sizes and GPUs of the filters.
+// The first checks: the paths, a probe still running, the track queues and
+// the sizes and GPUs of the filters.
 bool formChecksPass(Morvantix *w)
 {
     const MainWindowUi *ui = w->ui;
@@ -205,7 +206,7 @@ bool formChecksPass(Morvantix *w)
     return true;
 }
 
-// Checks 13 and 14: a muxed video stream must be one the container holds.
+// A muxed video stream must be one the container holds.
 bool muxingChecksPass(Morvantix *w, const QString &container)
 {
     const MainWindowUi *ui = w->ui;
@@ -267,23 +268,19 @@ bool queuedTracksFit(Morvantix *w, const QString &container)
     return true;
 }
 
-// Checks 17 to 23 of a single source: its audio, bit depth and subtitles
-// against the container and the encoder.
-bool streamChecksPass(Morvantix *w, const QString &container)
+// The audio of a single source against the container: the encoder chosen,
+// or every stream of the source that is copied.
+bool sourceAudioFits(Morvantix *w, const QString &container)
 {
     const MainWindowUi *ui = w->ui;
-    if (ui->BatchCB->isChecked())
+    if (!ui->AudioCB->isChecked())
         return true;
-    const bool audioOn = ui->AudioCB->isChecked();
-    const bool subtitlesOn = ui->SubtitlesCB->isChecked();
-    const int encoder = ui->VideoEncDD->currentIndex();
-
-    if (audioOn && ui->AudioDD->currentIndex() == AudioEncode) {
+    if (ui->AudioDD->currentIndex() == AudioEncode) {
         const QString item = ui->AudioEncoderDD->currentText();
         if (!audioCodecFitsContainer(audioEncoderNumber(item), container))
             return refuse(w, ErrorTitle, audioNotInContainerText(item, container), true);
     }
-    if (audioOn && ui->AudioDD->currentIndex() == AudioPassthrough) {
+    if (ui->AudioDD->currentIndex() == AudioPassthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
             const QString codec = audioStreamCodec(i);
             const int number = audioCodecNumber(codec);
@@ -298,6 +295,14 @@ bool streamChecksPass(Morvantix *w, const QString &container)
                 return refuse(w, ErrorTitle, audioNotInContainerText(codec, container), true);
         }
     }
+    return true;
+}
+
+// The bit depths that the hardware encoders take.
+bool hardwareTakesSourceDepth(Morvantix *w)
+{
+    const MainWindowUi *ui = w->ui;
+    const int encoder = ui->VideoEncDD->currentIndex();
     const QString depth = videoChromaBitDepth();
     if (encoder == AvcEncoder && ui->Hardware264CB->isChecked()
         && !depth.contains(QLatin1String("8-bit")))
@@ -310,7 +315,14 @@ bool streamChecksPass(Morvantix *w, const QString &container)
                       QStringLiteral("Only 8-bit and 10-bit sources are allowed for hardware "
                                      "encoding in HEVC. Disable hardware encoding for higher bit "
                                      "depth videos."));
-    if (!subtitlesOn)
+    return true;
+}
+
+// The subtitles of a single source against the container.
+bool sourceSubtitlesFit(Morvantix *w, const QString &container)
+{
+    const MainWindowUi *ui = w->ui;
+    if (!ui->SubtitlesCB->isChecked())
         return true;
     switch (ui->SubtitlesDD->currentIndex()) {
     case SubtitleAutoEncode:
@@ -342,6 +354,16 @@ bool streamChecksPass(Morvantix *w, const QString &container)
     return true;
 }
 
+// A single source's audio, bit depth and subtitles against the container
+// and the encoder.
+bool streamChecksPass(Morvantix *w, const QString &container)
+{
+    if (w->ui->BatchCB->isChecked())
+        return true;
+    return sourceAudioFits(w, container) && hardwareTakesSourceDepth(w)
+        && sourceSubtitlesFit(w, container);
+}
+
 // A crop must fit the source; in a batch every file of it.
 bool cropFits(const Morvantix *w)
 {
@@ -358,7 +380,7 @@ bool cropFits(const Morvantix *w)
     return true;
 }
 
-// Checks 24 to 30: batch limits, the GPUs of the AI filters and the crop.
+// Batch limits, the GPUs of the AI filters and the crop.
 bool filterChecksPass(Morvantix *w)
 {
     const MainWindowUi *ui = w->ui;
@@ -396,8 +418,8 @@ bool filterChecksPass(Morvantix *w)
     return true;
 }
 
-// Checks 31 to 37: software HEVC with Dolby Vision needs its RPU file, a
-// bitrate mode, HDR10 signalling and the Main 10 profile at 10 bits.
+// Software HEVC with Dolby Vision needs its RPU file, a bitrate mode, HDR10
+// signalling and the Main 10 profile at 10 bits.
 bool dolbyVisionChecksPass(Morvantix *w)
 {
     const MainWindowUi *ui = w->ui;
@@ -473,7 +495,7 @@ bool sameFilePath(const QString &a, const QString &b)
 #endif
 }
 
-bool jobChecksPass(Morvantix *w, const QString &container)
+bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options)
 {
     if (!formChecksPass(w) || !muxingChecksPass(w, container))
         return false;
@@ -486,7 +508,7 @@ bool jobChecksPass(Morvantix *w, const QString &container)
         || !overwriteConfirmed(w, outputs))
         return false;
     return streamChecksPass(w, container) && queuedTracksFit(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
-        && encoderChecksPass(w);
+        && encoderChecksPass(w, options);
 }
 
 // ---- the slot ----
@@ -494,14 +516,15 @@ bool jobChecksPass(Morvantix *w, const QString &container)
 void Morvantix::createJob()
 {
     const QString container = outputContainer(ui);
-    if (!jobChecksPass(this, container))
+    const JobOptions options = readNewJobOptions(this);
+    if (!jobChecksPass(this, container, options))
         return;
-    if (ui->BatchCB->isChecked()) {
-        createBatchJobs(this, container);
+    if (options.paths.batch) {
+        createBatchJobs(this, options, container);
         return;
     }
     JobDraft draft;
-    if (!draftSingleJob(this, container, &draft) || !queueJobDrafts(this, {draft}))
+    if (!draftSingleJob(this, options, container, &draft) || !queueJobDrafts(this, {draft}))
         return;
     showMessageBox(this, InformationBox, QStringLiteral("Added job"),
                    QStringLiteral("Added job with ID: ") + draft.job.id, QMessageBox::Ok);

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 class Morvantix;
+struct JobOptions;
 struct MainWindowUi;
 
 // Index of "Muxing" (the video stream copied) in VideoEncDD.
@@ -33,12 +34,9 @@ struct JobDraft
 // The current text of the container list of the chosen encoder (".mp4", ...).
 QString outputContainer(const MainWindowUi *ui);
 bool isMuxingJob(const MainWindowUi *ui);
-// "Target bitrate (2 pass)" chosen for AVC, HEVC (software or hardware list)
-// or VP9.
-bool isTwoPassJob(const MainWindowUi *ui);
 // The job's frame rate: the output rate of the interpolation ("%g") while it
 // is on, else the probed rate text.
-QString outputFrameRateText(const MainWindowUi *ui, const QString &probedRate);
+QString outputFrameRateText(const JobOptions &options, const QString &probedRate);
 // The audio list of a job with neither audio nor subtitles.
 QStringList noTrackArgs();
 // Output folder + "\batch_" + the file name of `file` with its extension,
@@ -49,6 +47,11 @@ QString batchOutputPath(const QString &folder, const QString &file, const QStrin
 bool sameFilePath(const QString &a, const QString &b);
 
 // ---- steps ----
+
+// The options of the job "Add job" makes now, read once from the form; the
+// queued tracks' input numbers are those of this job (a "Muxing" job numbers
+// its inputs from 0).
+JobOptions readNewJobOptions(Morvantix *w);
 
 // The outputs that "Add job" would write, past the test against their
 // sources: none may be another input file of the job, the output of a job
@@ -62,22 +65,25 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
 
 // The checks of "Add job" in their order; the first that fails shows its box
 // and gives false. The overwrite question counts as a check (No fails it).
-bool jobChecksPass(Morvantix *w, const QString &container);
+bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options);
 
 // The refusal of a job whose audio and subtitle list came out empty.
 void refuseEmptyTrackArgs(Morvantix *w);
 
-// A single source's job. The track input numbers are computed for this job
-// and the cursors reset; false (its box shown) when the job is refused.
-bool draftSingleJob(Morvantix *w, const QString &container, JobDraft *draft);
+// The script's warnings written to the user log as warning lines.
+void logScriptWarnings(Morvantix *w, const QStringList &warnings);
+
+// A single source's job; false (its box shown) when the job is refused.
+bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &container,
+                    JobDraft *draft);
 
 // The job of the batch file at `position`; `takenIds` are the ids that the
 // job must not get (the queue's and the drafts made before it).
-JobDraft draftBatchJob(Morvantix *w, const QString &container, int position,
-                       const QStringList &takenIds, const QDateTime &now);
+JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, const QString &container,
+                       int position, const QStringList &takenIds, const QDateTime &now);
 // Every described file of the batch folder drafted, then queued together;
 // false (its box shown) when no job was added.
-bool createBatchJobs(Morvantix *w, const QString &container);
+bool createBatchJobs(Morvantix *w, const JobOptions &options, const QString &container);
 
 // Creates every draft's folder and writes its script, then queues the jobs
 // in order (one row, list entry and saved copy each, the queue saved, a log

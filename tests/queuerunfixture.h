@@ -10,6 +10,7 @@
 
 #include "audioargs.h"
 #include "ffloader.h"
+#include "formoptions.h"
 #include "jobmodel.h"
 #include "jobtimes.h"
 #include "mainwindowui.h"
@@ -156,8 +157,8 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     ui->AudioDD->setCurrentIndex(0); // passthrough
     ui->SelectInTxtBox->setText(source);
     ui->SaveOutTxtBox->setText(outBase);
-    w.audioTrackCursor = 0;
-    w.subtitleTrackCursor = 0;
+    const JobOptions options = readJobOptions(&w);
+    TrackCursors cursors;
 
     QueuedJob job;
     job.id = newJobId(*w.jobIds);
@@ -172,23 +173,23 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     } else {
         QFile script(jobScriptPath(job.id));
         if (script.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            script.write(buildVpyScript(&w, source, QStringLiteral("bt709"), QStringLiteral("bt709"),
+            script.write(buildVpyScript(options, source, QStringLiteral("bt709"), QStringLiteral("bt709"),
                                         QStringLiteral("bt709"), shape.frameRate, shape.width,
                                         shape.height, job.id)
-                             .toUtf8());
+                             .text.toUtf8());
         job.vsArgs = buildVspipeArgs(job.id);
     }
     const QString tempName = job.id + QStringLiteral(".mkv");
-    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(&w, 1, 0, tempName, QStringLiteral(".mkv"))
+    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(options, cursors, 1, 0, tempName, QStringLiteral(".mkv"))
                                : QStringList{QStringLiteral("-an"), QStringLiteral("-metadata:g"),
                                              QStringLiteral("encoding_tool=Morvantix v1.2.3")};
     if (muxing)
-        job.videoArgs = buildMuxingArgs(&w, QStringLiteral(".mkv"),
+        job.videoArgs = buildMuxingArgs(options, QStringLiteral(".mkv"),
                                         shape.audio ? job.audioArgs : QStringList(), QStringList());
     else if (shape.kind == Kind::TwoPass)
-        job.videoArgs = buildVideoArgs(&w, 0, QStringLiteral(".mkv"), job.id, true, 1);
+        job.videoArgs = buildVideoArgs(options, 0, QStringLiteral(".mkv"), job.id, true, 1);
     else
-        job.videoArgs = buildVideoArgs(&w, 0, QStringLiteral(".mkv"), job.id, false, 0);
+        job.videoArgs = buildVideoArgs(options, 0, QStringLiteral(".mkv"), job.id, false, 0);
     w.addJobToQueue(job);
     return job.id;
 }

@@ -1,15 +1,13 @@
 // The audio, subtitle, muxing and frame-server builders: the exact lists for
 // the track queues and modes, the inputs each pass needs for the tracks it
 // maps, and the passes run by the real ffmpeg on small clips.
-#include "builderwindow.h"
+#include "builderoptions.h"
 
 #include "audioargs.h"
 #include "stores.h"
 #include "videoargs.h"
 
-using builderwindow::AudioTrack;
-using builderwindow::SubtitleTrack;
-using builderwindow::pick;
+using builderoptions::TrackQueues;
 
 namespace {
 
@@ -28,45 +26,61 @@ QString tempVideo()
 }
 
 // Audio and subtitles off, AVC, a main input and an output line.
-void neutral(Morvantix *w, const QString &main = native("/media/main.mkv"), const QString &out = native("/out/film"))
+JobOptions neutral(const QString &main = native("/media/main.mkv"), const QString &out = native("/out/film"))
 {
-    MainWindowUi *ui = w->ui;
-    pick(ui->VideoEncDD, 0);
-    for (QCheckBox *box : {ui->AudioCB, ui->SubtitlesCB, ui->ChaptersCB, ui->BatchCB})
-        box->setChecked(false);
-    pick(ui->AudioDD, 0);
-    pick(ui->SubtitlesDD, 0);
-    ui->SelectInTxtBox->setText(main);
-    ui->SaveOutTxtBox->setText(out);
+    JobOptions o = builderoptions::formDefaults();
+    o.video.encoder = EncoderIndex::Avc;
+    for (bool *on : {&o.tracks.audioOn, &o.tracks.subtitlesOn, &o.tracks.keepChapters, &o.paths.batch})
+        *on = false;
+    o.tracks.audioMode = 0;
+    o.tracks.subtitleMode = 0;
+    o.paths.input = main;
+    o.paths.output = out;
     setInputHasChapters(false);
-    w->audioTrackCursor = 0;
-    w->subtitleTrackCursor = 0;
+    return o;
 }
 
-void audioEncode(Morvantix *w)
+void audioEncode(JobOptions &o)
 {
-    w->ui->AudioCB->setChecked(true);
-    pick(w->ui->AudioDD, 1);
+    o.tracks.audioOn = true;
+    o.tracks.audioMode = 1;
 }
 
-void subtitles(Morvantix *w, int mode)
+void subtitles(JobOptions &o, int mode)
 {
-    w->ui->SubtitlesCB->setChecked(true);
-    pick(w->ui->SubtitlesDD, mode);
+    o.tracks.subtitlesOn = true;
+    o.tracks.subtitleMode = mode;
 }
 
-// What job assembly does in the audio "Encode" mode: one call per source.
-QStringList encodeAllSources(Morvantix *w, const QString &ext, QList<QStringList> *each = nullptr)
+// What job assembly does in the audio "Encode" mode: one call per source,
+// the cursors of one build; `end` receives them as the last call left them.
+QStringList encodeAllSources(const JobOptions &o, const QString &ext, QList<QStringList> *each = nullptr,
+                             TrackCursors *end = nullptr)
 {
-    w->audioTrackCursor = 0;
-    w->subtitleTrackCursor = 0;
+    TrackCursors cursors;
     QStringList list;
-    for (int i = 0; i < w->audioSourceStreams.size(); ++i) {
-        list = buildAudioEncodeArgs(w, i + 1, 0, w->audioSourceStreams.at(i).toList(), kTempName, ext);
+    for (int i = 0; i < o.tracks.audioSources.size(); ++i) {
+        list = buildAudioEncodeArgs(o, cursors, i + 1, 0, o.tracks.audioSources.at(i), kTempName, ext);
         if (each)
             each->append(list);
     }
+    if (end)
+        *end = cursors;
     return list;
+}
+
+// The audio passthrough builder of a job, with the cursors of one build.
+QStringList passthrough(const JobOptions &o, int batchFileIndex, const QString &ext)
+{
+    TrackCursors cursors;
+    return buildAudioPassthroughArgs(o, cursors, 1, batchFileIndex, kTempName, ext);
+}
+
+// The subtitle builder of a job (audio off), with the cursors of one build.
+QStringList subtitlePass(const JobOptions &o, int sourceNumber, const QString &ext)
+{
+    TrackCursors cursors;
+    return buildSubtitleArgs(o, cursors, sourceNumber, 0, ext, kJob);
 }
 
 QStringList passHead(const QStringList &files)
@@ -111,12 +125,12 @@ class TestAudioArgs : public QObject
         if (testenv::makeClip(tempVideo(), {"testsrc2=size=320x240:rate=25:duration=1"}, {"-c:v", "libx264"})
             != tempVideo())
             return false;
-        const builderwindow::Run r = builderwindow::runFfmpegList(list);
+        const builderoptions::Run r = builderoptions::runFfmpegList(list);
         if (!r.ok) {
             qWarning("%s\n%s", qPrintable(list.join(' ')), qPrintable(r.log));
             return false;
         }
-        *streams = builderwindow::probeStreams(output);
+        *streams = builderoptions::probeStreams(output);
         return true;
     }
 
@@ -125,7 +139,6 @@ private slots:
     {
         m_home = std::make_unique<testenv::IsolatedHome>();
         QVERIFY(m_home->isValid());
-        builderwindow::installHooks();
         QVERIFY(QDir().mkpath(platform::tempFolder()));
 
         m_subs = m_media.filePath("signs.srt");
@@ -150,32 +163,33 @@ private slots:
 
     void encodeOneSource()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        audioEncode(w.get());
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        audioEncode(o);
         const QString src = native("/media/commentary.mka");
-        builderwindow::addAudioTrack(*w, src, 0, {"Commentary", {}, "aac", 192, 0, "2"});
-        builderwindow::addAudioTrack(*w, src, 1, {});
-        QCOMPARE(encodeAllSources(w.get(), ".mkv"),
+        tracks.addAudio(src, 0, {"Commentary", {}, "aac", 192, 0, "2"});
+        tracks.addAudio(src, 1, {});
+        TrackCursors end;
+        QCOMPARE(encodeAllSources(o, ".mkv", nullptr, &end),
                  (passHead({src}) + QStringList{"-map", "1:a:0", "-metadata:s:a:0", "title=Commentary", "-c:a:0", "aac",
                                                "-b:a:0", "192k", "-ac:a:0", "2", "-map", "1:a:1", "-c:a:1", "copy"}
                      + passTail()));
-        QCOMPARE(w->audioTrackCursor, 2);
+        QCOMPARE(end.audioRow, 2);
     }
 
     void encodeTwoSources()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        audioEncode(w.get());
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        audioEncode(o);
         setInputHasChapters(true);
         const QString a = native("/media/a.ogg");
         const QString b = native("/media/b.thd");
-        builderwindow::addAudioTrack(*w, a, 0, {{}, "ENG", "libvorbis", 160, 5, "6"});
-        builderwindow::addAudioTrack(*w, b, 0, {"Lossless", "GER", "truehd -strict -2", 640, 0, "0"});
-        builderwindow::addAudioTrack(*w, b, 2, {});
+        tracks.addAudio(a, 0, {{}, "ENG", "libvorbis", 160, 5, "6"});
+        tracks.addAudio(b, 0, {"Lossless", "GER", "truehd -strict -2", 640, 0, "0"});
+        tracks.addAudio(b, 2, {});
         QList<QStringList> each;
-        const QStringList list = encodeAllSources(w.get(), ".mkv", &each);
+        const QStringList list = encodeAllSources(o, ".mkv", &each);
         QCOMPARE(each.size(), 2);
         QVERIFY(each.at(0).isEmpty());
         QCOMPARE(list, (passHead({a, b})
@@ -189,12 +203,12 @@ private slots:
 
     void encodeWalkThatMissesTheQueueGivesNothing()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        audioEncode(w.get());
-        builderwindow::addAudioTrack(*w, native("/media/a.ac3"), 0, {});
-        w->ui->AudioQueue->insertRow(1); // a row that no source stream pairs with
-        QVERIFY(encodeAllSources(w.get(), ".mkv").isEmpty());
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        audioEncode(o);
+        tracks.addAudio(native("/media/a.ac3"), 0, {});
+        o.tracks.audioRows.append(AudioTrackRow()); // a row that no source stream pairs with
+        QVERIFY(encodeAllSources(o, ".mkv").isEmpty());
     }
 
     void subtitleAutoEncode_data()
@@ -212,34 +226,34 @@ private slots:
     {
         QFETCH(QString, ext);
         QFETCH(QString, codec);
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        subtitles(w.get(), 1);
+        JobOptions o = neutral();
+        subtitles(o, 1);
         setInputHasChapters(true);
         QStringList expected = passHead({native("/media/main.mkv")}) + QStringList{"-map", "1:s?"};
         if (!codec.isEmpty())
             expected << "-c:s" << codec;
         expected << "-map_chapters" << "-1";
-        QCOMPARE(buildSubtitleArgs(w.get(), 1, 0, ext, kJob), expected + passTail(ext));
+        QCOMPARE(subtitlePass(o, 1, ext), expected + passTail(ext));
     }
 
     void subtitlesEncodedWithoutAudio()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        subtitles(w.get(), 2);
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        subtitles(o, 2);
         const QString s1 = native("/media/signs.srt");
         const QString s2 = native("/media/full.mkv");
-        builderwindow::addSubtitleTrack(*w, s1, 0, {"Signs", {}, "webvtt"});
-        builderwindow::addSubtitleTrack(*w, s2, 2, {{}, "GER", {}});
+        tracks.addSubtitle(s1, 0, {"Signs", {}, "webvtt"});
+        tracks.addSubtitle(s2, 2, {{}, "GER", {}});
         const QStringList expected = passHead({s1, s2})
                                      + QStringList{"-map", "1:s:0", "-metadata:s:s:0", "title=Signs", "-c:s:0", "webvtt",
                                                    "-map", "2:s:2", "-metadata:s:s:1", "language=GER", "-c:s:1", "copy"}
                                      + passTail();
         for (int source = 1; source <= 2; ++source) {
-            w->subtitleTrackCursor = 5; // the builder starts a list of its own
-            QCOMPARE(buildSubtitleArgs(w.get(), source, 0, ".mkv", kJob), expected);
-            QCOMPARE(w->subtitleTrackCursor, 2);
+            TrackCursors cursors;
+            cursors.subtitleRow = 5; // the builder starts a list of its own
+            QCOMPARE(buildSubtitleArgs(o, cursors, source, 0, ".mkv", kJob), expected);
+            QCOMPARE(cursors.subtitleRow, 2);
         }
     }
 
@@ -247,24 +261,24 @@ private slots:
     // the main source becomes an input of the pass and is mapped as such.
     void passthroughSubtitlesWithEncodedAudio()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        audioEncode(w.get());
-        subtitles(w.get(), 0);
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        audioEncode(o);
+        subtitles(o, 0);
         const QString dub = native("/media/dub.mka");
-        builderwindow::addAudioTrack(*w, dub, 0, {});
-        QCOMPARE(encodeAllSources(w.get(), ".mkv"),
+        tracks.addAudio(dub, 0, {});
+        QCOMPARE(encodeAllSources(o, ".mkv"),
                  (passHead({dub, native("/media/main.mkv")})
                      + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "2:s?", "-c:s", "copy"} + passTail()));
 
         // Tracks from the main source itself: it is already input 1.
-        auto w2 = builderwindow::makeWindow();
-        neutral(w2.get());
-        audioEncode(w2.get());
-        subtitles(w2.get(), 1);
-        builderwindow::addAudioTrack(*w2, native("/media/main.mkv"), 1, {});
-        builderwindow::addAudioTrack(*w2, dub, 0, {});
-        QCOMPARE(encodeAllSources(w2.get(), ".mp4"),
+        JobOptions o2 = neutral();
+        TrackQueues tracks2(o2);
+        audioEncode(o2);
+        subtitles(o2, 1);
+        tracks2.addAudio(native("/media/main.mkv"), 1, {});
+        tracks2.addAudio(dub, 0, {});
+        QCOMPARE(encodeAllSources(o2, ".mp4"),
                  (passHead({native("/media/main.mkv"), dub})
                      + QStringList{"-map", "1:a:1", "-c:a:0", "copy", "-map", "2:a:0", "-c:a:1", "copy", "-map", "1:s?",
                                    "-c:s", "mov_text"}
@@ -275,94 +289,91 @@ private slots:
     // file is an input and the track's number names it.
     void encodedSubtitlesWithPassthroughAudio()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        w->ui->AudioCB->setChecked(true);
-        subtitles(w.get(), 2);
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        o.tracks.audioOn = true;
+        subtitles(o, 2);
         const QString subs = native("/media/signs.srt");
-        builderwindow::addSubtitleTrack(*w, subs, 0, {{}, {}, "srt"});
-        QCOMPARE(buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv"),
+        tracks.addSubtitle(subs, 0, {{}, {}, "srt"});
+        QCOMPARE(passthrough(o, 0, ".mkv"),
                  (passHead({subs, native("/media/main.mkv")})
                      + QStringList{"-map", "2:a?", "-c:a", "copy", "-map", "1:s:0", "-c:s:0", "srt"} + passTail()));
 
-        auto w2 = builderwindow::makeWindow();
-        neutral(w2.get());
-        w2->ui->AudioCB->setChecked(true);
-        subtitles(w2.get(), 2);
-        builderwindow::addSubtitleTrack(*w2, native("/media/main.mkv"), 1, {});
-        QCOMPARE(buildAudioPassthroughArgs(w2.get(), 1, 0, kTempName, ".mkv"),
+        JobOptions o2 = neutral();
+        TrackQueues tracks2(o2);
+        o2.tracks.audioOn = true;
+        subtitles(o2, 2);
+        tracks2.addSubtitle(native("/media/main.mkv"), 1, {});
+        QCOMPARE(passthrough(o2, 0, ".mkv"),
                  (passHead({native("/media/main.mkv")})
                      + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s:1", "-c:s:0", "copy"} + passTail()));
     }
 
     void passthroughInBatch()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get(), QString(), native("/out"));
-        w->ui->BatchCB->setChecked(true);
-        w->ui->AudioCB->setChecked(true);
-        pick(w->ui->AudioDD, 1); // batch jobs copy the source's audio whatever the mode
-        subtitles(w.get(), 0);
+        JobOptions o = neutral(QString(), native("/out"));
+        o.paths.batch = true;
+        o.tracks.audioOn = true;
+        o.tracks.audioMode = 1; // batch jobs copy the source's audio whatever the mode
+        subtitles(o, 0);
         setInputHasChapters(true);
-        *w->batchFiles = QStringList{native("/in/a.mkv"), native("/in/b.mov")};
-        QCOMPARE(buildAudioPassthroughArgs(w.get(), 1, 1, kTempName, ".mkv"),
+        o.paths.batchFiles = QStringList{native("/in/a.mkv"), native("/in/b.mov")};
+        QCOMPARE(passthrough(o, 1, ".mkv"),
                  (passHead({native("/in/b.mov")})
                      + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s?", "-c:s", "copy", "-map_chapters", "-1"}
                      + QStringList{"-metadata:g", kTool, native("/out/batch_b.mov.mkv")}));
 
-        w->ui->AudioCB->setChecked(false);
-        QCOMPARE(buildSubtitleArgs(w.get(), 1, 0, ".mp4", kJob),
+        o.tracks.audioOn = false;
+        QCOMPARE(subtitlePass(o, 1, ".mp4"),
                  (passHead({native("/in/a.mkv")})
                      + QStringList{"-map", "1:s?", "-c:s", "copy", "-metadata:g", kTool, native("/out/batch_a.mkv.mp4")}));
     }
 
     void muxingPassthrough()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get(), native("/media/S.mkv"), native("/out/O"));
-        pick(w->ui->VideoEncDD, 6);
-        w->ui->AudioCB->setChecked(true);
-        const QStringList audio = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv");
+        JobOptions o = neutral(native("/media/S.mkv"), native("/out/O"));
+        o.video.encoder = EncoderIndex::Muxing;
+        o.tracks.audioOn = true;
+        const QStringList audio = passthrough(o, 0, ".mkv");
         QCOMPARE(audio, (QStringList{"-map", "a", "-c:a", "copy"}));
-        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}),
+        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}),
                  (QStringList{"-y", "-i", native("/media/S.mkv"), "-map", "v:0", "-c:v", "copy", "-map", "a", "-c:a",
                               "copy", "-metadata:g", kTool, native("/out/O.mkv")}));
 
         // Tracks queued earlier do not take the source's place as the input.
-        w->extraInputs->append(native("/media/old.mka"));
-        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}).mid(0, 5),
+        o.tracks.extraInputs.append(native("/media/old.mka"));
+        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}).mid(0, 5),
                  (QStringList{"-y", "-i", native("/media/S.mkv"), "-map", "v:0"}));
     }
 
     void muxingWithSubtitlesOnly()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        pick(w->ui->VideoEncDD, 6);
-        subtitles(w.get(), 1);
+        JobOptions o = neutral();
+        o.video.encoder = EncoderIndex::Muxing;
+        subtitles(o, 1);
         setInputHasChapters(true);
-        const QStringList subs = buildSubtitleArgs(w.get(), 1, 0, ".mp4", kJob);
+        const QStringList subs = subtitlePass(o, 1, ".mp4");
         QCOMPARE(subs, (QStringList{"-map", "s", "-c:s", "mov_text", "-map_chapters", "-1"}));
     }
 
     void muxingEncodedTracks()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        pick(w->ui->VideoEncDD, 6);
-        audioEncode(w.get());
-        subtitles(w.get(), 2);
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        o.video.encoder = EncoderIndex::Muxing;
+        audioEncode(o);
+        subtitles(o, 2);
         const QString main = native("/media/main.mkv");
         const QString dub = native("/media/dub.mka");
-        builderwindow::addAudioTrack(*w, main, 1, {});
-        builderwindow::addAudioTrack(*w, dub, 0, {"Dub", {}, "aac", 128, 0, "2"});
-        builderwindow::addSubtitleTrack(*w, main, 0, {});
-        builderwindow::shiftInputsForMuxing(*w);
-        const QStringList audio = encodeAllSources(w.get(), ".mkv");
+        tracks.addAudio(main, 1, {});
+        tracks.addAudio(dub, 0, {"Dub", {}, "aac", 128, 0, "2"});
+        tracks.addSubtitle(main, 0, {});
+        tracks.shiftInputsForMuxing();
+        const QStringList audio = encodeAllSources(o, ".mkv");
         QCOMPARE(audio, (QStringList{"-map", "0:a:1", "-c:a:0", "copy", "-map", "1:a:0", "-metadata:s:a:1", "title=Dub",
                                      "-c:a:1", "aac", "-b:a:1", "128k", "-ac:a:1", "2", "-map", "0:s:0", "-c:s:0",
                                      "copy"}));
-        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}),
+        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}),
                  (QStringList({"-y", "-i", main, "-i", dub, "-i", main, "-map", "v:0", "-c:v", "copy"}) + audio
                      + passTail()));
     }
@@ -371,16 +382,16 @@ private slots:
     // video from the main source.
     void muxingVideoComesFromTheSource()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w.get());
-        pick(w->ui->VideoEncDD, 6);
-        audioEncode(w.get());
+        JobOptions o = neutral();
+        TrackQueues tracks(o);
+        o.video.encoder = EncoderIndex::Muxing;
+        audioEncode(o);
         const QString dub = native("/media/dub.mka");
-        builderwindow::addAudioTrack(*w, dub, 0, {});
-        builderwindow::shiftInputsForMuxing(*w);
-        const QStringList audio = encodeAllSources(w.get(), ".mkv");
+        tracks.addAudio(dub, 0, {});
+        tracks.shiftInputsForMuxing();
+        const QStringList audio = encodeAllSources(o, ".mkv");
         QCOMPARE(audio, (QStringList{"-map", "a:0", "-c:a:0", "copy"}));
-        QCOMPARE(buildMuxingArgs(w.get(), ".mkv", audio, {}),
+        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}),
                  (QStringList({"-y", "-i", dub, "-i", native("/media/main.mkv"), "-map", "1:v:0", "-c:v", "copy"})
                      + audio + passTail()));
     }
@@ -396,17 +407,17 @@ private slots:
 
     void encodedAudioPassRuns()
     {
-        auto w = builderwindow::makeWindow();
         const QString out = m_media.filePath("encoded");
-        neutral(w.get(), m_main, out);
-        audioEncode(w.get());
-        subtitles(w.get(), 0);
+        JobOptions o = neutral(m_main, out);
+        TrackQueues tracks(o);
+        audioEncode(o);
+        subtitles(o, 0);
         // The extra file is the last audio source: the subtitles still come
         // from the main source.
-        builderwindow::addAudioTrack(*w, m_main, 0, {});
-        builderwindow::addAudioTrack(*w, m_main, 0, {{}, {}, "libopus", 96, 0, "1"});
-        builderwindow::addAudioTrack(*w, m_dub, 0, {"Commentary", "ENG", "aac", 128, 0, "2"});
-        const QStringList list = encodeAllSources(w.get(), ".mkv");
+        tracks.addAudio(m_main, 0, {});
+        tracks.addAudio(m_main, 0, {{}, {}, "libopus", 96, 0, "1"});
+        tracks.addAudio(m_dub, 0, {"Commentary", "ENG", "aac", 128, 0, "2"});
+        const QStringList list = encodeAllSources(o, ".mkv");
         QJsonArray s;
         QVERIFY(runPass(list, out + ".mkv", &s));
         QCOMPARE(s.size(), 5);
@@ -424,15 +435,15 @@ private slots:
 
     void everyAudioEncoderRuns()
     {
-        auto w = builderwindow::makeWindow();
         const QString out = m_media.filePath("codecs");
-        neutral(w.get(), m_main, out);
-        audioEncode(w.get());
+        JobOptions o = neutral(m_main, out);
+        TrackQueues tracks(o);
+        audioEncode(o);
         const QStringList codecs = {"aac", "libmp3lame", "ac3", "flac", "libvorbis", "libopus", "dts -strict -2",
                                     "truehd -strict -2"};
         for (const QString &codec : codecs) // DTS takes no less than 320 kbit/s here
-            builderwindow::addAudioTrack(*w, m_main, 0, {{}, {}, codec, codec.startsWith("dts") ? 384 : 192, 4, "0"});
-        const QStringList list = encodeAllSources(w.get(), ".mkv");
+            tracks.addAudio(m_main, 0, {{}, {}, codec, codec.startsWith("dts") ? 384 : 192, 4, "0"});
+        const QStringList list = encodeAllSources(o, ".mkv");
         QJsonArray s;
         QVERIFY(runPass(list, out + ".mkv", &s));
         const QStringList expected = {"h264", "aac", "mp3", "ac3", "flac", "vorbis", "opus", "dts", "truehd"};
@@ -443,13 +454,13 @@ private slots:
 
     void passthroughAudioWithEncodedSubtitlesRuns()
     {
-        auto w = builderwindow::makeWindow();
         const QString out = m_media.filePath("subs");
-        neutral(w.get(), m_main, out);
-        w->ui->AudioCB->setChecked(true);
-        subtitles(w.get(), 2);
-        builderwindow::addSubtitleTrack(*w, m_subs, 0, {"Signs", "ENG", "webvtt"});
-        const QStringList list = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv");
+        JobOptions o = neutral(m_main, out);
+        TrackQueues tracks(o);
+        o.tracks.audioOn = true;
+        subtitles(o, 2);
+        tracks.addSubtitle(m_subs, 0, {"Signs", "ENG", "webvtt"});
+        const QStringList list = passthrough(o, 0, ".mkv");
         QJsonArray s;
         QVERIFY(runPass(list, out + ".mkv", &s));
         QCOMPARE(s.size(), 3);
@@ -460,12 +471,11 @@ private slots:
 
     void autoEncodedSubtitlesIntoMp4Run()
     {
-        auto w = builderwindow::makeWindow();
         const QString out = m_media.filePath("auto");
-        neutral(w.get(), m_main, out);
-        w->ui->AudioCB->setChecked(true);
-        subtitles(w.get(), 1);
-        const QStringList list = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mp4");
+        JobOptions o = neutral(m_main, out);
+        o.tracks.audioOn = true;
+        subtitles(o, 1);
+        const QStringList list = passthrough(o, 0, ".mp4");
         QJsonArray s;
         QVERIFY(runPass(list, out + ".mp4", &s));
         QCOMPARE(s.size(), 3);
@@ -483,22 +493,22 @@ private slots:
     {
         QFETCH(bool, encodeDub);
         QFETCH(QStringList, codecs);
-        auto w = builderwindow::makeWindow();
         const QString out = m_media.filePath(encodeDub ? "mux-dub" : "mux");
-        neutral(w.get(), m_main, out);
-        pick(w->ui->VideoEncDD, 6);
+        JobOptions o = neutral(m_main, out);
+        TrackQueues tracks(o);
+        o.video.encoder = EncoderIndex::Muxing;
         QStringList audio;
         if (encodeDub) {
-            audioEncode(w.get());
-            builderwindow::addAudioTrack(*w, m_dub, 0, {{}, {}, "aac", 128, 0, "2"});
-            builderwindow::shiftInputsForMuxing(*w);
-            audio = encodeAllSources(w.get(), ".mkv");
+            audioEncode(o);
+            tracks.addAudio(m_dub, 0, {{}, {}, "aac", 128, 0, "2"});
+            tracks.shiftInputsForMuxing();
+            audio = encodeAllSources(o, ".mkv");
         } else {
-            w->ui->AudioCB->setChecked(true);
-            subtitles(w.get(), 0);
-            audio = buildAudioPassthroughArgs(w.get(), 1, 0, kTempName, ".mkv");
+            o.tracks.audioOn = true;
+            subtitles(o, 0);
+            audio = passthrough(o, 0, ".mkv");
         }
-        const QStringList list = buildMuxingArgs(w.get(), ".mkv", audio, {});
+        const QStringList list = buildMuxingArgs(o, ".mkv", audio, {});
         QJsonArray s;
         QVERIFY(runPass(list, out + ".mkv", &s));
         QCOMPARE(s.size(), codecs.size());

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 using namespace jobcreation;
 
@@ -28,6 +32,20 @@ QString readText(const QString &path)
 }
 
 enum Kind { OnePass, Muxing, TwoPassHevc, TwoPassAvc, SubtitlesOnly, Interpolated };
+
+// The colour of the message of the last user-log line that ends with `text`.
+QColor logLineColour(const Morvantix &w, const QString &text)
+{
+    const QTextDocument *log = w.ui->LogsOutRTxtBox->document();
+    for (QTextBlock block = log->lastBlock(); block.isValid(); block = block.previous()) {
+        if (!block.text().endsWith(text))
+            continue;
+        QTextCursor at(block);
+        at.setPosition(block.position() + block.length() - 1);
+        return at.charFormat().foreground().color();
+    }
+    return QColor();
+}
 
 } // namespace
 
@@ -182,6 +200,34 @@ private slots:
         QCOMPARE(recordedMessageBoxes().size(), 1);
         QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added job"));
         QCOMPARE(recordedMessageBoxes().first().text, QStringLiteral("Added job with ID: ") + id);
+    }
+
+    // A source whose probe names no colour property: the script takes
+    // BT.709 for each, and the user log says so as warnings naming the job,
+    // in order, before the line that adds it.
+    void unnamedSourceColoursAreWarned()
+    {
+        setVideoColorMatrix(QStringLiteral("?"));
+        setVideoColorTransfer(QStringLiteral("?"));
+        setVideoColorPrimaries(QStringLiteral("?"));
+        addJob();
+        QCOMPARE(w->jobCount(), 1);
+        const QString id = w->jobIds->first();
+        const QStringList warnings = {
+            QStringLiteral("Warning: Color matrix for source of job %1 is not specified in media info. "
+                           "Assuming BT709.").arg(id),
+            QStringLiteral("Warning: Color transfer for source of job %1 is not specified in media info. "
+                           "Assuming BT709.").arg(id),
+            QStringLiteral("Warning: Color primaries for source of job %1 is not specified in media "
+                           "info. Assuming BT709.").arg(id)};
+        const QStringList lines = startupwindow::logLines(*w);
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 warnings
+                     + QStringList{QStringLiteral("Job with ID %1 successfully added to the Job Queue.")
+                                       .arg(id)});
+        for (const QString &warning : warnings)
+            QCOMPARE(logLineColour(*w, warning), QColor(Qt::darkYellow));
+        QVERIFY(!readText(jobScriptPath(id)).contains(QStringLiteral("?")));
     }
 
     void frameRateOfAWholeNumberHasNoFraction()

@@ -507,7 +507,6 @@ private slots:
         addAudio(0);
         loadSubtitles(a, {{"eng", "subrip"}});
         addSubtitle(0);
-        w->audioTrackCursor = 1;
         w->clearAudioJobs();
         QCOMPARE(w->ui->AudioQueue->rowCount(), 0);
         QCOMPARE(audioOutOfStep(), QString());
@@ -515,7 +514,6 @@ private slots:
         QVERIFY(w->audioTrackFiles.isEmpty());
         QCOMPARE(w->ui->SubtitleQueue->rowCount(), 1);
         QCOMPARE(*w->extraInputs, QStringList({a, a}));
-        QCOMPARE(w->audioTrackCursor, 1);
         w->clearSubtitleJobs();
         QCOMPARE(w->ui->SubtitleQueue->rowCount(), 0);
         QVERIFY(w->subtitleTrackInputs->isEmpty());

@@ -1,7 +1,7 @@
 // The video argument builder: the exact lists for the codecs, their modes,
 // the hardware encoders, the HDR options and the filters; and every list of a
 // software encoder run through the vspipe stand-in into the real ffmpeg.
-#include "builderwindow.h"
+#include "builderoptions.h"
 
 #include "argtemplates.h"
 #include "audioargs.h"
@@ -11,10 +11,8 @@
 #include <functional>
 #include <optional>
 
-using Setup = std::function<void(MainWindowUi *)>;
+using Setup = std::function<void(JobOptions &)>;
 Q_DECLARE_METATYPE(Setup)
-
-using builderwindow::pick;
 
 namespace {
 
@@ -36,24 +34,28 @@ QString statsParam()
 }
 
 // Every switch off, the software encoders, a plain output line.
-void neutral(MainWindowUi *ui)
+JobOptions neutral()
 {
-    pick(ui->VideoEncDD, 0);
-    for (QCheckBox *box : {ui->Hardware264CB, ui->Hardware265CB, ui->Tune264CB, ui->Tune265CB,
-                           ui->Preset264CB, ui->Preset265CB, ui->FastPass265CB, ui->UseDeintCB,
-                           ui->ResizeAlgoCB, ui->FlipCB, ui->NoAutoRotateCB, ui->AudioCB,
-                           ui->SubtitlesCB, ui->ChaptersCB, ui->BatchCB, ui->UseAACB})
-        box->setChecked(false);
-    for (QGroupBox *box : {ui->Profile264GB, ui->Profile265GB, ui->RefFrames264GB, ui->BFrames264GB,
-                           ui->RefFrames265GB, ui->BFrames265GB, ui->HDRMetadataGB, ui->ColorsHDRGB,
-                           ui->DBVisionGB, ui->ColorsGB, ui->UpscalingGB, ui->ResizeGB, ui->CropGB,
-                           ui->RotateGB, ui->SharpenGB, ui->InterpolationCB, ui->ColorPropsGB})
-        box->setChecked(false);
-    pick(ui->EncodeMode264DD, 0);
-    pick(ui->EncodeMode265DD, 0);
-    ui->DynamicHDRTxtBox->setText(QString());
-    ui->SaveOutTxtBox->setText(outBase());
+    JobOptions o = builderoptions::formDefaults();
+    o.video.encoder = EncoderIndex::Avc;
+    for (bool *on : {&o.video.avc.hardware, &o.video.hevc.hardware, &o.video.avc.tuneOn, &o.video.hevc.tuneOn,
+                     &o.video.avc.presetOn, &o.video.hevc.presetOn, &o.video.hevc.fastFirstPass,
+                     &o.filters.deinterlace, &o.filters.scalerOn, &o.filters.flipOn, &o.filters.noAutoRotate,
+                     &o.tracks.audioOn, &o.tracks.subtitlesOn, &o.tracks.keepChapters, &o.paths.batch,
+                     &o.ai.antiAliasing})
+        *on = false;
+    for (bool *on : {&o.video.avc.profileOn, &o.video.hevc.profileOn, &o.video.avc.refsOn, &o.video.avc.bframesOn,
+                     &o.video.hevc.refsOn, &o.video.hevc.bframesOn, &o.video.hdr.metadataOn, &o.video.hdr.coloursOn,
+                     &o.video.hdr.dolbyVisionOn, &o.video.proRes.coloursOn, &o.ai.upscaling.on, &o.filters.resizeOn,
+                     &o.filters.cropOn, &o.filters.rotateOn, &o.filters.sharpenOn, &o.ai.interpolation.on,
+                     &o.ai.colours.on})
+        *on = false;
+    o.video.avc.mode = 0;
+    o.video.hevc.mode = 0;
+    o.video.hdr.dynamicMetadataFile.clear();
+    o.paths.output = outBase();
     setInputHasChapters(false);
+    return o;
 }
 
 QStringList head(const QStringList &codec)
@@ -88,24 +90,27 @@ QStringList secondPass(QStringList list, const QString &tempVideo)
 
 const char *const kMasterDisplay = "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)";
 
-void hdr10(MainWindowUi *ui)
+void hdr10(JobOptions &o)
 {
-    pick(ui->VideoEncDD, 1);
-    ui->HDRMetadataGB->setChecked(true);
-    ui->MasterDisplayTxtBox->setText(QString::fromLatin1(kMasterDisplay));
-    ui->MaxCllNUD->setValue(1000);
-    ui->MaxFallNUD->setValue(1);
-    ui->ColorsHDRGB->setChecked(true);
-    ui->ColorMatrixDD->setCurrentText("BT2020nc");
-    ui->ColorTransferDD->setCurrentText("SMPTE2084");
-    ui->ColorPrimariesDD->setCurrentText("BT2020");
-    ui->ColorRangeDD->setCurrentText("Limited");
+    o.video.encoder = EncoderIndex::Hevc;
+    HdrOptions &h = o.video.hdr;
+    h.metadataOn = true;
+    h.masterDisplay = QString::fromLatin1(kMasterDisplay);
+    h.maxCll = 1000;
+    h.maxFall = 1;
+    h.coloursOn = true;
+    h.matrix = "BT2020nc";
+    h.transfer = "SMPTE2084";
+    h.primaries = "BT2020";
+    h.range = "Limited";
 }
 
-void sizes(QSpinBox *box, int value)
+// A profile of the HEVC profile list, by its position.
+void hevcProfile(JobOptions &o, int index)
 {
-    box->setRange(0, 8192);
-    box->setValue(value);
+    static const char *const names[] = {"Main", "Main 10", "Main 12", "Main 4:4:4"};
+    o.video.hevc.profileIndex = index;
+    o.video.hevc.profile = QString::fromLatin1(names[index]);
 }
 
 struct Clip
@@ -142,20 +147,11 @@ Output out(const char *codec, const char *pixFmt, int width = 160, int height = 
     return {QString::fromLatin1(codec), QString::fromLatin1(pixFmt), width, height};
 }
 
-void hardware(QComboBox *list, const QString &entry)
+// The 8-bit and 4:2:0 items that the lower VP9 profiles add to their lists.
+void vp9EightBit420(JobOptions &o)
 {
-    list->clear();
-    list->addItem(entry);
-}
-
-void vp9EightBit420(MainWindowUi *ui)
-{
-    if (ui->BitDepthVPXDD->count() < 3)
-        ui->BitDepthVPXDD->addItem("8-bit");
-    if (ui->SampleVPXDD->count() < 3)
-        ui->SampleVPXDD->addItem("4:2:0");
-    pick(ui->BitDepthVPXDD, 2);
-    pick(ui->SampleVPXDD, 2);
+    o.video.vp9.depth = 2;
+    o.video.vp9.sampling = 2;
 }
 
 QList<Case> cases()
@@ -167,176 +163,175 @@ QList<Case> cases()
     const QStringList crf22 = x264 + QStringList{"-crf", "22"};
     return {
         // ---- AVC ----
-        {"avc crf", [](MainWindowUi *ui) { ui->CRFValue264NUD->setValue(18); },
+        {"avc crf", [](JobOptions &o) { o.video.avc.crf = 18; },
          head(x264 + QStringList{"-crf", "18"}) + tail(), ".mp4", false, out("h264", "yuv420p")},
-        {"avc bitrate drops the fraction", [](MainWindowUi *ui) {
-             pick(ui->EncodeMode264DD, 1);
-             ui->Bitrate264NUD->setDecimals(1);
-             ui->Bitrate264NUD->setValue(250.7);
+        {"avc bitrate drops the fraction", [](JobOptions &o) {
+             o.video.avc.mode = 1;
+             o.video.avc.bitrate = 250.7;
          }, head(x264 + QStringList{"-b:v", "250k"}) + tail(".mkv"), ".mkv", false, out("h264", "yuv420p")},
-        {"avc two passes", [](MainWindowUi *ui) { pick(ui->EncodeMode264DD, 2); },
+        {"avc two passes", [](JobOptions &o) { o.video.avc.mode = 2; },
          head(x264 + QStringList{"-b:v", "2000k", "-pass", "1"}) + firstPassTail(), ".mp4", true,
          out("h264", "yuv420p")},
-        {"avc constant quantizer is -qp", [](MainWindowUi *ui) {
-             pick(ui->EncodeMode264DD, 3);
-             ui->Quantizer264NUD->setValue(30);
+        {"avc constant quantizer is -qp", [](JobOptions &o) {
+             o.video.avc.mode = 3;
+             o.video.avc.quantizer = 30;
          }, head(x264 + QStringList{"-qp", "30"}) + tail(), ".mp4", false, out("h264", "yuv420p")},
-        {"avc tune, preset, high 4:2:2, frames", [](MainWindowUi *ui) {
-             ui->Tune264CB->setChecked(true);
-             ui->Tune264DD->setCurrentText("Still Image");
-             ui->Preset264CB->setChecked(true);
-             ui->Preset264DD->setCurrentText("Very slow");
-             ui->Profile264GB->setChecked(true);
-             ui->Profile264DD->setCurrentText("High 4:2:2");
-             pick(ui->EntropyCode264DD, 1);
-             ui->Level264DD->setCurrentText("4.1");
-             pick(ui->BitDepth264DD, 1);
-             pick(ui->ColorSpace264DD, 1);
-             ui->RefFrames264GB->setChecked(true);
-             ui->Reference264Sldr->setValue(3);
-             ui->BFrames264GB->setChecked(true);
-             ui->BFrame264Sldr->setValue(5);
+        {"avc tune, preset, high 4:2:2, frames", [](JobOptions &o) {
+             o.video.avc.tuneOn = true;
+             o.video.avc.tune = "Still Image";
+             o.video.avc.presetOn = true;
+             o.video.avc.preset = "Very slow";
+             o.video.avc.profileOn = true;
+             o.video.avc.profile = "High 4:2:2";
+             o.video.avc.entropy = 1;
+             o.video.avc.level = "4.1";
+             o.video.avc.depth = 1;
+             o.video.avc.sampling = 1;
+             o.video.avc.refsOn = true;
+             o.video.avc.refs = 3;
+             o.video.avc.bframesOn = true;
+             o.video.avc.bframes = 5;
          }, head(crf22 + QStringList{"-tune", "stillimage", "-preset", "veryslow", "-profile:v", "high422", "-coder",
                                     "0", "-level:v", "4.1", "-pix_fmt", "yuv422p10le", "-refs", "3", "-bf", "5"})
                 + tail(".mkv"), ".mkv", false, out("h264", "yuv422p10le")},
-        {"avc high 10, unlimited level, cabac", [](MainWindowUi *ui) {
-             ui->Profile264GB->setChecked(true);
-             ui->Profile264DD->setCurrentText("High 10");
-             pick(ui->Level264DD, 0);
-             pick(ui->EntropyCode264DD, 0);
-             pick(ui->BitDepth264DD, 1);
-             pick(ui->ColorSpace264DD, 0);
+        {"avc high 10, unlimited level, cabac", [](JobOptions &o) {
+             o.video.avc.profileOn = true;
+             o.video.avc.profile = "High 10";
+             o.video.avc.level = "Unlimited";
+             o.video.avc.entropy = 0;
+             o.video.avc.depth = 1;
+             o.video.avc.sampling = 0;
          }, head(crf22 + QStringList{"-profile:v", "high10", "-coder", "1", "-pix_fmt", "yuv420p10le"}) + tail(),
          ".mp4", false, out("h264", "yuv420p10le")},
-        {"avc level 1b passed as written", [](MainWindowUi *ui) {
-             ui->Profile264GB->setChecked(true);
-             ui->Profile264DD->setCurrentText("Baseline");
-             ui->Level264DD->setCurrentText("1b");
+        {"avc level 1b passed as written", [](JobOptions &o) {
+             o.video.avc.profileOn = true;
+             o.video.avc.profile = "Baseline";
+             o.video.avc.level = "1b";
          }, head(crf22 + QStringList{"-profile:v", "baseline", "-coder", "1", "-level:v", "1b", "-pix_fmt", "yuv420p"})
                 + tail()},
 
         // ---- hardware AVC and HEVC (no GPU here: text only) ----
-        {"nvenc cq", [](MainWindowUi *ui) {
-             ui->Hardware264CB->setChecked(true);
-             hardware(ui->Hardware264DD, "NVENC");
-             pick(ui->EncodeMode264HWDD, 0);
-             ui->Quantizer264NUD->setValue(19);
-             ui->Tune264CB->setChecked(true);
+        {"nvenc cq", [](JobOptions &o) {
+             o.video.avc.hardware = true;
+             o.video.avc.hardwareEntry = "NVENC";
+             o.video.avc.hardwareMode = 0;
+             o.video.avc.quantizer = 19;
+             o.video.avc.tuneOn = true;
          }, head({"-c:v", "h264_nvenc", "-cq", "19"}) + tail()},
-        {"quicksync q", [](MainWindowUi *ui) {
-             ui->Hardware264CB->setChecked(true);
-             hardware(ui->Hardware264DD, "QuickSync");
-             pick(ui->EncodeMode264HWDD, 0);
+        {"quicksync q", [](JobOptions &o) {
+             o.video.avc.hardware = true;
+             o.video.avc.hardwareEntry = "QuickSync";
+             o.video.avc.hardwareMode = 0;
          }, head({"-c:v", "h264_qsv", "-q", "22"}) + tail()},
-        {"amf bitrate", [](MainWindowUi *ui) {
-             ui->Hardware264CB->setChecked(true);
-             hardware(ui->Hardware264DD, "AMF");
-             pick(ui->EncodeMode264HWDD, 1);
+        {"amf bitrate", [](JobOptions &o) {
+             o.video.avc.hardware = true;
+             o.video.avc.hardwareEntry = "AMF";
+             o.video.avc.hardwareMode = 1;
          }, head({"-c:v", "h264_amf", "-b:v", "2000k"}) + tail()},
-        {"unknown hardware entry has no codec", [](MainWindowUi *ui) {
-             ui->Hardware264CB->setChecked(true);
-             hardware(ui->Hardware264DD, "Other");
-             pick(ui->EncodeMode264HWDD, 0);
+        {"unknown hardware entry has no codec", [](JobOptions &o) {
+             o.video.avc.hardware = true;
+             o.video.avc.hardwareEntry = "Other";
+             o.video.avc.hardwareMode = 0;
          }, head({"-q", "22"}) + tail()},
-        {"nvenc avc two-pass", [](MainWindowUi *ui) {
-             ui->Hardware264CB->setChecked(true);
-             hardware(ui->Hardware264DD, "NVENC");
-             pick(ui->EncodeMode264HWDD, 2);
+        {"nvenc avc two-pass", [](JobOptions &o) {
+             o.video.avc.hardware = true;
+             o.video.avc.hardwareEntry = "NVENC";
+             o.video.avc.hardwareMode = 2;
          }, head({"-c:v", "h264_nvenc", "-b:v", "2000k", "-pass", "1"}) + firstPassTail(), ".mp4", true},
-        {"nvenc hevc two-pass: no pass log, no x265 options", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Hardware265CB->setChecked(true);
-             hardware(ui->Hardware265DD, "NVENC");
-             pick(ui->EncodeMode265HWDD, 2);
-             ui->HDRMetadataGB->setChecked(true);
+        {"nvenc hevc two-pass: no pass log, no x265 options", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.hardware = true;
+             o.video.hevc.hardwareEntry = "NVENC";
+             o.video.hevc.hardwareMode = 2;
+             o.video.hdr.metadataOn = true;
          }, head({"-c:v", "hevc_nvenc", "-b:v", "2000k", "-pass", "1"}) + firstPassTail(false), ".mp4", true},
-        {"amf hevc q", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Hardware265CB->setChecked(true);
-             hardware(ui->Hardware265DD, "AMF");
-             pick(ui->EncodeMode265HWDD, 0);
+        {"amf hevc q", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.hardware = true;
+             o.video.hevc.hardwareEntry = "AMF";
+             o.video.hevc.hardwareMode = 0;
          }, head({"-c:v", "hevc_amf", "-q", "22"}) + tail()},
-        {"quicksync hevc bitrate", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Hardware265CB->setChecked(true);
-             hardware(ui->Hardware265DD, "QuickSync");
-             pick(ui->EncodeMode265HWDD, 1);
+        {"quicksync hevc bitrate", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.hardware = true;
+             o.video.hevc.hardwareEntry = "QuickSync";
+             o.video.hevc.hardwareMode = 1;
          }, head({"-c:v", "hevc_qsv", "-b:v", "2000k"}) + tail()},
 
         // ---- software HEVC ----
-        {"hevc crf", [](MainWindowUi *ui) { pick(ui->VideoEncDD, 1); },
+        {"hevc crf", [](JobOptions &o) { o.video.encoder = 1; },
          head({"-c:v", "libx265", "-crf", "22", "-tag:v", "hvc1"}) + tail(), ".mp4", false, out("hevc", "yuv420p")},
-        {"hevc constant quantizer is -qp", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             pick(ui->EncodeMode265DD, 3);
-             ui->Quantizer265NUD->setValue(35);
+        {"hevc constant quantizer is -qp", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.mode = 3;
+             o.video.hevc.quantizer = 35;
          }, head({"-c:v", "libx265", "-qp", "35", "-tag:v", "hvc1"}) + tail(), ".mp4", false, out("hevc", "yuv420p")},
-        {"hevc average bitrate", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             pick(ui->EncodeMode265DD, 1);
+        {"hevc average bitrate", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.mode = 1;
          }, head({"-c:v", "libx265", "-b:v", "2000k", "-tag:v", "hvc1"}) + tail(".mkv"), ".mkv", false,
          out("hevc", "yuv420p")},
-        {"hevc two passes", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             pick(ui->EncodeMode265DD, 2);
+        {"hevc two passes", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.mode = 2;
          }, head({"-c:v", "libx265", "-b:v", "2000k", "-x265-params", statsParam(), "-tag:v", "hvc1"})
                 + firstPassTail(false), ".mp4", true, out("hevc", "yuv420p")},
-        {"hevc two passes, fast first pass", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             pick(ui->EncodeMode265DD, 2);
-             ui->FastPass265CB->setChecked(true);
+        {"hevc two passes, fast first pass", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.mode = 2;
+             o.video.hevc.fastFirstPass = true;
          }, head({"-c:v", "libx265", "-b:v", "2000k", "-x265-params", "no-slow-firstpass=1:" + statsParam(), "-tag:v",
                   "hvc1"}) + firstPassTail(false), ".mp4", true, out("hevc", "yuv420p")},
-        {"hevc fast pass without two passes adds nothing", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->FastPass265CB->setChecked(true);
+        {"hevc fast pass without two passes adds nothing", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.fastFirstPass = true;
          }, head({"-c:v", "libx265", "-crf", "22", "-tag:v", "hvc1"}) + tail()},
-        {"hevc main10, high tier, level", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Profile265GB->setChecked(true);
-             pick(ui->Profile265DD, 1);
-             pick(ui->BitDepth265DD, 1);
-             pick(ui->ColorSpace265DD, 0);
-             ui->Level265DD->setCurrentText("5.1");
-             pick(ui->Tier265DD, 0);
+        {"hevc main10, high tier, level", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.profileOn = true;
+             hevcProfile(o, 1);
+             o.video.hevc.depth = 1;
+             o.video.hevc.sampling = 0;
+             o.video.hevc.level = "5.1";
+             o.video.hevc.tier = 0;
          }, head({"-c:v", "libx265", "-crf", "22", "-pix_fmt", "yuv420p10le", "-profile:v", "main10", "-level:v", "5.1",
                   "-x265-params", "no-high-tier=0", "-tag:v", "hvc1"}) + tail(".mkv"), ".mkv", false,
          out("hevc", "yuv420p10le")},
-        {"hevc profile with main tier: empty parameters", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Profile265GB->setChecked(true);
-             pick(ui->Profile265DD, 0);
-             pick(ui->Tier265DD, 1);
+        {"hevc profile with main tier: empty parameters", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.profileOn = true;
+             hevcProfile(o, 0);
+             o.video.hevc.tier = 1;
          }, head({"-c:v", "libx265", "-crf", "22", "-pix_fmt", "yuv420p", "-profile:v", "main", "-x265-params", "",
                   "-tag:v", "hvc1"}) + tail(), ".mp4", false, out("hevc", "yuv420p")},
-        {"hevc main 4:4:4 at 4:2:0 names its depth", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Profile265GB->setChecked(true);
-             pick(ui->Profile265DD, 3);
-             pick(ui->BitDepth265DD, 0);
-             pick(ui->ColorSpace265DD, 0);
-             pick(ui->Tier265DD, 1);
+        {"hevc main 4:4:4 at 4:2:0 names its depth", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.profileOn = true;
+             hevcProfile(o, 3);
+             o.video.hevc.depth = 0;
+             o.video.hevc.sampling = 0;
+             o.video.hevc.tier = 1;
          }, head({"-c:v", "libx265", "-crf", "22", "-pix_fmt", "yuv420p", "-profile:v", "main444-8", "-x265-params", "",
                   "-tag:v", "hvc1"}) + tail(), ".mp4", false, out("hevc", "yuv420p")},
-        {"hevc main 4:4:4 at 4:2:2 12-bit", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Profile265GB->setChecked(true);
-             pick(ui->Profile265DD, 3);
-             pick(ui->BitDepth265DD, 2);
-             pick(ui->ColorSpace265DD, 1);
-             pick(ui->Tier265DD, 1);
+        {"hevc main 4:4:4 at 4:2:2 12-bit", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.profileOn = true;
+             hevcProfile(o, 3);
+             o.video.hevc.depth = 2;
+             o.video.hevc.sampling = 1;
+             o.video.hevc.tier = 1;
          }, head({"-c:v", "libx265", "-crf", "22", "-pix_fmt", "yuv422p12le", "-profile:v", "main444-12",
                   "-x265-params", "", "-tag:v", "hvc1"}) + tail(".mkv"), ".mkv", false, out("hevc", "yuv422p12le")},
-        {"hevc tune, preset, frames", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             ui->Tune265CB->setChecked(true);
-             ui->Tune265DD->setCurrentText("Zero Latency");
-             ui->Preset265CB->setChecked(true);
-             ui->Preset265DD->setCurrentText("Ultra Fast");
-             ui->RefFrames265GB->setChecked(true);
-             ui->Reference265Sldr->setValue(4);
-             ui->BFrames265GB->setChecked(true);
-             ui->BFrame265Sldr->setValue(0);
+        {"hevc tune, preset, frames", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.tuneOn = true;
+             o.video.hevc.tune = "Zero Latency";
+             o.video.hevc.presetOn = true;
+             o.video.hevc.preset = "Ultra Fast";
+             o.video.hevc.refsOn = true;
+             o.video.hevc.refs = 4;
+             o.video.hevc.bframesOn = true;
+             o.video.hevc.bframes = 0;
          }, head({"-c:v", "libx265", "-crf", "22", "-tune", "zerolatency", "-preset", "ultrafast", "-refs", "4", "-bf",
                   "0", "-tag:v", "hvc1"}) + tail(), ".mp4", false, out("hevc", "yuv420p")},
         {"hdr10", hdr10,
@@ -344,210 +339,210 @@ QList<Case> cases()
          ".mp4", false, out("hevc", "yuv420p")},
         // This platform's libx265 has no HDR10+ and no Dolby Vision support:
         // text only.
-        {"hdr10+ file between max-cll and colours", [](MainWindowUi *ui) {
-             hdr10(ui);
-             ui->DynamicHDRTxtBox->setText(QDir::toNativeSeparators("/meta/o'neil:cut.json"));
+        {"hdr10+ file between max-cll and colours", [](JobOptions &o) {
+             hdr10(o);
+             o.video.hdr.dynamicMetadataFile = QDir::toNativeSeparators("/meta/o'neil:cut.json");
          }, head({"-c:v", "libx265", "-crf", "22", "-x265-params",
                   hdrParams + ":dhdr10-info='" + QDir::toNativeSeparators("/meta/o") + "'\\''neil:cut.json'" + hdrColours,
                   "-tag:v", "hvc1"}) + tail()},
-        {"dolby vision alone", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 1);
-             pick(ui->EncodeMode265DD, 1);
-             ui->Bitrate265NUD->setValue(8000);
-             ui->DBVisionGB->setChecked(true);
-             ui->RpuTxtBox->setText(QDir::toNativeSeparators("/rpu/RPU.bin"));
-             ui->DBProfileDD->setCurrentText("8.1");
+        {"dolby vision alone", [](JobOptions &o) {
+             o.video.encoder = 1;
+             o.video.hevc.mode = 1;
+             o.video.hevc.bitrate = 8000;
+             o.video.hdr.dolbyVisionOn = true;
+             o.video.hdr.rpuFile = QDir::toNativeSeparators("/rpu/RPU.bin");
+             o.video.hdr.dolbyVisionProfile = "8.1";
          }, head({"-c:v", "libx265", "-b:v", "8000k", "-x265-params",
                   "dolby-vision-rpu='" + QDir::toNativeSeparators("/rpu/RPU.bin")
                       + "':dolby-vision-profile=8.1:vbv-bufsize=16000:vbv-maxrate=10000",
                   "-tag:v", "hvc1"}) + tail()},
-        {"dolby vision after hdr10 and a two-pass", [](MainWindowUi *ui) {
-             hdr10(ui);
-             ui->ColorsHDRGB->setChecked(false);
-             pick(ui->EncodeMode265DD, 2);
-             ui->DBVisionGB->setChecked(true);
-             ui->RpuTxtBox->setText("r.bin");
-             ui->DBProfileDD->setCurrentText("5");
+        {"dolby vision after hdr10 and a two-pass", [](JobOptions &o) {
+             hdr10(o);
+             o.video.hdr.coloursOn = false;
+             o.video.hevc.mode = 2;
+             o.video.hdr.dolbyVisionOn = true;
+             o.video.hdr.rpuFile = "r.bin";
+             o.video.hdr.dolbyVisionProfile = "5";
          }, head({"-c:v", "libx265", "-b:v", "2000k", "-x265-params",
                   statsParam() + ":" + hdrParams + ":dolby-vision-rpu='r.bin':dolby-vision-profile=5"
                                                     ":vbv-bufsize=4000:vbv-maxrate=4000",
                   "-tag:v", "hvc1"}) + firstPassTail(false), ".mp4", true},
 
         // ---- ProRes, Theora, VP9, AV1 ----
-        {"prores hq", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 2);
-             pick(ui->ProfileDD, 3);
+        {"prores hq", [](JobOptions &o) {
+             o.video.encoder = 2;
+             o.video.proRes.profile = 3;
          }, head({"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"}) + tail(".mov"), ".mov", false,
          out("prores", "yuv422p10le")},
-        {"prores 4444 xq with colours", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 2);
-             pick(ui->ProfileDD, 5);
-             ui->ColorsGB->setChecked(true);
-             ui->MatrixProResDD->setCurrentText("BT709");
-             ui->TransferProResDD->setCurrentText("SMPTE2084");
-             ui->PrimairesProResDD->setCurrentText("BT2020");
+        {"prores 4444 xq with colours", [](JobOptions &o) {
+             o.video.encoder = 2;
+             o.video.proRes.profile = 5;
+             o.video.proRes.coloursOn = true;
+             o.video.proRes.matrix = "BT709";
+             o.video.proRes.transfer = "SMPTE2084";
+             o.video.proRes.primaries = "BT2020";
          }, head({"-c:v", "prores_ks", "-profile:v", "5", "-bsf:v",
                   "prores_metadata=colorspace=bt709:color_trc=smpte2084:color_primaries=bt2020", "-pix_fmt",
                   "yuv444p12le"}) + tail(".mov"), ".mov", false, out("prores", "yuv444p12le")},
-        {"theora bitrate", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 3);
-             pick(ui->EncodeModeTDD, 0);
-             ui->BitrateThNUD->setValue(1500);
+        {"theora bitrate", [](JobOptions &o) {
+             o.video.encoder = 3;
+             o.video.theora.mode = 0;
+             o.video.theora.bitrate = 1500;
          }, head({"-c:v", "libtheora", "-b:v", "1500k"}) + tail(".ogv"), ".ogv", false, out("theora", "yuv420p")},
-        {"theora quality", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 3);
-             pick(ui->EncodeModeTDD, 1);
-             ui->QualityNUD->setValue(7);
+        {"theora quality", [](JobOptions &o) {
+             o.video.encoder = 3;
+             o.video.theora.mode = 1;
+             o.video.theora.quality = 7;
          }, head({"-c:v", "libtheora", "-q:v", "7"}) + tail(".mkv"), ".mkv", false, out("theora", "yuv420p")},
-        {"vp9 crf 8-bit 4:2:0", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 4);
-             pick(ui->EncodeModeVPXDD, 0);
-             ui->crfVPXNUD->setValue(31);
-             pick(ui->ProfileVPXDD, 0);
-             ui->SpeedDD->setCurrentText("Good");
-             vp9EightBit420(ui);
+        {"vp9 crf 8-bit 4:2:0", [](JobOptions &o) {
+             o.video.encoder = 4;
+             o.video.vp9.mode = 0;
+             o.video.vp9.crf = 31;
+             o.video.vp9.profile = 0;
+             o.video.vp9.speed = "Good";
+             vp9EightBit420(o);
          }, head({"-c:v", "libvpx-vp9", "-row-mt", "1", "-quality", "good", "-crf", "31", "-profile:v", "0", "-pix_fmt",
                   "yuv420p"}) + tail(".webm"), ".webm", false, out("vp9", "yuv420p")},
-        {"vp9 bitrate 12-bit 4:2:0", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 4);
-             pick(ui->EncodeModeVPXDD, 1);
-             pick(ui->ProfileVPXDD, 2);
-             vp9EightBit420(ui);
-             pick(ui->BitDepthVPXDD, 1);
+        {"vp9 bitrate 12-bit 4:2:0", [](JobOptions &o) {
+             o.video.encoder = 4;
+             o.video.vp9.mode = 1;
+             o.video.vp9.profile = 2;
+             vp9EightBit420(o);
+             o.video.vp9.depth = 1;
          }, head({"-c:v", "libvpx-vp9", "-row-mt", "1", "-quality", "good", "-b:v", "2000k", "-profile:v", "2",
                   "-pix_fmt", "yuv420p12le"}) + tail(".mkv"), ".mkv", false, out("vp9", "yuv420p12le")},
-        {"vp9 two passes 10-bit 4:4:4", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 4);
-             pick(ui->EncodeModeVPXDD, 2);
-             pick(ui->ProfileVPXDD, 3);
-             ui->SpeedDD->setCurrentText("Best");
-             pick(ui->BitDepthVPXDD, 0);
-             pick(ui->SampleVPXDD, 1);
+        {"vp9 two passes 10-bit 4:4:4", [](JobOptions &o) {
+             o.video.encoder = 4;
+             o.video.vp9.mode = 2;
+             o.video.vp9.profile = 3;
+             o.video.vp9.speed = "Best";
+             o.video.vp9.depth = 0;
+             o.video.vp9.sampling = 1;
          }, head({"-c:v", "libvpx-vp9", "-row-mt", "1", "-quality", "best", "-b:v", "2000k", "-pass", "1",
                   "-profile:v", "3", "-pix_fmt", "yuv444p10le"}) + firstPassTail(), ".webm", true,
          out("vp9", "yuv444p10le")},
-        {"av1 crf", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 5);
-             pick(ui->EncodeModeAV1DD, 0);
-             ui->crfAV1NUD->setValue(40);
-             pick(ui->BitDepthAV1DD, 0);
+        {"av1 crf", [](JobOptions &o) {
+             o.video.encoder = 5;
+             o.video.av1.mode = 0;
+             o.video.av1.crf = 40;
+             o.video.av1.depth = 0;
          }, head({"-c:v", "libsvtav1", "-crf", "40", "-pix_fmt", "yuv420p"}) + tail(".mkv"), ".mkv", false,
          out("av1", "yuv420p")},
-        {"av1 bitrate 10-bit", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 5);
-             pick(ui->EncodeModeAV1DD, 1);
-             pick(ui->BitDepthAV1DD, 1);
+        {"av1 bitrate 10-bit", [](JobOptions &o) {
+             o.video.encoder = 5;
+             o.video.av1.mode = 1;
+             o.video.av1.depth = 1;
          }, head({"-c:v", "libsvtav1", "-b:v", "2000k", "-pix_fmt", "yuv420p10le"}) + tail(".webm"), ".webm", false,
          out("av1", "yuv420p10le")},
-        {"muxing index has no codec or filter block", [](MainWindowUi *ui) {
-             pick(ui->VideoEncDD, 6);
-             ui->UseDeintCB->setChecked(true);
+        {"muxing index has no codec or filter block", [](JobOptions &o) {
+             o.video.encoder = 6;
+             o.filters.deinterlace = true;
          }, head({}) + tail(".mkv"), ".mkv"},
 
         // ---- filters ----
-        {"deinterlace, resize, 180 degrees", [](MainWindowUi *ui) {
-             ui->UseDeintCB->setChecked(true);
-             ui->ResizeGB->setChecked(true);
-             sizes(ui->WidthNUD, 1920);
-             sizes(ui->HeightNUD, 1080);
-             ui->RotateGB->setChecked(true);
-             pick(ui->AngleDD, 2);
+        {"deinterlace, resize, 180 degrees", [](JobOptions &o) {
+             o.filters.deinterlace = true;
+             o.filters.resizeOn = true;
+             o.filters.width = 1920;
+             o.filters.height = 1080;
+             o.filters.rotateOn = true;
+             o.filters.angle = 2;
          }, head(crf22 + QStringList{"-filter:v", "yadif,scale=1920x1080,transpose=1,transpose=1"}) + tail()},
-        {"upscaling size wins over resize", [](MainWindowUi *ui) {
-             ui->UpscalingGB->setChecked(true);
-             sizes(ui->Width2xNUD, 320);
-             sizes(ui->Height2xNUD, 240);
-             ui->ResizeGB->setChecked(true);
-             ui->ResizeAlgoCB->setChecked(true);
+        {"upscaling size wins over resize", [](JobOptions &o) {
+             o.ai.upscaling.on = true;
+             o.ai.upscaling.width = 320;
+             o.ai.upscaling.height = 240;
+             o.filters.resizeOn = true;
+             o.filters.scalerOn = true;
          }, head(crf22 + QStringList{"-filter:v", "scale=320x240"}) + tail(), ".mp4", false,
          out("h264", "yuv420p", 320, 240)},
-        {"crop with the form's defaults", [](MainWindowUi *ui) {
-             ui->CropGB->setChecked(true);
-             sizes(ui->OutWidthNUD, 1920);
-             sizes(ui->OutHeightNUD, 1080);
-             sizes(ui->EksNUD, 0);
-             sizes(ui->WhyNUD, 0);
+        {"crop with the form's defaults", [](JobOptions &o) {
+             o.filters.cropOn = true;
+             o.filters.cropWidth = 1920;
+             o.filters.cropHeight = 1080;
+             o.filters.cropLeft = 0;
+             o.filters.cropTop = 0;
          }, head(crf22 + QStringList{"-filter:v", "crop=1920:1080:0:0"}) + tail()},
-        {"crop and medium sharpening", [](MainWindowUi *ui) {
-             ui->CropGB->setChecked(true);
-             sizes(ui->OutWidthNUD, 120);
-             sizes(ui->OutHeightNUD, 80);
-             sizes(ui->EksNUD, 0);
-             sizes(ui->WhyNUD, 20);
-             ui->SharpenGB->setChecked(true);
-             pick(ui->RadiusDD, 1);
-             pick(ui->StrengthDD, 2);
+        {"crop and medium sharpening", [](JobOptions &o) {
+             o.filters.cropOn = true;
+             o.filters.cropWidth = 120;
+             o.filters.cropHeight = 80;
+             o.filters.cropLeft = 0;
+             o.filters.cropTop = 20;
+             o.filters.sharpenOn = true;
+             o.filters.sharpenSize = 1;
+             o.filters.sharpenAmount = 2;
          }, head(crf22 + QStringList{"-filter:v", "crop=120:80:0:20,unsharp=5:5:2.0"}) + tail(), ".mp4", false,
          out("h264", "yuv420p", 120, 80)},
         // The crop is given on the source: frames enlarged twice by Waifu2x
         // are cut at twice the place and size, before the final scale.
-        {"crop of upscaled frames", [](MainWindowUi *ui) {
-             ui->UpscalingGB->setChecked(true);
-             pick(ui->ToolUpscaleDD, 0);
-             pick(ui->ModelUpscaleDD, 0);
-             sizes(ui->Width2xNUD, 640);
-             sizes(ui->Height2xNUD, 480);
-             ui->CropGB->setChecked(true);
-             sizes(ui->OutWidthNUD, 120);
-             sizes(ui->OutHeightNUD, 80);
-             sizes(ui->EksNUD, 0);
-             sizes(ui->WhyNUD, 20);
+        {"crop of upscaled frames", [](JobOptions &o) {
+             o.ai.upscaling.on = true;
+             o.ai.upscaling.tool = 0;
+             o.ai.upscaling.model = 0;
+             o.ai.upscaling.width = 640;
+             o.ai.upscaling.height = 480;
+             o.filters.cropOn = true;
+             o.filters.cropWidth = 120;
+             o.filters.cropHeight = 80;
+             o.filters.cropLeft = 0;
+             o.filters.cropTop = 20;
          }, head(crf22 + QStringList{"-filter:v", "crop=240:160:0:40,scale=640x480"}) + tail()},
-        {"270 degrees and horizontal flip", [](MainWindowUi *ui) {
-             ui->RotateGB->setChecked(true);
-             pick(ui->AngleDD, 3);
-             ui->FlipCB->setChecked(true);
-             pick(ui->FlipDD, 0);
+        {"270 degrees and horizontal flip", [](JobOptions &o) {
+             o.filters.rotateOn = true;
+             o.filters.angle = 3;
+             o.filters.flipOn = true;
+             o.filters.flip = 0;
          }, head(crf22 + QStringList{"-filter:v", "transpose=2,hflip"}) + tail(), ".mp4", false,
          out("h264", "yuv420p", 120, 160)},
-        {"rotate group at 0 degrees: only noautorotate", [](MainWindowUi *ui) {
-             ui->RotateGB->setChecked(true);
-             pick(ui->AngleDD, 0);
-             ui->NoAutoRotateCB->setChecked(true);
+        {"rotate group at 0 degrees: only noautorotate", [](JobOptions &o) {
+             o.filters.rotateOn = true;
+             o.filters.angle = 0;
+             o.filters.noAutoRotate = true;
          }, QStringList{"-y", "-noautorotate", "-i", "-"} + crf22 + tail(), ".mp4", false, out("h264", "yuv420p")},
-        {"noautorotate needs the rotate group", [](MainWindowUi *ui) { ui->NoAutoRotateCB->setChecked(true); },
+        {"noautorotate needs the rotate group", [](JobOptions &o) { o.filters.noAutoRotate = true; },
          head(crf22) + tail()},
-        {"every filter", [](MainWindowUi *ui) {
-             ui->UseDeintCB->setChecked(true);
-             ui->ResizeGB->setChecked(true);
-             sizes(ui->WidthNUD, 320);
-             sizes(ui->HeightNUD, 240);
-             ui->ResizeAlgoCB->setChecked(true);
-             ui->ResizeAlgoDD->setCurrentText("Bicublin");
-             ui->CropGB->setChecked(true);
-             sizes(ui->OutWidthNUD, 120);
-             sizes(ui->OutHeightNUD, 80);
-             sizes(ui->EksNUD, 10);
-             sizes(ui->WhyNUD, 20);
-             ui->RotateGB->setChecked(true);
-             ui->NoAutoRotateCB->setChecked(true);
-             pick(ui->AngleDD, 1);
-             ui->FlipCB->setChecked(true);
-             pick(ui->FlipDD, 1);
-             ui->SharpenGB->setChecked(true);
-             pick(ui->RadiusDD, 2);
-             pick(ui->StrengthDD, 0);
+        {"every filter", [](JobOptions &o) {
+             o.filters.deinterlace = true;
+             o.filters.resizeOn = true;
+             o.filters.width = 320;
+             o.filters.height = 240;
+             o.filters.scalerOn = true;
+             o.filters.scaler = "Bicublin";
+             o.filters.cropOn = true;
+             o.filters.cropWidth = 120;
+             o.filters.cropHeight = 80;
+             o.filters.cropLeft = 10;
+             o.filters.cropTop = 20;
+             o.filters.rotateOn = true;
+             o.filters.noAutoRotate = true;
+             o.filters.angle = 1;
+             o.filters.flipOn = true;
+             o.filters.flip = 1;
+             o.filters.sharpenOn = true;
+             o.filters.sharpenSize = 2;
+             o.filters.sharpenAmount = 0;
          }, QStringList{"-y", "-noautorotate", "-i", "-"} + crf22
                 + QStringList{"-filter:v",
                               "yadif,crop=120:80:10:20,scale=320x240:flags=bicublin,transpose=1,vflip,unsharp=7:7:0.5"}
                 + tail(), ".mp4", false, out("h264", "yuv420p", 240, 320)},
-        {"strongest sharpening", [](MainWindowUi *ui) {
-             ui->SharpenGB->setChecked(true);
-             pick(ui->RadiusDD, 0);
-             pick(ui->StrengthDD, 4);
+        {"strongest sharpening", [](JobOptions &o) {
+             o.filters.sharpenOn = true;
+             o.filters.sharpenSize = 0;
+             o.filters.sharpenAmount = 4;
          }, head(crf22 + QStringList{"-filter:v", "unsharp=3:3:5.0"}) + tail(), ".mp4", false, out("h264", "yuv420p")},
 
         // ---- output ----
-        {"audio or subtitles: the temporary video", [](MainWindowUi *ui) {
-             ui->SubtitlesCB->setChecked(true);
+        {"audio or subtitles: the temporary video", [](JobOptions &o) {
+             o.tracks.subtitlesOn = true;
              setInputHasChapters(true);
          }, head(crf22 + QStringList{platform::joinPath(tempFolder(), "\\" + kJob + ".mkv")}), ".mp4", false,
          out("h264", "yuv420p")},
-        {"chapters dropped", [](MainWindowUi *) { setInputHasChapters(true); },
+        {"chapters dropped", [](JobOptions &) { setInputHasChapters(true); },
          head(crf22 + QStringList{"-map_chapters", "-1"}) + tail(), ".mp4", false, out("h264", "yuv420p")},
-        {"chapters kept", [](MainWindowUi *ui) {
+        {"chapters kept", [](JobOptions &o) {
              setInputHasChapters(true);
-             ui->ChaptersCB->setChecked(true);
+             o.tracks.keepChapters = true;
          }, head(crf22) + tail()},
     };
 }
@@ -567,7 +562,6 @@ private slots:
     {
         m_home = std::make_unique<testenv::IsolatedHome>();
         QVERIFY(m_home->isValid());
-        builderwindow::installHooks();
         QVERIFY(QDir().mkpath(tempFolder()));
         m_clip = {testenv::makeClip(m_media.filePath("src.mkv"), {"testsrc2=size=160x120:rate=10:duration=1"},
                                     {"-c:v", "libx264", "-pix_fmt", "yuv420p"}),
@@ -586,22 +580,20 @@ private slots:
     {
         QFETCH(int, index);
         const Case c = cases().at(index);
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        c.setup(w->ui);
-        QCOMPARE(buildVideoArgs(w.get(), 0, c.ext, kJob, c.firstOfTwo, c.firstOfTwo ? 1 : 0), c.expected);
+        JobOptions o = neutral();
+        c.setup(o);
+        QCOMPARE(buildVideoArgs(o, 0, c.ext, kJob, c.firstOfTwo, c.firstOfTwo ? 1 : 0), c.expected);
         setInputHasChapters(false);
     }
 
     void batchOutput()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        w->ui->BatchCB->setChecked(true);
+        JobOptions o = neutral();
+        o.paths.batch = true;
         setInputHasChapters(true);
-        w->ui->SaveOutTxtBox->setText(QDir::toNativeSeparators("/out"));
-        *w->batchFiles = QStringList{QDir::toNativeSeparators("/in/a.mkv"), QDir::toNativeSeparators("/in/clip.mov")};
-        QCOMPARE(buildVideoArgs(w.get(), 1, ".mp4", kJob, false, 0),
+        o.paths.output = QDir::toNativeSeparators("/out");
+        o.paths.batchFiles = QStringList{QDir::toNativeSeparators("/in/a.mkv"), QDir::toNativeSeparators("/in/clip.mov")};
+        QCOMPARE(buildVideoArgs(o, 1, ".mp4", kJob, false, 0),
                  (head({"-c:v", "libx264", "-crf", "22", "-metadata:g", "encoding_tool=Morvantix v1.2.3",
                        QDir::toNativeSeparators("/out/batch_clip.mov.mp4")})));
     }
@@ -655,33 +647,32 @@ private slots:
     {
         QFETCH(int, index);
         const Case c = cases().at(index);
-        QVERIFY2(QFile::exists(builderwindow::vspipePath()), "the vspipe stand-in is not built");
+        QVERIFY2(QFile::exists(builderoptions::vspipePath()), "the vspipe stand-in is not built");
 
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        c.setup(w->ui);
-        w->ui->SaveOutTxtBox->setText(m_media.filePath("out"));
-        const bool upscaling = w->ui->UpscalingGB->isChecked();
-        w->ui->UpscalingGB->setChecked(false); // the script's AI upscaling needs a GPU
+        JobOptions o = neutral();
+        c.setup(o);
+        o.paths.output = m_media.filePath("out");
+        JobOptions scriptOptions = o;
+        scriptOptions.ai.upscaling.on = false; // the script's AI upscaling needs a GPU
         const QString job = QStringLiteral("1000001");
-        const QString script = buildVpyScript(w.get(), m_clip.path, "bt709", "bt709", "bt709", "10",
-                                              m_clip.width, m_clip.height, job);
-        w->ui->UpscalingGB->setChecked(upscaling);
-        QVERIFY(builderwindow::writeJobScript(job, script, m_media.filePath("plugins")));
+        const QString script = buildVpyScript(scriptOptions, m_clip.path, "bt709", "bt709", "bt709", "10",
+                                              m_clip.width, m_clip.height, job)
+                                   .text;
+        QVERIFY(builderoptions::writeJobScript(job, script, m_media.filePath("plugins")));
 
         const QStringList vs = buildVspipeArgs(job);
-        QStringList list = buildVideoArgs(w.get(), 0, c.ext, job, c.firstOfTwo, c.firstOfTwo ? 1 : 0);
+        QStringList list = buildVideoArgs(o, 0, c.ext, job, c.firstOfTwo, c.firstOfTwo ? 1 : 0);
         setInputHasChapters(false);
         if (c.firstOfTwo) {
-            const builderwindow::Run r = builderwindow::runPiped(vs, list);
+            const builderoptions::Run r = builderoptions::runPiped(vs, list);
             QVERIFY2(r.ok, qPrintable(list.join(' ') + "\n" + r.log));
             list = secondPass(list, tempVideoPath(job));
         }
         const QString output = list.last();
         QFile::remove(output);
-        const builderwindow::Run r = builderwindow::runPiped(vs, list);
+        const builderoptions::Run r = builderoptions::runPiped(vs, list);
         QVERIFY2(r.ok, qPrintable(list.join(' ') + "\n" + r.log));
-        const QJsonArray streams = builderwindow::probeStreams(output);
+        const QJsonArray streams = builderoptions::probeStreams(output);
         QCOMPARE(streams.size(), 1);
         const QJsonObject s = streams.at(0).toObject();
         QCOMPARE(s.value("codec_name").toString(), c.run->codec);
@@ -701,16 +692,16 @@ private slots:
     void constantQuantizerReachesTheEncoder()
     {
         QFETCH(int, encoder);
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        pick(w->ui->VideoEncDD, encoder);
-        pick(encoder == 0 ? w->ui->EncodeMode264DD : w->ui->EncodeMode265DD, 3);
-        (encoder == 0 ? w->ui->Quantizer264NUD : w->ui->Quantizer265NUD)->setValue(41);
-        w->ui->SaveOutTxtBox->setText(m_media.filePath("cq"));
-        QStringList list = buildVideoArgs(w.get(), 0, ".mkv", "1000002", false, 0);
+        JobOptions o = neutral();
+        o.video.encoder = encoder;
+        X26xOptions &x26x = encoder == 0 ? static_cast<X26xOptions &>(o.video.avc) : o.video.hevc;
+        x26x.mode = 3;
+        x26x.quantizer = 41;
+        o.paths.output = m_media.filePath("cq");
+        QStringList list = buildVideoArgs(o, 0, ".mkv", "1000002", false, 0);
         const int pipe = list.indexOf("-");
         list[pipe] = m_clip.path; // read the clip directly
-        const builderwindow::Run r = builderwindow::runFfmpegList(list);
+        const builderoptions::Run r = builderoptions::runFfmpegList(list);
         QVERIFY2(r.ok, qPrintable(r.log));
         QFile f(m_media.filePath("cq.mkv"));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -730,17 +721,16 @@ private slots:
         qputenv("HOME", home.toLocal8Bit());
         QVERIFY(QDir().mkpath(platform::tempFolder()));
 
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        pick(w->ui->VideoEncDD, 1);
-        pick(w->ui->EncodeMode265DD, 2);
-        QStringList first = buildVideoArgs(w.get(), 0, ".mp4", "1000003", true, 1);
+        JobOptions o = neutral();
+        o.video.encoder = EncoderIndex::Hevc;
+        o.video.hevc.mode = 2;
+        QStringList first = buildVideoArgs(o, 0, ".mp4", "1000003", true, 1);
         first[first.indexOf("-")] = m_clip.path;
-        builderwindow::Run r = builderwindow::runFfmpegList(first);
+        builderoptions::Run r = builderoptions::runFfmpegList(first);
         const QString stats = platform::joinPath(platform::tempFolder(), "\\x265.log");
         const bool written = QFile::exists(stats);
         QStringList second = secondPass(first, tempVideoPath("1000003"));
-        const builderwindow::Run r2 = builderwindow::runFfmpegList(second);
+        const builderoptions::Run r2 = builderoptions::runFfmpegList(second);
         const bool encoded = QFile::exists(tempVideoPath("1000003"));
         qputenv("HOME", savedHome);
         QVERIFY2(r.ok, qPrintable(r.log));

@@ -1,19 +1,15 @@
 // The VapourSynth script generator: literals that hold any file name, the
 // filled lines, the values the script is made of, whole scripts for the
 // filter combinations, and scripts rendered by the vspipe stand-in.
-#include "builderwindow.h"
+#include "builderoptions.h"
 
 #include "audioargs.h"
 #include "vpyscript.h"
 
-#include <QTextEdit>
-
 #include <functional>
 
-using Setup = std::function<void(MainWindowUi *)>;
+using Setup = std::function<void(JobOptions &)>;
 Q_DECLARE_METATYPE(Setup)
-
-using builderwindow::pick;
 
 namespace {
 
@@ -37,27 +33,30 @@ QString sourceLine(const QString &path)
 
 const QString kSource = QDir::toNativeSeparators(QStringLiteral("/media/in.mkv"));
 
-// Every filter off, AVC 8-bit 4:2:0, two adapters in the GPU lists.
-void neutral(MainWindowUi *ui)
+// Every filter off, AVC 8-bit 4:2:0, the first of two adapters in the GPU
+// lists.
+JobOptions neutral()
 {
-    pick(ui->VideoEncDD, 0);
-    pick(ui->BitDepth264DD, 0);
-    pick(ui->ColorSpace264DD, 0);
-    for (QGroupBox *box : {ui->InterpolationCB, ui->UpscalingGB, ui->ColorPropsGB, ui->MultiGPUGB})
-        box->setChecked(false);
-    for (QCheckBox *box : {ui->UseAACB, ui->SceneChangeCB, ui->ParamsCB, ui->UseGPUCB, ui->TTA2xCB})
-        box->setChecked(false);
-    for (QComboBox *gpus : {ui->GPUInterpDD, ui->GPUUpscaleDD}) {
-        gpus->clear();
-        gpus->addItems({"GPU A", "GPU B"});
-    }
-    ui->OutputFPSNUD->setValue(60.0);
-    ui->SCThresholdNUD->setValue(0.12);
+    JobOptions o = builderoptions::formDefaults();
+    o.video.encoder = EncoderIndex::Avc;
+    o.video.avc.depth = 0;
+    o.video.avc.sampling = 0;
+    for (bool *on : {&o.ai.interpolation.on, &o.ai.upscaling.on, &o.ai.colours.on, &o.ai.upscaling.dualGpu})
+        *on = false;
+    for (bool *on : {&o.ai.antiAliasing, &o.ai.interpolation.sceneChange, &o.ai.interpolation.ownSvpParams,
+                     &o.ai.interpolation.svpGpu, &o.ai.upscaling.tta})
+        *on = false;
+    o.ai.interpolation.gpu = 0;
+    o.ai.upscaling.gpu = 0;
+    o.ai.interpolation.outputRate = 60.0;
+    o.ai.interpolation.sceneThreshold = 0.12;
+    return o;
 }
 
-QString logText(Morvantix *w)
+// The warnings of a script as one text.
+QString warningText(const GeneratedScript &script)
 {
-    return w->ui->LogsOutRTxtBox->toPlainText();
+    return script.warnings.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -73,7 +72,6 @@ private slots:
     {
         m_home = std::make_unique<testenv::IsolatedHome>();
         QVERIFY(m_home->isValid());
-        builderwindow::installHooks();
     }
 
     void literals_data()
@@ -103,7 +101,7 @@ private slots:
         QTest::addColumn<Setup>("append");
         QTest::addColumn<QString>("text");
         auto row = [](const char *name, std::function<void()> f, const QString &text) {
-            QTest::newRow(name) << Setup([f](MainWindowUi *) { f(); }) << text;
+            QTest::newRow(name) << Setup([f](JobOptions &) { f(); }) << text;
         };
         row("plug-in", [] { addVpyLoadPlugin("C:\\App\\vs\\plugins\\librife.dll"); },
             "core.std.LoadPlugin(\"C:\\\\App\\\\vs\\\\plugins\\\\librife.dll\")\n");
@@ -179,7 +177,8 @@ private slots:
         QFETCH(Setup, append);
         QFETCH(QString, text);
         clearScript();
-        append(nullptr);
+        JobOptions unused;
+        append(unused);
         QCOMPARE(scriptText(), text);
     }
 
@@ -304,22 +303,22 @@ private slots:
                    "vectors[\"data\"], smoothfps_params)\n"
                    "clip = core.std.AssumeFPS(clip, fpsnum=" + fps + ")\n\n";
         };
-        auto aiCuda = [](MainWindowUi *ui) {
-            ui->InterpolationCB->setChecked(true);
-            pick(ui->ToolInterpDD, 0);
-            pick(ui->BackendDD, 0);
-            pick(ui->ModelInterpDD, 0);
+        auto aiCuda = [](JobOptions &o) {
+            o.ai.interpolation.on = true;
+            o.ai.interpolation.tool = 0;
+            o.ai.interpolation.backend = 0;
+            o.ai.interpolation.aiModel = 0;
         };
         auto row = [](const char *name, Setup s, const QString &rate, int height, const QString &expected) {
             QTest::newRow(name) << s << rate << height << expected;
         };
 
-        row("no filter", [](MainWindowUi *) {}, "25", 1080, head + src + "clip.set_output()");
-        row("anti-aliasing", [](MainWindowUi *ui) { ui->UseAACB->setChecked(true); }, "25", 1080,
+        row("no filter", [](JobOptions &) {}, "25", 1080, head + src + "clip.set_output()");
+        row("anti-aliasing", [](JobOptions &o) { o.ai.antiAliasing = true; }, "25", 1080,
             head + plugin("libeedi2.dll") + src + "clip = mf.ediaa(clip)\n\n" + "clip.set_output()");
-        row("ai tool on cuda, 23.976 to 60", [aiCuda](MainWindowUi *ui) {
-                aiCuda(ui);
-                ui->SceneChangeCB->setChecked(true);
+        row("ai tool on cuda, 23.976 to 60", [aiCuda](JobOptions &o) {
+                aiCuda(o);
+                o.ai.interpolation.sceneChange = true;
             }, "23.976", 1080,
             head + svp + src + toRgbs + "clip = core.misc.SCDetect(clip, threshold=0.12)\n"
                 + "clip = RIFE(clip, device_index=0, cuda_graphs=True, model=4.6, fps_num=47952, fps_den=1000, "
@@ -328,20 +327,20 @@ private slots:
                 + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:0,mask:{area:150},scene:{mode:0,blend:false}}",
                            "60, fpsden=1")
                 + outSource + "clip.set_output()");
-        row("ai tool 30 to 60 needs no svp", [aiCuda](MainWindowUi *ui) {
-                aiCuda(ui);
-                pick(ui->ModelInterpDD, 1);
+        row("ai tool 30 to 60 needs no svp", [aiCuda](JobOptions &o) {
+                aiCuda(o);
+                o.ai.interpolation.aiModel = 1;
             }, "30", 1080,
             head + svp + src + toRgbs
                 + "clip = RIFE(clip, device_index=0, model=4, fps_num=60, fps_den=1, scale=1, ensemble=True, sc=False)\n\n"
                 + outSource + "clip.set_output()");
-        row("ai tool on vulkan, 25 to 60, uhd", [](MainWindowUi *ui) {
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 0);
-                pick(ui->BackendDD, 1);
-                pick(ui->ModelInterpDD, 0);
-                pick(ui->GPUInterpDD, 1);
-                pick(ui->GPUThreadDD, 2);
+        row("ai tool on vulkan, 25 to 60, uhd", [](JobOptions &o) {
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 0;
+                o.ai.interpolation.backend = 1;
+                o.ai.interpolation.aiModel = 0;
+                o.ai.interpolation.gpu = 1;
+                o.ai.interpolation.threadsIndex = 2;
             }, "25", 1441,
             head + plugin("librife.dll") + svp + src + toRgbs
                 + "clip = core.rife.RIFE(clip, model=5, gpu_id=1, gpu_thread=3, fps_num=50, fps_den=1, tta=False, "
@@ -350,86 +349,84 @@ private slots:
                 + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:1,mask:{area:0},scene:{mode:0,blend:false}}",
                            "60, fpsden=1")
                 + outSource + "clip.set_output()");
-        row("ai tool slow on vulkan", [](MainWindowUi *ui) {
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 0);
-                pick(ui->BackendDD, 1);
-                if (ui->ModelInterpDD->count() < 3)
-                    ui->ModelInterpDD->addItem("Slow");
-                pick(ui->ModelInterpDD, 2);
-                ui->OutputFPSNUD->setValue(50);
+        row("ai tool slow on vulkan", [](JobOptions &o) {
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 0;
+                o.ai.interpolation.backend = 1;
+                o.ai.interpolation.aiModel = 2;
+                o.ai.interpolation.outputRate = 50;
             }, "25", 1440,
             head + plugin("librife.dll") + svp + src + toRgbs
                 + "clip = core.rife.RIFE(clip, model=0, gpu_id=0, gpu_thread=2, tta=False, uhd=False, sc=False)\n\n"
                 + outSource + "clip.set_output()");
-        row("rife cuda v4.0, height 1441", [](MainWindowUi *ui) {
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 1);
-                pick(ui->BackendDD, 0);
-                ui->RIFEModelCADD->setCurrentText("v4.0");
-                ui->OutputFPSNUD->setValue(59.94);
+        row("rife cuda v4.0, height 1441", [](JobOptions &o) {
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 1;
+                o.ai.interpolation.backend = 0;
+                o.ai.interpolation.rifeCudaModel = "v4.0";
+                o.ai.interpolation.outputRate = 59.94;
             }, "29.97", 1441,
             head + svp + src + toRgbs
                 + "clip = RIFE(clip, device_index=0, model=4, fps_num=5994, fps_den=100, scale=0.5, ensemble=True, "
                   "sc=False)\n\n"
                 + outSource + "clip.set_output()");
-        row("rife vulkan v2.4 and v4.6", [](MainWindowUi *ui) {
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 1);
-                pick(ui->BackendDD, 1);
-                pick(ui->RIFEModelVKDD, 2);
+        row("rife vulkan v2.4 and v4.6", [](JobOptions &o) {
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 1;
+                o.ai.interpolation.backend = 1;
+                o.ai.interpolation.rifeVulkanModel = 2;
             }, "30", 1080,
             head + plugin("librife.dll") + svp + src + toRgbs
                 + "clip = core.rife.RIFE(clip, model=2, gpu_id=0, gpu_thread=2, tta=False, uhd=False, sc=False)\n\n"
                 + outSource + "clip.set_output()");
-        row("rife vulkan v4.6 carries the rate", [](MainWindowUi *ui) {
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 1);
-                pick(ui->BackendDD, 1);
-                pick(ui->RIFEModelVKDD, 5);
-                ui->SceneChangeCB->setChecked(true);
-                ui->SCThresholdNUD->setValue(0.2);
+        row("rife vulkan v4.6 carries the rate", [](JobOptions &o) {
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 1;
+                o.ai.interpolation.backend = 1;
+                o.ai.interpolation.rifeVulkanModel = 5;
+                o.ai.interpolation.sceneChange = true;
+                o.ai.interpolation.sceneThreshold = 0.2;
             }, "30", 1080,
             head + plugin("librife.dll") + svp + src + toRgbs + "clip = core.misc.SCDetect(clip, threshold=0.2)\n"
                 + "clip = core.rife.RIFE(clip, model=5, gpu_id=0, gpu_thread=2, fps_num=60, fps_den=1, tta=False, "
                   "uhd=False, sc=True)\n\n"
                 + outSource + "clip.set_output()");
-        row("svpflow alone ends with its block", [](MainWindowUi *ui) {
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 2);
-                ui->UseGPUCB->setChecked(true);
-                pick(ui->GPUInterpDD, 1);
-                pick(ui->ShaderDD, 3);
-                pick(ui->ArtefactMaskDD, 1);
-                pick(ui->InterpModeDD, 3);
+        row("svpflow alone ends with its block", [](JobOptions &o) {
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 2;
+                o.ai.interpolation.svpGpu = true;
+                o.ai.interpolation.gpu = 1;
+                o.ai.interpolation.svpShader = 3;
+                o.ai.interpolation.svpMask = 1;
+                o.ai.interpolation.svpSceneMode = 3;
             }, "24", 1080,
             head + svp + src
                 + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:1,mask:{area:100},scene:{mode:3,blend:false}}",
                            "60, fpsden=1")
                 + "clip.set_output()");
-        row("upscaling waifu2x", [](MainWindowUi *ui) {
-                ui->UpscalingGB->setChecked(true);
-                pick(ui->ToolUpscaleDD, 0);
-                pick(ui->ModelUpscaleDD, 1);
-                pick(ui->NoiseReduc2xDD, 0);
-                pick(ui->Precision2xDD, 1);
-                pick(ui->GPUUpscaleDD, 1);
-                pick(ui->GPUThreadUpscaleDD, 3);
-                ui->TTA2xCB->setChecked(true);
+        row("upscaling waifu2x", [](JobOptions &o) {
+                o.ai.upscaling.on = true;
+                o.ai.upscaling.tool = 0;
+                o.ai.upscaling.model = 1;
+                o.ai.upscaling.noiseIndex = 0;
+                o.ai.upscaling.precisionIndex = 1;
+                o.ai.upscaling.gpu = 1;
+                o.ai.upscaling.threadsIndex = 3;
+                o.ai.upscaling.tta = true;
             }, "25", 1080,
             head + upscalers + src + toRgbs
                 + "clip = core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=1, tile_size=0, gpu_id=1, gpu_thread=4, "
                   "precision=16)\n\n"
                 + outSource + "clip.set_output()");
-        row("denoise only on two gpus", [](MainWindowUi *ui) {
-                ui->UpscalingGB->setChecked(true);
-                pick(ui->ToolUpscaleDD, 0);
-                pick(ui->ModelUpscaleDD, 3);
-                pick(ui->NoiseReduc2xDD, 3);
-                pick(ui->Precision2xDD, 0);
-                ui->MultiGPUGB->setChecked(true);
-                ui->GPU1IDNUD->setValue(1);
-                ui->GPU2IDNUD->setValue(0);
+        row("denoise only on two gpus", [](JobOptions &o) {
+                o.ai.upscaling.on = true;
+                o.ai.upscaling.tool = 0;
+                o.ai.upscaling.model = 3;
+                o.ai.upscaling.noiseIndex = 3;
+                o.ai.upscaling.precisionIndex = 0;
+                o.ai.upscaling.dualGpu = true;
+                o.ai.upscaling.gpu1 = 1;
+                o.ai.upscaling.gpu2 = 0;
             }, "25", 1080,
             head + upscalers + src + toRgbs
                 + "even = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=2, scale=1, model=2, tile_size=0, "
@@ -438,17 +435,17 @@ private slots:
                   "gpu_id=0, gpu_thread=2, precision=32), cycle=2, offsets=1)\n"
                   "clip = core.std.Interleave([even, odd])\n\n"
                 + outSource + "clip.set_output()");
-        row("realsr with tta, colour converter on", [](MainWindowUi *ui) {
-                ui->UpscalingGB->setChecked(true);
-                pick(ui->ToolUpscaleDD, 1);
-                ui->TTA2xCB->setChecked(true);
-                ui->ColorPropsGB->setChecked(true);
-                ui->InputMatrixDD->setCurrentText("BT2020ncl");
-                ui->InputTransferDD->setCurrentText("Log100");
-                ui->InputPrimsDD->setCurrentText("BT2020");
-                ui->OutputMatrixDD->setCurrentText("FCC");
-                ui->OutputTransferDD->setCurrentText("BT601");
-                ui->OutputPrimsDD->setCurrentText("Film");
+        row("realsr with tta, colour converter on", [](JobOptions &o) {
+                o.ai.upscaling.on = true;
+                o.ai.upscaling.tool = 1;
+                o.ai.upscaling.tta = true;
+                o.ai.colours.on = true;
+                o.ai.colours.inMatrix = "BT2020ncl";
+                o.ai.colours.inTransfer = "Log100";
+                o.ai.colours.inPrimaries = "BT2020";
+                o.ai.colours.outMatrix = "FCC";
+                o.ai.colours.outTransfer = "BT601";
+                o.ai.colours.outPrimaries = "Film";
             }, "25", 1080,
             head + upscalers + src
                 + "clip = core.resize.Lanczos(clip, format=vs.RGBS, matrix_in_s=\"2020ncl\", transfer_in_s=\"log100\", "
@@ -457,30 +454,30 @@ private slots:
                 + "clip = core.resize.Lanczos(clip, format=vs.YUV420P8, matrix_s=\"fcc\", transfer_s=\"601\", "
                   "primaries_s=\"film\")\n\n"
                 + "clip.set_output()");
-        row("colour converter alone, hevc 4:4:4 12-bit", [](MainWindowUi *ui) {
-                pick(ui->VideoEncDD, 1);
-                pick(ui->BitDepth265DD, 2);
-                pick(ui->ColorSpace265DD, 2);
-                ui->ColorPropsGB->setChecked(true);
-                ui->InputMatrixDD->setCurrentText("BT470bg");
-                ui->InputTransferDD->setCurrentText("BT470bg");
-                ui->InputPrimsDD->setCurrentText("BT470bg");
+        row("colour converter alone, hevc 4:4:4 12-bit", [](JobOptions &o) {
+                o.video.encoder = 1;
+                o.video.hevc.depth = 2;
+                o.video.hevc.sampling = 2;
+                o.ai.colours.on = true;
+                o.ai.colours.inMatrix = "BT470bg";
+                o.ai.colours.inTransfer = "BT470bg";
+                o.ai.colours.inPrimaries = "BT470bg";
             }, "25", 1080,
             head + src
                 + "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"709\", transfer_s=\"709\", "
                   "primaries_s=\"709\", matrix_in_s=\"470bg\", transfer_in_s=\"470bg\", primaries_in_s=\"470bg\")\n\n"
                 + "clip.set_output()");
-        row("svpflow with the colour converter, vp9 format", [](MainWindowUi *ui) {
-                pick(ui->VideoEncDD, 4);
-                pick(ui->BitDepthVPXDD, 1);
-                pick(ui->SampleVPXDD, 1);
-                ui->InterpolationCB->setChecked(true);
-                pick(ui->ToolInterpDD, 2);
-                ui->ParamsCB->setChecked(true);
-                ui->SuperTxtBox->setText("{s}");
-                ui->AnalyseTxtBox->setText("{a}");
-                ui->SmoothTxtBox->setText("{m}");
-                ui->ColorPropsGB->setChecked(true);
+        row("svpflow with the colour converter, vp9 format", [](JobOptions &o) {
+                o.video.encoder = 4;
+                o.video.vp9.depth = 1;
+                o.video.vp9.sampling = 1;
+                o.ai.interpolation.on = true;
+                o.ai.interpolation.tool = 2;
+                o.ai.interpolation.ownSvpParams = true;
+                o.ai.interpolation.svpSuper = "{s}";
+                o.ai.interpolation.svpAnalyse = "{a}";
+                o.ai.interpolation.svpSmooth = "{m}";
+                o.ai.colours.on = true;
             }, "25", 1080,
             head + svp + src
                 + "clip = clip.resize.Bicubic(format=vs.YUV420P8)\n\nsuper_params=\"{s}\"\nanalyse_params=\"{a}\"\n"
@@ -498,24 +495,22 @@ private slots:
         QFETCH(QString, rate);
         QFETCH(int, height);
         QFETCH(QString, expected);
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        setup(w->ui);
-        const QString script = buildVpyScript(w.get(), kSource, "bt470bg", "smpte170m", "bt470bg", rate,
-                                              height * 16 / 9, height, kJob);
-        QCOMPARE(script, expected);
-        QVERIFY(!logText(w.get()).contains("is not specified in media info"));
+        JobOptions o = neutral();
+        setup(o);
+        const GeneratedScript script = buildVpyScript(o, kSource, "bt470bg", "smpte170m", "bt470bg", rate,
+                                                      height * 16 / 9, height, kJob);
+        QCOMPARE(script.text, expected);
+        QVERIFY(!warningText(script).contains("is not specified in media info"));
     }
 
     // A source that names no colour property: BT.709, and one warning per
     // property naming the job, in order, even with no conversion line.
     void unknownColoursAreWarned()
     {
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        const QString script = buildVpyScript(w.get(), kSource, "?", "?", "?", "?", 0, 0, kJob);
-        QCOMPARE(script, kHeader + plugin("liblsmashsource.dll") + sourceLine(kSource) + "clip.set_output()");
-        const QString log = logText(w.get());
+        JobOptions o = neutral();
+        const GeneratedScript script = buildVpyScript(o, kSource, "?", "?", "?", "?", 0, 0, kJob);
+        QCOMPARE(script.text, kHeader + plugin("liblsmashsource.dll") + sourceLine(kSource) + "clip.set_output()");
+        const QString log = warningText(script);
         const QStringList expected = {
             "Warning: Color matrix for source of job 0905073 is not specified in media info. Assuming BT709.",
             "Warning: Color transfer for source of job 0905073 is not specified in media info. Assuming BT709.",
@@ -528,8 +523,9 @@ private slots:
         }
 
         // The assumed values reach the conversion of an upscaled clip.
-        w->ui->UpscalingGB->setChecked(true);
-        const QString upscaled = buildVpyScript(w.get(), kSource, "bt2020nc", "arib-std-b67", "?", "25", 0, 0, kJob);
+        o.ai.upscaling.on = true;
+        const QString upscaled =
+            buildVpyScript(o, kSource, "bt2020nc", "arib-std-b67", "?", "25", 0, 0, kJob).text;
         QVERIFY(upscaled.contains("matrix_in_s=\"2020ncl\", transfer_in_s=\"709\", primaries_in_s=\"709\""));
         QVERIFY(upscaled.contains("format=vs.YUV420P8, matrix_s=\"2020ncl\", transfer_s=\"709\", primaries_s=\"709\""));
     }
@@ -548,23 +544,22 @@ private slots:
     void anyFileNameRenders()
     {
         QFETCH(QString, name);
-        QVERIFY2(QFile::exists(builderwindow::vspipePath()), "the vspipe stand-in is not built");
+        QVERIFY2(QFile::exists(builderoptions::vspipePath()), "the vspipe stand-in is not built");
         QTemporaryDir dir;
         const QString clip = testenv::makeClip(dir.filePath(name), {"testsrc2=size=160x120:rate=10:duration=1"},
                                                {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
         QVERIFY(!clip.isEmpty());
-        auto w = builderwindow::makeWindow();
-        neutral(w->ui);
-        w->ui->ColorPropsGB->setChecked(true); // one conversion line as well
+        JobOptions o = neutral();
+        o.ai.colours.on = true; // one conversion line as well
         const QString job = QStringLiteral("1100001");
-        const QString script = buildVpyScript(w.get(), clip, "bt709", "bt709", "bt709", "10", 160, 120, job);
+        const QString script = buildVpyScript(o, clip, "bt709", "bt709", "bt709", "10", 160, 120, job).text;
         QVERIFY(script.contains(pythonStringLiteral(clip)));
-        QVERIFY(builderwindow::writeJobScript(job, script, dir.filePath("plugins")));
+        QVERIFY(builderoptions::writeJobScript(job, script, dir.filePath("plugins")));
         const QString out = dir.filePath("out.mkv");
-        const builderwindow::Run r = builderwindow::runPiped(
+        const builderoptions::Run r = builderoptions::runPiped(
             buildVspipeArgs(job), {"-y", "-i", "-", "-c:v", "ffv1", out});
         QVERIFY2(r.ok, qPrintable(r.log));
-        const QJsonArray streams = builderwindow::probeStreams(out);
+        const QJsonArray streams = builderoptions::probeStreams(out);
         QCOMPARE(streams.size(), 1);
         QCOMPARE(streams.at(0).toObject().value("width").toInt(), 160);
         QVERIFY(!QFile::exists(QDir::current().filePath("pwned")));
