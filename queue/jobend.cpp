@@ -4,8 +4,8 @@
 
 #include "ffloader.h"
 #include "jobmodel.h"
-#include "jobrun.h"
 #include "jobpaths.h"
+#include "jobrun.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "messagebox.h"
