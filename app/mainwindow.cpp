@@ -12,6 +12,7 @@
 #include "startupchecks.h"
 
 #include "ffloader.h"
+#include "jobrun.h"
 
 #include "adapters.h"
 #include "system.h"
@@ -328,6 +329,7 @@ void Morvantix::runStartupPass()
 void Morvantix::createWorkerAndLists()
 {
     loader = new FFLoader();
+    jobRun = new JobRun(loader, this);
     inputPathButtons = new QList<QPushButton *>();
     outputPathButtons = new QList<QPushButton *>();
     logsButtons = new QList<QPushButton *>();

@@ -36,7 +36,6 @@ public:
     int audioMenuRow = 0;
     int subtitleMenuRow = 0;
     int batchIndex = 0;
-    bool audioPassStarted = false;
     QString windowsDir;
     QString latestVersion;
     FFLoader *loader = nullptr;
@@ -165,14 +164,9 @@ public:
     void activateJob(int row, bool reminderFullStop = true);
     void startJobEncode();
     void endJobAndStartNext();
-    // Watches each encoder run of the queue so that its end can be judged.
-    class EncoderRunWatch *runWatch = nullptr;
-    // Dolby Vision RPU extraction (queue/rpu.cpp): the file being extracted,
-    // and its size and modification time (ms since the epoch) before the run,
-    // -1 when it did not exist, so that an older file is not taken for it.
-    QString rpuExtractPath;
-    qint64 rpuPreviousSize = -1;
-    qint64 rpuPreviousModified = -1;
+    // The queue run (queue/jobrun.h): the running job, its phase and what
+    // belongs to its run; also the Dolby Vision RPU extraction of queue/rpu.cpp.
+    class JobRun *jobRun = nullptr;
 
     // ---- probing sources and the GPU check (app/probing/) ----
     // Probing sources (app/probing/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,

@@ -8,8 +8,8 @@
 #include "errorscan.h"
 #include "ffloader.h"
 #include "jobmodel.h"
-#include "jobtimes.h"
 #include "jobpaths.h"
+#include "jobrun.h"
 #include "links.h"
 #include "logs.h"
 #include "mainwindow.h"
@@ -140,226 +140,363 @@ QString reportBoxText(const FailureReport &report)
     return QString::fromLatin1(report.boxText);
 }
 
+// The list of a second pass, made from the stored first-pass list: the null
+// output goes, "-pass 1" and the x265 statistics setting of pass 1 become
+// pass 2, and the pass writes to `output`.
+QStringList secondPassArgs(const QStringList &firstPass, const QString &output)
+{
+    QStringList second = firstPass.mid(0, qMax(0, firstPass.size() - 3));
+    const QString joined = second.join(QLatin1Char(' '));
+    if (joined.contains(QStringLiteral("pass 1"))) {
+        const int pass = int(second.indexOf(QStringLiteral("-pass")));
+        if (pass >= 0 && pass + 1 < second.size())
+            second[pass + 1] = QStringLiteral("2");
+    }
+    if (joined.contains(QStringLiteral("pass=1"))) {
+        const QString firstStats = x265StatsParam(1, platform::tempFolder());
+        const QString secondStats = x265StatsParam(2, platform::tempFolder());
+        for (QString &arg : second)
+            arg.replace(firstStats, secondStats);
+    }
+    second << output;
+    return second;
+}
+
+// One end of an encoder run of the running job: what the run left, what
+// follows from it, and the steps of each case.
+class RunEnd
+{
+public:
+    // What the end of the run leads to, in the order the cases are tested.
+    enum class Next {
+        RecognisedFailure, // a tool message made the run fatal
+        PipeFailure,       // ffmpeg received invalid data from the frame server
+        FailedBefore,      // the job was failed before its run ended
+        Canceled,          // the job was cancelled: no further pass
+        RunFailed,         // the video run left nothing for the pass that follows
+        SecondPass,        // the first of two passes ended
+        MuxingPass,        // the video is in the temporary file: the muxing pass
+        Outcome,           // the output is judged
+    };
+
+    explicit RunEnd(Morvantix &window)
+        : w(window)
+        , run(*window.jobRun)
+        , row(run.row())
+        , id(window.jobIds->value(row))
+        , output(window.jobOutputs->value(row))
+        , temp(window.jobTemps->value(row))
+        , status(window.jobStatus(row))
+        , clean(run.watch().endedCleanly())
+    {
+        if (run.phase() != JobRun::Phase::MuxingPass)
+            run.facts().videoFrames = run.watch().reportedFrames();
+    }
+
+    Next next() const;
+    void clearRunDisplay();
+    void reportRecognisedFailure();
+    void reportPipeFailure();
+    void reportFailedBefore();
+    void failRun();
+    void startSecondPass();
+    void startMuxingPass();
+    void judgeOutput();
+    void endJob(bool saveStates);
+
+private:
+    void storeState(const QString &state);
+    void taskbarError();
+    void notifyFailure();
+    void unknownFailure();
+    void logRunFailure();
+    void failOutput();
+    void markFinished();
+
+    Morvantix &w;
+    JobRun &run;
+    const int row;
+    const QString id;
+    const QString output;
+    const QString temp;
+    const QString status;
+    const bool clean;
+};
+
+RunEnd::Next RunEnd::next() const
+{
+    if (fatalErrorFound())
+        return Next::RecognisedFailure;
+    if (invalidPipeData())
+        return Next::PipeFailure;
+    if (status.contains(JobFailed))
+        return Next::FailedBefore;
+    if (status.contains(JobCanceled))
+        return Next::Canceled;
+    const JobRun::Phase phase = run.phase();
+    if (phase == JobRun::Phase::VideoPass && run.plan().twoPasses)
+        return clean ? Next::SecondPass : Next::RunFailed;
+    if (run.plan().muxingPass && phase != JobRun::Phase::MuxingPass)
+        return clean && QFile::exists(temp) ? Next::MuxingPass : Next::RunFailed;
+    return Next::Outcome;
+}
+
+// On every end of a run: the source index goes, the preview shows its
+// placeholder, the bar and its label are reset.
+void RunEnd::clearRunDisplay()
+{
+    QFile::remove(jobFilePath(JobFile::SourceIndex, id));
+    if (w.previewDialog) {
+        w.previewDialog->setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
+        w.previewDialog->setPreviewScaled(true);
+    }
+    w.ui->progressBar->setMaximum(100);
+    w.ui->progressBar->setValue(0);
+    w.ui->ProgressBarLabel->setText(QString());
+}
+
+void RunEnd::storeState(const QString &state)
+{
+    if (row >= 0 && row < w.jobStates->size())
+        (*w.jobStates)[row] = state;
+}
+
+void RunEnd::taskbarError()
+{
+    if (w.taskbar) {
+        w.taskbar->setState(TaskbarProgress::Error);
+        w.taskbar->setValue(100, 100);
+    }
+}
+
+void RunEnd::notifyFailure()
+{
+    if (w.ui->NotificationCB->isChecked())
+        showTrayNotification(&w, QStringLiteral("Job %1 failed").arg(id),
+                             QStringLiteral("See the process logs for this job for full details."));
+}
+
+// The report of a failure that no tool message explains.
+void RunEnd::unknownFailure()
+{
+    taskbarError();
+    notifyFailure();
+    w.userLog(QStringLiteral("Error: Job %1 failed due to an unknown process error. See the "
+                             "associated process logs for more details.")
+                  .arg(id),
+              false, true);
+    answerFailureBox(showMessageBox(&w, CriticalBox, ErrorTitle,
+                                    QStringLiteral("An unknown error occured with the current "
+                                                   "process. Click \"Open\" below to open the "
+                                                   "current job's logs."),
+                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
+                     id);
+    storeState(JobFailed);
+}
+
+void RunEnd::logRunFailure()
+{
+    if (!clean && !run.watch().failure().isEmpty())
+        w.processLog(QStringLiteral("The run did not end cleanly: %1.").arg(run.watch().failure()));
+}
+
+// Each recognised failure: its red line and, while error boxes are on, its box.
+void RunEnd::reportRecognisedFailure()
+{
+    w.setJobStatus(row, JobFailed);
+    storeState(JobFailed);
+    taskbarError();
+    notifyFailure();
+    int lastAnswer = QMessageBox::NoButton;
+    for (const FailureReport &report : failureReports) {
+        if (!report.flag())
+            continue;
+        w.userLog(reportLogLine(report, id), false, true);
+        if (w.ui->ErrorMessageCB->isChecked())
+            lastAnswer = showMessageBox(&w, CriticalBox, ErrorTitle, reportBoxText(report),
+                                        QMessageBox::Ok, QMessageBox::Help);
+    }
+    if (lastAnswer == QMessageBox::Help)
+        answerFailureBox(lastAnswer, id);
+}
+
+void RunEnd::reportPipeFailure()
+{
+    taskbarError();
+    notifyFailure();
+    w.setJobStatus(row, JobFailed);
+    storeState(JobFailed);
+    if (!w.ui->ErrorMessageCB->isChecked())
+        return;
+    answerFailureBox(
+        showMessageBox(&w, CriticalBox, ErrorTitle,
+                       QStringLiteral("The process failed due to FFmpeg receiving invalid data "
+                                      "from VSPipe. The most common reason for this error is that "
+                                      "your GPU's drivers are out of date or your GPU is not "
+                                      "supported for a particular filter.\nClick \"Open\" below "
+                                      "to see the associate process logs for more details."),
+                       QMessageBox::Ok, QMessageBox::Help, QMessageBox::Open),
+        id);
+}
+
+// A job failed at its start has had its own report.
+void RunEnd::reportFailedBefore()
+{
+    if (run.facts().startFailure.isEmpty())
+        unknownFailure();
+    else
+        storeState(JobFailed);
+}
+
+// A first pass that failed leaves nothing for a second pass, a video run
+// without a usable temporary video nothing to mux.
+void RunEnd::failRun()
+{
+    logRunFailure();
+    w.setJobStatus(row, JobFailed);
+    unknownFailure();
+}
+
+// The first pass ended: the second pass renders the script again.
+void RunEnd::startSecondPass()
+{
+    if (w.taskbar)
+        w.taskbar->setState(TaskbarProgress::Indeterminate);
+    if (w.ui->NotificationCB->isChecked())
+        showTrayNotification(&w, QStringLiteral("Job manager"),
+                             QStringLiteral("Encoding pass 2 started for job %1.").arg(id));
+    w.processLog(QLatin1Char('\n') + Banner);
+    w.processLog(QStringLiteral("Begin pass 2 video encoding..."));
+    // Without a muxing pass to follow, the second pass writes the output.
+    const QStringList second =
+        secondPassArgs(argList(w.jobVideoArgs, row), run.plan().muxingPass ? temp : output);
+    w.jobVideoArgs[row] = second;
+    const QStringList vsArgs = argList(w.jobVsArgs, row);
+    run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
+    w.processLog(QStringLiteral("Pass 2 video encoding arguments: %1 %2 | %3 %4")
+                     .arg(frameServerProgram(), vsArgs.join(QLatin1Char(' ')), encoderProgram(),
+                          second.join(QLatin1Char(' '))));
+    w.processLog(Banner + QLatin1Char('\n'));
+    w.ui->progressBar->setMaximum(0);
+    w.ui->ProgressBarLabel->setText(QStringLiteral("Waiting for 2nd pass start..."));
+}
+
+void RunEnd::startMuxingPass()
+{
+    w.processLog(QLatin1Char('\n') + Banner);
+    w.processLog(QStringLiteral("Begin audio encoding"));
+    w.processLog(Banner + QLatin1Char('\n'));
+    w.userLog(QStringLiteral("Starting audio/subtitle encoding for job: %1").arg(id));
+    run.startEncoderRun(JobRun::Phase::MuxingPass, argList(w.jobAudioArgs, row), QStringList());
+}
+
+// The last run ended: the output is there and whole, or the job failed.
+void RunEnd::judgeOutput()
+{
+    if (!clean || !QFile::exists(output)) {
+        failOutput();
+        return;
+    }
+    if (const QString problem = finishedOutputProblem(&w, row); !problem.isEmpty()) {
+        failIncompleteOutput(&w, row, problem);
+        storeState(JobFailed);
+        return;
+    }
+    markFinished();
+}
+
+void RunEnd::failOutput()
+{
+    logRunFailure();
+    notifyFailure();
+    setProgressCell(&w, row, QStringLiteral("0%"));
+    w.setJobStatus(row, JobFailed);
+    // Without a muxing pass the run that failed was the video encode.
+    const QString failed = run.plan().muxingPass || run.plan().copiesVideo
+        ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
+        : QStringLiteral("Video encoding failed.");
+    answerFailureBox(showMessageBox(&w, CriticalBox, ErrorTitle,
+                                    failed
+                                        + QStringLiteral(" Click \"Open\" below to see the "
+                                                         "associated process logs."),
+                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
+                     id);
+    storeState(JobFailed);
+}
+
+void RunEnd::markFinished()
+{
+    if (w.ui->NotificationCB->isChecked())
+        showTrayNotification(&w, QStringLiteral("Job finished"),
+                             QStringLiteral("Encoding job %1 finished successfully without "
+                                            "error(s).")
+                                 .arg(id));
+    setProgressCell(&w, row, QStringLiteral("100%"));
+    w.setJobStatus(row, JobFinished);
+    if (w.ui->AutoDelSourceCB->isChecked()) {
+        const QString source = w.jobInputs->value(row);
+        if (source.contains(sampleClipPath())) {
+            w.userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
+                                     "video is the sample video.")
+                          .arg(id));
+        } else {
+            QFile::remove(source);
+            w.userLog(QStringLiteral("Deleting source file for job %1").arg(id));
+        }
+    }
+    w.userLog(QStringLiteral("Job %1 complete! Checking to see if there are any other jobs...")
+                  .arg(id));
+    storeState(JobFinished);
+}
+
+// The common end of every job: a failed job leaves no broken output, the
+// states are saved (a cancelled job's were saved by the cancel), the logs
+// are closed.
+void RunEnd::endJob(bool saveStates)
+{
+    if (w.jobStatus(row).contains(JobFailed))
+        removeIncompleteOutput(&w, row);
+    if (saveStates)
+        w.saveJobStates();
+    w.loader->releaseElapsedOffset();
+    w.processLog(QLatin1Char('\n') + Banner);
+    w.processLog(QStringLiteral("End of ffmpeg/vs logs"));
+    w.processLog(Banner);
+    w.userLog(QStringLiteral("Finished writing logs for job %1").arg(id));
+}
+
 } // namespace
 
 void Morvantix::encodeFinished()
 {
-    const int row = loader->jobRow;
-    const QString id = jobIds->value(row);
-    const QString output = jobOutputs->value(row);
-    const QString temp = jobTemps->value(row);
-    const QStringList videoArgs = argList(jobVideoArgs, row);
-    const QStringList audioArgs = argList(jobAudioArgs, row);
-    const QString joinedVideo = videoArgs.join(QLatin1Char(' '));
-    const bool copyJob = isCopyJob(videoArgs);
-    // A job with neither audio nor subtitles has no muxing pass: its video
-    // run writes the output itself.
-    const bool muxingPass = !copyJob && !audioArgs.contains(QStringLiteral("-an"));
-    const QString status = jobStatus(row);
-    const bool clean = encoderWatch(this).endedCleanly();
-    if (!audioPassStarted)
-        encoderWatch(this).job.videoFrames = encoderWatch(this).reportedFrames();
-
-    QFile::remove(jobFilePath(JobFile::SourceIndex, id));
-    if (previewDialog) {
-        previewDialog->setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
-        previewDialog->setPreviewScaled(true);
-    }
-    ui->progressBar->setMaximum(100);
-    ui->progressBar->setValue(0);
-    ui->ProgressBarLabel->setText(QString());
-
-    auto storeState = [&](const QString &state) {
-        if (row >= 0 && row < jobStates->size())
-            (*jobStates)[row] = state;
-    };
-    auto taskbarError = [&] {
-        if (taskbar) {
-            taskbar->setState(TaskbarProgress::Error);
-            taskbar->setValue(100, 100);
-        }
-    };
-    auto notifyFailure = [&] {
-        if (ui->NotificationCB->isChecked())
-            showTrayNotification(this, QStringLiteral("Job %1 failed").arg(id),
-                                 QStringLiteral("See the process logs for this job for full details."));
-    };
-    // The report of a failure that no tool message explains.
-    auto unknownFailure = [&] {
-        taskbarError();
-        notifyFailure();
-        userLog(QStringLiteral("Error: Job %1 failed due to an unknown process error. See the "
-                               "associated process logs for more details.")
-                    .arg(id),
-                false, true);
-        answerFailureBox(showMessageBox(this, CriticalBox, ErrorTitle,
-                                        QStringLiteral("An unknown error occured with the current "
-                                                       "process. Click \"Open\" below to open the "
-                                                       "current job's logs."),
-                                        QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                         id);
-        storeState(JobFailed);
-    };
-    auto startRun = [&](const QStringList &ffmpegArgs, const QStringList &vspipeArgs) {
-        loader->startEncode(ffmpegArgs, vspipeArgs, encoderProgram(),
-                            vspipeArgs.isEmpty() ? QString() : frameServerProgram(), false,
-                            jobTiming(row));
-        encoderWatch(this).watch(loader);
-    };
-    auto logRunFailure = [&] {
-        if (!clean && !encoderWatch(this).failure().isEmpty())
-            processLog(QStringLiteral("The run did not end cleanly: %1.")
-                           .arg(encoderWatch(this).failure()));
-    };
-
-    bool tail = true;
-    if (fatalErrorFound()) {
-        setJobStatus(row, JobFailed);
-        storeState(JobFailed);
-        taskbarError();
-        notifyFailure();
-        int lastAnswer = QMessageBox::NoButton;
-        for (const FailureReport &report : failureReports) {
-            if (!report.flag())
-                continue;
-            userLog(reportLogLine(report, id), false, true);
-            if (ui->ErrorMessageCB->isChecked())
-                lastAnswer = showMessageBox(this, CriticalBox, ErrorTitle, reportBoxText(report),
-                                            QMessageBox::Ok, QMessageBox::Help);
-        }
-        if (lastAnswer == QMessageBox::Help)
-            answerFailureBox(lastAnswer, id);
-    } else if (invalidPipeData()) {
-        taskbarError();
-        notifyFailure();
-        setJobStatus(row, JobFailed);
-        storeState(JobFailed);
-        if (ui->ErrorMessageCB->isChecked()) {
-            answerFailureBox(
-                showMessageBox(this, CriticalBox, ErrorTitle,
-                               QStringLiteral("The process failed due to FFmpeg receiving invalid "
-                                              "data from VSPipe. The most common reason for this "
-                                              "error is that your GPU's drivers are out of date or "
-                                              "your GPU is not supported for a particular "
-                                              "filter.\nClick \"Open\" below to see the associate "
-                                              "process logs for more details."),
-                               QMessageBox::Ok, QMessageBox::Help, QMessageBox::Open),
-                id);
-        }
-    } else if (status.contains(JobFailed)) {
-        // A job failed at its start has had its own report.
-        if (encoderWatch(this).job.startFailure.isEmpty())
-            unknownFailure();
-        else
-            storeState(JobFailed);
-    } else if (status.contains(JobCanceled)) {
-        tail = false;
-    } else if (joinedVideo.contains(QStringLiteral("-f NULL")) && !clean) {
-        // A first pass that failed leaves nothing for a second pass.
-        logRunFailure();
-        setJobStatus(row, JobFailed);
-        unknownFailure();
-    } else if (joinedVideo.contains(QStringLiteral("-f NULL"))) {
-        // The first pass ended: the second pass renders the script again.
-        if (taskbar)
-            taskbar->setState(TaskbarProgress::Indeterminate);
-        if (ui->NotificationCB->isChecked())
-            showTrayNotification(this, QStringLiteral("Job manager"),
-                                 QStringLiteral("Encoding pass 2 started for job %1.").arg(id));
-        processLog(QLatin1Char('\n') + Banner);
-        processLog(QStringLiteral("Begin pass 2 video encoding..."));
-        QStringList second = videoArgs.mid(0, qMax(0, videoArgs.size() - 3));
-        const QString joined = second.join(QLatin1Char(' '));
-        if (joined.contains(QStringLiteral("pass 1"))) {
-            const int pass = int(second.indexOf(QStringLiteral("-pass")));
-            if (pass >= 0 && pass + 1 < second.size())
-                second[pass + 1] = QStringLiteral("2");
-        }
-        if (joined.contains(QStringLiteral("pass=1"))) {
-            const QString firstStats = x265StatsParam(1, platform::tempFolder());
-            const QString secondStats = x265StatsParam(2, platform::tempFolder());
-            for (QString &arg : second)
-                arg.replace(firstStats, secondStats);
-        }
-        // Without a muxing pass to follow, the second pass writes the output.
-        second << (muxingPass ? temp : output);
-        jobVideoArgs[row] = second;
-        const QStringList vsArgs = argList(jobVsArgs, row);
-        startRun(second, vsArgs);
-        processLog(QStringLiteral("Pass 2 video encoding arguments: %1 %2 | %3 %4")
-                       .arg(frameServerProgram(), vsArgs.join(QLatin1Char(' ')), encoderProgram(),
-                            second.join(QLatin1Char(' '))));
-        processLog(Banner + QLatin1Char('\n'));
-        ui->progressBar->setMaximum(0);
-        ui->ProgressBarLabel->setText(QStringLiteral("Waiting for 2nd pass start..."));
+    RunEnd end(*this);
+    end.clearRunDisplay();
+    const RunEnd::Next next = end.next();
+    switch (next) {
+    case RunEnd::Next::RecognisedFailure:
+        end.reportRecognisedFailure();
+        break;
+    case RunEnd::Next::PipeFailure:
+        end.reportPipeFailure();
+        break;
+    case RunEnd::Next::FailedBefore:
+        end.reportFailedBefore();
+        break;
+    case RunEnd::Next::Canceled:
+        break;
+    case RunEnd::Next::RunFailed:
+        end.failRun();
+        break;
+    case RunEnd::Next::SecondPass:
+        end.startSecondPass();
         return;
-    } else if (muxingPass && !audioPassStarted && (!clean || !QFile::exists(temp))) {
-        // The video run wrote no usable temporary video.
-        logRunFailure();
-        setJobStatus(row, JobFailed);
-        unknownFailure();
-    } else if (muxingPass && !audioPassStarted) {
-        processLog(QLatin1Char('\n') + Banner);
-        processLog(QStringLiteral("Begin audio encoding"));
-        processLog(Banner + QLatin1Char('\n'));
-        userLog(QStringLiteral("Starting audio/subtitle encoding for job: %1").arg(id));
-        startRun(audioArgs, QStringList());
-        audioPassStarted = true;
+    case RunEnd::Next::MuxingPass:
+        end.startMuxingPass();
         return;
-    } else if (!clean || !QFile::exists(output)) {
-        logRunFailure();
-        notifyFailure();
-        setProgressCell(this, row, QStringLiteral("0%"));
-        setJobStatus(row, JobFailed);
-        // Without a muxing pass the run that failed was the video encode.
-        const QString failed = muxingPass || copyJob
-            ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
-            : QStringLiteral("Video encoding failed.");
-        answerFailureBox(showMessageBox(this, CriticalBox, ErrorTitle,
-                                        failed
-                                            + QStringLiteral(" Click \"Open\" below to see the "
-                                                             "associated process logs."),
-                                        QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                         id);
-        storeState(JobFailed);
-    } else if (const QString problem = finishedOutputProblem(this, row); !problem.isEmpty()) {
-        failIncompleteOutput(this, row, problem);
-        storeState(JobFailed);
-    } else {
-        if (ui->NotificationCB->isChecked())
-            showTrayNotification(this, QStringLiteral("Job finished"),
-                                 QStringLiteral("Encoding job %1 finished successfully without "
-                                                "error(s).")
-                                     .arg(id));
-        setProgressCell(this, row, QStringLiteral("100%"));
-        setJobStatus(row, JobFinished);
-        if (ui->AutoDelSourceCB->isChecked()) {
-            const QString source = jobInputs->value(row);
-            if (source.contains(sampleClipPath())) {
-                userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
-                                       "video is the sample video.")
-                            .arg(id));
-            } else {
-                QFile::remove(source);
-                userLog(QStringLiteral("Deleting source file for job %1").arg(id));
-            }
-        }
-        userLog(QStringLiteral("Job %1 complete! Checking to see if there are any other jobs...")
-                    .arg(id));
-        storeState(JobFinished);
+    case RunEnd::Next::Outcome:
+        end.judgeOutput();
+        break;
     }
-
-    if (jobStatus(row).contains(JobFailed))
-        removeIncompleteOutput(this, row);
-    if (tail)
-        saveJobStates();
-
-    // The common end of every job.
-    audioPassStarted = false;
-    loader->releaseElapsedOffset();
-    processLog(QLatin1Char('\n') + Banner);
-    processLog(QStringLiteral("End of ffmpeg/vs logs"));
-    processLog(Banner);
-    userLog(QStringLiteral("Finished writing logs for job %1").arg(id));
+    end.endJob(next != RunEnd::Next::Canceled);
     endJobAndStartNext();
 }

@@ -6,6 +6,7 @@
 #include "ffloader.h"
 #include "jobcreation.h"
 #include "jobmodel.h"
+#include "jobrun.h"
 #include "logs.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -157,7 +158,7 @@ void Morvantix::cancelClick()
     }
     setJobStatus(row, JobCanceled);
     userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
-    if (row == loader->jobRow)
+    if (row == jobRun->row())
         closeRunningJobProcesses();
     setStoredState(this, row, JobCanceled);
     saveJobStates();
@@ -167,15 +168,15 @@ void Morvantix::cancelMain()
 {
     // The question is about the job running now. The queue goes on while it
     // is open: that job may end and the next one start before the answer.
-    const QString askedId = jobIds->value(loader->jobRow);
-    const bool askedRunning = jobStatus(loader->jobRow).contains(JobActive);
+    const QString askedId = jobIds->value(jobRun->row());
+    const bool askedRunning = jobStatus(jobRun->row()).contains(JobActive);
     if (showMessageBox(this, QuestionBox, CancelTitle,
                        QStringLiteral("Are you sure you want to cancel the currently running "
                                       "job? All current progress will be lost."),
                        QMessageBox::Yes, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    const int row = loader->jobRow;
+    const int row = jobRun->row();
     const bool stillRunning = jobStatus(row).contains(JobActive) && jobIds->value(row) == askedId;
     if (askedRunning && !stillRunning) {
         showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
@@ -221,12 +222,12 @@ void Morvantix::cancelAllClick()
             setStoredState(this, row, JobCanceled);
         }
     }
-    if (FFLoader::isRunning(loader->encodeProcess) && jobStatus(loader->jobRow).contains(JobActive)) {
-        setJobStatus(loader->jobRow, JobCanceled);
-        setStoredState(this, loader->jobRow, JobCanceled);
+    if (FFLoader::isRunning(loader->encodeProcess) && jobStatus(jobRun->row()).contains(JobActive)) {
+        setJobStatus(jobRun->row(), JobCanceled);
+        setStoredState(this, jobRun->row(), JobCanceled);
         closeRunningJobProcesses();
     }
-    if (!jobStatus(loader->jobRow).contains(JobPaused)) {
+    if (!jobStatus(jobRun->row()).contains(JobPaused)) {
         ui->ProgressBarLabel->clear();
         ui->progressBar->setValue(0);
         userLog(QStringLiteral("All jobs in the queue have been canceled."));
@@ -238,18 +239,18 @@ void Morvantix::cancelAllClick()
 
 void Morvantix::repointRunningRow()
 {
-    if (loader->jobRow == 0)
+    if (jobRun->row() == 0)
         return;
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
         if (isBusyStatus(jobStatus(row)))
-            loader->jobRow = row;
+            jobRun->setRow(row);
     }
 }
 
 void Morvantix::removeJob()
 {
     const int row = jobMenuRow;
-    if ((row == loader->jobRow || isBusyStatus(jobStatus(row)))
+    if ((row == jobRun->row() || isBusyStatus(jobStatus(row)))
         && FFLoader::isRunning(loader->encodeProcess)) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("Please cancel the current job before removing it from the "

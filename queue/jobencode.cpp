@@ -8,7 +8,7 @@
 #include "ffloader.h"
 #include "installcheck.h"
 #include "jobmodel.h"
-#include "jobtimes.h"
+#include "jobrun.h"
 #include "logs.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -28,125 +28,170 @@ namespace {
 
 const QString Banner = QStringLiteral("#================================================#");
 
-} // namespace
-
-void Morvantix::startJobEncode()
+// What the steps of a job's encode start read of the running job.
+struct JobStart
 {
-    const int row = loader->jobRow;
-    const QString id = jobIds->value(row);
-    const QString input = jobInputs->value(row);
-    const QStringList videoArgs = argList(jobVideoArgs, row);
-    const QStringList audioArgs = argList(jobAudioArgs, row);
-    const QStringList vsArgs = argList(jobVsArgs, row);
-    const bool copyJob = isCopyJob(videoArgs);
-    const QString encoder = encoderProgram();
-    const QString frameServer = frameServerProgram();
-    encoderWatch(this).job = EncoderRunWatch::JobFacts();
-
-    // 1. The source must still be there.
-    if (!fileExists(input)) {
-        showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
-                       QStringLiteral("The source video \"%1\" of job %2 is missing. Morvantix "
-                                      "will close now; restore the file to run the job.")
-                           .arg(QDir::toNativeSeparators(input), id),
-                       QMessageBox::Ok);
-        endApplication(1);
-        return;
+    explicit JobStart(const Morvantix &w)
+        : row(w.jobRun->row())
+        , id(w.jobIds->value(row))
+        , input(w.jobInputs->value(row))
+        , videoArgs(argList(w.jobVideoArgs, row))
+        , audioArgs(argList(w.jobAudioArgs, row))
+        , vsArgs(argList(w.jobVsArgs, row))
+        , copyJob(isCopyJob(videoArgs))
+    {
     }
+    const int row;
+    const QString id;
+    const QString input;
+    const QStringList videoArgs;
+    const QStringList audioArgs;
+    const QStringList vsArgs;
+    const bool copyJob;
+};
 
-    // 2. The installation.
+// 1. The source must still be there; without it the program ends.
+bool sourcePresent(Morvantix &w, const JobStart &job)
+{
+    if (fileExists(job.input))
+        return true;
+    showMessageBox(&w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("The source video \"%1\" of job %2 is missing. Morvantix "
+                                  "will close now; restore the file to run the job.")
+                       .arg(QDir::toNativeSeparators(job.input), job.id),
+                   QMessageBox::Ok);
+    w.endApplication(1);
+    return false;
+}
+
+// 2. The installation; a file missing from it ends the program.
+bool installationComplete(Morvantix &w, const JobStart &job)
+{
     const QString missing = findMissingDependency();
-    if (!missing.isEmpty()) {
-        const int answer = showMessageBox(
-            this, CriticalBox, QStringLiteral("Morvantix error"),
-            QStringLiteral("Required dependency \"%1\" is missing in the Morvantix installation "
-                           "folder. A clean reinstall should fix this.")
-                .arg(missing),
-            QMessageBox::Ok, QMessageBox::Help);
-        if (answer == QMessageBox::Help)
-            answerFailureBox(answer, id);
-        endApplication(1);
-        return;
-    }
+    if (missing.isEmpty())
+        return true;
+    const int answer = showMessageBox(
+        &w, CriticalBox, QStringLiteral("Morvantix error"),
+        QStringLiteral("Required dependency \"%1\" is missing in the Morvantix installation "
+                       "folder. A clean reinstall should fix this.")
+            .arg(missing),
+        QMessageBox::Ok, QMessageBox::Help);
+    if (answer == QMessageBox::Help)
+        answerFailureBox(answer, job.id);
+    w.endApplication(1);
+    return false;
+}
 
-    // 3.
-    if (!taskbar)
-        taskbar = TaskbarProgress::create(winId());
-    if (taskbar)
-        taskbar->setState(TaskbarProgress::Indeterminate);
+// 3. The taskbar button is busy until the first progress line.
+void showTaskbarBusy(Morvantix &w)
+{
+    if (!w.taskbar)
+        w.taskbar = TaskbarProgress::create(w.winId());
+    if (w.taskbar)
+        w.taskbar->setState(TaskbarProgress::Indeterminate);
+}
 
-    // 4.
-    userLog(QStringLiteral("Starting video encoding/muxing for job: %1").arg(id));
-
-    // 5. A job run again starts a new process log.
+// 5. A job run again starts a new process log.
+void beginProcessLog(Morvantix &w, const QString &id)
+{
     const QString logPath = jobProcessLogPath(id);
     if (QFile::exists(logPath))
         QFile::remove(logPath);
-    processLogFile->setFileName(logPath);
+    w.processLogFile->setFileName(logPath);
+}
 
-    // 6.
-    resetErrorFlags();
-    clearErrorHits();
-
-    // 7. The old output and temporary video go, so that every pass is
-    // judged by what this run writes; but never a file the job reads, and
-    // an old output that stays fails the job here.
-    if (const QString problem = clearJobOutputs(this, row); !problem.isEmpty()) {
-        failJobStart(this, row, problem);
-        encodeFinished();
-        return;
-    }
-
-    // 8. Frames were extracted: the live preview opens.
-    if (QDir(previewFolder()).exists() && previewDialog)
-        showBeside(previewDialog, this);
-
-    // 9. The job folder; and the temporary folder, where the tools write the
-    // source index, the pass statistics and the temporary video (a folder
-    // that a fresh user profile may not have yet).
+// 9. The job folder; and the temporary folder, where the tools write the
+// source index, the pass statistics and the temporary video (a folder that
+// a fresh user profile may not have yet).
+void makeJobFolders(const QString &id)
+{
     const QString jobFolder = jobFolderPath(id);
     if (!QDir(jobFolder).exists())
         QDir().mkpath(jobFolder);
     QDir().mkpath(platform::tempFolder());
+}
 
-    // 10. The process log header.
-    processLog(Banner);
-    processLog(QStringLiteral("Morvantix process logs for job %1").arg(id));
-    if (!copyJob) {
-        processLog(QStringLiteral("Video encoding arguments: %1 %2 | %3 %4")
-                       .arg(frameServer, vsArgs.join(QLatin1Char(' ')), encoder,
-                            videoArgs.join(QLatin1Char(' '))));
-        processLog(QStringLiteral("Audio encoding arguments: %1 %2")
-                       .arg(encoder, audioArgs.join(QLatin1Char(' '))));
+// 10. The process log header.
+void writeProcessLogHeader(Morvantix &w, const JobStart &job)
+{
+    const QString encoder = encoderProgram();
+    w.processLog(Banner);
+    w.processLog(QStringLiteral("Morvantix process logs for job %1").arg(job.id));
+    if (!job.copyJob) {
+        w.processLog(QStringLiteral("Video encoding arguments: %1 %2 | %3 %4")
+                         .arg(frameServerProgram(), job.vsArgs.join(QLatin1Char(' ')), encoder,
+                              job.videoArgs.join(QLatin1Char(' '))));
+        w.processLog(QStringLiteral("Audio encoding arguments: %1 %2")
+                         .arg(encoder, job.audioArgs.join(QLatin1Char(' '))));
     } else {
-        processLog(QStringLiteral("Video encoding arguments: %1 %2")
-                       .arg(encoder, videoArgs.join(QLatin1Char(' '))));
+        w.processLog(QStringLiteral("Video encoding arguments: %1 %2")
+                         .arg(encoder, job.videoArgs.join(QLatin1Char(' '))));
     }
-    processLog(Banner + QLatin1Char('\n'));
+    w.processLog(Banner + QLatin1Char('\n'));
+}
 
-    // 11. The run.
-    if (QFile::exists(jobScriptPath(id))) {
-        loader->startEncode(videoArgs, vsArgs, encoder, frameServer, false, jobTiming(row));
-        encoderWatch(this).watch(loader);
-    } else if (copyJob) {
-        loader->startEncode(videoArgs, QStringList(), encoder, QString(), false, jobTiming(row));
-        encoderWatch(this).watch(loader);
-    } else {
-        showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
-                       QStringLiteral("Could not find VapourSynth script for job id: %1\nExiting job.")
-                           .arg(id),
-                       QMessageBox::Ok);
-        setJobStatus(row, JobFailed);
-        userLog(QStringLiteral("Error: could not find VapourSynth script for job %1").arg(id), false,
-                true);
+// 11. The video run: vspipe renders the script into ffmpeg, or ffmpeg runs
+// alone for a job that copies its video. False when the script of a job that
+// re-encodes is missing: the job has failed, with its box and red line.
+bool startVideoRun(Morvantix &w, const JobStart &job)
+{
+    if (QFile::exists(jobScriptPath(job.id))) {
+        w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs, job.vsArgs);
+        return true;
+    }
+    if (job.copyJob) {
+        w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs, QStringList());
+        return true;
+    }
+    showMessageBox(&w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("Could not find VapourSynth script for job id: %1\nExiting job.")
+                       .arg(job.id),
+                   QMessageBox::Ok);
+    w.setJobStatus(job.row, JobFailed);
+    w.userLog(QStringLiteral("Error: could not find VapourSynth script for job %1").arg(job.id),
+              false, true);
+    return false;
+}
+
+// 12. Busy until the first progress line.
+void showBusy(Morvantix &w, const JobStart &job)
+{
+    if (job.copyJob)
+        return;
+    w.ui->ProgressBarLabel->setText(
+        QStringLiteral("Initializing components... (this may take some time)"));
+    w.ui->progressBar->setMaximum(0);
+}
+
+} // namespace
+
+void Morvantix::startJobEncode()
+{
+    const JobStart job(*this);
+    jobRun->beginEncode(JobRun::planOf(job.videoArgs, job.audioArgs));
+    if (!sourcePresent(*this, job) || !installationComplete(*this, job))
+        return;
+    showTaskbarBusy(*this);
+    userLog(QStringLiteral("Starting video encoding/muxing for job: %1").arg(job.id));
+    beginProcessLog(*this, job.id);
+    resetErrorFlags();
+    clearErrorHits();
+    // 7. The old output and temporary video go, so that every pass is judged
+    // by what this run writes; but never a file the job reads, and an old
+    // output that stays fails the job here.
+    if (const QString problem = clearJobOutputs(this, job.row); !problem.isEmpty()) {
+        failJobStart(this, job.row, problem);
         encodeFinished();
         return;
     }
-
-    // 12. Busy until the first progress line.
-    if (!copyJob) {
-        ui->ProgressBarLabel->setText(
-            QStringLiteral("Initializing components... (this may take some time)"));
-        ui->progressBar->setMaximum(0);
+    // 8. Frames were extracted: the live preview opens.
+    if (jobRun->framesExtracted() && previewDialog)
+        showBeside(previewDialog, this);
+    makeJobFolders(job.id);
+    writeProcessLogHeader(*this, job);
+    if (!startVideoRun(*this, job)) {
+        encodeFinished();
+        return;
     }
+    showBusy(*this, job);
 }

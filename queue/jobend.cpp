@@ -5,6 +5,7 @@
 #include "ffloader.h"
 #include "jobmodel.h"
 #include "jobpaths.h"
+#include "jobrun.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
 #include "messagebox.h"
@@ -23,61 +24,56 @@
 
 using namespace queuerun;
 
-void Morvantix::endJobAndStartNext()
-{
-    const int row = loader->jobRow;
-    const QString id = jobIds->value(row);
-    // A queue that ends because its last job was cancelled is not followed
-    // by closing the program, signing out or shutting down.
-    const bool endedByItself = !jobStatus(row).contains(JobCanceled);
+namespace {
 
-    for (QLabel *label : {ui->JobStartValueLabel, ui->JobStatusValueLabel, ui->JobIDValueLabel}) {
-        colorValueLabel(label);
+// The ended job's traces: the current-job labels, its temporary video, the
+// taskbar progress and the preview frames.
+void clearEndedJob(Morvantix &w, const QString &id)
+{
+    for (QLabel *label :
+         {w.ui->JobStartValueLabel, w.ui->JobStatusValueLabel, w.ui->JobIDValueLabel}) {
+        w.colorValueLabel(label);
         label->setText(QStringLiteral("?"));
     }
 
     QFile::remove(jobFilePath(JobFile::TempVideo, id));
-    userLog(QStringLiteral("Deleting temp video file for job %1...").arg(id));
+    w.userLog(QStringLiteral("Deleting temp video file for job %1...").arg(id));
 
-    if (taskbar) {
-        taskbar->setState(TaskbarProgress::NoProgress);
-        delete taskbar;
-        taskbar = nullptr;
+    if (w.taskbar) {
+        w.taskbar->setState(TaskbarProgress::NoProgress);
+        delete w.taskbar;
+        w.taskbar = nullptr;
     }
 
     QDir(previewFolder()).removeRecursively();
-    userLog(QStringLiteral("Deleting extracted preview files for job %1...").arg(id));
+    w.userLog(QStringLiteral("Deleting extracted preview files for job %1...").arg(id));
+}
 
-    QTableWidget *table = ui->JobQueue;
-    int next = -1;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QString status = jobStatus(r);
-        if (status.contains(JobWaiting) && !status.contains(JobFailed)) {
-            next = r;
-            break;
-        }
+// The first row that waits to run, -1 when there is none.
+int nextWaitingRow(const Morvantix &w)
+{
+    for (int r = 0; r < w.ui->JobQueue->rowCount(); ++r) {
+        const QString status = w.jobStatus(r);
+        if (status.contains(JobWaiting) && !status.contains(JobFailed))
+            return r;
     }
+    return -1;
+}
 
-    if (next >= 0) {
-        if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, next))) {
-            newExtract();
-            userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(next)));
-        } else {
-            activateJob(next, false);
-            extracterComplete();
-        }
-        return;
-    }
+// No job is left: the run buttons go back, and the end-of-queue choice is
+// carried out. A queue that ends because its last job was cancelled is not
+// followed by closing the program, signing out or shutting down.
+void endQueue(Morvantix &w, bool endedByItself)
+{
+    w.ui->PauseBttn->setEnabled(false);
+    w.ui->CancelBttn->setEnabled(false);
+    w.ui->StartBttn->setEnabled(true);
 
-    ui->PauseBttn->setEnabled(false);
-    ui->CancelBttn->setEnabled(false);
-    ui->StartBttn->setEnabled(true);
-
-    const int action = ui->WhenEncCompleteDD->currentIndex();
+    const int action = w.ui->WhenEncCompleteDD->currentIndex();
     if (action == 0) {
-        if (table->rowCount() > 0) {
-            userLog(QStringLiteral("All jobs in the queue are completed."));
-            showMessageBox(this, InformationBox, QStringLiteral("Done processing jobs"),
+        if (w.ui->JobQueue->rowCount() > 0) {
+            w.userLog(QStringLiteral("All jobs in the queue are completed."));
+            showMessageBox(&w, InformationBox, QStringLiteral("Done processing jobs"),
                            QStringLiteral("No more jobs to process."), QMessageBox::Ok);
         }
         return;
@@ -85,8 +81,8 @@ void Morvantix::endJobAndStartNext()
     if (action < 1 || action > 3)
         return;
     if (!endedByItself) {
-        userLog(QStringLiteral("The job queue was canceled: skipping \"%1\".")
-                    .arg(ui->WhenEncCompleteDD->currentText()));
+        w.userLog(QStringLiteral("The job queue was canceled: skipping \"%1\".")
+                      .arg(w.ui->WhenEncCompleteDD->currentText()));
         return;
     }
     QCoreApplication::quit();
@@ -94,4 +90,28 @@ void Morvantix::endJobAndStartNext()
         platform::startDetached(platform::sessionCommand(platform::SessionAction::SignOut));
     else if (action == 3)
         platform::startDetached(platform::sessionCommand(platform::SessionAction::Shutdown));
+}
+
+} // namespace
+
+void Morvantix::endJobAndStartNext()
+{
+    const int row = jobRun->row();
+    const QString id = jobIds->value(row);
+    const bool endedByItself = !jobStatus(row).contains(JobCanceled);
+    jobRun->enter(JobRun::Phase::Ended);
+    clearEndedJob(*this, id);
+
+    const int next = nextWaitingRow(*this);
+    if (next < 0) {
+        endQueue(*this, endedByItself);
+        return;
+    }
+    if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, next))) {
+        newExtract();
+        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(next)));
+    } else {
+        activateJob(next, false);
+        extracterComplete();
+    }
 }

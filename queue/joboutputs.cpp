@@ -7,6 +7,7 @@
 #include "jobcreation.h"
 #include "jobmodel.h"
 #include "jobpaths.h"
+#include "jobrun.h"
 #include "jobtimes.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -62,7 +63,7 @@ bool removeOld(const QString &path)
 
 QString clearJobOutputs(Morvantix *window, int row)
 {
-    EncoderRunWatch::JobFacts &facts = encoderWatch(window).job;
+    JobRun::Facts &facts = window->jobRun->facts();
     facts.ownsOutput = false;
     const QString id = window->jobIds->value(row);
     const QString output = window->jobOutputs->value(row);
@@ -92,7 +93,7 @@ QString clearJobOutputs(Morvantix *window, int row)
 void failJobStart(Morvantix *window, int row, const QString &reason)
 {
     const QString id = window->jobIds->value(row);
-    encoderWatch(window).job.startFailure = reason;
+    window->jobRun->facts().startFailure = reason;
     window->processLog(QStringLiteral("The job could not be started: ") + reason);
     window->userLog(QStringLiteral("Error: Job %1 failed. ").arg(id) + reason, false, true);
     window->setJobStatus(row, JobFailed);
@@ -104,7 +105,7 @@ void failJobStart(Morvantix *window, int row, const QString &reason)
 void removeIncompleteOutput(Morvantix *window, int row)
 {
     const QString output = window->jobOutputs->value(row);
-    if (!encoderWatch(window).job.ownsOutput || !QFileInfo::exists(output))
+    if (!window->jobRun->facts().ownsOutput || !QFileInfo::exists(output))
         return;
     if (QFile::remove(output))
         window->userLog(QStringLiteral("Removed the incomplete output file of job %1.")
@@ -116,7 +117,7 @@ QString finishedOutputProblem(Morvantix *window, int row)
     OutputExpectation expected;
     expected.duration = jobDuration(row);
     expected.frameRate = jobFrameRate(row).trimmed().toDouble();
-    expected.reportedFrames = encoderWatch(window).job.videoFrames;
+    expected.reportedFrames = window->jobRun->facts().videoFrames;
     const QString problem =
         checkFinishedOutput(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
                             window->jobOutputs->value(row), window->jobInputs->value(row), expected);
@@ -150,7 +151,7 @@ void abandonRunningJob(Morvantix *window)
     FFLoader *loader = window->loader;
     loader->blockSignals(true);
     loader->endAllRuns();
-    const int row = loader->jobRow;
+    const int row = window->jobRun->row();
     const QString status = window->jobStatus(row);
     if (status.contains(JobActive) || status.contains(JobPaused)) {
         const QString id = window->jobIds->value(row);

@@ -6,6 +6,7 @@
 #include "errorscan.h"
 #include "ffloader.h"
 #include "jobmodel.h"
+#include "jobrun.h"
 #include "jobtimes.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -14,7 +15,6 @@
 #include "taskbar.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,98 +22,136 @@
 
 using namespace queuerun;
 
+namespace {
+
+// A Vulkan memory or queue failure of the GPU filters stops both tools at
+// once; the end of the run reports it.
+bool stopOnVulkanFailure(Morvantix &w)
+{
+    if (!vulkanAllocFailed() && !vulkanQueueSubmitFailed())
+        return false;
+    w.loader->killProcess(w.loader->encodeProcess);
+    w.loader->killProcess(w.loader->vspipeProcess);
+    return true;
+}
+
+QString jobPiece(const Morvantix &w, int row)
+{
+    return QStringLiteral("Job %1/%2").arg(row + 1).arg(w.ui->JobQueue->rowCount());
+}
+
+// The label of the muxing pass.
+QString muxingPassLabel(const Morvantix &w, int row, const QString &percentString)
+{
+    QString label;
+    if (w.ui->JobsCB->isChecked())
+        label += jobPiece(w, row) + QStringLiteral(" - ");
+    label += QStringLiteral("Audio and/or Subtitle encoding");
+    if (w.ui->PercentageCB->isChecked())
+        label += QStringLiteral(" - ") + percentString;
+    return label;
+}
+
+// The label of a video run, by the display preferences.
+QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
+                      const QString &percentString)
+{
+    const bool fps = w.ui->FPSCB->isChecked();
+    const bool bitrate = w.ui->BitrateCB->isChecked();
+    const bool timeLeft = w.ui->TimeLeftCB->isChecked();
+    const bool elapsed = w.ui->TimeElapsedCB->isChecked();
+    const bool percentage = w.ui->PercentageCB->isChecked();
+    QString label;
+    if (w.ui->JobsCB->isChecked()) {
+        label += jobPiece(w, row);
+        if (const int pass = w.jobRun->passNumber())
+            label += QStringLiteral(" (pass %1/2)").arg(pass);
+        if (fps || bitrate || timeLeft || elapsed || percentage)
+            label += QStringLiteral(" - ");
+    }
+    if (fps)
+        label += QStringLiteral("FPS: ") + progressFps();
+    if (bitrate) {
+        if (fps)
+            label += QStringLiteral(", ");
+        label += QStringLiteral("Bitrate: %1kbits/s").arg(progressBitrate());
+    }
+    if (timeLeft) {
+        if (bitrate || fps)
+            label += QStringLiteral(", ");
+        const QTime left = progressTimeLeft();
+        label += QStringLiteral("Time left: ")
+            + (left.isValid() ? timeText(left) : QStringLiteral("> day"));
+    }
+    if (knownDuration) {
+        if (elapsed) {
+            if (timeLeft || bitrate || fps)
+                label += QStringLiteral(", ");
+            const QTime spent = progressElapsed();
+            label += QStringLiteral("Time elapsed: ")
+                + (spent.isValid() ? timeText(spent) : QStringLiteral("> day"));
+        }
+        if (percentage) {
+            if (fps || bitrate || timeLeft || elapsed)
+                label += QStringLiteral(" - ");
+            label += percentString;
+        }
+    }
+    return label;
+}
+
+// The extracted frame of the current second, when the job's frames were
+// extracted.
+void showPreviewFrame(Morvantix &w)
+{
+    if (w.previewDialog && w.jobRun->framesExtracted()) {
+        const QTime position = progressPosition();
+        const int second = position.isValid() ? QTime(0, 0).secsTo(position) : 0;
+        w.previewDialog->setPreviewImage(previewFrame(second));
+        w.previewDialog->setPreviewScaled(false);
+    }
+}
+
+// The taskbar button, the "Progress" cell and the bar follow the percent.
+void showPercent(Morvantix &w, int row, double percent, const QString &percentString)
+{
+    if (w.taskbar) {
+        if (!w.jobStatus(row).contains(JobPaused))
+            w.taskbar->setState(TaskbarProgress::Normal);
+        w.taskbar->setValue(quint64(percent), 100);
+    }
+    setProgressCell(&w, row, percentString);
+    w.ui->progressBar->setValue(int(percent));
+    w.ui->progressBar->update();
+}
+
+} // namespace
+
 void Morvantix::updateProgress()
 {
     ui->progressBar->setMaximum(100);
-    if (vulkanAllocFailed() || vulkanQueueSubmitFailed()) {
-        loader->killProcess(loader->encodeProcess);
-        loader->killProcess(loader->vspipeProcess);
+    if (stopOnVulkanFailure(*this))
         return;
-    }
 
-    const int row = loader->jobRow;
+    const int row = jobRun->row();
     const bool knownDuration = jobDuration(row).isValid();
     const double percent = progressPercent();
     const QString percentString = percentText(percent) + QLatin1Char('%');
-    const QString jobPiece =
-        QStringLiteral("Job %1/%2").arg(row + 1).arg(ui->JobQueue->rowCount());
     QString label;
-
-    if (audioPassStarted) {
-        if (ui->JobsCB->isChecked())
-            label += jobPiece + QStringLiteral(" - ");
-        label += QStringLiteral("Audio and/or Subtitle encoding");
-        if (ui->PercentageCB->isChecked())
-            label += QStringLiteral(" - ") + percentString;
+    if (jobRun->phase() == JobRun::Phase::MuxingPass) {
+        label = muxingPassLabel(*this, row, percentString);
     } else {
-        const bool fps = ui->FPSCB->isChecked();
-        const bool bitrate = ui->BitrateCB->isChecked();
-        const bool timeLeft = ui->TimeLeftCB->isChecked();
-        const bool elapsed = ui->TimeElapsedCB->isChecked();
-        const bool percentage = ui->PercentageCB->isChecked();
-        if (ui->JobsCB->isChecked()) {
-            const QString args = argList(jobVideoArgs, row).join(QLatin1Char(' '));
-            label += jobPiece;
-            if (args.contains(QStringLiteral("pass 1")) || args.contains(QStringLiteral("pass=1")))
-                label += QStringLiteral(" (pass 1/2)");
-            else if (args.contains(QStringLiteral("pass 2"))
-                     || args.contains(QStringLiteral("pass=2")))
-                label += QStringLiteral(" (pass 2/2)");
-            if (fps || bitrate || timeLeft || elapsed || percentage)
-                label += QStringLiteral(" - ");
-        }
-        if (fps)
-            label += QStringLiteral("FPS: ") + progressFps();
-        if (bitrate) {
-            if (fps)
-                label += QStringLiteral(", ");
-            label += QStringLiteral("Bitrate: %1kbits/s").arg(progressBitrate());
-        }
-        if (timeLeft) {
-            if (bitrate || fps)
-                label += QStringLiteral(", ");
-            const QTime left = progressTimeLeft();
-            label += QStringLiteral("Time left: ")
-                + (left.isValid() ? timeText(left) : QStringLiteral("> day"));
-        }
-        if (knownDuration) {
-            if (elapsed) {
-                if (timeLeft || bitrate || fps)
-                    label += QStringLiteral(", ");
-                const QTime spent = progressElapsed();
-                label += QStringLiteral("Time elapsed: ")
-                    + (spent.isValid() ? timeText(spent) : QStringLiteral("> day"));
-            }
-            if (percentage) {
-                if (fps || bitrate || timeLeft || elapsed)
-                    label += QStringLiteral(" - ");
-                label += percentString;
-            }
-        }
-        if (previewDialog && QDir(previewFolder()).exists()) {
-            const QTime position = progressPosition();
-            const int second = position.isValid() ? QTime(0, 0).secsTo(position) : 0;
-            previewDialog->setPreviewImage(previewFrame(second));
-            previewDialog->setPreviewScaled(false);
-        }
+        label = videoRunLabel(*this, row, knownDuration, percentString);
+        showPreviewFrame(*this);
     }
-
-    if (knownDuration) {
-        if (taskbar) {
-            if (!jobStatus(row).contains(JobPaused))
-                taskbar->setState(TaskbarProgress::Normal);
-            taskbar->setValue(quint64(percent), 100);
-        }
-        setProgressCell(this, row, percentString);
-        ui->progressBar->setValue(int(percent));
-        ui->progressBar->update();
-    }
+    if (knownDuration)
+        showPercent(*this, row, percent, percentString);
     ui->ProgressBarLabel->setText(label);
 }
 
 void Morvantix::pauseClick()
 {
-    const int row = loader->jobRow;
+    const int row = jobRun->row();
     if (ui->PauseBttn->text().contains(QStringLiteral("Pause"))) {
         ui->PauseBttn->setText(QStringLiteral("Resume"));
         setJobStatus(row, JobPaused);

@@ -78,13 +78,6 @@ void setProgressCell(Morvantix *window, int row, const QString &text)
     table->setItem(row, 2, item);
 }
 
-EncoderRunWatch &encoderWatch(Morvantix *window)
-{
-    if (!window->runWatch)
-        window->runWatch = new EncoderRunWatch(window);
-    return *window->runWatch;
-}
-
 void answerFailureBox(int answer, const QString &jobId)
 {
     if (answer == QMessageBox::Help)

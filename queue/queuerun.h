@@ -40,9 +40,6 @@ QStringList argList(const QVariantList &lists, int row);
 // The "Progress" cell of a row.
 void setProgressCell(Morvantix *window, int row, const QString &text);
 
-// The window's watch of its encoder runs, made at its first use.
-EncoderRunWatch &encoderWatch(Morvantix *window);
-
 // "Morvantix error" boxes of a failed job: Help opens the support page, Open
 // the job's folder.
 void answerFailureBox(int answer, const QString &jobId);
@@ -93,15 +90,6 @@ public:
     QString failure() const { return m_failure; }
     // The frames that the encoder of the last judged run reported.
     qint64 reportedFrames() const { return m_reportedFrames; }
-
-    // What belongs to the running job across its runs; reset at its start.
-    struct JobFacts
-    {
-        bool ownsOutput = false; // a file at the output path was written by this job's run
-        QString startFailure;    // the job failed before its tools started, already reported
-        qint64 videoFrames = 0;  // frames the encoder reported for the video
-    };
-    JobFacts job;
 
 private:
     void feederEnded(int exitCode, QProcess::ExitStatus status);

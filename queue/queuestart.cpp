@@ -5,6 +5,7 @@
 
 #include "ffloader.h"
 #include "jobmodel.h"
+#include "jobrun.h"
 #include "jobtimes.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -25,7 +26,7 @@ using namespace queuerun;
 
 void Morvantix::activateJob(int row, bool reminderFullStop)
 {
-    loader->jobRow = row;
+    jobRun->setRow(row);
     setJobStatus(row, JobActive);
     if (ui->AutoDelSourceCB->isChecked()) {
         userLog(QStringLiteral("WARNING: Auto delete source is enabled in preferences. Disable it "
@@ -50,7 +51,8 @@ void Morvantix::activateJob(int row, bool reminderFullStop)
 
 void Morvantix::start()
 {
-    audioPassStarted = false;
+    // No job of an earlier run is in a phase any more.
+    jobRun->enter(JobRun::Phase::Ended);
     QTableWidget *table = ui->JobQueue;
     if (table->rowCount() > 0)
         userLog(QStringLiteral("Attempting to start the job queue..."));
@@ -71,7 +73,7 @@ void Morvantix::start()
     ui->StartBttn->setEnabled(false);
     if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, row))) {
         newExtract();
-        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(loader->jobRow)));
+        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(jobRun->row())));
     } else {
         activateJob(row);
         extracterComplete();
@@ -89,7 +91,7 @@ void Morvantix::newExtract()
     }
     if (row < 0)
         return;
-    loader->jobRow = row;
+    jobRun->setRow(row);
 
     delete taskbar;
     taskbar = TaskbarProgress::create(winId());
@@ -100,13 +102,14 @@ void Morvantix::newExtract()
     const QStringList arguments = previewExtractionArgs(
         jobInputs->value(row),
         platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview\\%d.jpg")));
+    jobRun->enter(JobRun::Phase::PreviewFrames);
     loader->startEncode(arguments, QStringList(), encoderProgram(), QString(), true, jobTiming(row));
     activateJob(row);
 }
 
 void Morvantix::extracterInfo()
 {
-    const int row = loader->jobRow;
+    const int row = jobRun->row();
     const bool known = jobDuration(row).isValid();
     const double percent = progressPercent();
     if (known) {
@@ -129,7 +132,7 @@ void Morvantix::extracterComplete()
     ui->progressBar->setMaximum(100);
     ui->progressBar->setValue(0);
     ui->ProgressBarLabel->setText(QString());
-    if (jobStatus(loader->jobRow).contains(JobCanceled))
+    if (jobStatus(jobRun->row()).contains(JobCanceled))
         endJobAndStartNext();
     else
         startJobEncode();

@@ -3,6 +3,7 @@
 // temporary folder, and the HDR10+ dynamic-metadata file chosen by the user.
 #include "errorscan.h"
 #include "ffloader.h"
+#include "jobrun.h"
 #include "logs.h"
 #include "mainwindow.h"
 #include "mainwindowui.h"
@@ -74,11 +75,12 @@ void Morvantix::rpu()
     // The file of this run, remembered with what was there before it, so
     // that the end of the run judges this file even when the source line
     // has changed meanwhile, and an older file is not taken for a new one.
-    rpuExtractPath = rpuFilePath(source);
-    fileStamp(rpuExtractPath, &rpuPreviousSize, &rpuPreviousModified);
+    JobRun::RpuExtraction &extraction = jobRun->rpu;
+    extraction.path = rpuFilePath(source);
+    fileStamp(extraction.path, &extraction.previousSize, &extraction.previousModified);
 
     const QStringList doviArgs{QStringLiteral("extract-rpu"), QStringLiteral("-"),
-                               QStringLiteral("-o"), rpuExtractPath};
+                               QStringLiteral("-o"), extraction.path};
     const QStringList ffmpegArgs{QStringLiteral("-hide_banner"), QStringLiteral("-i"), source,
                                  QStringLiteral("-bsf:v"), QStringLiteral("hevc_mp4toannexb"),
                                  QStringLiteral("-c:v"), QStringLiteral("copy"),
@@ -104,11 +106,13 @@ void Morvantix::extractRPUFinished()
                        QMessageBox::Ok);
         return;
     }
+    const JobRun::RpuExtraction &extraction = jobRun->rpu;
     qint64 size = -1;
     qint64 modified = -1;
-    fileStamp(rpuExtractPath, &size, &modified);
+    fileStamp(extraction.path, &size, &modified);
     const bool written = size > 0
-        && (rpuPreviousSize < 0 || size != rpuPreviousSize || modified != rpuPreviousModified);
+        && (extraction.previousSize < 0 || size != extraction.previousSize
+            || modified != extraction.previousModified);
     if (!written) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("Unknown error occured while extracting RPU file."),
@@ -117,7 +121,7 @@ void Morvantix::extractRPUFinished()
     }
     showMessageBox(this, InformationBox, QStringLiteral("Extract complete"),
                    QStringLiteral("RPU file extracted successfully."), QMessageBox::Ok);
-    ui->RpuTxtBox->setText(rpuExtractPath);
+    ui->RpuTxtBox->setText(extraction.path);
 }
 
 void Morvantix::hdrMeta()

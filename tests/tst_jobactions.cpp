@@ -4,6 +4,7 @@
 #include "jobqueuefixture.h"
 
 #include "argtemplates.h"
+#include "jobrun.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -37,7 +38,7 @@ private:
         feeder = longRun();
         w->loader->encodeProcess = encoder;
         w->loader->vspipeProcess = feeder;
-        w->loader->jobRow = row;
+        w->jobRun->setRow(row);
     }
     QStringList storedStates() const
     {
@@ -290,7 +291,7 @@ private slots:
         if (runningRow >= 0 && runningRow < statuses.size())
             runJob(runningRow);
         else if (runningRow >= 0)
-            w->loader->jobRow = runningRow;
+            w->jobRun->setRow(runningRow);
         w->ui->ProgressBarLabel->setText(QStringLiteral("Job 2/4 - 20%"));
         w->ui->progressBar->setValue(20);
         answer(QMessageBox::Yes);
@@ -355,6 +356,7 @@ private slots:
         w->jobMenuRow = 0;
         QVERIFY(call("removeJob"));
         QCOMPARE(w->loader->jobRow, 1);
+        QCOMPARE(w->jobRun->row(), 1);
         QCOMPARE(w->jobIds->at(w->loader->jobRow), ids[2]);
         QCOMPARE(jobFrameRate(w->loader->jobRow), QStringLiteral("25"));
         QVERIFY(!QFileInfo::exists(jobFolderPath(ids[0])));
@@ -366,7 +368,7 @@ private slots:
     void finishedJobOnTheWorkersRowCanGo()
     {
         addJobs(*w, home->path(), {JobFinished});
-        w->loader->jobRow = 0;
+        w->jobRun->setRow(0);
         w->jobMenuRow = 0;
         QVERIFY(call("removeJob"));
         QCOMPARE(w->jobCount(), 0);
@@ -381,6 +383,7 @@ private slots:
         QVERIFY(call("clearFinished"));
         QCOMPARE(*w->jobIds, QStringList({ids[1], ids[3]}));
         QCOMPARE(w->loader->jobRow, 1);
+        QCOMPARE(w->jobRun->row(), 1);
         QVERIFY(hooks->boxes().isEmpty());
         QCOMPARE(outOfStep(*w), QString());
         for (int i : {0, 2, 4})

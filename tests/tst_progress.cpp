@@ -5,6 +5,7 @@
 #include "queuerunfixture.h"
 
 #include "errorscan.h"
+#include "jobrun.h"
 #include "preview.h"
 #include "progressparser.h"
 #include "taskbar.h"
@@ -95,7 +96,7 @@ private slots:
     {
         QTest::addColumn<int>("display");
         QTest::addColumn<QString>("videoArgs");
-        QTest::addColumn<bool>("muxingPass");
+        QTest::addColumn<JobRun::Phase>("phase");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("rows");
         QTest::addColumn<double>("percent");
@@ -104,42 +105,49 @@ private slots:
         QTest::addColumn<QString>("expected");
         const int all = Jobs | Fps | Bitrate | TimeLeft | Elapsed | Percent;
         const QString onePass = "-y -i - -c:v libx264 out.mkv";
+        const JobRun::Phase video = JobRun::Phase::VideoPass;
+        const JobRun::Phase second = JobRun::Phase::SecondPass;
+        const JobRun::Phase muxing = JobRun::Phase::MuxingPass;
         QTest::newRow("second pass, everything")
-            << all << "-y -i - -pass 2 temp.mkv" << false << 0 << 3 << 20.0 << true << true
+            << all << "-y -i - -pass 2 temp.mkv" << second << 0 << 3 << 20.0 << true << true
             << "Job 1/3 (pass 2/2) - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40, "
                "Time elapsed: 00:03:10 - 20%";
         QTest::newRow("one pass, percentage only")
-            << int(Percent) << onePass << false << 0 << 3 << 20.0 << true << true << "20%";
+            << int(Percent) << onePass << video << 0 << 3 << 20.0 << true << true << "20%";
         QTest::newRow("muxing pass, jobs and percentage")
-            << (Jobs | Percent) << onePass << true << 0 << 3 << 55.5 << true << true
+            << (Jobs | Percent) << onePass << muxing << 0 << 3 << 55.5 << true << true
             << "Job 1/3 - Audio and/or Subtitle encoding - 55.5%";
-        QTest::newRow("muxing pass, nothing") << 0 << onePass << true << 0 << 1 << 55.5 << true
+        QTest::newRow("muxing pass, nothing") << 0 << onePass << muxing << 0 << 1 << 55.5 << true
                                               << true << "Audio and/or Subtitle encoding";
-        QTest::newRow("nothing") << 0 << onePass << false << 0 << 1 << 37.5 << true << true << "";
+        QTest::newRow("nothing") << 0 << onePass << video << 0 << 1 << 37.5 << true << true << "";
         QTest::newRow("jobs alone, first pass")
-            << int(Jobs) << "-y -i - -pass 1 -f NULL nul" << false << 1 << 5 << 10.0 << true
+            << int(Jobs) << "-y -i - -pass 1 -f NULL nul" << video << 1 << 5 << 10.0 << true
             << true << "Job 2/5 (pass 1/2)";
         QTest::newRow("jobs and fps, x265 first pass")
             << (Jobs | Fps) << "-y -i - -x265-params pass=1:stats='/t/x265.log' -f NULL nul"
-            << false << 0 << 1 << 10.0 << true << true << "Job 1/1 (pass 1/2) - FPS: 24.5";
+            << video << 0 << 1 << 10.0 << true << true << "Job 1/1 (pass 1/2) - FPS: 24.5";
         QTest::newRow("one pass: no pass marker")
-            << (Jobs | Percent) << onePass << false << 0 << 2 << 100.0 << true << true
+            << (Jobs | Percent) << onePass << video << 0 << 2 << 100.0 << true << true
             << "Job 1/2 - 100%";
         QTest::newRow("bitrate without fps")
-            << (Bitrate | TimeLeft) << onePass << false << 0 << 1 << 20.0 << true << true
+            << (Bitrate | TimeLeft) << onePass << video << 0 << 1 << 20.0 << true << true
             << "Bitrate: 5120.3kbits/s, Time left: 00:12:40";
         QTest::newRow("times of a day or more")
-            << (TimeLeft | Elapsed) << onePass << false << 0 << 1 << 20.0 << true << false
+            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << false
             << "Time left: > day, Time elapsed: > day";
         QTest::newRow("unknown duration")
-            << all << onePass << false << 0 << 1 << 20.0 << false << true
+            << all << onePass << video << 0 << 1 << 20.0 << false << true
             << "Job 1/1 - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40";
+        // The pass is the one the run is in, whatever the file names say.
+        QTest::newRow("one pass, output named like a pass")
+            << int(Jobs) << "-y -i - -c:v libx264 /v/take pass 1.mkv" << video << 0 << 1 << 10.0
+            << true << true << "Job 1/1";
     }
     void label()
     {
         QFETCH(int, display);
         QFETCH(QString, videoArgs);
-        QFETCH(bool, muxingPass);
+        QFETCH(JobRun::Phase, phase);
         QFETCH(int, row);
         QFETCH(int, rows);
         QFETCH(double, percent);
@@ -148,9 +156,11 @@ private slots:
         QFETCH(QString, expected);
         Morvantix &w = *f.window;
         listJobs(w, rows, videoArgs.split(' '), knownDuration ? QTime(0, 0, 10) : QTime());
-        w.loader->jobRow = row;
+        // The run as the queue leaves it in that phase of the job's encode.
+        w.jobRun->setRow(row);
+        w.jobRun->beginEncode(JobRun::planOf(videoArgs.split(' '), {"-an"}));
+        w.jobRun->enter(phase);
         w.setJobStatus(row, JobActive);
-        w.audioPassStarted = muxingPass;
         w.taskbar = TaskbarProgress::create(w.winId());
         setDisplay(w, display);
         w.ui->progressBar->setMaximum(0);
@@ -179,7 +189,7 @@ private slots:
     {
         Morvantix &w = *f.window;
         listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
-        w.loader->jobRow = 0;
+        w.jobRun->setRow(0);
         w.setJobStatus(0, JobPaused);
         w.taskbar = TaskbarProgress::create(w.winId());
         w.taskbar->setState(TaskbarProgress::Paused);
@@ -196,8 +206,11 @@ private slots:
     {
         Morvantix &w = *f.window;
         listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
-        w.loader->jobRow = 0;
+        w.jobRun->setRow(0);
         w.setJobStatus(0, JobActive);
+        // The job's frames were extracted, and its video pass runs.
+        w.jobRun->enter(JobRun::Phase::PreviewFrames);
+        w.jobRun->enter(JobRun::Phase::VideoPass);
         const QString folder = platform::dataFolder() + "/Preview";
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeJpeg(folder + "/2.jpg"));
@@ -219,7 +232,7 @@ private slots:
     {
         Morvantix &w = *f.window;
         listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
-        w.loader->jobRow = 0;
+        w.jobRun->setRow(0);
         w.ui->ProgressBarLabel->setText("before");
         QProcess encoder;
         QProcess feeder;
@@ -256,7 +269,7 @@ private slots:
         QFETCH(QString, expected);
         Morvantix &w = *f.window;
         listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, knownDuration ? QTime(0, 0, 10) : QTime());
-        w.loader->jobRow = 0;
+        w.jobRun->setRow(0);
         w.setJobStatus(0, JobActive);
         w.ui->PercentageCB->setChecked(percentage);
         w.ui->progressBar->setValue(0);

@@ -1,0 +1,67 @@
+#include "jobrun.h"
+
+#include "argtemplates.h"
+#include "ffloader.h"
+#include "jobmodel.h"
+#include "jobtimes.h"
+
+JobRun::Plan JobRun::planOf(const QStringList &videoArgs, const QStringList &audioArgs)
+{
+    Plan plan;
+    plan.copiesVideo = isCopyJob(videoArgs);
+    // A first pass ends with the null output; its second pass follows.
+    const QStringList nullOutput = nullOutputOpt().split(QLatin1Char(' '));
+    plan.twoPasses = videoArgs.size() > nullOutput.size()
+        && videoArgs.mid(videoArgs.size() - nullOutput.size()) == nullOutput;
+    // A job with neither audio nor subtitles has no muxing pass: its video
+    // run writes the output itself.
+    plan.muxingPass = !plan.copiesVideo && !audioArgs.contains(QStringLiteral("-an"));
+    return plan;
+}
+
+JobRun::JobRun(FFLoader *loader, QObject *parent)
+    : QObject(parent)
+    , m_loader(loader)
+{
+}
+
+void JobRun::setRow(int row)
+{
+    m_row = row;
+    m_loader->jobRow = row;
+}
+
+void JobRun::enter(Phase phase)
+{
+    if (phase == Phase::PreviewFrames)
+        m_framesExtracted = true;
+    else if (phase == Phase::Ended)
+        m_framesExtracted = false;
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged(phase);
+}
+
+int JobRun::passNumber() const
+{
+    if (m_phase == Phase::SecondPass)
+        return 2;
+    return m_phase == Phase::VideoPass && m_plan.twoPasses ? 1 : 0;
+}
+
+void JobRun::beginEncode(const Plan &plan)
+{
+    m_plan = plan;
+    m_facts = Facts();
+}
+
+void JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
+                             const QStringList &vspipeArgs)
+{
+    enter(phase);
+    m_loader->startEncode(ffmpegArgs, vspipeArgs, queuerun::encoderProgram(),
+                          vspipeArgs.isEmpty() ? QString() : queuerun::frameServerProgram(), false,
+                          jobTiming(m_row));
+    m_watch.watch(m_loader);
+}

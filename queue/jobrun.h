@@ -1,0 +1,97 @@
+#pragma once
+// The queue run as one object: which job runs, in which phase of its encode,
+// and what belongs to that run (the watch of its encoder runs, the facts of
+// the job across its runs, the Dolby Vision RPU extraction). The window owns
+// one; the queue-run slots record each phase as it starts and read it back,
+// instead of guessing it from the argument lists or from the files on disk.
+#include "queuerun.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class FFLoader;
+
+class JobRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the running job is doing. VideoPass is its video run: a single
+    // pass, the first of two passes, or the one run of a job that copies its
+    // video stream. Ended: no job is in a run (before the first job, between
+    // two jobs and after the last).
+    enum class Phase { Ended, PreviewFrames, VideoPass, SecondPass, MuxingPass };
+    Q_ENUM(Phase)
+
+    // What a job's encode consists of, read once from its argument lists
+    // when its encode starts.
+    struct Plan
+    {
+        bool copiesVideo = false; // "Muxing": one ffmpeg run copies the video into the output
+        bool twoPasses = false;   // the video run is a first pass into the null output
+        bool muxingPass = false;  // the video goes to the temporary file, a muxing pass follows
+    };
+    static Plan planOf(const QStringList &videoArgs, const QStringList &audioArgs);
+
+    // What belongs to the running job across its runs; reset when its encode
+    // starts.
+    struct Facts
+    {
+        bool ownsOutput = false; // a file at the output path was written by this job's run
+        QString startFailure;    // the job failed before its tools started, already reported
+        qint64 videoFrames = 0;  // frames the encoder reported for the video
+    };
+
+    // The RPU extraction of the HEVC page: the file being extracted, and its
+    // size and modification time (ms since the epoch) before the run, -1 when
+    // it did not exist, so that an older file is not taken for it.
+    struct RpuExtraction
+    {
+        QString path;
+        qint64 previousSize = -1;
+        qint64 previousModified = -1;
+    };
+
+    JobRun(FFLoader *loader, QObject *parent);
+
+    // The running job's row, also kept in the worker's jobRow, which its
+    // readers use. Set when a job becomes the running one, and again when
+    // rows above it are removed.
+    int row() const { return m_row; }
+    void setRow(int row);
+
+    Phase phase() const { return m_phase; }
+    // Records that `phase` starts now; phaseChanged when it differs from the
+    // phase before. Ended closes the job's run.
+    void enter(Phase phase);
+    // Whether the running job's preview frames were extracted.
+    bool framesExtracted() const { return m_framesExtracted; }
+    // The pass of a two-pass encode that runs: 1 or 2; 0 in every other phase.
+    int passNumber() const;
+
+    // The running job's encode starts: its plan, and its facts start anew.
+    void beginEncode(const Plan &plan);
+    const Plan &plan() const { return m_plan; }
+    Facts &facts() { return m_facts; }
+
+    // Starts a run of the running job's encode in `phase`: the phase is
+    // recorded, the worker starts ffmpeg (fed by vspipe when `vspipeArgs` is
+    // not empty) and the watch takes the run's processes.
+    void startEncoderRun(Phase phase, const QStringList &ffmpegArgs, const QStringList &vspipeArgs);
+    EncoderRunWatch &watch() { return m_watch; }
+
+    RpuExtraction rpu;
+
+signals:
+    void phaseChanged(JobRun::Phase phase);
+
+private:
+    FFLoader *m_loader;
+    EncoderRunWatch m_watch{nullptr};
+    int m_row = 0;
+    Phase m_phase = Phase::Ended;
+    bool m_framesExtracted = false;
+    Plan m_plan;
+    Facts m_facts;
+};
