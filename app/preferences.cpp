@@ -134,9 +134,11 @@ void Morvantix::gpu2()
 void Morvantix::loadSettings()
 {
     // Every preference control is connected by now: a loaded value that
-    // differs from the control's state runs its slot, which stores it again.
-    QSettings settings(QString::fromLatin1(SettingsOrganization),
-                       QString::fromLatin1(SettingsApplication));
+    // differs from the control's state runs its slot, which stores it again,
+    // through this same settings object (the store holds the saved queue, and
+    // every settings object of its own would read all of it again).
+    SettingsBatch batch;
+    QSettings &settings = batch.settings();
     ui->AutoDelSourceCB->setChecked(settings.value(QStringLiteral("delsource"), false).toBool());
     ui->ErrorMessageCB->setChecked(settings.value(QStringLiteral("errormsg"), true).toBool());
     ui->UpdateOptCB->setChecked(settings.value(QStringLiteral("updateopt"), true).toBool());

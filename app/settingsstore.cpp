@@ -1,6 +1,8 @@
 #include "settingsstore.h"
 
 namespace {
+SettingsBatch *openBatch = nullptr;
+
 // The texts of a list that holds only texts.
 bool textsOf(const QVariantList &list, QStringList *texts)
 {
@@ -46,16 +48,39 @@ void writeSetting(const QString &key, const QVariant &value)
     writeSettings({{key, value}});
 }
 
-void writeSettings(const QList<QPair<QString, QVariant>> &values)
+namespace {
+// A value the store already holds is not written again: with nothing new,
+// the file is left as it is.
+void writeChanged(QSettings &settings, const QList<QPair<QString, QVariant>> &values)
 {
-    QSettings settings(QString::fromLatin1(SettingsOrganization),
-                       QString::fromLatin1(SettingsApplication));
-    // A value the store already holds is not written again: with nothing
-    // new, the file is left as it is.
     for (const auto &entry : values) {
         if (!holds(settings, entry.first, entry.second))
             settings.setValue(entry.first, entry.second);
     }
+}
+} // namespace
+
+void writeSettings(const QList<QPair<QString, QVariant>> &values)
+{
+    if (openBatch) {
+        writeChanged(openBatch->settings(), values);
+        return;
+    }
+    QSettings settings(QString::fromLatin1(SettingsOrganization),
+                       QString::fromLatin1(SettingsApplication));
+    writeChanged(settings, values);
+}
+
+SettingsBatch::SettingsBatch()
+    : store(QString::fromLatin1(SettingsOrganization), QString::fromLatin1(SettingsApplication)),
+      outer(openBatch)
+{
+    openBatch = this;
+}
+
+SettingsBatch::~SettingsBatch()
+{
+    openBatch = outer;
 }
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)

@@ -17,3 +17,22 @@ void writeSetting(const QString &key, const QVariant &value);
 void writeSettings(const QList<QPair<QString, QVariant>> &values);
 // Reads one key through its own settings object.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
+
+// While one is open (on the GUI thread), writeSetting and writeSettings go
+// through its settings object instead of opening their own: the store is read
+// once for all of them and written at most once, when the batch closes. For a
+// run of reads whose controls write their keys back as they change.
+class SettingsBatch
+{
+public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch &) = delete;
+    SettingsBatch &operator=(const SettingsBatch &) = delete;
+
+    QSettings &settings() { return store; }
+
+private:
+    QSettings store;
+    SettingsBatch *outer;
+};

@@ -153,9 +153,14 @@ void Morvantix::placeJobRowButtons(int row)
     } cells[] = {{"See path", &Morvantix::jobBttn, InputColumn, inputPathButtons},
                  {"See path", &Morvantix::jobBttn2, OutputColumn, outputPathButtons},
                  {"Open", &Morvantix::logsClick, LogsColumn, logsButtons}};
+    // The view gives each button its cell's geometry. Sized here first, a
+    // button skips the size-to-text pass that showing an unsized widget runs
+    // (a text layout per button, the most of a restore of many rows).
     QPushButton *buttons[3];
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         buttons[k] = new QPushButton(QString::fromLatin1(cells[k].text), table->viewport());
+        buttons[k]->resize(table->columnWidth(cells[k].column), table->rowHeight(row));
+    }
     for (int k = 0; k < 3; ++k) {
         if (table->cellWidget(row, cells[k].column))
             table->removeCellWidget(row, cells[k].column);

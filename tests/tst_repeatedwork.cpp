@@ -98,6 +98,34 @@ private slots:
         QVERIFY(storeFileAged());
     }
 
+    void writesOfABatchReachTheFileOnceItCloses()
+    {
+        // (Opening another settings object would write what is pending.)
+        const QString file = storeFile();
+        ageStoreFile();
+        {
+            SettingsBatch batch;
+            writeSetting(QStringLiteral("gpu1"), 3);
+            writeSettings({{QStringLiteral("timer"), false}, {QStringLiteral("gpu1"), 4}});
+            QCOMPARE(batch.settings().value(QStringLiteral("gpu1")).toInt(), 4);
+            QVERIFY2(QFileInfo(file).lastModified().date().year() == 2001,
+                     "a write inside the batch reached the file");
+        }
+        QVERIFY(!storeFileAged());
+        QSettings settings(storeFile(), QSettings::NativeFormat);
+        QCOMPARE(settings.value(QStringLiteral("gpu1")).toInt(), 4);
+        QCOMPARE(settings.value(QStringLiteral("timer")).toBool(), false);
+        // A start-up with a saved queue and no stored preferences stores
+        // what its controls change in that one write.
+        storedqueue::Shape shape;
+        shape.count = 3;
+        storedqueue::write(home->path(), shape);
+        QSettings(storeFile(), QSettings::NativeFormat).remove(QStringLiteral("gpu2"));
+        restart();
+        QCOMPARE(stored("gpu2").toInt(), 1);
+        QCOMPARE(w->jobCount(), 3);
+    }
+
     void listerNamesTheAdaptersThisProcessFinds()
     {
         QProcess lister;
