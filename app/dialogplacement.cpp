@@ -1,4 +1,4 @@
-#include "dialogplacement.h"
+#include "app/dialogplacement.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "lifetime.h"
+#include "app/lifetime.h"
 
-#include "mainwindow.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "queuerun.h"
-#include "termination.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "queue/queuerun.h"
+#include "platform/termination.h"
 
 #include <QCoreApplication>
 #include <QDir>

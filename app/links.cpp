@@ -1,16 +1,16 @@
 // The slots around the input and output lines (output path, generated
 // output name, sample clip) and the buttons that open folders and web pages.
-#include "links.h"
+#include "app/links.h"
 
-#include "desktop.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "outputcontainer.h"
-#include "paths.h"
-#include "settingsstore.h"
-#include "siteconfig.h"
+#include "app/desktop.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "queue/outputcontainer.h"
+#include "platform/paths.h"
+#include "app/settingsstore.h"
+#include "app/siteconfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The user log pane, the running job's process log file and the file test.
-#include "logs.h"
+#include "app/logs.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,8 +1,8 @@
-#include "adapters.h"
-#include "lifetime.h"
-#include "mainwindow.h"
+#include "platform/adapters.h"
+#include "app/lifetime.h"
+#include "app/mainwindow.h"
 
-#include "uifont.h"
+#include "app/uifont.h"
 
 #include <QApplication>
 

@@ -1,21 +1,21 @@
 // The main window: construction and wiring at start-up, the window events
 // (show, close, drag and drop) and what the window owns.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "logs.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "preview.h"
-#include "siteconfig.h"
-#include "links.h"
-#include "startupchecks.h"
+#include "app/logs.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "app/preview.h"
+#include "app/siteconfig.h"
+#include "app/links.h"
+#include "app/startupchecks.h"
 
-#include "ffloader.h"
-#include "jobrun.h"
+#include "engine/ffloader.h"
+#include "queue/jobrun.h"
 
-#include "adapters.h"
-#include "system.h"
+#include "platform/adapters.h"
+#include "platform/system.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

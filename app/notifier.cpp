@@ -1,4 +1,4 @@
-#include "notifier.h"
+#include "app/notifier.h"
 
 #include <QIcon>
 #include <QSystemTrayIcon>

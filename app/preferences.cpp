@@ -1,12 +1,12 @@
 // Preferences: each preference control writes its key the moment it changes;
 // loadSettings reads every key back once at start-up, the saved job queue
 // included.
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "settingsstore.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "app/settingsstore.h"
 
-#include "jobtimes.h"
+#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "app/preview.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -72,8 +72,8 @@ void Preview::setPreviewScaled(bool on)
 }
 
 // ---- the main window's Preview button ----
-#include "dialogplacement.h"
-#include "mainwindow.h"
+#include "app/dialogplacement.h"
+#include "app/mainwindow.h"
 
 void Morvantix::openPreview()
 {

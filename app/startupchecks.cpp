@@ -1,6 +1,6 @@
-#include "startupchecks.h"
+#include "app/startupchecks.h"
 
-#include "system.h"
+#include "platform/system.h"
 
 namespace {
 std::optional<QString> &injected()

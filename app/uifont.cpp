@@ -1,4 +1,4 @@
-#include "uifont.h"
+#include "app/uifont.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,11 +1,11 @@
 // The update check at start-up, its reply and the Update dialog.
-#include "update.h"
+#include "app/update.h"
 
-#include "desktop.h"
-#include "dialogplacement.h"
-#include "mainwindow.h"
-#include "settingsstore.h"
-#include "siteconfig.h"
+#include "app/desktop.h"
+#include "app/dialogplacement.h"
+#include "app/mainwindow.h"
+#include "app/settingsstore.h"
+#include "app/siteconfig.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

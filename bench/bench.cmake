@@ -4,8 +4,8 @@
 # bench_engine: the progress parser's throughput and the tool worker's
 # overhead over a direct QProcess run.
 add_executable(bench_engine ${CMAKE_SOURCE_DIR}/bench/bench_engine.cpp)
-target_link_libraries(bench_engine PRIVATE morvantix_core)
-target_compile_options(bench_engine PRIVATE -Wall -Wextra)
+target_link_libraries(bench_engine PRIVATE morvantix_engine)
+morvantix_warnings(bench_engine)
 
 # bench_startup: start-up against a bare window with the same form, and the
 # restore of a saved queue of 1,000 jobs against an empty one.
@@ -22,7 +22,7 @@ foreach(src ${MORVANTIX_BENCHES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE morvantix_testsupport)
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  morvantix_warnings(${name})
   target_compile_definitions(${name} PRIVATE
     MORVANTIX_BUILD_DIR="${CMAKE_BINARY_DIR}"
     MORVANTIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -7,11 +7,10 @@
 //     ratio of the wall times with its spread (goal: at most 1.02).
 //
 //   bench_engine [--pairs N] [--seconds S] [--encode-seconds E]
-#include "errorscan.h"
-#include "ffloader.h"
-#include "jobtimes.h"
-#include "linesplitter.h"
-#include "progressparser.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "engine/linesplitter.h"
+#include "engine/progressparser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+// The job the parsed lines and the worker runs belong to.
+const JobTiming benchJob{QTime(0, 20, 0), QStringLiteral("25")};
 
 QStringList progressLines()
 {
@@ -82,8 +84,8 @@ double workerPathThroughput(double seconds)
         for (qsizetype at = 0; at < output.size(); at += 4096) {
             for (const QString &line : splitter.feed(output.mid(at, 4096))) {
                 scanErrors(line);
-                const QTime duration = jobDuration(0);
-                parseEncodeProgress(line, duration, expectedFrames(jobFrameRate(0), duration), run,
+                const QTime duration = benchJob.duration;
+                parseEncodeProgress(line, duration, expectedFrames(benchJob.frameRate, duration), run,
                                     QTime(0, 0));
                 ++handled;
             }
@@ -93,6 +95,7 @@ double workerPathThroughput(double seconds)
 }
 
 int encodeSeconds = 40;
+
 
 // An encode that lasts some seconds, with progress lines as often as the
 // program's encodes give them.
@@ -124,7 +127,7 @@ double runThroughWorker(FFLoader &worker, const QString &output)
     QEventLoop loop;
     const QMetaObject::Connection c =
         QObject::connect(&worker, &FFLoader::completed, &loop, &QEventLoop::quit);
-    worker.startEncode(encodeArguments(output), {}, QStringLiteral("ffmpeg"), QString(), false, {});
+    worker.startEncode(encodeArguments(output), {}, QStringLiteral("ffmpeg"), QString(), false, benchJob);
     loop.exec();
     QObject::disconnect(c);
     return t.nsecsElapsed() / 1e6;
@@ -152,8 +155,6 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--encode-seconds"))
             encodeSeconds = std::max(1, std::atoi(argv[i + 1]));
     }
-    addJobDuration(QTime(0, 20, 0));
-    addJobFrameRate(QStringLiteral("25"));
 
     std::printf("progress parser: %.0f lines/s\n", parserThroughput(seconds));
     std::printf("worker line path (split, error scan, progress): %.0f lines/s\n",

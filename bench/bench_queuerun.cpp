@@ -19,7 +19,7 @@
 //   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
 #include "../tests/queuerunfixture.h"
 #include "benchstats.h"
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -18,10 +18,10 @@
 #include "../tests/storedqueue.h"
 #include "benchstats.h"
 
-#include "adapters.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "uifont.h"
+#include "platform/adapters.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/uifont.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

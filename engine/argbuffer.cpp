@@ -1,4 +1,4 @@
-#include "argbuffer.h"
+#include "engine/argbuffer.h"
 
 namespace ArgBuffer {
 QStringList args;

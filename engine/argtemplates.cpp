@@ -1,7 +1,7 @@
-#include "argtemplates.h"
+#include "engine/argtemplates.h"
 
-#include "argbuffer.h"
-#include "paths.h"
+#include "engine/argbuffer.h"
+#include "platform/paths.h"
 
 #include <QList>
 

@@ -1,12 +1,12 @@
-#include "audioargs.h"
+#include "engine/audioargs.h"
 
-#include "argbuffer.h"
-#include "argtemplates.h"
-#include "encoderlimits.h"
-#include "joboptions.h"
-#include "jobpaths.h"
-#include "paths.h"
-#include "stores.h"
+#include "engine/argbuffer.h"
+#include "engine/argtemplates.h"
+#include "engine/encoderlimits.h"
+#include "engine/joboptions.h"
+#include "engine/jobpaths.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "encoderlimits.h"
+#include "engine/encoderlimits.h"
 
-#include "argtemplates.h"
+#include "engine/argtemplates.h"
 
 #include <QRegularExpression>
 #include <QStringList>

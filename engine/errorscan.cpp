@@ -1,4 +1,4 @@
-#include "errorscan.h"
+#include "engine/errorscan.h"
 
 #include <QList>
 #include <QRegularExpression>

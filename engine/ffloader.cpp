@@ -1,11 +1,11 @@
-#include "ffloader.h"
+#include "engine/ffloader.h"
 
-#include "errorscan.h"
-#include "probeparser.h"
-#include "processcontrol.h"
-#include "processstart.h"
-#include "progressparser.h"
-#include "system.h"
+#include "engine/errorscan.h"
+#include "engine/probeparser.h"
+#include "platform/processcontrol.h"
+#include "platform/processstart.h"
+#include "engine/progressparser.h"
+#include "platform/system.h"
 
 #include <QDir>
 

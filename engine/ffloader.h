@@ -16,8 +16,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "jobtiming.h"
-#include "linesplitter.h"
+#include "engine/jobtiming.h"
+#include "engine/linesplitter.h"
 
 // Base of the worker; adds nothing to QObject.
 class ProcessWorker : public QObject

@@ -1,6 +1,6 @@
-#include "installcheck.h"
+#include "engine/installcheck.h"
 
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

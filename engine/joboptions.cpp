@@ -1,4 +1,4 @@
-#include "joboptions.h"
+#include "engine/joboptions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "jobpaths.h"
+#include "engine/jobpaths.h"
 
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "linesplitter.h"
+#include "engine/linesplitter.h"
 
 LineSplitter::LineSplitter(int maxLineBytes)
     : m_maxLineBytes(maxLineBytes > 0 ? maxLineBytes : kDefaultMaxLineBytes)

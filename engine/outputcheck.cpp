@@ -1,6 +1,6 @@
-#include "outputcheck.h"
+#include "engine/outputcheck.h"
 
-#include "processstart.h"
+#include "platform/processstart.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

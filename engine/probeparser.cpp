@@ -1,6 +1,6 @@
-#include "probeparser.h"
+#include "engine/probeparser.h"
 
-#include "stores.h"
+#include "engine/stores.h"
 
 #include <QList>
 #include <QRegularExpression>

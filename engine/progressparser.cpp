@@ -1,6 +1,6 @@
-#include "progressparser.h"
+#include "engine/progressparser.h"
 
-#include "probeparser.h"
+#include "engine/probeparser.h"
 
 #include <QList>
 #include <QRegularExpression>

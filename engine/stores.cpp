@@ -1,4 +1,4 @@
-#include "stores.h"
+#include "engine/stores.h"
 
 namespace {
 

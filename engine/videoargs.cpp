@@ -1,13 +1,13 @@
-#include "videoargs.h"
+#include "engine/videoargs.h"
 
-#include "argbuffer.h"
-#include "argtemplates.h"
-#include "encoderlimits.h"
-#include "joboptions.h"
-#include "jobpaths.h"
-#include "paths.h"
-#include "stores.h"
-#include "vpyscript.h"
+#include "engine/argbuffer.h"
+#include "engine/argtemplates.h"
+#include "engine/encoderlimits.h"
+#include "engine/joboptions.h"
+#include "engine/jobpaths.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
+#include "engine/vpyscript.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "vpyscript.h"
+#include "engine/vpyscript.h"
 
-#include "argtemplates.h"
-#include "joboptions.h"
-#include "paths.h"
+#include "engine/argtemplates.h"
+#include "engine/joboptions.h"
+#include "platform/paths.h"
 
 #include <QDir>
 

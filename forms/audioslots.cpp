@@ -1,9 +1,9 @@
 // Control states of the Audio tab: the bitrate or quality field of the chosen
 // codec, and the fields that follow their check boxes.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "mainwindowui.h"
-#include "widgetstates.h"
+#include "forms/mainwindowui.h"
+#include "forms/widgetstates.h"
 
 namespace {
 

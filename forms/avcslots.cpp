@@ -1,9 +1,9 @@
 // The AVC page: software or hardware encoder, rate-control values, tune and
 // preset, the profile rules for bit depth and sampling, slider read-outs.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "formstates.h"
-#include "mainwindowui.h"
+#include "forms/formstates.h"
+#include "forms/mainwindowui.h"
 
 using namespace formstates;
 

@@ -1,9 +1,9 @@
 // The rate-control fields of the Theora, VP9 and AV1 pages and the VP9
 // profile rules for bit depth and chroma sampling.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "formstates.h"
-#include "mainwindowui.h"
+#include "forms/formstates.h"
+#include "forms/mainwindowui.h"
 
 using formstates::showEither;
 

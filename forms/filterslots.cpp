@@ -1,11 +1,11 @@
 // Control states of the FFmpeg filter page: the resize group against the
 // upscaling group, the aspect lock of the resize size, and the algorithm and
 // flip lists that follow their check boxes.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "mainwindowui.h"
-#include "stores.h"
-#include "widgetstates.h"
+#include "forms/mainwindowui.h"
+#include "engine/stores.h"
+#include "forms/widgetstates.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The form read into a job's options: one function per page of options,
 // each control named once.
-#include "formoptions.h"
+#include "forms/formoptions.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The one place that reads the form for a job: every option the argument
 // builders and the script generator take, from the form's controls, the
 // window's track lists, extra inputs and batch files.
-#include "joboptions.h"
+#include "engine/joboptions.h"
 
 class Morvantix;
 

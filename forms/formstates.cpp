@@ -1,4 +1,4 @@
-#include "formstates.h"
+#include "forms/formstates.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The HEVC page: the twin of the AVC page, with the Signals page offered only
 // for the software encoder, a fast first pass for software two-pass encoding
 // and a "12-bit" depth that only some profiles offer.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "formstates.h"
-#include "mainwindowui.h"
+#include "forms/formstates.h"
+#include "forms/mainwindowui.h"
 
 using namespace formstates;
 

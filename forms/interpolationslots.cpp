@@ -1,11 +1,11 @@
 // Control states of the interpolation page: the tool, the graphics back-end,
 // GPU use, SVPFlow's own parameters, the RIFE model on Vulkan and scene-change
 // detection. The output frame rate is tied to the probed source rate.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "mainwindowui.h"
-#include "stores.h"
-#include "widgetstates.h"
+#include "forms/mainwindowui.h"
+#include "engine/stores.h"
+#include "forms/widgetstates.h"
 
 #include <cmath>
 

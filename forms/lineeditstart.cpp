@@ -1,4 +1,4 @@
-#include "lineeditstart.h"
+#include "forms/lineeditstart.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

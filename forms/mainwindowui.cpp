@@ -1,6 +1,6 @@
-#include "mainwindowui.h"
+#include "forms/mainwindowui.h"
 
-#include "lineeditstart.h"
+#include "forms/lineeditstart.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 // Control states of the Subtitles tab: the title and language fields follow
 // their check boxes.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "mainwindowui.h"
+#include "forms/mainwindowui.h"
 
 void Morvantix::subtitleTitle()
 {

@@ -1,10 +1,10 @@
 // Which pages the main tab widgets hold: the codec page (or no Video page at
 // all for muxing), the Signals page, the Audio and Subtitles pages, and the
 // controls that batch mode locks.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "formstates.h"
-#include "mainwindowui.h"
+#include "forms/formstates.h"
+#include "forms/mainwindowui.h"
 
 using formstates::hasPage;
 using formstates::insertPage;

@@ -1,10 +1,10 @@
 // Control states of the upscaling page: the tool, the Waifu2x model, the
 // aspect lock of the output size and the exclusion of the FFmpeg resize group.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "mainwindowui.h"
-#include "stores.h"
-#include "widgetstates.h"
+#include "forms/mainwindowui.h"
+#include "engine/stores.h"
+#include "forms/widgetstates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The colour of the value labels that the program fills (current job, media
 // info): dark green in every colour group, so a disabled label keeps it.
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
 #include <QBrush>
 #include <QLabel>

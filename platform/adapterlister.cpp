@@ -2,7 +2,7 @@
 // a line. The program runs it at start-up instead of opening the Vulkan
 // drivers itself: a driver may bring a compiler with it that, once loaded,
 // can never be unloaded again, and it then stays in this short-lived process.
-#include "vulkandevices.h"
+#include "platform/vulkandevices.h"
 
 #include <cstdio>
 

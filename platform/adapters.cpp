@@ -1,4 +1,4 @@
-#include "adapters.h"
+#include "platform/adapters.h"
 
 #include <future>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include <dxgi.h>
 #include <windows.h>
 #else
-#include "vulkandevices.h"
+#include "platform/vulkandevices.h"
 
 #include <cerrno>
 #include <fcntl.h>

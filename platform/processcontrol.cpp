@@ -1,4 +1,4 @@
-#include "processcontrol.h"
+#include "platform/processcontrol.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "processstart.h"
+#include "platform/processstart.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
-#include "system.h"
+#include "platform/system.h"
 
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "taskbar.h"
+#include "platform/taskbar.h"
 
 #ifdef Q_OS_WIN
 #include <shobjidl.h>

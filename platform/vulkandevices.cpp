@@ -1,4 +1,4 @@
-#include "vulkandevices.h"
+#include "platform/vulkandevices.h"
 
 #ifndef _WIN32
 #include <vulkan/vulkan.h>

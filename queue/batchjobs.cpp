@@ -2,16 +2,16 @@
 // own id, script, lists and paths, every source value taken from the file's
 // own probe. The track queues take no part: audio is copied from the file
 // itself or left out.
-#include "jobcreation.h"
+#include "queue/jobcreation.h"
 
-#include "audioargs.h"
-#include "joboptions.h"
-#include "mainwindow.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "stores.h"
-#include "videoargs.h"
-#include "vpyscript.h"
+#include "engine/audioargs.h"
+#include "engine/joboptions.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
+#include "engine/videoargs.h"
+#include "engine/vpyscript.h"
 
 #include <QFileInfo>
 

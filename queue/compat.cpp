@@ -1,4 +1,4 @@
-#include "compat.h"
+#include "queue/compat.h"
 
 #include <QStringList>
 

@@ -2,23 +2,23 @@
 // reported, the second pass or the audio and subtitle muxing pass is started
 // when one is due, or the job is judged "Finished" or "Failed"; then the job
 // ends and the queue goes on.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "argtemplates.h"
-#include "errorscan.h"
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "jobpaths.h"
-#include "jobrun.h"
-#include "links.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "notifier.h"
-#include "paths.h"
-#include "preview.h"
-#include "taskbar.h"
+#include "engine/argtemplates.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "engine/jobpaths.h"
+#include "queue/jobrun.h"
+#include "app/links.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "app/notifier.h"
+#include "platform/paths.h"
+#include "app/preview.h"
+#include "platform/taskbar.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "encoderchecks.h"
+#include "queue/encoderchecks.h"
 
-#include "encoderlimits.h"
-#include "joboptions.h"
-#include "mainwindow.h"
-#include "messagebox.h"
-#include "stores.h"
-#include "vpyscript.h"
+#include "engine/encoderlimits.h"
+#include "engine/joboptions.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "engine/stores.h"
+#include "engine/vpyscript.h"
 
 #include <QFileInfo>
 

@@ -1,18 +1,18 @@
 // What the user does to queued jobs: the job table's context menu, cancelling
 // (the chosen job, the running job, all jobs), removing, resetting, clearing,
 // and opening a job's files and folders.
-#include "argtemplates.h"
-#include "desktop.h"
-#include "ffloader.h"
-#include "jobcreation.h"
-#include "jobmodel.h"
-#include "jobrun.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "tablemenu.h"
+#include "engine/argtemplates.h"
+#include "app/desktop.h"
+#include "engine/ffloader.h"
+#include "queue/jobcreation.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "queue/tablemenu.h"
 
 #include <QFileInfo>
 #include <QDir>

@@ -2,20 +2,20 @@
 // frame-server, audio-and-subtitle and video argument lists, paths, duration
 // and frame rate; and the common last step of every job, which writes its
 // folder and script and puts it into the queue.
-#include "jobcreation.h"
+#include "queue/jobcreation.h"
 
-#include "argtemplates.h"
-#include "audioargs.h"
-#include "formoptions.h"
-#include "joboptions.h"
-#include "jobmodel.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "stores.h"
-#include "videoargs.h"
-#include "vpyscript.h"
+#include "engine/argtemplates.h"
+#include "engine/audioargs.h"
+#include "forms/formoptions.h"
+#include "engine/joboptions.h"
+#include "queue/jobmodel.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
+#include "engine/videoargs.h"
+#include "engine/vpyscript.h"
 
 #include <QDir>
 #include <QFile>

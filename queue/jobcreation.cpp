@@ -4,22 +4,22 @@
 //
 // Every refusal is one critical box and nothing else: no row, no list entry,
 // no file and no saved key is touched before the last check has passed.
-#include "jobcreation.h"
+#include "queue/jobcreation.h"
 
-#include "compat.h"
-#include "desktop.h"
-#include "encoderchecks.h"
-#include "ffloader.h"
-#include "joboptions.h"
-#include "links.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "outputcontainer.h"
-#include "paths.h"
-#include "stores.h"
-#include "trackcodec.h"
+#include "queue/compat.h"
+#include "app/desktop.h"
+#include "queue/encoderchecks.h"
+#include "engine/ffloader.h"
+#include "engine/joboptions.h"
+#include "app/links.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "queue/outputcontainer.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
+#include "queue/trackcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 // path are built while nothing is changed yet, so that a job whose lists
 // cannot be built is refused as a whole. Only then are its folder and script
 // written and the job put into the queue.
-#include "jobmodel.h"
+#include "queue/jobmodel.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,21 +1,21 @@
 // Starting the running job's encode: the source and the installation are
 // checked, the job's process log is begun, and vspipe piped into ffmpeg (or
 // ffmpeg alone for a job that copies its video stream) is started.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "dialogplacement.h"
-#include "errorscan.h"
-#include "ffloader.h"
-#include "installcheck.h"
-#include "jobmodel.h"
-#include "jobrun.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "preview.h"
-#include "taskbar.h"
+#include "app/dialogplacement.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "engine/installcheck.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "app/preview.h"
+#include "platform/taskbar.h"
 
 #include <QDir>
 #include <QFile>

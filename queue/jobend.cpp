@@ -1,17 +1,17 @@
 // The end of a job: its temporary files go, the next waiting job starts, or,
 // when none is left, the queue ends with the chosen end-of-queue action.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "jobpaths.h"
-#include "jobrun.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "system.h"
-#include "taskbar.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "engine/jobpaths.h"
+#include "queue/jobrun.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+#include "platform/taskbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // The job model: the per-job lists, the job table's rows and buttons, the
 // saved copies written to the settings store and the restore at start-up.
-#include "jobmodel.h"
+#include "queue/jobmodel.h"
 
-#include "jobpaths.h"
-#include "jobtimes.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "paths.h"
-#include "settingsstore.h"
+#include "engine/jobpaths.h"
+#include "queue/jobtimes.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "app/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>

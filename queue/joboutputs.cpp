@@ -1,20 +1,20 @@
 // What a job's run writes: the output and the temporary video start from
 // nothing when the job starts, a failed run leaves no broken output behind,
 // and a job counts as finished only once its output has been checked.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "ffloader.h"
-#include "jobcreation.h"
-#include "jobmodel.h"
-#include "jobpaths.h"
-#include "jobrun.h"
-#include "jobtimes.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "notifier.h"
-#include "outputcheck.h"
-#include "paths.h"
+#include "engine/ffloader.h"
+#include "queue/jobcreation.h"
+#include "queue/jobmodel.h"
+#include "engine/jobpaths.h"
+#include "queue/jobrun.h"
+#include "queue/jobtimes.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "app/notifier.h"
+#include "engine/outputcheck.h"
+#include "platform/paths.h"
 
 #include <QCheckBox>
 #include <QDir>

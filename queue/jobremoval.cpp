@@ -1,10 +1,10 @@
 // Removing many jobs at once (clearing the queue): one pass over the per-job
 // lists and the job table, whatever the number of jobs removed.
-#include "jobmodel.h"
+#include "queue/jobmodel.h"
 
-#include "jobtimes.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "queue/jobtimes.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "jobrun.h"
+#include "queue/jobrun.h"
 
-#include "argtemplates.h"
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "jobtimes.h"
+#include "engine/argtemplates.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "queue/jobtimes.h"
 
 JobRun::Plan JobRun::planOf(const QStringList &videoArgs, const QStringList &audioArgs)
 {

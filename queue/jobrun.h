@@ -4,7 +4,7 @@
 // the job across its runs, the Dolby Vision RPU extraction). The window owns
 // one; the queue-run slots record each phase as it starts and read it back,
 // instead of guessing it from the argument lists or from the files on disk.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
 #include <QObject>
 #include <QString>

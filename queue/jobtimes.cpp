@@ -1,4 +1,4 @@
-#include "jobtimes.h"
+#include "queue/jobtimes.h"
 
 QList<QTime> jobDurations;
 QStringList jobFrameRates;

@@ -2,7 +2,7 @@
 // Process-wide per-job lists beside the main window's own: the source
 // duration of each job (an invalid time when the probe found none) and its
 // output frame rate as text. Entry i belongs to job i, row i of the job table.
-#include "jobtiming.h"
+#include "engine/jobtiming.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "outputcontainer.h"
+#include "queue/outputcontainer.h"
 
-#include "mainwindowui.h"
+#include "forms/mainwindowui.h"
 
 #include <QComboBox>
 

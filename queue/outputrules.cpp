@@ -2,11 +2,11 @@
 // never one of the job's other input files, never the output of a job still
 // in the queue, and only a file that can really be created, so that no
 // user's file is overwritten by surprise and no encode runs for nothing.
-#include "jobcreation.h"
+#include "queue/jobcreation.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-#include "filesystem.h"
+#include "platform/filesystem.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The running job's progress: the line over the progress bar, the bar, the
 // "Progress" cell, the taskbar button and the live preview frame; and pausing
 // and resuming the encoder.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "errorscan.h"
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "jobrun.h"
-#include "jobtimes.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "preview.h"
-#include "progressparser.h"
-#include "taskbar.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
+#include "queue/jobtimes.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/preview.h"
+#include "engine/progressparser.h"
+#include "platform/taskbar.h"
 
 #include <QCheckBox>
 #include <QLabel>

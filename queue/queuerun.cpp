@@ -1,13 +1,13 @@
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "desktop.h"
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "links.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "paths.h"
-#include "progressparser.h"
+#include "app/desktop.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "app/links.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "engine/progressparser.h"
 
 #include <QMessageBox>
 #include <QTableWidget>

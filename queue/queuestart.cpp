@@ -1,18 +1,18 @@
 // Starting the queue: the first waiting job becomes the running one, its
 // preview frames are extracted when the live preview is on, and it is handed
 // over to the start of its encode.
-#include "queuerun.h"
+#include "queue/queuerun.h"
 
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "jobrun.h"
-#include "jobtimes.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "progressparser.h"
-#include "taskbar.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
+#include "queue/jobtimes.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "engine/progressparser.h"
+#include "platform/taskbar.h"
 
 #include <QCheckBox>
 #include <QDateTime>

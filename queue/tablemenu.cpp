@@ -1,4 +1,4 @@
-#include "tablemenu.h"
+#include "queue/tablemenu.h"
 
 #include <QMenu>
 #include <QModelIndex>

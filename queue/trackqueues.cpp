@@ -9,15 +9,15 @@
 // and the k-th stream is always row k's, however the user interleaves source
 // files. Input numbers are computed from the rows' files, never shifted in
 // place, so they always name the file's position in extraInputs.
-#include "encoderlimits.h"
-#include "jobmodel.h"
-#include "logs.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "stores.h"
-#include "tablemenu.h"
-#include "trackcodec.h"
+#include "engine/encoderlimits.h"
+#include "queue/jobmodel.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "engine/stores.h"
+#include "queue/tablemenu.h"
+#include "queue/trackcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,10 +7,10 @@
 #include "jobqueuefixture.h"
 #include "probefixture.h"
 
-#include "jobcreation.h"
-#include "mediainfo.h"
-#include "messagebox.h"
-#include "stores.h"
+#include "queue/jobcreation.h"
+#include "app/probing/mediainfo.h"
+#include "app/messagebox.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,11 +6,11 @@
 #include "startupwindow.h"
 #include "testenv.h"
 
-#include "ffloader.h"
-#include "jobmodel.h"
-#include "jobtimes.h"
-#include "paths.h"
-#include "settingsstore.h"
+#include "engine/ffloader.h"
+#include "queue/jobmodel.h"
+#include "queue/jobtimes.h"
+#include "platform/paths.h"
+#include "app/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,15 +8,15 @@
 #include "startupwindow.h"
 #include "testenv.h"
 
-#include "audioargs.h"
-#include "ffloader.h"
-#include "formoptions.h"
-#include "jobmodel.h"
-#include "jobtimes.h"
-#include "mainwindowui.h"
-#include "paths.h"
-#include "videoargs.h"
-#include "vpyscript.h"
+#include "engine/audioargs.h"
+#include "engine/ffloader.h"
+#include "forms/formoptions.h"
+#include "queue/jobmodel.h"
+#include "queue/jobtimes.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "engine/videoargs.h"
+#include "engine/vpyscript.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the control-state slot tests: reading the tab tree, stopping a
 // test when a check helper failed, and windows that start quietly.
-#include "messagebox.h"
+#include "app/messagebox.h"
 
 #include <QSettings>
 #include <QStringList>

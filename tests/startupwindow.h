@@ -3,15 +3,15 @@
 // program's own hooks (message boxes answered, notifications and opened
 // addresses recorded), the update check pointed at this machine, and small
 // readers of the user log.
-#include "adapters.h"
-#include "desktop.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "notifier.h"
+#include "platform/adapters.h"
+#include "app/desktop.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "app/notifier.h"
 #include "testenv.h"
 
-#include "jobtimes.h"
+#include "queue/jobtimes.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 // Argument templates and the argument buffer: how templates are filled, the
 // four ways a piece appends, and what every piece appends.
-#include "argbuffer.h"
-#include "argtemplates.h"
+#include "engine/argbuffer.h"
+#include "engine/argtemplates.h"
 
 #include <QDir>
 #include <QtTest>

@@ -3,9 +3,9 @@
 // maps, and the passes run by the real ffmpeg on small clips.
 #include "builderoptions.h"
 
-#include "audioargs.h"
-#include "stores.h"
-#include "videoargs.h"
+#include "engine/audioargs.h"
+#include "engine/stores.h"
+#include "engine/videoargs.h"
 
 using builderoptions::TrackQueues;
 

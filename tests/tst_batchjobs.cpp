@@ -4,7 +4,7 @@
 // batch; the crop tested against every file; a batch with nothing described.
 #include "jobcreationfixture.h"
 
-#include "videoargs.h"
+#include "engine/videoargs.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>

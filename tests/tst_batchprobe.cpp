@@ -3,7 +3,7 @@
 // boxes, and the folders that are refused.
 #include "probefixture.h"
 
-#include "stores.h"
+#include "engine/stores.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

@@ -1,6 +1,6 @@
 // Codec and container compatibility: the three tables, the codec numbering
 // and the non-empty test, checked cell by cell.
-#include "compat.h"
+#include "queue/compat.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Recognition of tool failures: the failure lines of every known pattern, the
 // stickiness of hits over a job's runs, and real ffmpeg failure output.
-#include "errorscan.h"
-#include "linesplitter.h"
+#include "engine/errorscan.h"
+#include "engine/linesplitter.h"
 #include "testenv.h"
 
 #include <QProcess>

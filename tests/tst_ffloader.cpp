@@ -2,11 +2,11 @@
 // a feeder (ffmpeg's own frame stream and the vspipe stand-in), pause and
 // resume, closing a running encoder, tools that cannot be started, the next
 // run started from a finish slot, and error output written in pieces.
-#include "errorscan.h"
-#include "ffloader.h"
-#include "probeparser.h"
-#include "progressparser.h"
-#include "stores.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "engine/probeparser.h"
+#include "engine/progressparser.h"
+#include "engine/stores.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The main window form as setupUi leaves it: frame, record, tab tree, lists,
 // initial states, focus chain and the guard that makes uic warnings fatal.
-#include "mainwindowui.h"
+#include "forms/mainwindowui.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "jobcreationfixture.h"
 #include "queuerunfixture.h"
 
-#include "encoderlimits.h"
+#include "engine/encoderlimits.h"
 
 #include <QDoubleSpinBox>
 #include <QHash>

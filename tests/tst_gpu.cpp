@@ -1,10 +1,10 @@
 // GPU detection at start-up and the upscaled frame size proposal.
 #include "startupwindow.h"
-#include "stores.h"
+#include "engine/stores.h"
 #include "testenv.h"
 
-#include "ffloader.h"
-#include "paths.h"
+#include "engine/ffloader.h"
+#include "platform/paths.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // the event loop running while a probe runs.
 #include "probefixture.h"
 
-#include "probeparser.h"
-#include "stores.h"
+#include "engine/probeparser.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // fills and empties itself, so it never disturbs the staged tests/ folder.
 #include "queuerunfixture.h"
 
-#include "installcheck.h"
+#include "engine/installcheck.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

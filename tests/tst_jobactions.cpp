@@ -3,8 +3,8 @@
 // opening a job's files and folders.
 #include "jobqueuefixture.h"
 
-#include "argtemplates.h"
-#include "jobrun.h"
+#include "engine/argtemplates.h"
+#include "queue/jobrun.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -6,7 +6,7 @@
 // ffmpeg.
 #include "jobcreationfixture.h"
 
-#include "videoargs.h"
+#include "engine/videoargs.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>

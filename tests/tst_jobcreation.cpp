@@ -3,7 +3,7 @@
 // the overwrite question, a probe still running, and the Help button.
 #include "jobcreationfixture.h"
 
-#include "links.h"
+#include "app/links.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "programfixture.h"
 #include "queuerunfixture.h"
 
-#include "jobpaths.h"
+#include "engine/jobpaths.h"
 
 #include <QDirIterator>
 

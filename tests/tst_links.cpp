@@ -1,11 +1,11 @@
 // Output path, generated output name, the sample clip, and the folders and
 // pages the window opens.
-#include "ffloader.h"
-#include "jobcreation.h"
-#include "links.h"
-#include "outputcontainer.h"
-#include "paths.h"
-#include "settingsstore.h"
+#include "engine/ffloader.h"
+#include "queue/jobcreation.h"
+#include "app/links.h"
+#include "queue/outputcontainer.h"
+#include "platform/paths.h"
+#include "app/settingsstore.h"
 #include "startupwindow.h"
 #include "testenv.h"
 

@@ -1,6 +1,6 @@
 // The reporting services: user log lines and their styles, the process log
 // file, the message-box routine with its answerer, and notifications.
-#include "logs.h"
+#include "app/logs.h"
 #include "startupwindow.h"
 #include "testenv.h"
 

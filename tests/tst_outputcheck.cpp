@@ -3,7 +3,7 @@
 // their audio is whole), too long, without video or unreadable do not; a
 // source of unknown duration is held to the frames the encoder reported,
 // and a source whose audio outlasts its video to the length of that video.
-#include "outputcheck.h"
+#include "engine/outputcheck.h"
 #include "testenv.h"
 
 #include <QFile>

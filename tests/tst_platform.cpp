@@ -1,6 +1,6 @@
-#include "adapters.h"
-#include "system.h"
-#include "taskbar.h"
+#include "platform/adapters.h"
+#include "platform/system.h"
+#include "platform/taskbar.h"
 #include "testenv.h"
 
 #include <QProcess>

@@ -1,11 +1,11 @@
 // Preferences: what the first start stores, each control writing its key at
 // once and coming back after a restart, the destructive-option confirmation,
 // and the saved job lists read back at start-up.
-#include "settingsstore.h"
+#include "app/settingsstore.h"
 #include "startupwindow.h"
 #include "testenv.h"
 
-#include "jobtimes.h"
+#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

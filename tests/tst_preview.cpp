@@ -1,5 +1,5 @@
 // The live preview dialog: its form, frames scaled into it, the placeholder.
-#include "preview.h"
+#include "app/preview.h"
 #include "startupwindow.h"
 #include "testenv.h"
 

@@ -1,8 +1,8 @@
 // The probe parsers on the real output of ffprobe for clips made here with
 // ffmpeg's own generators, and on the line forms that real output can take.
-#include "linesplitter.h"
-#include "probeparser.h"
-#include "stores.h"
+#include "engine/linesplitter.h"
+#include "engine/probeparser.h"
+#include "engine/stores.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -4,11 +4,11 @@
 // and resuming a real encode.
 #include "queuerunfixture.h"
 
-#include "errorscan.h"
-#include "jobrun.h"
-#include "preview.h"
-#include "progressparser.h"
-#include "taskbar.h"
+#include "engine/errorscan.h"
+#include "queue/jobrun.h"
+#include "app/preview.h"
+#include "engine/progressparser.h"
+#include "platform/taskbar.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Progress parsing: the line forms of ffmpeg's progress output, the
 // percentage, elapsed time and time-left rules, and real ffmpeg output.
-#include "linesplitter.h"
-#include "progressparser.h"
+#include "engine/linesplitter.h"
+#include "engine/progressparser.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 // end-of-queue action.
 #include "queuerunfixture.h"
 
-#include "preview.h"
-#include "settingsstore.h"
-#include "system.h"
+#include "app/preview.h"
+#include "app/settingsstore.h"
+#include "platform/system.h"
 
 #include <QTextEdit>
 

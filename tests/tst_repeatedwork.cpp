@@ -5,8 +5,8 @@
 #include "jobqueuefixture.h"
 #include "storedqueue.h"
 
-#include "preview.h"
-#include "queuerun.h"
+#include "app/preview.h"
+#include "queue/queuerun.h"
 
 #include <QFileInfo>
 #include <QImage>

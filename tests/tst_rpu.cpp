@@ -5,7 +5,7 @@
 // no dovi_tool; and choosing the HDR10+ metadata file.
 #include "jobcreationfixture.h"
 
-#include "errorscan.h"
+#include "engine/errorscan.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
 // Start-up of the main window: title, welcome and GPU lines, hardware
 // encoder lists, the controls the constructor sets, the fatal start-up
 // failures, the window events and the program itself starting.
-#include "ffloader.h"
-#include "logs.h"
-#include "paths.h"
-#include "stores.h"
-#include "preview.h"
-#include "startupchecks.h"
+#include "engine/ffloader.h"
+#include "app/logs.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
+#include "app/preview.h"
+#include "app/startupchecks.h"
 #include "startupwindow.h"
-#include "system.h"
+#include "platform/system.h"
 #include "testenv.h"
 
 #include <QCheckBox>

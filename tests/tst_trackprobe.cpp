@@ -3,7 +3,7 @@
 // "View subtitle info" button.
 #include "probefixture.h"
 
-#include "stores.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // clearing, and the context menus.
 #include "jobqueuefixture.h"
 
-#include "stores.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The update check: the update file's reading, the request's address, and
 // the whole round trip against a small HTTP server on this machine.
-#include "settingsstore.h"
+#include "app/settingsstore.h"
 #include "startupwindow.h"
 #include "testenv.h"
-#include "update.h"
+#include "app/update.h"
 #include "updateserver.h"
 
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 // software encoder run through the vspipe stand-in into the real ffmpeg.
 #include "builderoptions.h"
 
-#include "argtemplates.h"
-#include "audioargs.h"
-#include "stores.h"
-#include "videoargs.h"
+#include "engine/argtemplates.h"
+#include "engine/audioargs.h"
+#include "engine/stores.h"
+#include "engine/videoargs.h"
 
 #include <functional>
 #include <optional>

@@ -3,8 +3,8 @@
 // filter combinations, and scripts rendered by the vspipe stand-in.
 #include "builderoptions.h"
 
-#include "audioargs.h"
-#include "vpyscript.h"
+#include "engine/audioargs.h"
+#include "engine/vpyscript.h"
 
 #include <functional>
 

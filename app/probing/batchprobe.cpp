@@ -1,15 +1,15 @@
 // Batch folders: listing a folder's files and probing them one after another;
 // files that are not videos leave the batch, one description per remaining
 // file is kept for batch job creation.
-#include "mediainfo.h"
+#include "app/probing/mediainfo.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
-#include "ffloader.h"
-#include "messagebox.h"
-#include "probeparser.h"
-#include "stores.h"
+#include "engine/ffloader.h"
+#include "app/messagebox.h"
+#include "engine/probeparser.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>

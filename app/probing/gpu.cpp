@@ -1,15 +1,15 @@
 // Graphics adapters at start-up, the Vulkan device check of the GPU
 // identification button, and the upscaled frame size proposal.
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "siteconfig.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "app/siteconfig.h"
 
-#include "adapters.h"
-#include "ffloader.h"
-#include "logs.h"
-#include "paths.h"
-#include "stores.h"
+#include "platform/adapters.h"
+#include "engine/ffloader.h"
+#include "app/logs.h"
+#include "platform/paths.h"
+#include "engine/stores.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The main source: the input button, loading and probing a source file, and
 // validating the probe and adapting the form to the source when it ends.
-#include "mediainfo.h"
+#include "app/probing/mediainfo.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
-#include "ffloader.h"
-#include "links.h"
-#include "messagebox.h"
-#include "probeparser.h"
-#include "stores.h"
+#include "engine/ffloader.h"
+#include "app/links.h"
+#include "app/messagebox.h"
+#include "engine/probeparser.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QDir>

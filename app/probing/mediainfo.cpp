@@ -1,15 +1,15 @@
 // What the probe handlers share: the probe tool test, the "Video Info" box
 // and its "Get media info" switch, and the run-time wiring of the size boxes.
-#include "mediainfo.h"
+#include "app/probing/mediainfo.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
-#include "logs.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "probeparser.h"
-#include "stores.h"
+#include "app/logs.h"
+#include "app/messagebox.h"
+#include "platform/paths.h"
+#include "engine/probeparser.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // Audio and subtitle sources: choosing and probing a file for its audio or
 // subtitle streams, the stream selectors that the track queues read, the
 // "Audio Info" box and the "View subtitle info" button.
-#include "mediainfo.h"
+#include "app/probing/mediainfo.h"
 
-#include "mainwindow.h"
-#include "mainwindowui.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
 
-#include "ffloader.h"
-#include "messagebox.h"
-#include "stores.h"
+#include "engine/ffloader.h"
+#include "app/messagebox.h"
+#include "engine/stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,11 +7,11 @@
 //
 // Built with clang and MORVANTIX_LIBFUZZER defined, the same code is a
 // libFuzzer target instead.
-#include "errorscan.h"
-#include "linesplitter.h"
-#include "probeparser.h"
-#include "progressparser.h"
-#include "stores.h"
+#include "engine/errorscan.h"
+#include "engine/linesplitter.h"
+#include "engine/probeparser.h"
+#include "engine/progressparser.h"
+#include "engine/stores.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

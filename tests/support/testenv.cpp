@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "system.h"
+#include "platform/system.h"
 
 #include <QDir>
 #include <QProcess>

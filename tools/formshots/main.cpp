@@ -10,10 +10,10 @@
 // shows one at a time on top of each other.
 // The pictures use the font the program sets; an optional font replaces it,
 // e.g. to compare another font against the form's geometry.
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "uifont.h"
+#include "app/mainwindow.h"
+#include "forms/mainwindowui.h"
+#include "app/messagebox.h"
+#include "app/uifont.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,8 +15,8 @@
 // copied and its clip vs\dummy.mkv, like the sample clip in demo\, is made
 // with ffmpeg. Files that are already there are kept, so a
 // run over a staged folder changes nothing.
-#include "installcheck.h"
-#include "paths.h"
+#include "engine/installcheck.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,26 @@
+# Checks the floors of the code: platform/ includes nothing of engine/ or of
+# the window (app/, forms/, queue/); engine/ includes nothing of the window
+# and no Qt GUI or widget header.
+#   -DSOURCE_DIR=... -P layers.cmake
+set(problems)
+function(check folder pattern what)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+  foreach(file ${files})
+    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${pattern})")
+    foreach(hit ${hits})
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+      list(APPEND problems "${name}: ${what}: ${hit}")
+    endforeach()
+  endforeach()
+  set(problems ${problems} PARENT_SCOPE)
+endfunction()
+set(window "app/|forms/|queue/|ui_")
+set(gui "QtGui|QtWidgets|QWidget|QApplication|QGuiApplication|QMainWindow|QDialog|QMessageBox|QPixmap|QImage|QIcon|QWindow|QScreen")
+check(platform "engine/|${window}" "a higher floor")
+check(platform "${gui}" "a window library")
+check(engine "${window}" "a higher floor")
+check(engine "${gui}" "a window library")
+if(problems)
+  string(REPLACE ";" "\n" text "${problems}")
+  message(FATAL_ERROR "${text}")
+endif()
