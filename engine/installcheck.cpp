@@ -42,9 +42,10 @@ QStringList scaledModels(bool withPlainNoise)
     return files;
 }
 
-QList<RequiredInstallFile> buildList()
+// The folders of the application folder and the files each must hold.
+QList<FileGroup> requiredFileGroups()
 {
-    const QList<FileGroup> groups{
+    return {
         {"", {"libssl-1_1-x64.dll", "libcrypto-1_1-x64.dll"}, Naming::FileName, ""},
         {"\\tls", {"qopensslbackend.dll"}, Naming::FileName, ""},
         {"\\lib",
@@ -91,9 +92,12 @@ QList<RequiredInstallFile> buildList()
         {"\\vs\\havsfunc", {"__init__.py"}, Naming::PackageInit, "havsfunc"},
         {"\\vs\\Lib\\site-packages", {"typing_extensions.py"}, Naming::FileName, ""},
     };
+}
 
+QList<RequiredInstallFile> buildList()
+{
     QList<RequiredInstallFile> list;
-    for (const FileGroup &group : groups) {
+    for (const FileGroup &group : requiredFileGroups()) {
         for (const QString &file : group.files) {
             QString name = file;
             if (group.naming == Naming::Group

@@ -125,29 +125,20 @@ struct VideoFacts
     QString chromaBitDepth;
 };
 
-bool readVideoLine(const QString &fullLine, VideoFacts *out)
+// "4:2:0/10-bit" from the pixel format's name; "?" when it names no sampling.
+QString chromaBitDepthText(const QString &line)
 {
-    if (!fullLine.contains(QLatin1String("Video:")))
-        return false;
-    const QString line = head(fullLine);
-    if (isPictureLine(line))
-        return false;
-    const QRegularExpressionMatch stream = videoRx(VideoLine).match(line);
-    if (!stream.hasMatch())
-        return false;
-    const QString prefix = videoRx(StreamPrefix).match(line).captured(1);
-    out->codec = videoRx(FirstWord).match(stream.captured(1)).captured(1);
-
     const QRegularExpressionMatch pix = videoRx(PixelFormat).match(line);
-    if (!pix.captured(2).isEmpty()) {
-        const QString depth = pix.captured(5).isEmpty() ? QStringLiteral("8")
-                                                         : pix.captured(5);
-        out->chromaBitDepth = QStringLiteral("%1:%2:%3/%4-bit")
-                                  .arg(pix.captured(2), pix.captured(3), pix.captured(4), depth);
-    } else {
-        out->chromaBitDepth = QStringLiteral("?");
-    }
+    if (pix.captured(2).isEmpty())
+        return QStringLiteral("?");
+    const QString depth = pix.captured(5).isEmpty() ? QStringLiteral("8") : pix.captured(5);
+    return QStringLiteral("%1:%2:%3/%4-bit")
+        .arg(pix.captured(2), pix.captured(3), pix.captured(4), depth);
+}
 
+// Size, colours and frame rate, read from the line after its stream prefix.
+void readPictureFacts(const QString &line, const QString &prefix, VideoFacts *out)
+{
     const int prefixAt = prefix.isEmpty() ? -1 : int(line.indexOf(prefix));
     const QString afterPrefix = prefixAt < 0 ? QString() : line.mid(prefixAt + prefix.size());
     QString shortened = line;
@@ -165,7 +156,24 @@ bool readVideoLine(const QString &fullLine, VideoFacts *out)
 
     const QRegularExpressionMatch fps = videoRx(FrameRate).match(shortened);
     out->frameRate = fps.hasMatch() ? fps.captured(1) : videoRx(TbrRate).match(shortened).captured(1);
+}
 
+// The rounded NTSC-style rates are shown with their usual three decimals.
+QString nominalFrameRate(const QString &rate)
+{
+    if (rate.contains(QLatin1String("23.98")))
+        return QStringLiteral("23.976");
+    if (rate.contains(QLatin1String("47.96")))
+        return QStringLiteral("47.952");
+    if (rate.contains(QLatin1String("95.91")))
+        return QStringLiteral("95.904");
+    return rate;
+}
+
+// A field order or range read where the matrix stands is no matrix; every
+// text left empty reads "?".
+void tidyVideoFacts(VideoFacts *out)
+{
     static const char *const notAMatrix[] = {"progressive", "interlaced", "tv", "top first", "full"};
     for (const char *w : notAMatrix) {
         if (out->colorMatrix.contains(QLatin1String(w)))
@@ -177,14 +185,24 @@ bool readVideoLine(const QString &fullLine, VideoFacts *out)
     out->codec = orUnknown(out->codec);
     out->colorTransfer.remove(QLatin1Char(','));
     out->codec.remove(QLatin1Char(','));
+    out->frameRate = nominalFrameRate(orUnknown(out->frameRate));
+}
 
-    out->frameRate = orUnknown(out->frameRate);
-    if (out->frameRate.contains(QLatin1String("23.98")))
-        out->frameRate = QStringLiteral("23.976");
-    else if (out->frameRate.contains(QLatin1String("47.96")))
-        out->frameRate = QStringLiteral("47.952");
-    else if (out->frameRate.contains(QLatin1String("95.91")))
-        out->frameRate = QStringLiteral("95.904");
+bool readVideoLine(const QString &fullLine, VideoFacts *out)
+{
+    if (!fullLine.contains(QLatin1String("Video:")))
+        return false;
+    const QString line = head(fullLine);
+    if (isPictureLine(line))
+        return false;
+    const QRegularExpressionMatch stream = videoRx(VideoLine).match(line);
+    if (!stream.hasMatch())
+        return false;
+    const QString prefix = videoRx(StreamPrefix).match(line).captured(1);
+    out->codec = videoRx(FirstWord).match(stream.captured(1)).captured(1);
+    out->chromaBitDepth = chromaBitDepthText(line);
+    readPictureFacts(line, prefix, out);
+    tidyVideoFacts(out);
     return true;
 }
 

@@ -41,6 +41,56 @@ void offerSlowModel(MainWindowUi *ui)
         ui->ModelInterpDD->addItem(kSlowModel);
 }
 
+// The controls each interpolation tool offers; toolInterp runs the slots
+// that follow from them.
+void showBuiltInToolControls(MainWindowUi *ui)
+{
+    ui->BackendDD->setEnabled(true);
+    formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                     ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
+                     ui->GPUThreadInterpLabel, ui->GPUThreadDD});
+    formstate::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
+                     ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
+                     ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+    ui->OutputFPSNUD->setEnabled(true);
+    // The built-in tool needs an output rate above the source rate.
+    if (!ui->BatchCB->isChecked() && !videoFrameRate().contains(QLatin1Char('?')))
+        ui->OutputFPSNUD->setMinimum(1.25 * sourceFrameRate());
+    const int backend = ui->BackendDD->currentIndex();
+    if (backend == CudaBackend || backend == 2)
+        dropSlowModel(ui);
+    else
+        offerSlowModel(ui);
+}
+
+void showRifeControls(MainWindowUi *ui)
+{
+    ui->BackendDD->setEnabled(true);
+    formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                     ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
+                     ui->GPUThreadDD});
+    formstate::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
+                     ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
+                     ui->ArtefactMaskDD});
+}
+
+void showSvpFlowControls(MainWindowUi *ui)
+{
+    ui->BackendDD->setEnabled(false);
+    formstate::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
+                     ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
+                     ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
+                     ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
+    formstate::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
+                     ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+    ui->OutputFPSNUD->setEnabled(true);
+    if (ui->BackendDD->findText(kOpenCl, Qt::MatchExactly) < 0)
+        ui->BackendDD->addItem(kOpenCl);
+    // SVPFlow runs through OpenCL, the list's third entry.
+    ui->BackendDD->setCurrentIndex(2);
+    ui->UseGPUCB->setEnabled(true);
+}
+
 } // namespace
 
 void Morvantix::thresholdNUD()
@@ -133,50 +183,16 @@ void Morvantix::hideInterpGpuCB()
 void Morvantix::toolInterp()
 {
     switch (ui->ToolInterpDD->currentIndex()) {
-    case BuiltInTool: {
-        ui->BackendDD->setEnabled(true);
-        formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
-                         ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
-                         ui->GPUThreadInterpLabel, ui->GPUThreadDD});
-        formstate::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
-                         ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
-                         ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
-        ui->OutputFPSNUD->setEnabled(true);
-        // The built-in tool needs an output rate above the source rate.
-        if (!ui->BatchCB->isChecked() && !videoFrameRate().contains(QLatin1Char('?')))
-            ui->OutputFPSNUD->setMinimum(1.25 * sourceFrameRate());
-        const int backend = ui->BackendDD->currentIndex();
-        if (backend == CudaBackend || backend == 2)
-            dropSlowModel(ui);
-        else
-            offerSlowModel(ui);
+    case BuiltInTool:
+        showBuiltInToolControls(ui);
         break;
-    }
     case RifeTool:
-        ui->BackendDD->setEnabled(true);
-        formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
-                         ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
-                         ui->GPUThreadDD});
-        formstate::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
-                         ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
-                         ui->ArtefactMaskDD});
+        showRifeControls(ui);
         if (ui->BackendDD->currentIndex() == VulkanBackend)
             modelVK();
         break;
     case SvpFlowTool:
-        ui->BackendDD->setEnabled(false);
-        formstate::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
-                         ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
-                         ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
-                         ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
-        formstate::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
-                         ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
-        ui->OutputFPSNUD->setEnabled(true);
-        if (ui->BackendDD->findText(kOpenCl, Qt::MatchExactly) < 0)
-            ui->BackendDD->addItem(kOpenCl);
-        // SVPFlow runs through OpenCL, the list's third entry.
-        ui->BackendDD->setCurrentIndex(2);
-        ui->UseGPUCB->setEnabled(true);
+        showSvpFlowControls(ui);
         if (ui->ParamsCB->isChecked())
             hideParams();
         ui->OutputFPSNUD->setMinimum(5.0);

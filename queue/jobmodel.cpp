@@ -360,6 +360,50 @@ void dropIncompleteJobs(Morvantix *w)
     while (jobFrameRates.size() > complete)
         removeJobFrameRate(int(jobFrameRates.size()) - 1);
 }
+
+// An id of another form (a damaged or edited store) names no file of the
+// job. A job is restored when its source is there and, unless it only copies
+// streams, its script.
+bool restorableJob(const Morvantix &w, int i)
+{
+    const QString id = w.jobIds->at(i);
+    return isJobId(id) && fileExists(w.jobInputs->at(i))
+        && (fileExists(jobScriptPath(id)) || isCopyJob(w.jobVideoArgs.at(i).toStringList()));
+}
+
+void showRestoredJob(Morvantix *w, int i)
+{
+    QTableWidget *table = w->ui->JobQueue;
+    const QString id = w->jobIds->at(i);
+    const QString state = w->jobStates->at(i);
+    table->setItem(i, IdColumn, centredItem(id));
+    table->setItem(i, StatusColumn, centredItem(state));
+    table->setItem(i, ProgressColumn,
+                   centredItem(state.contains(JobFinished) ? QStringLiteral("100%")
+                                                           : QStringLiteral("0%")));
+    w->placeJobRowButtons(i);
+    w->userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(id));
+}
+
+// The job leaves the lists and the table; for an id of another form nothing
+// on disk is touched.
+void dropUnrestorableJob(Morvantix *w, int i)
+{
+    const QString id = w->jobIds->at(i);
+    if (isJobId(id))
+        w->userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because "
+                                  "either the source file or VapourSynth script file is missing "
+                                  "or does not exist.")
+                       .arg(id),
+                   false, true, false);
+    else
+        w->userLog(QStringLiteral("Error: A saved job with the invalid ID \"%1\" was removed "
+                                  "from the job queue; the saved queue may be damaged. No file "
+                                  "was deleted for it.")
+                       .arg(id),
+                   false, true, false);
+    w->removeJobEntries(i);
+}
 } // namespace
 
 void Morvantix::restoreJobQueue()
@@ -378,49 +422,12 @@ void Morvantix::restoreJobQueue()
     logLines.beginEditBlock();
     int i = 0;
     while (i < jobCount()) {
-        const QString id = jobIds->at(i);
-        // An id of another form (a damaged or edited store) names no file of
-        // the job: the job is dropped and nothing on disk is touched for it.
-        const bool ownId = isJobId(id);
-        const bool restorable = ownId && fileExists(jobInputs->at(i))
-            && (fileExists(jobScriptPath(id)) || isCopyJob(jobVideoArgs.at(i).toStringList()));
-        if (restorable) {
-            const QString state = jobStates->at(i);
-            table->setItem(i, IdColumn, centredItem(id));
-            table->setItem(i, StatusColumn, centredItem(state));
-            table->setItem(i, ProgressColumn,
-                           centredItem(state.contains(JobFinished) ? QStringLiteral("100%")
-                                                                   : QStringLiteral("0%")));
-            placeJobRowButtons(i);
-            userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(id));
+        if (restorableJob(*this, i)) {
+            showRestoredJob(this, i);
             ++i;
-            continue;
+        } else {
+            dropUnrestorableJob(this, i);
         }
-        if (ownId)
-            userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because "
-                                   "either the source file or VapourSynth script file is missing "
-                                   "or does not exist.")
-                        .arg(id),
-                    false, true, false);
-        else
-            userLog(QStringLiteral("Error: A saved job with the invalid ID \"%1\" was removed "
-                                   "from the job queue; the saved queue may be damaged. No file "
-                                   "was deleted for it.")
-                        .arg(id),
-                    false, true, false);
-        table->removeRow(i);
-        jobVideoArgs.removeAt(i);
-        jobVsArgs.removeAt(i);
-        jobTemps->removeAt(i);
-        jobAudioArgs.removeAt(i);
-        jobOutputs->removeAt(i);
-        jobInputs->removeAt(i);
-        jobStates->removeAt(i);
-        jobIds->removeAt(i);
-        removeJobDuration(i);
-        removeJobFrameRate(i);
-        if (!jobIds->contains(id))
-            deleteJobFolder(id);
     }
     logLines.endEditBlock();
 }
