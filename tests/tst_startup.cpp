@@ -95,6 +95,17 @@ struct Receivers : QObject
         return static_cast<const Receivers *>(o)->receivers(signal.constData());
     }
 };
+
+// A widget that runs `onDelete` when it is deleted.
+struct DeletionProbe : QWidget
+{
+    DeletionProbe(QWidget *parent, std::function<void()> onDelete)
+        : QWidget(parent), onDelete(std::move(onDelete))
+    {
+    }
+    ~DeletionProbe() override { onDelete(); }
+    std::function<void()> onDelete;
+};
 } // namespace
 
 class TestStartup : public QObject
@@ -343,6 +354,29 @@ private slots:
         QVERIFY(!startupwindow::logLines(*w).join('\n').contains("Found"));
         QVERIFY(!QFile::exists(home.path() + "/.config/Pellwyn/Morvantix.conf"));
         QVERIFY(w->ui->GPUInterpDD->count() == 0);
+    }
+
+    void controlsNoLongerReachTheWindowItsBaseDeletes()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        QList<QPair<QObject *, QByteArray>> controls;
+        for (const ExpectedConnection &row : windowConnections()) {
+            if (row.sender != QLatin1String("loader"))
+                controls.append({w->findChild<QObject *>(row.sender), row.signal});
+        }
+        // The base class deletes the window's children in their order; the
+        // lowered probe goes first, while every control is still there.
+        int stillConnected = -1;
+        auto *probe = new DeletionProbe(w.get(), [&controls, &stillConnected] {
+            stillConnected = 0;
+            for (const auto &[control, signal] : controls)
+                stillConnected += Receivers::of(control, signal);
+        });
+        probe->lower();
+        w.reset();
+        QCOMPARE(stillConnected, 0);
     }
 
     void missingTlsEndsTheProgramAtEveryShow()
