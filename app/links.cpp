@@ -96,19 +96,19 @@ void Morvantix::outBttn()
 namespace {
 // Refuses a check box that was switched on: the error box, then the box is
 // unchecked without running its slot again.
-void refuseCheck(Morvantix *window, QCheckBox *box, const char *slot, const QString &text)
+void refuseCheck(Morvantix *window, QCheckBox *box, void (Morvantix::*slot)(), const QString &text)
 {
     showMessageBox(window, CriticalBox, QStringLiteral("Morvantix error"), text, QMessageBox::Ok);
-    QObject::disconnect(box, SIGNAL(stateChanged(int)), window, slot);
+    QObject::disconnect(box, &QCheckBox::stateChanged, window, slot);
     box->setChecked(false);
-    QObject::connect(box, SIGNAL(stateChanged(int)), window, slot);
+    QObject::connect(box, &QCheckBox::stateChanged, window, slot);
 }
 } // namespace
 
 void Morvantix::genOutput()
 {
     if (ui->GenerateOutCB->isChecked() && ui->SampleVidCB->isChecked()) {
-        refuseCheck(this, ui->GenerateOutCB, SLOT(genOutput()),
+        refuseCheck(this, ui->GenerateOutCB, &Morvantix::genOutput,
                     QStringLiteral("You cannot automatically generate the output file name while "
                                    "the sample video is being used."));
         return;
@@ -128,7 +128,7 @@ void Morvantix::genOutput()
 void Morvantix::sampleVid()
 {
     if (ui->SampleVidCB->isChecked() && ui->GenerateOutCB->isChecked()) {
-        refuseCheck(this, ui->SampleVidCB, SLOT(sampleVid()),
+        refuseCheck(this, ui->SampleVidCB, &Morvantix::sampleVid,
                     QStringLiteral("The sample video file cannot be used while the output file "
                                    "name is being automatically generated."));
         return;

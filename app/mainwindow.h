@@ -1,6 +1,7 @@
 #pragma once
 // The one main window of the program. Its slots are the program's actions;
 // they are defined in the files of their area (app/, app/probing/, queue/, forms/).
+// The declarations below are grouped by the file that defines them.
 
 #include <QList>
 #include <QMainWindow>
@@ -25,11 +26,12 @@ class TaskbarProgress;
 class Morvantix : public QMainWindow
 {
     Q_OBJECT
+    // The start-up test compares the window's connections with its own list
+    // of them, slot by slot.
+    friend class TestStartup;
 
 public:
-    explicit Morvantix(QWidget *parent = nullptr);
-    ~Morvantix() override;
-
+    // ---- the window's state ----
     // Every member is reached directly by the code of the program's areas.
     MainWindowUi *ui = nullptr;
     int jobMenuRow = 0;
@@ -89,33 +91,210 @@ public:
     QVariantList jobVsArgs;
     QVariantList savedVsArgs;
     TaskbarProgress *taskbar = nullptr;
+    // The queue run (queue/jobrun.h): the running job, its phase and what
+    // belongs to its run; also the Dolby Vision RPU extraction of queue/rpu.cpp.
+    class JobRun *jobRun = nullptr;
 
-    // ---- start-up, window services, preferences, logs (app/) ----
+    // ---- app/mainwindow.cpp: construction, the window's events ----
+public:
+    explicit Morvantix(QWidget *parent = nullptr);
+    ~Morvantix() override;
     // Fatal start-up failure: the exit code the process ends with (0 while
     // there is none). Set by endApplication; main() checks it.
     int fatalExitCode = 0;
     void createWorkerAndLists();
     void detectHardwareEncoders();
-    void loadSettings();
-    void sendUpdateRequest();
     // Ends the application after a fatal failure with a non-zero exit code,
     // also when the event loop has not started yet.
     void endApplication(int exitCode = 1);
-    void userLog(const QString &text, bool bold = false, bool error = false, bool warning = false);
-    void processLog(const QString &line);
-    // Construction steps 8 and 9: the control-state slots run once.
+    // The control-state slots run once, as at start-up.
     void runStartupPass();
     // Whether any tool process of the worker is starting or running.
     bool toolProcessActive() const;
 
-    // ---- job model, job creation, track queues, queue run (queue/) ----
-    // job model (queue/jobmodel.cpp)
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // What the constructor does, in its order.
+    void buildForm();
+    void createDataFolder();
+    void logWelcome();
+    void limitThreadsToProcessors();
+    // The update check, as the loaded preference says.
+    void startUpdateCheck();
+    void storeRestoredQueue();
+    // What runStartupPass does, in its order.
+    void runTabAndCodecSlots();
+    void runPictureSlots();
+    void cycleCheckableControls();
+
+    // ---- app/connections.cpp: the controls' and the worker's connections ----
+private:
+    void connectControls();
+    void connectWorker();
+    // The source deletion box and the F1 key.
+    void connectLateControls();
+
+    // ---- app/logs.cpp: the user log and the process logs ----
+public:
+    void userLog(const QString &text, bool bold = false, bool error = false, bool warning = false);
+    void processLog(const QString &line);
+
+private slots:
+    void writeFile(const QString &line);
+
+    // ---- app/preferences.cpp: preferences ----
+public:
+    void loadSettings();
+
+private slots:
+    void nextJob();
+    void updateOpt();
+    void errorMsg();
+    void delSource();
+    void enablePreview();
+    void jobsCB();
+    void fpsCB();
+    void bitrateCB();
+    void timeLeftCB();
+    void timerCB();
+    void percentCB();
+    void dualGPU();
+    void cpuThread();
+    void gpu1();
+    void gpu2();
+
+    // ---- app/update.cpp: the update check ----
+public:
+    void sendUpdateRequest();
+
+private slots:
+    void skip();
+    void goToUpdate();
+    void later();
+    void updaterFinished();
+
+    // ---- app/preview.cpp: the live preview ----
+private slots:
+    void openPreview();
+
+    // ---- app/links.cpp: links, folders and the output name ----
+private slots:
+    void genOutput();
+    void youClick();
+    void disClick();
+    void igClick();
+    void openLogs();
+    void licenseBttn();
+    void donatePellwyn();
+    void donateTarquo();
+    void outBttn();
+    void sampleVid();
+    void openSupportPage();
+
+    // ---- app/probing/inputprobe.cpp: probing the input ----
+    // Each loader of the probing files tests the probe tool, resets what
+    // belonged to the previous source and starts one probe; the probe's end
+    // reaches regexFinished, batchFinished, audioFinished or subtitleFinished.
+public:
+    void loadInputFile(const QString &path, const QString &probeTool);
+    // The steps of regexFinished: false when the probed source is refused;
+    // the audio, subtitle and chapter options; the size boxes; the stream
+    // selectors and the "Video Info" box.
+    bool acceptProbedSource();
+    void enableSourceTracks();
+    void fitSizeBoxesToSource();
+    void listSourceStreams();
+
+private slots:
+    void inputBttn();
+    void regexFinished();
+
+    // ---- app/probing/batchprobe.cpp: probing a batch folder ----
+public:
+    void loadBatchFolder(const QString &folder, const QString &probeTool);
+    void probeBatchFileAt(int position);
+    // The cases of batchFinished for file `i`: no video stream (skipped, the
+    // batch goes on), a video whose codec has no name (the folder refused),
+    // an accepted file, and the size boxes after a file beyond the first.
+    void skipNonVideoBatchFile(int i);
+    void refuseUnnamedBatchVideo(int i);
+    void acceptBatchFile(int i);
+    void fitSizeBoxesToBatchFile(int i);
+    // The end of a batch once no file is left to probe.
+    void finishBatch();
+    // A critical box, and the input line emptied: the folder is refused.
+    void refuseBatch(const QString &title, const QString &text);
+
+private slots:
+    void batchFinished();
+
+    // ---- app/probing/trackprobe.cpp: probing audio and subtitle sources ----
+public:
+    void loadAudioSource(const QString &path, const QString &probeTool);
+    void loadSubtitleSource(const QString &path, const QString &probeTool);
+    void fillAudioTracks();
+    void setSubtitleInfo();
+
+private slots:
+    void audioTrack();
+    void audioSelectClick();
+    void subtitleSelectClick();
+    void audioFinished();
+    void subtitleFinished();
+    void subtitleClick();
+
+    // ---- app/probing/mediainfo.cpp: what the probes share, the media info ----
+public:
+    void showMediaInfo();
+    // False when the probe tool is missing: its message has been shown and
+    // the application asked to end (endApplication(1)).
+    bool probeToolPresent(const QString &probeTool);
+    // The first steps of every loader: the probe tool is there, then `path`
+    // goes into the source line `line`; false when loading stops there.
+    bool takeSourcePath(class QLineEdit *line, const QString &path, const QString &probeTool);
+    void connectAudioTrack();
+    void disconnectAudioTrack();
+    // Empties the stream selectors, the RPU line and both track queues.
+    void clearSourceSelections();
+    // toolInterp, and the interpolation group left with its contents disabled.
+    void adaptInterpolationToSource();
+    // The run-time wiring of the four size boxes to the aspect-ratio slots.
+    void disconnectSizeBoxes();
+    void connectSizeBoxes();
+    // Upscaling minima, resize values and crop maxima from a source size.
+    void setSizeBoxesFromSource(int width, int height);
+    // The warning line of a source without a known duration, then a warning
+    // box with `title` and `text`; the source is kept.
+    void warnUnknownDuration(const QString &file, const QString &title, const QString &text);
+
+private slots:
+    void mediaInfo();
+
+    // ---- app/probing/gpu.cpp: the graphics adapters and the GPU check ----
+public:
+    // The upscaled size cut to what the upscaling filters accept, with the
+    // resize box of the same axis.
+    void capUpscaledSize();
+
+private slots:
+    void gpuFinished();
+    void checkGPU();
+    void vkFinished();
+    void modelUpscale();
+
+    // ---- queue/jobmodel.cpp: the job table and its stored lists ----
+public:
     int jobCount() const; // the length of jobVideoArgs
     // Text of the row's "Status" cell; empty for a row the table does not have.
     QString jobStatus(int row) const;
     void setJobStatus(int row, const QString &status);
     void initQueueTables();
-    // Steps 1 to 3 of adding a job: a "Waiting" row with its buttons, and
+    // The first part of adding a job: a "Waiting" row with its buttons, and
     // "Waiting" appended to jobStates and savedStates.
     void appendJobRow(const QString &id);
     // The whole add: appendJobRow, one entry in every other per-job list and
@@ -137,141 +316,13 @@ public:
     // The caller then re-points the running row and rebuilds buttons and
     // saved copies.
     void removeJobEntries(int row);
-    // Queue actions (queue/jobactions.cpp)
+
+    // ---- queue/jobactions.cpp: queue actions ----
+public:
     void repointRunningRow();
     void closeRunningJobProcesses();
-    // Track queues (queue/trackqueues.cpp). Beside the track lists: the
-    // source file and stream number of every queued track, entry i for row i.
-    QStringList audioTrackFiles;
-    QList<int> audioTrackStreams;
-    QStringList subtitleTrackFiles;
-    QList<int> subtitleTrackStreams;
-    void removeAudioSourceStream(int row);
-    void removeSubtitleSourceStream(int row);
-    void clearAudioJobs();
-    void clearSubtitleJobs();
-    // Input number of a track file for the job being built: its first
-    // position in extraInputs plus 1 (input 0 is the temporary video), or
-    // the position itself for a muxing job; -1 when it is not there.
-    int trackInputNumber(const QString &file, bool muxingJob) const;
-    // Writes every row's number into audioTrackInputs and
-    // subtitleTrackInputs for the job being built; call before the builders.
-    void numberTrackInputs(bool muxingJob);
-    // Queue run (queue/queuestart.cpp, jobencode.cpp, encodefinished.cpp,
-    // jobend.cpp, progress.cpp)
-    // Makes job `row` the running one: jobRow, "Active", the auto-delete
-    // reminder (with or without its closing full stop), the current-job labels.
-    void activateJob(int row, bool reminderFullStop = true);
-    void startJobEncode();
-    void endJobAndStartNext();
-    // The queue run (queue/jobrun.h): the running job, its phase and what
-    // belongs to its run; also the Dolby Vision RPU extraction of queue/rpu.cpp.
-    class JobRun *jobRun = nullptr;
-
-    // ---- probing sources and the GPU check (app/probing/) ----
-    // Probing sources (app/probing/inputprobe.cpp, trackprobe.cpp, batchprobe.cpp,
-    // mediainfo.cpp). Each loader tests the probe tool, resets what belonged
-    // to the previous source and starts one probe; the probe's end reaches
-    // regexFinished, batchFinished, audioFinished or subtitleFinished.
-    void loadInputFile(const QString &path, const QString &probeTool);
-    void loadBatchFolder(const QString &folder, const QString &probeTool);
-    void loadAudioSource(const QString &path, const QString &probeTool);
-    void loadSubtitleSource(const QString &path, const QString &probeTool);
-    void showMediaInfo();
-    void fillAudioTracks();
-    void setSubtitleInfo();
-    // False when the probe tool is missing: its message has been shown and
-    // the application asked to end (endApplication(1)).
-    bool probeToolPresent(const QString &probeTool);
-    // The first steps of every loader: the probe tool is there, then `path`
-    // goes into the source line `line`; false when loading stops there.
-    bool takeSourcePath(class QLineEdit *line, const QString &path, const QString &probeTool);
-    void connectAudioTrack();
-    void disconnectAudioTrack();
-    // Empties the stream selectors, the RPU line and both track queues.
-    void clearSourceSelections();
-    // toolInterp, and the interpolation group left with its contents disabled.
-    void adaptInterpolationToSource();
-    // The run-time wiring of the four size boxes to the aspect-ratio slots.
-    void disconnectSizeBoxes();
-    void connectSizeBoxes();
-    // Upscaling minima, resize values and crop maxima from a source size.
-    void setSizeBoxesFromSource(int width, int height);
-    // The upscaled size cut to what the upscaling filters accept, with the
-    // resize box of the same axis.
-    void capUpscaledSize();
-    // The warning line of a source without a known duration, then a warning
-    // box with `title` and `text`; the source is kept.
-    void warnUnknownDuration(const QString &file, const QString &title, const QString &text);
-    // The steps of regexFinished: false when the probed source is refused;
-    // the audio, subtitle and chapter options; the size boxes; the stream
-    // selectors and the "Video Info" box.
-    bool acceptProbedSource();
-    void enableSourceTracks();
-    void fitSizeBoxesToSource();
-    void listSourceStreams();
-    void probeBatchFileAt(int position);
-    // The cases of batchFinished for file `i`: no video stream (skipped, the
-    // batch goes on), a video whose codec has no name (the folder refused),
-    // an accepted file, and the size boxes after a file beyond the first.
-    void skipNonVideoBatchFile(int i);
-    void refuseUnnamedBatchVideo(int i);
-    void acceptBatchFile(int i);
-    void fitSizeBoxesToBatchFile(int i);
-    // The end of a batch once no file is left to probe.
-    void finishBatch();
-    // A critical box, and the input line emptied: the folder is refused.
-    void refuseBatch(const QString &title, const QString &text);
-
-    // ---- form texts and control-state routines (forms/) ----
-    // Dark green value label text in every colour group (before a value is written).
-    void colorValueLabel(class QLabel *label);
-    // Keeps one codec page (or VideoTab for muxing) in VideoTabs; used by hideEnc.
-    void showEncoderTab(QWidget *page);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private slots:
-    // ---- slots: start-up, preferences, logs, links, update (app/) ----
-    void nextJob();
-    void updateOpt();
-    void errorMsg();
-    void delSource();
-    void enablePreview();
-    void jobsCB();
-    void fpsCB();
-    void bitrateCB();
-    void timeLeftCB();
-    void timerCB();
-    void percentCB();
-    void dualGPU();
-    void cpuThread();
-    void gpu1();
-    void gpu2();
-    void writeFile(const QString &line);
-    void skip();
-    void goToUpdate();
-    void later();
-    void updaterFinished();
-    void openPreview();
-    void genOutput();
-    void youClick();
-    void disClick();
-    void igClick();
-    void openLogs();
-    void licenseBttn();
-    void donatePellwyn();
-    void donateTarquo();
-    void outBttn();
-    void sampleVid();
-    void openSupportPage();
-
-    // ---- slots: job creation, track queues, queue run, queue actions (queue/) ----
-    // queue actions (queue/jobactions.cpp)
     void jobContext(const QPoint &pos);
     void jobMenuHidden();
     void cancelClick();
@@ -288,7 +339,28 @@ private slots:
     void jobBttn();
     void jobBttn2();
     void logsClick();
-    // track queues (queue/trackqueues.cpp)
+
+    // ---- queue/trackqueues.cpp: the audio and subtitle track queues ----
+public:
+    // Beside the track lists: the source file and stream number of every
+    // queued track, entry i for row i.
+    QStringList audioTrackFiles;
+    QList<int> audioTrackStreams;
+    QStringList subtitleTrackFiles;
+    QList<int> subtitleTrackStreams;
+    void removeAudioSourceStream(int row);
+    void removeSubtitleSourceStream(int row);
+    void clearAudioJobs();
+    void clearSubtitleJobs();
+    // Input number of a track file for the job being built: its first
+    // position in extraInputs plus 1 (input 0 is the temporary video), or
+    // the position itself for a muxing job; -1 when it is not there.
+    int trackInputNumber(const QString &file, bool muxingJob) const;
+    // Writes every row's number into audioTrackInputs and
+    // subtitleTrackInputs for the job being built; call before the builders.
+    void numberTrackInputs(bool muxingJob);
+
+private slots:
     void addAudioJob();
     void addSubtitleJob();
     void audioContext(const QPoint &pos);
@@ -297,46 +369,66 @@ private slots:
     void removeSubtitleClick();
     void audioMenuHidden();
     void subtitleMenuHidden();
-    // queue run (queue/queuestart.cpp, encodefinished.cpp, progress.cpp)
+
+    // ---- queue/queuestart.cpp: starting the queue and the frame extraction ----
+public:
+    // Makes job `row` the running one: jobRow, "Active", the auto-delete
+    // reminder (with or without its closing full stop), the current-job labels.
+    void activateJob(int row, bool reminderFullStop = true);
+
+private slots:
     void start();
     void newExtract();
     void extracterInfo();
     void extracterComplete();
+
+    // ---- queue/jobencode.cpp: starting a job's encode ----
+public:
+    void startJobEncode();
+
+    // ---- queue/encodefinished.cpp: the end of a tool run ----
+private slots:
     void encodeFinished();
+
+    // ---- queue/jobend.cpp: the end of a job and the next one ----
+public:
+    void endJobAndStartNext();
+
+    // ---- queue/progress.cpp: progress and pause ----
+private slots:
     void updateProgress();
     void pauseClick();
-    // job creation (queue/jobcreation.cpp) and the Dolby Vision and HDR10+
-    // metadata files (queue/rpu.cpp)
+
+    // ---- queue/jobcreation.cpp: adding jobs ----
+private slots:
     void createJob();
+
+    // ---- queue/rpu.cpp: the Dolby Vision and HDR10+ metadata files ----
+private slots:
     void rpu();
     void extractRPUFinished();
     void hdrMeta();
 
-    // ---- slots: probing, GPU check (app/probing/) ----
-    void inputBttn();
-    void regexFinished();
-    void mediaInfo();
-    void audioTrack();
-    void audioSelectClick();
-    void subtitleSelectClick();
-    void audioFinished();
-    void subtitleFinished();
-    void subtitleClick();
-    void batchFinished();
-    void gpuFinished();
-    void checkGPU();
-    void vkFinished();
-    void modelUpscale();
+    // ---- forms/valuelabel.cpp: value labels ----
+public:
+    // Dark green value label text in every colour group (before a value is written).
+    void colorValueLabel(class QLabel *label);
 
-    // ---- slots: control states of the form (forms/) ----
-    // slotsA: tab switching, AVC, HEVC, Theora, VP9, AV1 (forms/tabswitching.cpp, avcslots.cpp,
-    // hevcslots.cpp, codecslots.cpp)
+    // ---- forms/tabswitching.cpp: the pages and tabs shown ----
+public:
+    // Keeps one codec page (or VideoTab for muxing) in VideoTabs; used by hideEnc.
+    void showEncoderTab(QWidget *page);
+
+private slots:
     void hideEnc();
     void batch();
     void hideAud();
     void hideAudTab();
     void hideSubtitle();
     void hideSubtitleTab();
+
+    // ---- forms/avcslots.cpp: the AVC page ----
+private slots:
     void mode264();
     void hidePre264();
     void hideTun264();
@@ -346,6 +438,9 @@ private slots:
     void bsldr264();
     void hdwr264();
     void hdwr264d();
+
+    // ---- forms/hevcslots.cpp: the HEVC page ----
+private slots:
     void mode265();
     void hidePre265();
     void hideTun265();
@@ -355,19 +450,26 @@ private slots:
     void bsldr265();
     void hdwr265();
     void hdwr265d();
+
+    // ---- forms/codecslots.cpp: the Theora, VP9 and AV1 pages ----
+private slots:
     void modeTheora();
     void modeVpx();
     void profileVpx();
     void modeAv1();
-    // interpolation page (forms/interpolationslots.cpp); toolInterp is also
-    // run by the probe handlers
+
+    // ---- forms/interpolationslots.cpp: the interpolation page ----
+private slots:
+    // Also run by the probe handlers.
     void toolInterp();
     void hideInterpGpu();
     void hideInterpGpuCB();
     void hideParams();
     void modelVK();
     void thresholdNUD();
-    // upscaling page (forms/upscalingslots.cpp)
+
+    // ---- forms/upscalingslots.cpp: the upscaling page ----
+private slots:
     void hideUpscale();
     void modelUpScaleGB();
     void autoAjustU();
@@ -375,7 +477,9 @@ private slots:
     void autoAdjHeight2x();
     void autoAdjWidth2x();
     void upscaleGB();
-    // FFmpeg filter page (forms/filterslots.cpp)
+
+    // ---- forms/filterslots.cpp: the FFmpeg filter page ----
+private slots:
     void resizeGB();
     void autoAdjust();
     void autoAdjustDD();
@@ -383,11 +487,16 @@ private slots:
     void autoAdjWidth();
     void algoDD();
     void flipDD();
-    // Audio and Subtitles tabs (forms/audioslots.cpp, forms/subtitleslots.cpp)
+
+    // ---- forms/audioslots.cpp: the Audio tab ----
+private slots:
     void audioDD();
     void downmixCB();
     void audioTitle();
     void audioLang();
+
+    // ---- forms/subtitleslots.cpp: the Subtitles tab ----
+private slots:
     void subtitleTitle();
     void subtitleLang();
 };

@@ -50,7 +50,7 @@ struct JobStart
     const bool copyJob;
 };
 
-// 1. The source must still be there; without it the program ends.
+// The source must still be there; without it the program ends.
 bool sourcePresent(Morvantix &w, const JobStart &job)
 {
     if (fileExists(job.input))
@@ -64,7 +64,7 @@ bool sourcePresent(Morvantix &w, const JobStart &job)
     return false;
 }
 
-// 2. The installation; a file missing from it ends the program.
+// The installation; a file missing from it ends the program.
 bool installationComplete(Morvantix &w, const JobStart &job)
 {
     const QString missing = findMissingDependency();
@@ -82,7 +82,7 @@ bool installationComplete(Morvantix &w, const JobStart &job)
     return false;
 }
 
-// 3. The taskbar button is busy until the first progress line.
+// The taskbar button is busy until the first progress line.
 void showTaskbarBusy(Morvantix &w)
 {
     if (!w.taskbar)
@@ -91,7 +91,7 @@ void showTaskbarBusy(Morvantix &w)
         w.taskbar->setState(TaskbarProgress::Indeterminate);
 }
 
-// 5. A job run again starts a new process log.
+// A job run again starts a new process log.
 void beginProcessLog(Morvantix &w, const QString &id)
 {
     const QString logPath = jobProcessLogPath(id);
@@ -100,7 +100,7 @@ void beginProcessLog(Morvantix &w, const QString &id)
     w.processLogFile->setFileName(logPath);
 }
 
-// 9. The job folder; and the temporary folder, where the tools write the
+// The job folder; and the temporary folder, where the tools write the
 // source index, the pass statistics and the temporary video (a folder that
 // a fresh user profile may not have yet).
 void makeJobFolders(const QString &id)
@@ -111,7 +111,7 @@ void makeJobFolders(const QString &id)
     QDir().mkpath(platform::tempFolder());
 }
 
-// 10. The process log header.
+// The process log header.
 void writeProcessLogHeader(Morvantix &w, const JobStart &job)
 {
     const QString encoder = encoderProgram();
@@ -130,7 +130,7 @@ void writeProcessLogHeader(Morvantix &w, const JobStart &job)
     w.processLog(Banner + QLatin1Char('\n'));
 }
 
-// 11. The video run: vspipe renders the script into ffmpeg, or ffmpeg runs
+// The video run: vspipe renders the script into ffmpeg, or ffmpeg runs
 // alone for a job that copies its video. False when the script of a job that
 // re-encodes is missing: the job has failed, with its box and red line.
 bool startVideoRun(Morvantix &w, const JobStart &job)
@@ -153,7 +153,7 @@ bool startVideoRun(Morvantix &w, const JobStart &job)
     return false;
 }
 
-// 12. Busy until the first progress line.
+// Busy until the first progress line.
 void showBusy(Morvantix &w, const JobStart &job)
 {
     if (job.copyJob)
@@ -176,7 +176,7 @@ void Morvantix::startJobEncode()
     beginProcessLog(*this, job.id);
     resetErrorFlags();
     clearErrorHits();
-    // 7. The old output and temporary video go, so that every pass is judged
+    // The old output and temporary video go, so that every pass is judged
     // by what this run writes; but never a file the job reads, and an old
     // output that stays fails the job here.
     if (const QString problem = clearJobOutputs(this, job.row); !problem.isEmpty()) {
@@ -184,7 +184,7 @@ void Morvantix::startJobEncode()
         encodeFinished();
         return;
     }
-    // 8. Frames were extracted: the live preview opens.
+    // Frames were extracted: the live preview opens.
     if (jobRun->framesExtracted() && previewDialog)
         showBeside(previewDialog, this);
     makeJobFolders(job.id);

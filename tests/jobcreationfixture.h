@@ -157,9 +157,6 @@ struct Fixture : jobqueue::Session
     {
         Session::open();
         probefixture::stageProbeTool();
-        // "Add job" as the window wires it (one connection only).
-        QObject::connect(w->ui->AddJobBttn, SIGNAL(clicked(bool)), w.get(), SLOT(createJob()),
-                         Qt::UniqueConnection);
         hooks->answer = {};
         clearRecordedMessageBoxes();
     }

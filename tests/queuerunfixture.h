@@ -34,28 +34,7 @@
 
 namespace queuerunfixture {
 
-// The rows of the window's connection table that belong to the queue run,
-// made here until the window makes them itself (never twice).
-inline void wireQueueRun(Morvantix *w)
-{
-    const struct
-    {
-        QObject *sender;
-        const char *signal;
-        const char *slot;
-    } rows[] = {
-        {w->ui->StartBttn, SIGNAL(clicked(bool)), SLOT(start())},
-        {w->ui->PauseBttn, SIGNAL(clicked(bool)), SLOT(pauseClick())},
-        {w->loader, SIGNAL(extractInfo()), SLOT(extracterInfo())},
-        {w->loader, SIGNAL(extractComplete()), SLOT(extracterComplete())},
-        {w->loader, SIGNAL(setProgress()), SLOT(updateProgress())},
-        {w->loader, SIGNAL(completed()), SLOT(encodeFinished())},
-    };
-    for (const auto &r : rows)
-        QObject::connect(r.sender, r.signal, w, r.slot, Qt::UniqueConnection);
-}
-
-// A private home, the hooks and one wired window per test case.
+// A private home, the hooks and one window per test case.
 struct Fixture
 {
     void setUp()
@@ -63,7 +42,6 @@ struct Fixture
         home = std::make_unique<testenv::IsolatedHome>();
         hooks = std::make_unique<startupwindow::Hooks>();
         window = startupwindow::makeWindow();
-        wireQueueRun(window.get());
         // The live preview (on by default) is switched on by the tests of it.
         window->ui->EnablePreviewCB->setChecked(false);
         clearRecordedMessageBoxes();

@@ -142,12 +142,6 @@ private slots:
     void init()
     {
         open();
-        QObject::connect(w->ui->RpuFileBttn, SIGNAL(clicked(bool)), w.get(), SLOT(rpu()),
-                         Qt::UniqueConnection);
-        QObject::connect(w->loader, SIGNAL(rpuFinished()), w.get(), SLOT(extractRPUFinished()),
-                         Qt::UniqueConnection);
-        QObject::connect(w->ui->DynamicMetadataBttn, SIGNAL(clicked(bool)), w.get(),
-                         SLOT(hdrMeta()), Qt::UniqueConnection);
         QDir().mkpath(platform::tempFolder());
         // The buttons as the user reaches them: software HEVC, the Dolby
         // Vision and HDR metadata groups on.

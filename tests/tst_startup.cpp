@@ -18,10 +18,15 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
 #include <QSpinBox>
+
+#include <functional>
 
 namespace {
 QStringList items(const QComboBox *box)
@@ -52,86 +57,35 @@ void deliverDrop(Morvantix &w, QMimeData *data)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
 }
-// The constructor's connections: the 93 control rows and the 12 worker rows
-// in their order, then those made by later construction steps.
-const char *const kConnections[] = {
-        "VideoEncDD currentIndexChanged(int) hideEnc()",
-        "UseGPUCB stateChanged(int) hideInterpGpu()",
-        "BackendDD currentIndexChanged(int) hideInterpGpuCB()",
-        "ToolInterpDD currentIndexChanged(int) toolInterp()",
-        "ToolUpscaleDD currentIndexChanged(int) hideUpscale()",
-        "AudioCB stateChanged(int) hideAud()", "SubtitlesCB stateChanged(int) hideSubtitle()",
-        "AudioDD currentIndexChanged(int) hideAudTab()",
-        "EncodeMode264DD currentIndexChanged(int) mode264()",
-        "Preset264CB stateChanged(int) hidePre264()", "Tune264CB stateChanged(int) hideTun264()",
-        "Profile264DD currentIndexChanged(int) profile264()",
-        "Profile264GB toggled(bool) profileGB264()",
-        "Reference264Sldr valueChanged(int) refsldr264()",
-        "BFrame264Sldr valueChanged(int) bsldr264()",
-        "SceneChangeCB stateChanged(int) thresholdNUD()",
-        "EncodeMode265DD currentIndexChanged(int) mode265()",
-        "Preset265CB stateChanged(int) hidePre265()", "Tune265CB stateChanged(int) hideTun265()",
-        "Profile265DD currentIndexChanged(int) profile265()",
-        "Profile265GB toggled(bool) profileGB265()",
-        "Reference265Sldr valueChanged(int) refsldr265()",
-        "BFrame265Sldr valueChanged(int) bsldr265()",
-        "EncodeModeTDD currentIndexChanged(int) modeTheora()",
-        "AudioEncoderDD currentIndexChanged(int) audioDD()",
-        "DownmixCB stateChanged(int) downmixCB()",
-        "EncodeModeVPXDD currentIndexChanged(int) modeVpx()",
-        "ProfileVPXDD currentIndexChanged(int) profileVpx()",
-        "SelectInBttn clicked(bool) inputBttn()", "SampleVidCB stateChanged(int) sampleVid()",
-        "SaveOutBttn clicked(bool) outBttn()", "AddJobBttn clicked(bool) createJob()",
-        "StartBttn clicked(bool) start()", "CancelBttn clicked(bool) cancelMain()",
-        "PauseBttn clicked(bool) pauseClick()", "CancelQueueBttn clicked(bool) cancelAllClick()",
-        "ClearJobsBttn clicked(bool) clearFinished()",
-        "AddAudioJobBttn clicked(bool) addAudioJob()",
-        "RIFEModelVKDD currentIndexChanged(int) modelVK()", "LogsDirBttn clicked(bool) openLogs()",
-        "PreviewBttn clicked(bool) openPreview()", "AutoAdjCB stateChanged(int) autoAjustU()",
-        "AutoAdjDD currentIndexChanged(int) autoAdjustUD()",
-        "AutoAdjResCB stateChanged(int) autoAdjust()",
-        "AutoAdjResDD currentIndexChanged(int) autoAdjustDD()",
-        "ResizeAlgoCB stateChanged(int) algoDD()", "FlipCB stateChanged(int) flipDD()",
-        "ModelUpscaleDD currentIndexChanged(int) modelUpScaleGB()",
-        "UpscalingGB toggled(bool) upscaleGB()", "ResizeGB toggled(bool) resizeGB()",
-        "ToolUpscaleDD currentIndexChanged(int) modelUpscale()",
-        "JobsCB stateChanged(int) jobsCB()", "FPSCB stateChanged(int) fpsCB()",
-        "BitrateCB stateChanged(int) bitrateCB()", "TimeLeftCB stateChanged(int) timeLeftCB()",
-        "TimeElapsedCB stateChanged(int) timerCB()", "PercentageCB stateChanged(int) percentCB()",
-        "DonateToPellwynBttn clicked(bool) donatePellwyn()",
-        "DonateToTarquoBttn clicked(bool) donateTarquo()", "YoutubeBttn clicked(bool) youClick()",
-        "DiscordBttn clicked(bool) disClick()", "InstaBttn clicked(bool) igClick()",
-        "EnablePreviewCB stateChanged(int) enablePreview()",
-        "ErrorMessageCB stateChanged(int) errorMsg()", "UpdateOptCB stateChanged(int) updateOpt()",
-        "DynamicMetadataBttn clicked(bool) hdrMeta()", "RpuFileBttn clicked(bool) rpu()",
-        "GetVidInfoCB stateChanged(int) mediaInfo()", "AudioTitleCB stateChanged(int) audioTitle()",
-        "GenerateOutCB stateChanged(int) genOutput()",
-        "EncodeModeAV1DD currentIndexChanged(int) modeAv1()",
-        "LangAudioCB stateChanged(int) audioLang()",
-        "SubtitleTitleCB stateChanged(int) subtitleTitle()",
-        "SubtitleLangCB stateChanged(int) subtitleLang()",
-        "SubtitlesDD currentIndexChanged(int) hideSubtitleTab()",
-        "AddSubtitleJobBttn clicked(bool) addSubtitleJob()", "BatchCB stateChanged(int) batch()",
-        "NotificationCB stateChanged(int) nextJob()", "SelectBttn clicked(bool) audioSelectClick()",
-        "SubSelectBttn clicked(bool) subtitleSelectClick()",
-        "SubtitleInfoBttn clicked(bool) subtitleClick()", "ClearBttn clicked(bool) clearBttn()",
-        "LicensesBttn clicked(bool) licenseBttn()", "MultiGPUGB toggled(bool) dualGPU()",
-        "TestGPUBttn clicked(bool) checkGPU()",
-        "EncodeMode265HWDD currentIndexChanged(int) mode265()",
-        "Hardware265CB stateChanged(int) hdwr265()", "LimitThreadsCB stateChanged(int) cpuThread()",
-        "EncodeMode264HWDD currentIndexChanged(int) mode264()",
-        "Hardware264CB stateChanged(int) hdwr264()", "ParamsCB stateChanged(int) hideParams()",
-        "GPU1IDNUD valueChanged(int) gpu1()", "GPU2IDNUD valueChanged(int) gpu2()",
-        "loader extractInfo() extracterInfo()", "loader extractComplete() extracterComplete()",
-        "loader setAudioInfo() audioFinished()", "loader setSubtitleInfo() subtitleFinished()",
-        "loader setVideoInfo() regexFinished()", "loader setBatchInfo() batchFinished()",
-        "loader setProgress() updateProgress()", "loader completed() encodeFinished()",
-        "loader vkComplete() vkFinished()", "loader logs(QString) writeFile(QString)",
-        "loader errorLogs(QString) writeFile(QString)", "loader rpuFinished() extractRPUFinished()",
-        "Hardware265DD currentIndexChanged(int) hdwr265d()",
-        "Hardware264DD currentIndexChanged(int) hdwr264d()",
-        "AutoDelSourceCB stateChanged(int) delSource()",
+// One connection the window makes: its sender by object name ("loader" is
+// the tool worker), the signal as QObject::receivers takes it, and its
+// disconnect, which succeeds only for exactly that slot of the window.
+struct ExpectedConnection
+{
+    QString sender;
+    QByteArray signal;
+    std::function<bool(QObject *sender, Morvantix *window)> disconnect;
 };
+
+// A connection made from pointers to the signal and to the window's slot.
+template <typename Sender, typename... Args, typename Slot>
+ExpectedConnection made(const char *sender, void (Sender::*signal)(Args...), Slot slot)
+{
+    return {QString::fromLatin1(sender), "2" + QMetaMethod::fromSignal(signal).methodSignature(),
+            [signal, slot](QObject *s, Morvantix *w) {
+                return QObject::disconnect(qobject_cast<Sender *>(s), signal, w, slot);
+            }};
+}
+
+// A connection made from the signal's and the slot's signatures.
+ExpectedConnection byName(const char *sender, const char *signal, const char *slot)
+{
+    const QByteArray signalCode = QByteArray("2") + signal;
+    const QByteArray slotCode = QByteArray("1") + slot;
+    return {QString::fromLatin1(sender), signalCode, [signalCode, slotCode](QObject *s, Morvantix *w) {
+                return QObject::disconnect(s, signalCode.constData(), w, slotCode.constData());
+            }};
+}
 
 // QObject::receivers is protected.
 struct Receivers : QObject
@@ -141,11 +95,139 @@ struct Receivers : QObject
         return static_cast<const Receivers *>(o)->receivers(signal.constData());
     }
 };
+
+// A widget that runs `onDelete` when it is deleted.
+struct DeletionProbe : QWidget
+{
+    DeletionProbe(QWidget *parent, std::function<void()> onDelete)
+        : QWidget(parent), onDelete(std::move(onDelete))
+    {
+    }
+    ~DeletionProbe() override { onDelete(); }
+    std::function<void()> onDelete;
+};
 } // namespace
 
 class TestStartup : public QObject
 {
     Q_OBJECT
+
+    // The constructor's connections: the 93 control rows and the 12 worker
+    // rows in their order, then those made by later construction steps.
+    static QList<ExpectedConnection> windowConnections()
+    {
+        return {
+            made("VideoEncDD", &QComboBox::currentIndexChanged, &Morvantix::hideEnc),
+            made("UseGPUCB", &QCheckBox::stateChanged, &Morvantix::hideInterpGpu),
+            made("BackendDD", &QComboBox::currentIndexChanged, &Morvantix::hideInterpGpuCB),
+            made("ToolInterpDD", &QComboBox::currentIndexChanged, &Morvantix::toolInterp),
+            made("ToolUpscaleDD", &QComboBox::currentIndexChanged, &Morvantix::hideUpscale),
+            made("AudioCB", &QCheckBox::stateChanged, &Morvantix::hideAud),
+            made("SubtitlesCB", &QCheckBox::stateChanged, &Morvantix::hideSubtitle),
+            made("AudioDD", &QComboBox::currentIndexChanged, &Morvantix::hideAudTab),
+            made("EncodeMode264DD", &QComboBox::currentIndexChanged, &Morvantix::mode264),
+            made("Preset264CB", &QCheckBox::stateChanged, &Morvantix::hidePre264),
+            made("Tune264CB", &QCheckBox::stateChanged, &Morvantix::hideTun264),
+            made("Profile264DD", &QComboBox::currentIndexChanged, &Morvantix::profile264),
+            made("Profile264GB", &QGroupBox::toggled, &Morvantix::profileGB264),
+            made("Reference264Sldr", &QSlider::valueChanged, &Morvantix::refsldr264),
+            made("BFrame264Sldr", &QSlider::valueChanged, &Morvantix::bsldr264),
+            made("SceneChangeCB", &QCheckBox::stateChanged, &Morvantix::thresholdNUD),
+            made("EncodeMode265DD", &QComboBox::currentIndexChanged, &Morvantix::mode265),
+            made("Preset265CB", &QCheckBox::stateChanged, &Morvantix::hidePre265),
+            made("Tune265CB", &QCheckBox::stateChanged, &Morvantix::hideTun265),
+            made("Profile265DD", &QComboBox::currentIndexChanged, &Morvantix::profile265),
+            made("Profile265GB", &QGroupBox::toggled, &Morvantix::profileGB265),
+            made("Reference265Sldr", &QSlider::valueChanged, &Morvantix::refsldr265),
+            made("BFrame265Sldr", &QSlider::valueChanged, &Morvantix::bsldr265),
+            made("EncodeModeTDD", &QComboBox::currentIndexChanged, &Morvantix::modeTheora),
+            made("AudioEncoderDD", &QComboBox::currentIndexChanged, &Morvantix::audioDD),
+            made("DownmixCB", &QCheckBox::stateChanged, &Morvantix::downmixCB),
+            made("EncodeModeVPXDD", &QComboBox::currentIndexChanged, &Morvantix::modeVpx),
+            made("ProfileVPXDD", &QComboBox::currentIndexChanged, &Morvantix::profileVpx),
+            made("SelectInBttn", &QPushButton::clicked, &Morvantix::inputBttn),
+            made("SampleVidCB", &QCheckBox::stateChanged, &Morvantix::sampleVid),
+            made("SaveOutBttn", &QPushButton::clicked, &Morvantix::outBttn),
+            made("AddJobBttn", &QPushButton::clicked, &Morvantix::createJob),
+            made("StartBttn", &QPushButton::clicked, &Morvantix::start),
+            made("CancelBttn", &QPushButton::clicked, &Morvantix::cancelMain),
+            made("PauseBttn", &QPushButton::clicked, &Morvantix::pauseClick),
+            made("CancelQueueBttn", &QPushButton::clicked, &Morvantix::cancelAllClick),
+            made("ClearJobsBttn", &QPushButton::clicked, &Morvantix::clearFinished),
+            made("AddAudioJobBttn", &QPushButton::clicked, &Morvantix::addAudioJob),
+            made("RIFEModelVKDD", &QComboBox::currentIndexChanged, &Morvantix::modelVK),
+            made("LogsDirBttn", &QPushButton::clicked, &Morvantix::openLogs),
+            made("PreviewBttn", &QPushButton::clicked, &Morvantix::openPreview),
+            made("AutoAdjCB", &QCheckBox::stateChanged, &Morvantix::autoAjustU),
+            made("AutoAdjDD", &QComboBox::currentIndexChanged, &Morvantix::autoAdjustUD),
+            made("AutoAdjResCB", &QCheckBox::stateChanged, &Morvantix::autoAdjust),
+            made("AutoAdjResDD", &QComboBox::currentIndexChanged, &Morvantix::autoAdjustDD),
+            made("ResizeAlgoCB", &QCheckBox::stateChanged, &Morvantix::algoDD),
+            made("FlipCB", &QCheckBox::stateChanged, &Morvantix::flipDD),
+            made("ModelUpscaleDD", &QComboBox::currentIndexChanged, &Morvantix::modelUpScaleGB),
+            made("UpscalingGB", &QGroupBox::toggled, &Morvantix::upscaleGB),
+            made("ResizeGB", &QGroupBox::toggled, &Morvantix::resizeGB),
+            made("ToolUpscaleDD", &QComboBox::currentIndexChanged, &Morvantix::modelUpscale),
+            made("JobsCB", &QCheckBox::stateChanged, &Morvantix::jobsCB),
+            made("FPSCB", &QCheckBox::stateChanged, &Morvantix::fpsCB),
+            made("BitrateCB", &QCheckBox::stateChanged, &Morvantix::bitrateCB),
+            made("TimeLeftCB", &QCheckBox::stateChanged, &Morvantix::timeLeftCB),
+            made("TimeElapsedCB", &QCheckBox::stateChanged, &Morvantix::timerCB),
+            made("PercentageCB", &QCheckBox::stateChanged, &Morvantix::percentCB),
+            made("DonateToPellwynBttn", &QPushButton::clicked, &Morvantix::donatePellwyn),
+            made("DonateToTarquoBttn", &QPushButton::clicked, &Morvantix::donateTarquo),
+            made("YoutubeBttn", &QPushButton::clicked, &Morvantix::youClick),
+            made("DiscordBttn", &QPushButton::clicked, &Morvantix::disClick),
+            made("InstaBttn", &QPushButton::clicked, &Morvantix::igClick),
+            made("EnablePreviewCB", &QCheckBox::stateChanged, &Morvantix::enablePreview),
+            made("ErrorMessageCB", &QCheckBox::stateChanged, &Morvantix::errorMsg),
+            made("UpdateOptCB", &QCheckBox::stateChanged, &Morvantix::updateOpt),
+            made("DynamicMetadataBttn", &QPushButton::clicked, &Morvantix::hdrMeta),
+            made("RpuFileBttn", &QPushButton::clicked, &Morvantix::rpu),
+            made("GetVidInfoCB", &QCheckBox::stateChanged, &Morvantix::mediaInfo),
+            made("AudioTitleCB", &QCheckBox::stateChanged, &Morvantix::audioTitle),
+            made("GenerateOutCB", &QCheckBox::stateChanged, &Morvantix::genOutput),
+            made("EncodeModeAV1DD", &QComboBox::currentIndexChanged, &Morvantix::modeAv1),
+            made("LangAudioCB", &QCheckBox::stateChanged, &Morvantix::audioLang),
+            made("SubtitleTitleCB", &QCheckBox::stateChanged, &Morvantix::subtitleTitle),
+            made("SubtitleLangCB", &QCheckBox::stateChanged, &Morvantix::subtitleLang),
+            made("SubtitlesDD", &QComboBox::currentIndexChanged, &Morvantix::hideSubtitleTab),
+            made("AddSubtitleJobBttn", &QPushButton::clicked, &Morvantix::addSubtitleJob),
+            made("BatchCB", &QCheckBox::stateChanged, &Morvantix::batch),
+            made("NotificationCB", &QCheckBox::stateChanged, &Morvantix::nextJob),
+            made("SelectBttn", &QPushButton::clicked, &Morvantix::audioSelectClick),
+            made("SubSelectBttn", &QPushButton::clicked, &Morvantix::subtitleSelectClick),
+            made("SubtitleInfoBttn", &QPushButton::clicked, &Morvantix::subtitleClick),
+            made("ClearBttn", &QPushButton::clicked, &Morvantix::clearBttn),
+            made("LicensesBttn", &QPushButton::clicked, &Morvantix::licenseBttn),
+            made("MultiGPUGB", &QGroupBox::toggled, &Morvantix::dualGPU),
+            made("TestGPUBttn", &QPushButton::clicked, &Morvantix::checkGPU),
+            made("EncodeMode265HWDD", &QComboBox::currentIndexChanged, &Morvantix::mode265),
+            made("Hardware265CB", &QCheckBox::stateChanged, &Morvantix::hdwr265),
+            made("LimitThreadsCB", &QCheckBox::stateChanged, &Morvantix::cpuThread),
+            made("EncodeMode264HWDD", &QComboBox::currentIndexChanged, &Morvantix::mode264),
+            made("Hardware264CB", &QCheckBox::stateChanged, &Morvantix::hdwr264),
+            made("ParamsCB", &QCheckBox::stateChanged, &Morvantix::hideParams),
+            made("GPU1IDNUD", &QSpinBox::valueChanged, &Morvantix::gpu1),
+            made("GPU2IDNUD", &QSpinBox::valueChanged, &Morvantix::gpu2),
+            made("loader", &FFLoader::extractInfo, &Morvantix::extracterInfo),
+            made("loader", &FFLoader::extractComplete, &Morvantix::extracterComplete),
+            made("loader", &FFLoader::setAudioInfo, &Morvantix::audioFinished),
+            made("loader", &FFLoader::setSubtitleInfo, &Morvantix::subtitleFinished),
+            made("loader", &FFLoader::setVideoInfo, &Morvantix::regexFinished),
+            made("loader", &FFLoader::setBatchInfo, &Morvantix::batchFinished),
+            made("loader", &FFLoader::setProgress, &Morvantix::updateProgress),
+            made("loader", &FFLoader::completed, &Morvantix::encodeFinished),
+            made("loader", &FFLoader::vkComplete, &Morvantix::vkFinished),
+            made("loader", &FFLoader::logs, &Morvantix::writeFile),
+            made("loader", &FFLoader::errorLogs, &Morvantix::writeFile),
+            made("loader", &FFLoader::rpuFinished, &Morvantix::extractRPUFinished),
+            byName("Hardware265DD", "currentIndexChanged(int)", "hdwr265d()"),
+            byName("Hardware264DD", "currentIndexChanged(int)", "hdwr264d()"),
+            made("AutoDelSourceCB", &QCheckBox::stateChanged, &Morvantix::delSource),
+        };
+    }
+
 private slots:
     void welcomeTitleAndGpuLines()
     {
@@ -226,26 +308,33 @@ private slots:
         startupwindow::Hooks hooks;
         auto w = startupwindow::makeWindow();
         QHash<QPair<QObject *, QByteArray>, int> expected;
-        QList<std::tuple<QObject *, QByteArray, QByteArray>> rows;
-        for (const char *row : kConnections) {
-            const QList<QByteArray> parts = QByteArray(row).split(' ');
-            QObject *sender = parts[0] == "loader" ? static_cast<QObject *>(w->loader)
-                                                   : w->findChild<QObject *>(QString::fromLatin1(parts[0]));
-            QVERIFY2(sender, row);
-            const QByteArray signal = "2" + parts[1];
-            ++expected[qMakePair(sender, signal)];
-            rows.append({sender, signal, "1" + parts[2]});
+        QList<QPair<QObject *, ExpectedConnection>> rows;
+        for (const ExpectedConnection &row : windowConnections()) {
+            QObject *sender = row.sender == QLatin1String("loader") ? static_cast<QObject *>(w->loader)
+                                                                    : w->findChild<QObject *>(row.sender);
+            QVERIFY2(sender, qPrintable(row.sender));
+            ++expected[qMakePair(sender, row.signal)];
+            rows.append({sender, row});
         }
         // Nothing is connected twice, nothing is missing.
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QVERIFY2(Receivers::of(it.key().first, it.key().second) == it.value(),
                      qPrintable(it.key().first->objectName() + QLatin1Char(' ') + it.key().second));
-        for (const auto &[sender, signal, slot] : rows)
-            QVERIFY2(QObject::disconnect(sender, signal.constData(), w.get(), slot.constData()),
-                     qPrintable(sender->objectName() + QLatin1Char(' ') + slot));
+        // Each row reaches its own slot.
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(rows[i].second.disconnect(rows[i].first, w.get()),
+                     qPrintable(QStringLiteral("row %1: %2 %3")
+                                    .arg(i)
+                                    .arg(rows[i].second.sender, QString::fromLatin1(rows[i].second.signal))));
         // The upscaling tool list had exactly its two rows (hideUpscale,
         // modelUpscale).
         QCOMPARE(Receivers::of(w->ui->ToolUpscaleDD, "2currentIndexChanged(int)"), 0);
+        // F1, the window's one shortcut, opens the support page.
+        const QList<QShortcut *> shortcuts = w->findChildren<QShortcut *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(shortcuts.size(), 1);
+        QCOMPARE(shortcuts[0]->key(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(Receivers::of(shortcuts[0], "2activated()"), 1);
+        QVERIFY(QObject::disconnect(shortcuts[0], &QShortcut::activated, w.get(), &Morvantix::openSupportPage));
     }
 
     void noUsableAdapterEndsTheStart()
@@ -265,6 +354,29 @@ private slots:
         QVERIFY(!startupwindow::logLines(*w).join('\n').contains("Found"));
         QVERIFY(!QFile::exists(home.path() + "/.config/Pellwyn/Morvantix.conf"));
         QVERIFY(w->ui->GPUInterpDD->count() == 0);
+    }
+
+    void controlsNoLongerReachTheWindowItsBaseDeletes()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        auto w = startupwindow::makeWindow();
+        QList<QPair<QObject *, QByteArray>> controls;
+        for (const ExpectedConnection &row : windowConnections()) {
+            if (row.sender != QLatin1String("loader"))
+                controls.append({w->findChild<QObject *>(row.sender), row.signal});
+        }
+        // The base class deletes the window's children in their order; the
+        // lowered probe goes first, while every control is still there.
+        int stillConnected = -1;
+        auto *probe = new DeletionProbe(w.get(), [&controls, &stillConnected] {
+            stillConnected = 0;
+            for (const auto &[control, signal] : controls)
+                stillConnected += Receivers::of(control, signal);
+        });
+        probe->lower();
+        w.reset();
+        QCOMPARE(stillConnected, 0);
     }
 
     void missingTlsEndsTheProgramAtEveryShow()
