@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -67,8 +68,19 @@ QStringList systemAdapters()
     return toStrings(vulkanDeviceNames());
 }
 
+// Waits for a child's end; its exit status.
+int reaped(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // The adapter lister beside the program, run with an argument list; false
-// when it cannot be run or does not end normally.
+// when it cannot be run or does not give a complete list. The list ends with
+// an empty line and is taken as soon as it is complete; the lister then
+// still releases the drivers, and is waited for on a thread of its own.
 bool listThroughLister(const std::string &program, QStringList *names)
 {
     int fds[2];
@@ -93,11 +105,12 @@ bool listThroughLister(const std::string &program, QStringList *names)
     close(fds[0]);
     if (spawned != 0)
         return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bool complete = out == "\n" || (out.size() >= 2 && out.compare(out.size() - 2, 2, "\n\n") == 0);
+    if (!complete) {
+        reaped(pid);
         return false;
+    }
+    std::thread([pid] { reaped(pid); }).detach();
     *names = QString::fromUtf8(out.data(), qsizetype(out.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return true;
 }

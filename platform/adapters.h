@@ -15,7 +15,8 @@ QStringList graphicsAdapters();
 // overlaps other work; the next graphicsAdapters() waits for its result.
 // Elsewhere than on Windows the drivers are opened by the lister program
 // beside the running one (morvantix-adapters) when it is there, so that
-// what they load does not stay in this process.
+// what they load does not stay in this process; its list is taken as soon as
+// it is complete, while the lister still releases the drivers.
 void prefetchGraphicsAdapters();
 
 // Tests replace the system's answer with a fixed list; std::nullopt restores it.

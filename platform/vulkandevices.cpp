@@ -31,7 +31,7 @@ std::vector<std::string> namesOf(PFN_vkGetInstanceProcAddr getProc, VkInstance i
 
 // The instance, and with it every driver the loader opened, is destroyed
 // and the loader closed as soon as the names are read.
-std::vector<std::string> vulkanDeviceNames()
+std::vector<std::string> vulkanDeviceNames(void (*listed)(const std::vector<std::string> &))
 {
     std::vector<std::string> names;
     void *lib = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
@@ -52,6 +52,8 @@ std::vector<std::string> vulkanDeviceNames()
         VkInstance instance = VK_NULL_HANDLE;
         if (createInstance(&info, nullptr, &instance) == VK_SUCCESS) {
             names = namesOf(getProc, instance);
+            if (listed)
+                listed(names);
             if (auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(
                     getProc(instance, "vkDestroyInstance")))
                 destroy(instance, nullptr);

@@ -7,6 +7,8 @@
 
 namespace platform {
 
-std::vector<std::string> vulkanDeviceNames();
+// `listed`, when given, receives the names as soon as they are read, before
+// the instance and the drivers are released (which can take a while).
+std::vector<std::string> vulkanDeviceNames(void (*listed)(const std::vector<std::string> &) = nullptr);
 
 } // namespace platform

@@ -132,8 +132,12 @@ private slots:
         lister.start(testenv::buildDir() + QStringLiteral("/morvantix-adapters"), QStringList());
         QVERIFY(lister.waitForFinished(60000));
         QCOMPARE(lister.exitCode(), 0);
-        const QStringList listed = QString::fromUtf8(lister.readAllStandardOutput())
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // An empty line closes the list: without it the program does not
+        // take the list and opens the drivers in its own process instead.
+        const QByteArray out = lister.readAllStandardOutput();
+        QVERIFY2(out == "\n" || out.endsWith("\n\n"), out.constData());
+        const QStringList listed =
+            QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         platform::injectGraphicsAdapters(std::nullopt);
         QCOMPARE(listed, platform::graphicsAdapters());
     }
