@@ -4,6 +4,7 @@
 
 #include "app/logs.h"
 #include "forms/mainwindowui.h"
+#include "forms/progressanimation.h"
 #include "app/messagebox.h"
 #include "platform/paths.h"
 #include "app/preview.h"
@@ -37,6 +38,8 @@ namespace {
 // How long after the constructor the update request is sent: past the
 // window's first show and paint.
 constexpr int UpdateRequestDelayMs = 250;
+// The running progress bar is redrawn for its animation this often a second.
+constexpr int ProgressAnimationFps = 10;
 } // namespace
 
 Morvantix::Morvantix(QWidget *parent)
@@ -78,6 +81,9 @@ void Morvantix::buildForm()
     initQueueTables();
     // The live preview dialog, hidden until asked for.
     previewDialog = new Preview(this);
+    // The running progress bar's animation, at a rate that costs little
+    // beside an encode.
+    limitProgressAnimation(ui->progressBar, ProgressAnimationFps);
 }
 
 void Morvantix::createDataFolder()

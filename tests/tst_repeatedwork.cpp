@@ -9,6 +9,8 @@
 #include "queue/queuerun.h"
 
 #include <QFileInfo>
+#include <QProgressBar>
+#include <QStyleFactory>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -36,6 +38,31 @@ bool storeFileAged()
 {
     return QFileInfo(storeFile()).lastModified().date().year() == 2001;
 }
+
+// Counts the style's animation frames and the paints of one widget. Installed
+// last, it sees every event before the program's own filters.
+class EventCount : public QObject
+{
+public:
+    EventCount(QWidget *widget, int *frames, int *paints) : m_frames(frames), m_paints(paints)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleAnimationUpdate)
+            ++*m_frames;
+        else if (event->type() == QEvent::Paint)
+            ++*m_paints;
+        return false;
+    }
+
+private:
+    int *m_frames;
+    int *m_paints;
+};
 } // namespace
 
 class TestRepeatedWork : public QObject, private Session
@@ -140,6 +167,26 @@ private slots:
             QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         platform::injectGraphicsAdapters(std::nullopt);
         QCOMPARE(listed, platform::graphicsAdapters());
+    }
+
+    void busyProgressBarIsRedrawnAtABoundedRate()
+    {
+        // The window's own progress bar as it is while a job waits for its
+        // first progress line (busy), in the style of this platform, which
+        // animates a busy bar.
+        QProgressBar *bar = w->ui->progressBar;
+        bar->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        bar->setRange(0, 0);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        int frames = 0, paints = 0;
+        EventCount count(bar, &frames, &paints);
+        // About a second of the style's own frames.
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 40, 5000);
+        QVERIFY2(paints <= frames / 2, qPrintable(QStringLiteral("%1 paints for %2 frames")
+                                                      .arg(paints).arg(frames)));
+        // The stripes still move.
+        QVERIFY(paints >= 3);
     }
 
     void previewFrameIsReadOncePerFrame()
