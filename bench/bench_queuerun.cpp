@@ -2,7 +2,8 @@
 // one-pass encode of a multi-second clip is run through the window's queue
 // (worker, progress display, process log, live preview) and directly as the
 // same commands in a shell (the preview-frame extraction, then the
-// vspipe | ffmpeg pipeline), in alternating pairs, with the live preview on
+// vspipe | ffmpeg pipeline, then the ffprobe check of the finished output),
+// in alternating pairs, with the live preview on
 // and off. Both sides of a pair start without the source index, so neither
 // finds the other's. The queue side is timed from the press of Start to the
 // moment Start is enabled again (the end of the queue), and the program's
@@ -17,8 +18,10 @@
 // preview on), each with its spread.
 //
 //   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
+// (defaults: 5 pairs of a 60 s 1280x720 clip, an encode of several seconds)
 #include "../tests/queuerunfixture.h"
 #include "benchstats.h"
+#include "engine/outputcheck.h"
 #include "queue/queuerun.h"
 
 #include <QApplication>
@@ -167,7 +170,11 @@ struct Bench
                 + QStringLiteral(" 2>/dev/null; ");
         script += commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
             + QStringLiteral(" 2>/dev/null | ") + commandLine(ffmpeg, direct)
-            + QStringLiteral(" 2>/dev/null");
+            + QStringLiteral(" 2>/dev/null && ")
+            // The check of the finished output, as the queue makes it.
+            + commandLine(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
+                          mediaFactsArguments(directOut, QTime(0, 0).secsTo(shape.duration)))
+            + QStringLiteral(" >/dev/null 2>&1");
         QProcess shell;
         QElapsedTimer timer;
         timer.start();
@@ -237,7 +244,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int pairs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
-    const int seconds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 20;
+    const int seconds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 60;
     const QString size = args.size() > 3 ? args.at(3) : QStringLiteral("1280x720");
 
     Bench b;

@@ -42,12 +42,8 @@ double numberOf(const QJsonObject &object, const char *key, double fallback = -1
 
 // One ffprobe run on the first video stream; its JSON answer, or why there
 // is none.
-QString runProbe(const QString &ffprobe, const QString &path, const QStringList &options,
-                 QJsonObject *answer)
+QString runProbe(const QString &ffprobe, const QStringList &args, QJsonObject *answer)
 {
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                     QStringLiteral("v:0")};
-    args << options << QStringLiteral("-of") << QStringLiteral("json") << QStringLiteral("-i") << path;
     QProcess probe;
     platform::startBoundProcess(&probe, ffprobe, args, QIODevice::ReadOnly);
     if (!probe.waitForStarted(30000))
@@ -113,6 +109,15 @@ QString secondsPair(double a, double b, QString *bText)
 
 } // namespace
 
+QStringList mediaFactsArguments(const QString &path, double lengthHint)
+{
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                     QStringLiteral("v:0")};
+    args << probeOptions(lengthHint) << QStringLiteral("-of") << QStringLiteral("json")
+         << QStringLiteral("-i") << path;
+    return args;
+}
+
 MediaFacts probeMediaFacts(const QString &ffprobe, const QString &path, double lengthHint)
 {
     MediaFacts facts;
@@ -121,7 +126,7 @@ MediaFacts probeMediaFacts(const QString &ffprobe, const QString &path, double l
         return facts;
     }
     QJsonObject answer;
-    facts.error = runProbe(ffprobe, path, probeOptions(lengthHint), &answer);
+    facts.error = runProbe(ffprobe, mediaFactsArguments(path, lengthHint), &answer);
     if (!facts.error.isEmpty())
         return facts;
     facts.readable = true;

@@ -22,6 +22,8 @@ struct MediaFacts
 // of its last seconds are read; without one (-1) its video packets are
 // counted, which reads the whole file.
 MediaFacts probeMediaFacts(const QString &ffprobe, const QString &path, double lengthHint);
+// The ffprobe arguments of that run.
+QStringList mediaFactsArguments(const QString &path, double lengthHint);
 
 // What an output must hold: the source's duration (invalid when unknown),
 // the job's frame rate (0 when unknown) and, for a source of unknown
