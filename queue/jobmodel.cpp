@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextCursor>
-#include <QTimer>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -421,12 +420,6 @@ void Morvantix::restoreJobQueue()
     table->setRowCount(jobCount());
     QTextCursor logLines(ui->LogsOutRTxtBox->document());
     logLines.beginEditBlock();
-    // The table is not redrawn while its rows and their buttons are made,
-    // nor while the window lays them out for its first show: each button
-    // shown and placed would be a region of its own, compared with every
-    // other button of the table at the next paint (seconds at thousands of
-    // jobs). It is drawn once, whole, when the event loop runs.
-    table->setUpdatesEnabled(false);
     int i = 0;
     while (i < jobCount()) {
         if (restorableJob(*this, i)) {
@@ -436,6 +429,5 @@ void Morvantix::restoreJobQueue()
             dropUnrestorableJob(this, i);
         }
     }
-    QTimer::singleShot(0, table, [table] { table->setUpdatesEnabled(true); });
     logLines.endEditBlock();
 }
