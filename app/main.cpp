@@ -10,6 +10,14 @@ int main(int argc, char *argv[])
 {
     // The graphics adapters are listed while the application starts.
     platform::prefetchGraphicsAdapters();
+    // Before each repaint Qt compares every widget to repaint with each of
+    // its siblings above it, to skip what an opaque sibling covers. The job
+    // table holds three buttons per row as siblings, so that comparison grows
+    // with the square of the queue: a queue of 10,000 jobs kept the window
+    // busy for seconds after start-up. Painting the covered parts costs far
+    // less here.
+    if (!qEnvironmentVariableIsSet("QT_NO_SUBTRACTOPAQUESIBLINGS"))
+        qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
     QApplication app(argc, argv);
     // The form's fixed geometry is laid out for the Windows UI font; elsewhere
     // a font that fits it is chosen.
