@@ -69,7 +69,7 @@ public:
     QProcess *encodeProcess = nullptr; // ffmpeg of a job pass, or the preview-frame extraction
     QProcess *vspipeProcess = nullptr; // frame-server feeder of the current encoder run
     QProcess *vulkanProcess = nullptr; // the Vulkan device check
-    int jobRow = 0;                    // row of the job being run, kept for the queue run
+    int jobRow = 0;                    // row of the job being run (the queue run sets it)
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
     QTime *elapsedOffset = nullptr;    // time spent before the last resume
 

@@ -25,9 +25,13 @@ JobRun::JobRun(FFLoader *loader, QObject *parent)
 {
 }
 
+int JobRun::row() const
+{
+    return m_loader->jobRow;
+}
+
 void JobRun::setRow(int row)
 {
-    m_row = row;
     m_loader->jobRow = row;
 }
 
@@ -62,6 +66,6 @@ void JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
     enter(phase);
     m_loader->startEncode(ffmpegArgs, vspipeArgs, queuerun::encoderProgram(),
                           vspipeArgs.isEmpty() ? QString() : queuerun::frameServerProgram(), false,
-                          jobTiming(m_row));
+                          jobTiming(row()));
     m_watch.watch(m_loader);
 }

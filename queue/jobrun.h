@@ -55,10 +55,9 @@ public:
 
     JobRun(FFLoader *loader, QObject *parent);
 
-    // The running job's row, also kept in the worker's jobRow, which its
-    // readers use. Set when a job becomes the running one, and again when
-    // rows above it are removed.
-    int row() const { return m_row; }
+    // The running job's row: the worker's jobRow. Set when a job becomes the
+    // running one, and again when rows above it are removed.
+    int row() const;
     void setRow(int row);
 
     Phase phase() const { return m_phase; }
@@ -89,7 +88,6 @@ signals:
 private:
     FFLoader *m_loader;
     EncoderRunWatch m_watch{nullptr};
-    int m_row = 0;
     Phase m_phase = Phase::Ended;
     bool m_framesExtracted = false;
     Plan m_plan;
