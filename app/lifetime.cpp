@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 
 #include <cstdio>
 
@@ -22,6 +23,23 @@ void refuseStart(int kind, const QString &title, const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     showMessageBox(nullptr, kind, title, text, QMessageBox::Ok);
+}
+
+// Whether the lock file names a copy that may run: one on this computer that
+// Qt found alive. A lock whose content cannot be read (an empty file after a
+// power cut, a damaged one) names no copy at all, and one written under
+// another computer name is a leftover too (a copied or restored profile):
+// the data folder lies in this computer's home. Only a file that no running
+// copy holds open can be removed, so taking a leftover over never ends the
+// lock of a copy that truly runs.
+bool namesRunningCopy(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return false;
+    return host.isEmpty() || host == QSysInfo::machineHostName();
 }
 
 } // namespace
@@ -39,11 +57,22 @@ bool InstanceLock::claim()
     QDir().mkpath(platform::dataFolder());
     if (m_lock.tryLock(0))
         return true;
-    if (m_lock.error() == QLockFile::LockFailedError) {
+    // A dead holder on this computer Qt has taken over already; a leftover it
+    // does not judge is removed here.
+    if (m_lock.error() == QLockFile::LockFailedError && !namesRunningCopy(m_lock)
+        && m_lock.removeStaleLockFile() && m_lock.tryLock(0))
+        return true;
+    if (m_lock.error() == QLockFile::LockFailedError && namesRunningCopy(m_lock)) {
         refuseStart(WarningBox, QStringLiteral("Morvantix warning"),
                     QStringLiteral("Morvantix is already running for this user account. Only one "
                                    "copy can run at a time, so that no job of the queue is lost: "
                                    "use the Morvantix window that is already open."));
+    } else if (m_lock.error() == QLockFile::LockFailedError) {
+        refuseStart(CriticalBox, QStringLiteral("Morvantix error"),
+                    QStringLiteral("Morvantix cannot take over its lock file \"%1\", which was "
+                                   "left by a copy that no longer runs. Close any program that "
+                                   "has it open, or delete the file, then start Morvantix again.")
+                        .arg(QDir::toNativeSeparators(lockPath())));
     } else {
         refuseStart(CriticalBox, QStringLiteral("Morvantix error"),
                     QStringLiteral("Morvantix cannot create its lock file \"%1\". Check that its "

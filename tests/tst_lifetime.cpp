@@ -10,6 +10,9 @@
 #include "engine/jobpaths.h"
 
 #include <QDirIterator>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QSysInfo>
 
 using namespace programfixture;
 
@@ -55,6 +58,24 @@ class TestLifetime : public QObject
     QString output;
 
     QString storeFile() const { return home + QStringLiteral("/.config/Pellwyn/Morvantix.conf"); }
+    QString lockFile() const { return home + QStringLiteral("/AppData/Local/Morvantix/Morvantix.lock"); }
+
+    void writeLockFile(const QByteArray &content)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile()).path()));
+        QFile file(lockFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+
+    // A lock as Qt writes it, naming a live process (this test) under
+    // another computer name.
+    static QByteArray otherComputersLock()
+    {
+        return QByteArray::number(QCoreApplication::applicationPid())
+            + "\nmorvantix\nANOTHER-PC-" + QSysInfo::machineHostName().toUtf8()
+            + "\n0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
+    }
 
     // A saved queue of one job on a 30 s source, made by a window of this
     // test program that is gone before the program starts.
@@ -172,6 +193,64 @@ private slots:
         ::kill(pid_t(next.processId()), SIGTERM);
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // A lock that names no copy running on this computer (an empty file
+    // after a power cut, damaged content, a lock from another computer of a
+    // copied profile) is taken over: the program starts and holds the lock.
+    void leftOverLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray noise(64, '\0');
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->bounded(256));
+        QTest::newRow("empty (a power cut)") << QByteArray();
+        QTest::newRow("64 random bytes") << noise;
+        QTest::newRow("written under another computer name") << otherComputersLock();
+    }
+    void leftOverLockIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        writeLockFile(content);
+        QProcess program;
+        startProgram(program, home, display.get());
+        QVERIFY(!waitForWindow(program).isEmpty());
+        QLockFile lock(lockFile());
+        qint64 holder = 0;
+        QString host, application;
+        QTRY_VERIFY_WITH_TIMEOUT(lock.getLockInfo(&holder, &host, &application)
+                                     && holder == program.processId(),
+                                 10000);
+        QCOMPARE(host, QSysInfo::machineHostName());
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(!program.readAllStandardError().contains("already running"));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // A lock file that a live process holds open is never removed, whatever
+    // it says: the start is refused with a box that names the file.
+    void heldLockIsNotTakenOver()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile()).path()));
+        QLockFile held(lockFile());
+        QVERIFY(held.tryLock(0));
+        writeLockFile(otherComputersLock());
+        QProcess program;
+        startProgram(program, home, display.get());
+        const QString box = waitForWindow(program);
+        QVERIFY(!box.isEmpty());
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += program.readAllStandardError())
+                                      .contains("cannot take over its lock file \""
+                                                + lockFile().toUtf8() + "\""),
+                                  said.constData(), 10000);
+        xdotool(*display, {QStringLiteral("windowfocus"), box});
+        xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(fileBytes(lockFile()), otherComputersLock());
     }
 
     void secondCopyRefusesAndChangesNothing()
