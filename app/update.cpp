@@ -131,6 +131,20 @@ void Update::setUpdateDetails(const QString &text)
 
 // ---- the main window's side ----
 
+namespace {
+// The most an update file can be: a version line and its release notes.
+// A longer answer is not an update file; it is refused before more of it
+// is read into the window's memory.
+constexpr qint64 UpdateFileLimitBytes = 512 * 1024;
+const char *const TooLongProperty = "morvantixAnswerTooLong";
+
+QString tooLongAnswer()
+{
+    return QStringLiteral("the answer is longer than an update file can be (over %1 KB)")
+        .arg(UpdateFileLimitBytes / 1024);
+}
+} // namespace
+
 void Morvantix::sendUpdateRequest()
 {
     // One manager for the whole run of the program.
@@ -139,6 +153,14 @@ void Morvantix::sendUpdateRequest()
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Morvantix Updater"));
     QNetworkReply *reply = manager->get(request);
     connect(reply, SIGNAL(finished()), this, SLOT(updaterFinished()));
+    // The answer is ended as soon as it announces or brings more than an
+    // update file can hold.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received <= UpdateFileLimitBytes && total <= UpdateFileLimitBytes)
+            return;
+        reply->setProperty(TooLongProperty, true);
+        reply->abort();
+    });
 }
 
 void Morvantix::updaterFinished()
@@ -146,13 +168,20 @@ void Morvantix::updaterFinished()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
+    const QByteArray content =
+        reply->error() == QNetworkReply::NoError ? reply->read(UpdateFileLimitBytes + 1) : QByteArray();
+    QString failure;
+    if (reply->property(TooLongProperty).toBool() || content.size() > UpdateFileLimitBytes)
+        failure = tooLongAnswer();
+    else if (reply->error() != QNetworkReply::NoError)
+        failure = reply->errorString();
+    if (!failure.isEmpty()) {
         userLog(QStringLiteral("Error: Unable to check for updates due to a network error: %1")
-                    .arg(reply->errorString()),
+                    .arg(failure),
                 false, true, false);
     } else {
         const QString skipped = readSetting(QStringLiteral("update"), morvantixVersion()).toString();
-        const UpdateOffer offer = readUpdateFile(reply->readAll(), skipped);
+        const UpdateOffer offer = readUpdateFile(content, skipped);
         latestVersion = offer.latestVersion;
         if (offer.offered) {
             updateDialog = new Update(this);
