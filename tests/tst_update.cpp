@@ -158,6 +158,45 @@ private slots:
         QVERIFY(!w->updateDialog);
     }
 
+    // An answer longer than an update file can be is cut off and refused
+    // with the error line; a notice of a few hundred KB is still read whole.
+    void longAnswerIsRefused_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("a notice of 300 KB") << 300 * 1024 << true;
+        QTest::newRow("an answer of 24 MB") << 24 * 1024 * 1024 << false;
+    }
+    void longAnswerIsRefused()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, offered);
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        QByteArray body = "Version=9.9.9\n";
+        const QByteArray note(99, 'x');
+        while (body.size() + note.size() < size)
+            body += note + '\n';
+        UpdateServer server(body);
+        qputenv("MORVANTIX_UPDATE_URL", server.url());
+        auto w = startupwindow::makeWindow();
+        const QString refused = QStringLiteral(
+            "Error: Unable to check for updates due to a network error: the answer is longer than "
+            "an update file can be (over 512 KB)");
+        QTRY_VERIFY_WITH_TIMEOUT(w->updateDialog || startupwindow::logLines(*w).contains(refused),
+                                 20000);
+        QCOMPARE(bool(w->updateDialog), offered);
+        if (offered)
+            QCOMPARE(w->updateDialog->dialogUi()->textBrowser->toPlainText().size(),
+                     body.size() - QByteArray("Version=9.9.9\n").size());
+        else
+            QCOMPARE(w->latestVersion, QString());
+    }
+
+    // Opted out, the window sends nothing. A second window, opted in, made
+    // right after the first, sends its request at the moment the first one's
+    // would have gone: once its answer is shown, the server has seen that one
+    // request only.
     void optedOutSendsNothing()
     {
         testenv::IsolatedHome home;
@@ -170,8 +209,12 @@ private slots:
         QVERIFY(startupwindow::logLines(*w).contains(QStringLiteral(
             "The user had selected to opt-out of automatically checking for updates in "
             "preferences. Skipping update search...")));
-        QTest::qWait(200);
-        QVERIFY(server.requests.isEmpty());
+        writeSetting(QStringLiteral("updateopt"), true);
+        auto optedIn = startupwindow::makeWindow();
+        QVERIFY(optedIn->ui->UpdateOptCB->isChecked());
+        QTRY_VERIFY(optedIn->updateDialog);
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(!w->updateDialog);
     }
 
     void dialogLayout()
