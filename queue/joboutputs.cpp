@@ -74,13 +74,20 @@ QString clearJobOutputs(Morvantix *window, int row)
                                   "is. Remove the job and add it again with another output path.")
                 .arg(shown(output), id);
     }
+    // The stored temporary path is removed only when it is the one the job's
+    // id names: a damaged or edited store could name any file.
+    const QString temp = window->jobTemps->value(row);
+    if (!temp.isEmpty() && temp != jobFilePath(JobFile::TempVideo, id))
+        return QStringLiteral("The saved temporary video path \"%1\" of job %2 is not the job's "
+                              "own; the saved queue may be damaged. The job was not started and "
+                              "no file was deleted for it. Remove the job and add it again.")
+            .arg(shown(temp), id);
     if (!removeOld(output))
         return QStringLiteral("The old output file \"%1\" of job %2 could not be removed, so the job "
                               "was not started and the file was left as it is. Close any program "
                               "that has it open and check that its folder can be written, then "
                               "reset the job.")
             .arg(shown(output), id);
-    const QString temp = window->jobTemps->value(row);
     if (!temp.isEmpty() && !removeOld(temp))
         return QStringLiteral("The old temporary video \"%1\" of job %2 could not be removed, so "
                               "the job was not started. Check that the file is not in use, then "
