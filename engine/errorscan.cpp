@@ -38,6 +38,9 @@ const ErrorPattern kPatterns[kErrorPatternCount] = {
     {"CUDA\\serror:\\sinvalid\\sdevice\\sordinal", "ordinal", true},
     {"invalid\\s'gpu_id'", "gpu_id", true},
     {"torch.cuda.OutOfMemoryError:\\sCUDA\\sout\\sof\\smemory.\\sTried\\sto\\sallocate", "torch", true},
+    // A write of a tool failed because its disk is full (the output's or the
+    // temporary folder's); ffmpeg may still end with exit code 0.
+    {"No\\sspace\\sleft\\son\\sdevice", "space", true},
 };
 
 enum : int { ThreadRangePattern = 5, PipePattern = 0, FrameRatePattern = 8, RpuPattern = 12 };
@@ -64,6 +67,7 @@ bool ErrorState::*const kFatalFlags[kErrorPatternCount] = {
     &ErrorState::cudaDeviceOrdinalInvalid,
     &ErrorState::gpuIdInvalid,
     &ErrorState::cudaOutOfMemory,
+    &ErrorState::noSpaceLeft,
 };
 
 ErrorState g_state;
@@ -166,6 +170,7 @@ MORVANTIX_ERROR_FIELD(bool, indexCreationFailed, setIndexCreationFailed)
 MORVANTIX_ERROR_FIELD(bool, cudaDeviceOrdinalInvalid, setCudaDeviceOrdinalInvalid)
 MORVANTIX_ERROR_FIELD(bool, gpuIdInvalid, setGpuIdInvalid)
 MORVANTIX_ERROR_FIELD(bool, cudaOutOfMemory, setCudaOutOfMemory)
+MORVANTIX_ERROR_FIELD(bool, noSpaceLeft, setNoSpaceLeft)
 MORVANTIX_ERROR_FIELD(int, gpuThreadsMin, setGpuThreadsMin)
 MORVANTIX_ERROR_FIELD(int, gpuThreadsMax, setGpuThreadsMax)
 

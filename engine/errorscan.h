@@ -28,12 +28,13 @@ struct ErrorState
     bool cudaDeviceOrdinalInvalid = false;
     bool gpuIdInvalid = false;
     bool cudaOutOfMemory = false;
+    bool noSpaceLeft = false;
     int gpuThreadsMin = 0;
     int gpuThreadsMax = 0;
 };
 
 // The number of known failure patterns.
-constexpr int kErrorPatternCount = 19;
+constexpr int kErrorPatternCount = 20;
 
 // Matches one line of error output against every known pattern.
 void scanErrors(const QString &line);
@@ -86,6 +87,8 @@ bool gpuIdInvalid();
 void setGpuIdInvalid(bool value);
 bool cudaOutOfMemory();
 void setCudaOutOfMemory(bool value);
+bool noSpaceLeft();
+void setNoSpaceLeft(bool value);
 int gpuThreadsMin();
 void setGpuThreadsMin(int value);
 int gpuThreadsMax();

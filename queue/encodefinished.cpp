@@ -113,6 +113,11 @@ const FailureReport failureReports[] = {
     {cudaOutOfMemory, "Error: Job %1 failed. Failed to allocate memory for CUDA process.",
      "Failed to allocate memory for CUDA process. The selected Nvidia GPU does not have enough "
      "free VRAM to perform the operation."},
+    {noSpaceLeft,
+     "Error: Job %1 failed. No space left on device: the disk of the output file or of the "
+     "temporary folder is full.",
+     "No space left on device.\nThe disk of the output file or of the temporary folder is full. "
+     "Free some space on it, then reset the job."},
 };
 
 QString reportLogLine(const FailureReport &report, const QString &id)

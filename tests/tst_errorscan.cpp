@@ -35,6 +35,7 @@ const QList<QPair<const char *, Flag>> &allFlags()
         {"cudaDeviceOrdinalInvalid", &ErrorState::cudaDeviceOrdinalInvalid},
         {"gpuIdInvalid", &ErrorState::gpuIdInvalid},
         {"cudaOutOfMemory", &ErrorState::cudaOutOfMemory},
+        {"noSpaceLeft", &ErrorState::noSpaceLeft},
     };
     return flags;
 }
@@ -128,6 +129,10 @@ private slots:
         QTest::newRow("18 CUDA memory")
             << "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB"
             << QStringList{fatal, "cudaOutOfMemory"};
+        QTest::newRow("19 disk full, after a progress line")
+            << "frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=N/A    "
+               "Error writing trailer of C:\\Temp\\1200010.mkv: No space left on device"
+            << QStringList{fatal, "noSpaceLeft"};
         QTest::newRow("pipe and fatal on one line")
             << "pipe:: Invalid data found when processing input vkQueueSubmit failed"
             << QStringList{"vulkanQueueSubmitFailed", fatal};
