@@ -3,6 +3,7 @@
 // job ends as, what it leaves behind, how the queue goes on, and the
 // end-of-queue action.
 #include "queuerunfixture.h"
+#include "storedqueue.h"
 
 #include "app/preview.h"
 #include "app/settingsstore.h"
@@ -378,6 +379,82 @@ private slots:
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), QStringList{JobFailed});
         QCOMPARE(fileSize(source), size);
+    }
+
+    // The second pass writes its temporary video to a full disk (/dev/full):
+    // ffmpeg says "No space left on device" and may still end with exit code
+    // 0. The job fails with a line and a box that say so, not as an unknown
+    // error.
+    void fullDiskInTheSecondPass()
+    {
+        Morvantix &w = *f.window;
+        w.ui->ErrorMessageCB->setChecked(true);
+        const QString source = makeSource(f.media + "/src.mkv");
+        JobShape shape;
+        shape.kind = Kind::TwoPass;
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        w.ui->StartBttn->click();
+        QCOMPARE(w.jobStatus(0), JobActive);
+        // The first pass runs; it writes no video file.
+        QVERIFY(!QFileInfo::exists(tempVideoPath(id)));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), tempVideoPath(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        QVERIFY(processLogText(id).contains("Begin pass 2 video encoding..."));
+        QVERIFY(processLogText(id).contains("No space left on device"));
+        QVERIFY(startupwindow::logLines(w).contains(
+            "Error: Job " + id + " failed. No space left on device: the disk of the output file or "
+            "of the temporary folder is full."));
+        const QStringList boxes = f.hooks->boxTexts();
+        QVERIFY(boxes.contains("No space left on device.\nThe disk of the output file or of the "
+                               "temporary folder is full. Free some space on it, then reset the "
+                               "job."));
+        QVERIFY(boxes.filter("An unknown error occured").isEmpty());
+        QVERIFY(!QFileInfo::exists(f.media + "/out.mkv"));
+    }
+
+    // A stored temporary path that is not the one the job's id names (a
+    // damaged or edited store) is never deleted: Start fails the job with a
+    // red line, and the file is left as it is.
+    void storedTempOfAnotherFileIsKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a file of the home folder") << "/notes.txt";
+        QTest::newRow("another job's temporary video") << "/AppData/Local/Temp/1999999.mkv";
+    }
+    void storedTempOfAnotherFileIsKept()
+    {
+        QFETCH(QString, name);
+        f.window.reset();
+        const QString home = f.home->path();
+        storedqueue::Shape shape;
+        shape.count = 1;
+        const QString id = storedqueue::write(home, shape).value(0);
+        const QString precious = home + name;
+        QVERIFY(QDir().mkpath(QFileInfo(precious).path()));
+        {
+            QFile file(precious);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        writeSetting(QStringLiteral("temp"), QVariantList{precious});
+        f.window = startupwindow::makeWindow();
+        Morvantix &w = *f.window;
+        QCOMPARE(*w.jobIds, QStringList{id});
+        QVERIFY(runQueue(w));
+
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        QFile kept(precious);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+        const QString reason =
+            QStringLiteral("The saved temporary video path \"%1\" of job %2 is not the job's own; "
+                           "the saved queue may be damaged. The job was not started and no file "
+                           "was deleted for it. Remove the job and add it again.")
+                .arg(precious, id);
+        QVERIFY(startupwindow::logLines(w).contains("Error: Job " + id + " failed. " + reason));
+        QVERIFY(f.hooks->boxTexts().contains(reason));
     }
 
     void livePreviewFrames()
