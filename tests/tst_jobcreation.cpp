@@ -2,6 +2,7 @@
 // output-equals-source test on resolved paths before the overwrite question,
 // the overwrite question, a probe still running, and the Help button.
 #include "jobcreationfixture.h"
+#include "realboxes.h"
 
 #include "app/links.h"
 
@@ -642,6 +643,48 @@ private slots:
         QCOMPARE(w->jobCount(), laterRefusal ? 0 : 1);
         QCOMPARE(recordedMessageBoxes().at(1).title,
                  laterRefusal ? QStringLiteral("Morvantix error") : QStringLiteral("Added job"));
+    }
+
+    // Enter or Escape on the overwrite question answers No: nothing is
+    // added and the existing file stays, in a single job as in a batch.
+    void aStrayKeyOnTheOverwriteQuestionAnswersNo_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("single, Enter") << false << Qt::Key_Return;
+        QTest::newRow("single, Escape") << false << Qt::Key_Escape;
+        QTest::newRow("batch, Enter") << true << Qt::Key_Return;
+    }
+    void aStrayKeyOnTheOverwriteQuestionAnswersNo()
+    {
+        QFETCH(bool, batch);
+        QFETCH(Qt::Key, key);
+        QString existing = outputBase() + QStringLiteral(".mkv");
+        if (batch) {
+            batchOn(*this);
+            w->ui->SaveOutTxtBox->setText(home->path() + QStringLiteral("/out"));
+            QVERIFY(probeBatch(sourceDir));
+            existing = batchOutputPath(home->path() + QStringLiteral("/out"), sourcePath,
+                                       QStringLiteral(".mkv"));
+        }
+        jobqueue::writeFile(existing, "kept");
+        const Snapshot before = snapshot(*w);
+
+        const QList<realboxes::SeenBox> seen =
+            realboxes::pressOnEachBox(key, [this] { w->ui->AddJobBttn->click(); });
+        hooks.reset();
+        hooks = std::make_unique<startupwindow::Hooks>();
+
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, QStringLiteral("Confirm overwrite"));
+        QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+        QCOMPARE(seen[0].escapeButton, QMessageBox::No);
+        QCOMPARE(seen[0].answer, QMessageBox::No);
+        QCOMPARE(w->jobCount(), 0);
+        QVERIFY(snapshot(*w) == before);
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
     }
 
     // A failed or cancelled job has left no output: its path may be taken
