@@ -687,24 +687,44 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("kept"));
     }
 
-    // A failed or cancelled job has left no output: its path may be taken
-    // again.
-    void outputOfAFailedOrCanceledJobIsTaken_data()
+    // A job that has given up its output path: a failed or cancelled one
+    // has left no output, and a finished one whose file is gone is done with
+    // it. The path may be taken again, by a single job or by a batch.
+    void anOutputGivenUpIsTakenAgain_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::newRow("failed") << JobFailed;
-        QTest::newRow("canceled") << JobCanceled;
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("failed") << JobFailed << false;
+        QTest::newRow("canceled") << JobCanceled << false;
+        QTest::newRow("finished, its file gone") << JobFinished << false;
+        QTest::newRow("finished, its file gone, in a batch") << JobFinished << true;
     }
-    void outputOfAFailedOrCanceledJobIsTaken()
+    void anOutputGivenUpIsTakenAgain()
     {
         QFETCH(QString, status);
+        QFETCH(bool, batch);
         addJob();
         QCOMPARE(w->jobCount(), 1);
         w->setJobStatus(0, status);
+        QVERIFY(!QFileInfo::exists(w->jobOutputs->at(0)));
+        if (batch) {
+            batchOn(*this);
+            w->ui->SaveOutTxtBox->setText(home->path() + QStringLiteral("/out"));
+            QVERIFY(probeBatch(sourceDir));
+            // The finished job wrote what the batch's first file would.
+            (*w->jobOutputs)[0] = batchOutputPath(home->path() + QStringLiteral("/out"),
+                                                  sourcePath, QStringLiteral(".mkv"));
+            w->syncSavedJobLists();
+            w->saveJobQueue();
+        }
+        clearRecordedMessageBoxes();
         addJob();
-        QCOMPARE(w->jobCount(), 2);
-        QCOMPARE(recordedMessageBoxes().last().title, QStringLiteral("Added job"));
-        QCOMPARE(w->jobOutputs->at(1), w->jobOutputs->at(0));
+        QVERIFY2(w->jobCount() > 1, qPrintable(describe(recordedMessageBoxes().value(0))));
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().last().title,
+                 batch ? QStringLiteral("Added jobs") : QStringLiteral("Added job"));
+        QVERIFY(w->jobOutputs->mid(1).contains(w->jobOutputs->at(0)));
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
     }
 
     // Names that only look alike are different files here.
