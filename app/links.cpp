@@ -76,14 +76,16 @@ void Morvantix::outBttn()
     } else {
         // The chosen encoder's containers; the selected one is added to the
         // output path by job creation, so a name that has it already is
-        // kept without it.
+        // kept without it. An existing file is asked about once, by job
+        // creation's own overwrite question, not by the dialog as well.
         const QComboBox *containers = outputContainerBox(ui);
         QStringList extensions;
         for (int i = 0; containers && i < containers->count(); ++i)
             extensions << containers->itemText(i);
         answer = QFileDialog::getSaveFileName(this, QStringLiteral("Save output file"),
                                               pathWithoutExtension(ui->SelectInTxtBox->text()),
-                                              supportedExtensionsFilter(extensions));
+                                              supportedExtensionsFilter(extensions), nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
         answer = withoutContainerExtension(answer, containers ? containers->currentText() : QString());
     }
     answer = QDir::toNativeSeparators(answer);

@@ -32,9 +32,11 @@ QMessageBox::Icon iconOf(int kind)
 // The box as Qt's static functions build it (the first accepting button is
 // the default). Escape and the window's close button press the button of
 // the rejecting kind; a box whose buttons all accept, such as Open and Ok,
-// has none, and there Ok answers them.
+// has none, and there Ok answers them. A named safe button is both the
+// default and the escape answer.
 QMessageBox::StandardButton execMessageBox(QWidget *parent, int kind, const QString &title,
-                                           const QString &text, QMessageBox::StandardButtons buttons)
+                                           const QString &text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton safe)
 {
     if (kind < CriticalBox || kind > QuestionBox)
         return QMessageBox::NoButton;
@@ -51,26 +53,39 @@ QMessageBox::StandardButton execMessageBox(QWidget *parent, int kind, const QStr
     }
     if (!rejecting && box.button(QMessageBox::Ok))
         box.setEscapeButton(QMessageBox::Ok);
+    if (box.button(safe)) {
+        box.setDefaultButton(safe);
+        box.setEscapeButton(safe);
+    }
     if (box.exec() == -1)
         return QMessageBox::Cancel;
     return box.standardButton(box.clickedButton());
 }
 } // namespace
 
-QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QString &title,
-                                           const QString &text, QMessageBox::StandardButton b1,
-                                           QMessageBox::StandardButton b2,
-                                           QMessageBox::StandardButton b3)
+QMessageBox::StandardButton showMessageBoxDefaulting(QWidget *parent, int kind,
+                                                     const QString &title, const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton safe)
 {
-    const QMessageBox::StandardButtons buttons = QMessageBox::StandardButtons(b1) | b2 | b3;
     if (answerer()) {
-        const MessageBoxRequest request{kind, title, text, buttons};
+        const MessageBoxRequest request{kind, title, text, buttons, safe};
         records().append(request);
         // Copy: the answerer may replace itself while it runs.
         const MessageBoxAnswerer fn = answerer();
         return fn(request);
     }
-    return execMessageBox(parent, kind, title, text, buttons);
+    return execMessageBox(parent, kind, title, text, buttons, safe);
+}
+
+QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QString &title,
+                                           const QString &text, QMessageBox::StandardButton b1,
+                                           QMessageBox::StandardButton b2,
+                                           QMessageBox::StandardButton b3)
+{
+    return showMessageBoxDefaulting(parent, kind, title, text,
+                                    QMessageBox::StandardButtons(b1) | b2 | b3,
+                                    QMessageBox::NoButton);
 }
 
 void setMessageBoxAnswerer(MessageBoxAnswerer fn)

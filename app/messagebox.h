@@ -18,13 +18,24 @@ QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QStr
                                            QMessageBox::StandardButton b2 = QMessageBox::NoButton,
                                            QMessageBox::StandardButton b3 = QMessageBox::NoButton);
 
-// One box as it was asked for.
+// As showMessageBox, with `safe` (one of the buttons) as the box's default
+// button, pressed by Enter, and as its escape answer, given by Escape and the
+// window's close button. For questions whose other answer deletes, cancels or
+// overwrites something, so that a stray key press keeps everything as it is.
+QMessageBox::StandardButton showMessageBoxDefaulting(QWidget *parent, int kind,
+                                                     const QString &title, const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton safe);
+
+// One box as it was asked for. `safe` is the button named as the default and
+// escape answer, NoButton where the box chooses them.
 struct MessageBoxRequest
 {
     int kind = 0;
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton safe = QMessageBox::NoButton;
 };
 
 // Test hook: while an answerer is installed, showMessageBox shows nothing,

@@ -58,7 +58,7 @@ void Morvantix::errorMsg()
 void Morvantix::delSource()
 {
     if (ui->AutoDelSourceCB->isChecked()) {
-        const QMessageBox::StandardButton answer = showMessageBox(
+        const QMessageBox::StandardButton answer = showMessageBoxDefaulting(
             this, WarningBox, QStringLiteral("Warning"),
             QStringLiteral("This option is destructive as it deletes the source video after a "
                            "successful encode. It will stay enabled until you disable it, even "
@@ -66,7 +66,7 @@ void Morvantix::delSource()
                            "this option anyway?\n\nRemember: the Morvantix developers are never "
                            "held reponsible for the loss of information due to distructive "
                            "behaviors in Morvantix."),
-            QMessageBox::Yes, QMessageBox::No);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         // Unchecking runs this slot again, which stores false.
         if (answer == QMessageBox::No)
             ui->AutoDelSourceCB->setChecked(false);

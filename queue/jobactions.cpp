@@ -144,10 +144,11 @@ void Morvantix::closeRunningJobProcesses()
 
 void Morvantix::cancelClick()
 {
-    if (showMessageBox(this, QuestionBox, CancelTitle,
-                       QStringLiteral("Are you sure you want to cancel the selected job? All "
-                                      "progress will be lost."),
-                       QMessageBox::Yes, QMessageBox::No)
+    if (showMessageBoxDefaulting(
+            this, QuestionBox, CancelTitle,
+            QStringLiteral("Are you sure you want to cancel the selected job? All "
+                           "progress will be lost."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const int row = jobMenuRow;
@@ -170,10 +171,11 @@ void Morvantix::cancelMain()
     // is open: that job may end and the next one start before the answer.
     const QString askedId = jobIds->value(jobRun->row());
     const bool askedRunning = jobStatus(jobRun->row()).contains(JobActive);
-    if (showMessageBox(this, QuestionBox, CancelTitle,
-                       QStringLiteral("Are you sure you want to cancel the currently running "
-                                      "job? All current progress will be lost."),
-                       QMessageBox::Yes, QMessageBox::No)
+    if (showMessageBoxDefaulting(
+            this, QuestionBox, CancelTitle,
+            QStringLiteral("Are you sure you want to cancel the currently running "
+                           "job? All current progress will be lost."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const int row = jobRun->row();
@@ -202,10 +204,11 @@ void Morvantix::cancelAllClick()
 {
     if (ui->JobQueue->rowCount() == 0)
         return;
-    if (showMessageBox(this, QuestionBox, CancelTitle,
-                       QStringLiteral("Are you sure you want to cancel ALL jobs? All curent "
-                                      "progress will be lost."),
-                       QMessageBox::Yes, QMessageBox::No)
+    if (showMessageBoxDefaulting(
+            this, QuestionBox, CancelTitle,
+            QStringLiteral("Are you sure you want to cancel ALL jobs? All curent "
+                           "progress will be lost."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
@@ -308,10 +311,11 @@ void Morvantix::clearFinished()
 
 void Morvantix::clearBttn()
 {
-    if (showMessageBox(this, WarningBox, QStringLiteral("Warning"),
-                       QStringLiteral("Clearing the saved data will remove ALL inactive jobs in "
-                                      "the queue. Continue?"),
-                       QMessageBox::Yes, QMessageBox::No)
+    if (showMessageBoxDefaulting(
+            this, WarningBox, QStringLiteral("Warning"),
+            QStringLiteral("Clearing the saved data will remove ALL inactive jobs in "
+                           "the queue. Continue?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     QList<bool> inactive(jobCount());

@@ -141,8 +141,8 @@ bool overwriteConfirmed(Morvantix *w, const QList<OutputOfSource> &outputs)
         const QString text = batch ? OverwriteText + QStringLiteral("\n\n")
                                          + QDir::toNativeSeparators(planned.output)
                                    : OverwriteText;
-        if (showMessageBox(w, QuestionBox, QStringLiteral("Confirm overwrite"), text,
-                           QMessageBox::Yes, QMessageBox::No)
+        if (showMessageBoxDefaulting(w, QuestionBox, QStringLiteral("Confirm overwrite"), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return false;
     }

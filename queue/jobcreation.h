@@ -60,8 +60,10 @@ JobOptions readNewJobOptions(Morvantix *w);
 bool outputsCanBeWritten(Morvantix *w, const QStringList &outputs);
 // The row of the queued job (other than exceptRow) that writes `output`, or
 // -1. A queued job keeps its output until it is removed, unless it failed or
-// was cancelled (and so has none).
-int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow = -1);
+// was cancelled (and so has none). With `untilItsFileIsGone`, a finished job
+// keeps it only while its output file exists.
+int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow = -1,
+                        bool untilItsFileIsGone = false);
 
 // The checks of "Add job" in their order; the first that fails shows its box
 // and gives false. The overwrite question counts as a check (No fails it).

@@ -65,9 +65,12 @@ bool notAnInput(Morvantix *w, const QString &output)
     return true;
 }
 
+// A new job may take the output of a finished job whose file is gone (an
+// existing file is asked about as any other); never that of a job still to
+// run or running.
 bool notQueuedOutput(Morvantix *w, const QString &output)
 {
-    const int row = queuedJobWithOutput(w, output);
+    const int row = queuedJobWithOutput(w, output, -1, true);
     if (row < 0)
         return true;
     return refuse(w, QStringLiteral("The output file \"%1\" is already the output of job %2 in "
@@ -104,14 +107,20 @@ bool creatable(Morvantix *w, const QString &output)
 
 } // namespace
 
-int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow)
+int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow,
+                        bool untilItsFileIsGone)
 {
     for (int row = 0; row < w->jobCount(); ++row) {
         const QString status = w->jobStatus(row);
         if (row == exceptRow || status.contains(JobFailed) || status.contains(JobCanceled))
             continue;
-        if (sameFilePath(output, w->jobOutputs->value(row)))
-            return row;
+        const QString theirs = w->jobOutputs->value(row);
+        if (!sameFilePath(output, theirs))
+            continue;
+        if (untilItsFileIsGone && status.contains(JobFinished)
+            && !QFileInfo::exists(QDir::fromNativeSeparators(theirs)))
+            continue;
+        return row;
     }
     return -1;
 }

@@ -144,7 +144,9 @@ private slots:
         // the program and of what it ships and runs.
         for (const char *text : {"\\licenses\\Morvantix\\LICENSE", "\\licenses\\Qt\\copyright",
                                  "\\licenses\\Qt\\LGPL-3", "\\licenses\\FFmpeg\\copyright",
-                                 "\\licenses\\FFmpeg\\GPL-2", "\\licenses\\OpenSSL\\copyright"}) {
+                                 "\\licenses\\FFmpeg\\GPL-2", "\\licenses\\OpenSSL\\copyright",
+                                 "\\licenses\\ClearSans\\copyright",
+                                 "\\licenses\\ClearSans\\Apache-2.0"}) {
             QFile file(under(folder, text));
             QVERIFY2(file.open(QIODevice::ReadOnly) && file.size() > 500, text);
         }

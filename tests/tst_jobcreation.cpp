@@ -2,6 +2,7 @@
 // output-equals-source test on resolved paths before the overwrite question,
 // the overwrite question, a probe still running, and the Help button.
 #include "jobcreationfixture.h"
+#include "realboxes.h"
 
 #include "app/links.h"
 
@@ -644,24 +645,86 @@ private slots:
                  laterRefusal ? QStringLiteral("Morvantix error") : QStringLiteral("Added job"));
     }
 
-    // A failed or cancelled job has left no output: its path may be taken
-    // again.
-    void outputOfAFailedOrCanceledJobIsTaken_data()
+    // Enter or Escape on the overwrite question answers No: nothing is
+    // added and the existing file stays, in a single job as in a batch.
+    void aStrayKeyOnTheOverwriteQuestionAnswersNo_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("single, Enter") << false << Qt::Key_Return;
+        QTest::newRow("single, Escape") << false << Qt::Key_Escape;
+        QTest::newRow("batch, Enter") << true << Qt::Key_Return;
+    }
+    void aStrayKeyOnTheOverwriteQuestionAnswersNo()
+    {
+        QFETCH(bool, batch);
+        QFETCH(Qt::Key, key);
+        QString existing = outputBase() + QStringLiteral(".mkv");
+        if (batch) {
+            batchOn(*this);
+            w->ui->SaveOutTxtBox->setText(home->path() + QStringLiteral("/out"));
+            QVERIFY(probeBatch(sourceDir));
+            existing = batchOutputPath(home->path() + QStringLiteral("/out"), sourcePath,
+                                       QStringLiteral(".mkv"));
+        }
+        jobqueue::writeFile(existing, "kept");
+        const Snapshot before = snapshot(*w);
+
+        const QList<realboxes::SeenBox> seen =
+            realboxes::pressOnEachBox(key, [this] { w->ui->AddJobBttn->click(); });
+        hooks.reset();
+        hooks = std::make_unique<startupwindow::Hooks>();
+
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, QStringLiteral("Confirm overwrite"));
+        QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+        QCOMPARE(seen[0].escapeButton, QMessageBox::No);
+        QCOMPARE(seen[0].answer, QMessageBox::No);
+        QCOMPARE(w->jobCount(), 0);
+        QVERIFY(snapshot(*w) == before);
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+    }
+
+    // A job that has given up its output path: a failed or cancelled one
+    // has left no output, and a finished one whose file is gone is done with
+    // it. The path may be taken again, by a single job or by a batch.
+    void anOutputGivenUpIsTakenAgain_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::newRow("failed") << JobFailed;
-        QTest::newRow("canceled") << JobCanceled;
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("failed") << JobFailed << false;
+        QTest::newRow("canceled") << JobCanceled << false;
+        QTest::newRow("finished, its file gone") << JobFinished << false;
+        QTest::newRow("finished, its file gone, in a batch") << JobFinished << true;
     }
-    void outputOfAFailedOrCanceledJobIsTaken()
+    void anOutputGivenUpIsTakenAgain()
     {
         QFETCH(QString, status);
+        QFETCH(bool, batch);
         addJob();
         QCOMPARE(w->jobCount(), 1);
         w->setJobStatus(0, status);
+        QVERIFY(!QFileInfo::exists(w->jobOutputs->at(0)));
+        if (batch) {
+            batchOn(*this);
+            w->ui->SaveOutTxtBox->setText(home->path() + QStringLiteral("/out"));
+            QVERIFY(probeBatch(sourceDir));
+            // The finished job wrote what the batch's first file would.
+            (*w->jobOutputs)[0] = batchOutputPath(home->path() + QStringLiteral("/out"),
+                                                  sourcePath, QStringLiteral(".mkv"));
+            w->syncSavedJobLists();
+            w->saveJobQueue();
+        }
+        clearRecordedMessageBoxes();
         addJob();
-        QCOMPARE(w->jobCount(), 2);
-        QCOMPARE(recordedMessageBoxes().last().title, QStringLiteral("Added job"));
-        QCOMPARE(w->jobOutputs->at(1), w->jobOutputs->at(0));
+        QVERIFY2(w->jobCount() > 1, qPrintable(describe(recordedMessageBoxes().value(0))));
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().last().title,
+                 batch ? QStringLiteral("Added jobs") : QStringLiteral("Added job"));
+        QVERIFY(w->jobOutputs->mid(1).contains(w->jobOutputs->at(0)));
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
     }
 
     // Names that only look alike are different files here.

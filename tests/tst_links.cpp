@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -130,6 +131,50 @@ private slots:
         // Job creation adds the selected container to the output line.
         QCOMPARE(ui->SaveOutTxtBox->text() + outputContainer(ui),
                  QDir::toNativeSeparators(folder + QLatin1Char('/') + output));
+    }
+
+    // Choosing a file that exists already asks nothing in the dialog: "Add
+    // job" asks about it once, with the program's own overwrite question.
+    void anExistingFileIsNotAskedAboutInTheDialog()
+    {
+        MainWindowUi *ui = window()->ui;
+        const QString folder = f.home->path() + QStringLiteral("/videos");
+        QVERIFY(QDir().mkpath(folder));
+        QFile existing(folder + QStringLiteral("/a.mp4"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        ui->VideoEncDD->setCurrentIndex(0);
+        outputContainerBox(ui)->setCurrentText(QStringLiteral(".mp4"));
+        ui->SelectInTxtBox->setText(folder + QStringLiteral("/source.mkv"));
+
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        // A question of the dialog's own, should one come, is noted and
+        // answered Yes so that the dialog ends.
+        QStringList asked;
+        QTimer questions;
+        connect(&questions, &QTimer::timeout, [&asked] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        questions.start(10);
+        bool dontConfirm = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dontConfirm = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("a.mp4"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        ui->SaveOutBttn->click();
+        questions.stop();
+        QCOMPARE(asked, QStringList());
+        QVERIFY(dontConfirm);
+        QCOMPARE(ui->SaveOutTxtBox->text() + outputContainer(ui),
+                 QDir::toNativeSeparators(existing.fileName()));
     }
 
     void generatedNameFollowsTheBox()

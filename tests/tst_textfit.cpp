@@ -214,12 +214,71 @@ QList<QLineEdit *> formLineEdits(QWidget *window)
 
 } // namespace
 
+// Set in the run of this program that sees none of the system's fonts.
+const char *const kWithoutSystemFonts = "MORVANTIX_TEXTFIT_WITHOUT_SYSTEM_FONTS";
+
 class TestTextFit : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase() { m_defaultFont = QApplication::font(); }
     void cleanup() { QApplication::setFont(m_defaultFont); }
+
+    // The program's font comes from its resources; in the run without the
+    // system's fonts, the system had no such font before they were loaded.
+    void theProgramsFontComesFromItsResources()
+    {
+        if (interfaceFontChoices().isEmpty())
+            QSKIP("the system's font is kept on this platform");
+        const QString family = interfaceFontChoices().first().family;
+        if (qEnvironmentVariableIsSet(kWithoutSystemFonts))
+            QVERIFY(!QFontDatabase::families().contains(family));
+        QVERIFY(loadEmbeddedFonts().contains(family));
+        QVERIFY(applyInterfaceFont());
+        QCOMPARE(QApplication::font().family(), family);
+        QVERIFY(QFontDatabase::styles(family).contains(QStringLiteral("Bold")));
+    }
+
+    // The form's texts fit with the program's font however bare the
+    // machine: this program runs its checks once more with fontconfig
+    // pointed at an empty font folder.
+    void everyTextFitsWithoutTheSystemsFonts()
+    {
+        if (qEnvironmentVariableIsSet(kWithoutSystemFonts))
+            QSKIP("this is the run without them");
+        QTemporaryDir bare;
+        QVERIFY(bare.isValid());
+        QVERIFY(QDir(bare.path()).mkpath(QStringLiteral("fonts")));
+        QFile config(bare.filePath(QStringLiteral("fonts.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                                    "\"fonts.dtd\">\n<fontconfig><dir>%1</dir><cachedir>%2"
+                                    "</cachedir></fontconfig>\n")
+                         .arg(bare.filePath(QStringLiteral("fonts")),
+                              bare.filePath(QStringLiteral("cache")))
+                         .toUtf8());
+        config.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+        env.insert(QString::fromLatin1(kWithoutSystemFonts), QStringLiteral("1"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList checks = {QStringLiteral("theProgramsFontComesFromItsResources"),
+                                    QStringLiteral("everyTextFitsItsControl:the program's font"),
+                                    QStringLiteral("lineEditsShowValuesFromTheirStart")};
+        run.start(QCoreApplication::applicationFilePath(), checks);
+        QVERIFY(run.waitForFinished(300000));
+        const QString out = QString::fromLocal8Bit(run.readAll());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(out));
+        for (const char *passed : {"theProgramsFontComesFromItsResources()",
+                                   "everyTextFitsItsControl(the program's font)",
+                                   "lineEditsShowValuesFromTheirStart()"}) {
+            QVERIFY2(out.contains(QStringLiteral("PASS   : TestTextFit::") + QLatin1String(passed)),
+                     qPrintable(out));
+        }
+    }
 
     void everyTextFitsItsControl_data()
     {

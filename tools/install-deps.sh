@@ -3,7 +3,7 @@
 # tests need and the machine does not have yet.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-          ffmpeg libvulkan-dev mesa-vulkan-drivers xvfb xauth xdotool fonts-clear-sans
+          ffmpeg libvulkan-dev mesa-vulkan-drivers xvfb xauth xdotool
           g++-mingw-w64-x86-64-posix)
 missing=()
 for p in "${packages[@]}"; do
