@@ -48,15 +48,16 @@ void Morvantix::userLog(const QString &text, bool bold, bool error, bool warning
 
 void Morvantix::processLog(const QString &line)
 {
-    // One complete open, append and close per line, so every line is on disk
-    // as soon as it is logged. Without a file name (no job yet) nothing is
-    // written.
-    if (!processLogFile->open(QIODevice::ReadWrite | QIODevice::Append))
+    // The job's log file is opened at its first line and stays open for the
+    // lines after it; each line is flushed to the file as it is logged, so
+    // the file is whole on disk at any moment and can be read while the job
+    // runs. Without a file name (no job yet) nothing is written.
+    if (!processLogFile->isOpen()
+        && !processLogFile->open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     *processLogStream << line << '\n';
     processLogStream->flush();
     processLogFile->flush();
-    processLogFile->close();
 }
 
 void Morvantix::writeFile(const QString &line)

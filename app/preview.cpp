@@ -1,7 +1,8 @@
 #include "app/preview.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 
@@ -47,23 +48,44 @@ void Preview::retranslatePreviewUi()
     m_ui.PreviewPix->setText(QString());
 }
 
+bool Preview::showPicture(const QString &path)
+{
+    // A resource picture is shown as it is. A frame is decoded straight at
+    // the size that fits the label, and converted once to the format a
+    // pixmap is drawn from.
+    QImageReader reader(path);
+    if (!path.startsWith(QStringLiteral(":/Morvantix"))) {
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(426, 240, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (image.format() != QImage::Format_RGB32 && !image.hasAlphaChannel())
+        image.convertTo(QImage::Format_RGB32);
+    m_ui.PreviewPix->setPixmap(QPixmap::fromImage(std::move(image), Qt::NoFormatConversion));
+    m_ui.PreviewPix->setAlignment(Qt::AlignCenter);
+    m_shownPath = path;
+    return true;
+}
+
 void Preview::setPreviewImage(const QString &path)
 {
-    // The frame of one second is asked for at every progress line of that
-    // second: it is read and scaled once.
-    const QFileInfo file(path);
-    const qint64 size = file.exists() ? file.size() : -1;
-    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-    if (path == m_shownPath && size == m_shownSize && modified == m_shownModified)
+    if (!m_shownPath.isEmpty() && path == m_shownPath)
         return;
-    m_shownPath = path;
-    m_shownSize = size;
-    m_shownModified = modified;
-    QPixmap picture(path);
-    if (!path.contains(QStringLiteral(":/Morvantix")) && !picture.isNull())
-        picture = picture.scaled(426, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_ui.PreviewPix->setPixmap(picture);
-    m_ui.PreviewPix->setAlignment(Qt::AlignCenter);
+    if (!showPicture(path)) {
+        m_shownPath.clear();
+        m_ui.PreviewPix->setPixmap(QPixmap());
+        m_ui.PreviewPix->setAlignment(Qt::AlignCenter);
+    }
+}
+
+void Preview::showEncodeFrame(const QString &path)
+{
+    if (!m_shownPath.isEmpty() && path == m_shownPath)
+        return;
+    showPicture(path);
 }
 
 void Preview::setPreviewScaled(bool on)

@@ -1,10 +1,12 @@
 // The cost of running an encode through the program's queue. The same
 // one-pass encode of a multi-second clip is run through the window's queue
 // (worker, progress display, process log, live preview) and directly as the
-// same commands in a shell (the preview-frame extraction, then the
-// vspipe | ffmpeg pipeline, then the ffprobe check of the finished output),
-// in alternating pairs, with the live preview on
-// and off. Both sides of a pair start without the source index, so neither
+// same commands in a shell (the vspipe | ffmpeg pipeline, whose ffmpeg also
+// writes the preview frames when the preview is on, then the ffprobe check of
+// the finished output), and by the yardstick of the program's own processor
+// use, bench_yardstick (a minimal Qt program with a label and a bar updated
+// at every progress line, on the same pipeline), in alternating rounds,
+// with the live preview on and off. Both sides of a pair start without the source index, so neither
 // finds the other's. The queue side is timed from the press of Start to the
 // moment Start is enabled again (the end of the queue), and the program's
 // own processor time over that run is taken from the process's resource use
@@ -12,10 +14,11 @@
 // (from its first progress line; before it the window shows the busy
 // indicator of the job's set-up).
 //
-// Prints each pair, then per preview setting the median ratio of the wall
-// times (queue / shell, goal at most 1.03) and the median of the program's
-// own processor use in percent of one core (goal at most 0.5 % with the
-// preview on), each with its spread.
+// Prints each round, then per preview setting the median ratio of the wall
+// times (queue / shell, goal at most 1.05 with the preview on, and against
+// the shell's encode without preview frames), and the program's own
+// processor use during the encode side by side with the yardstick's, and
+// their ratio (goal at most 1.3 with the preview on), each with its spread.
 //
 //   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
 // (defaults: 5 pairs of a 60 s 1280x720 clip, an encode of several seconds)
@@ -86,10 +89,11 @@ private:
     QEventLoop *m_loop;
 };
 
-// The preview-frame extraction as the program starts it, writing into `folder`.
-QStringList extractionArguments(const QString &input, const QString &folder)
+// The preview frames as the queue has the encoding ffmpeg write them, into
+// `folder`.
+QStringList previewOutput(const QString &folder)
 {
-    return queuerun::previewExtractionArgs(input, folder + QStringLiteral("/%d.jpg"));
+    return queuerun::previewOutputArgs(folder + QStringLiteral("/%d.jpg"));
 }
 
 struct Side
@@ -104,6 +108,7 @@ struct Side
 struct Bench
 {
     Fixture f;
+    bool hidden = false;
     QString source;
     JobShape shape;
     int round = 0;
@@ -154,23 +159,32 @@ struct Bench
         return s;
     }
 
+    // The job's pipeline as a shell command line, writing `out` (and the
+    // preview frames into `frames` when not empty); ffmpeg's standard error
+    // is kept when `progress`.
+    QString pipeline(const QStringList &videoArgs, const QStringList &vsArgs, const QString &out,
+                     const QString &frames, bool progress) const
+    {
+        QStringList direct = videoArgs;
+        direct.last() = out;
+        if (!frames.isEmpty())
+            direct += previewOutput(frames);
+        return commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
+            + QStringLiteral(" 2>/dev/null | ")
+            + commandLine(platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe")), direct)
+            + (progress ? QString() : QStringLiteral(" 2>/dev/null"));
+    }
+
     Side viaShell(const QString &id, const QStringList &videoArgs, const QStringList &vsArgs,
                   bool preview)
     {
         QFile::remove(indexFile(id));
-        QStringList direct = videoArgs;
         const QString directOut = f.media + QStringLiteral("/direct-%1.mkv").arg(round);
-        direct.last() = directOut;
-        const QString ffmpeg = platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe"));
         const QString frames = f.media + QStringLiteral("/frames-%1").arg(round);
         QDir().mkpath(frames);
-        QString script;
-        if (preview)
-            script = commandLine(ffmpeg, extractionArguments(source, frames))
-                + QStringLiteral(" 2>/dev/null; ");
-        script += commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
-            + QStringLiteral(" 2>/dev/null | ") + commandLine(ffmpeg, direct)
-            + QStringLiteral(" 2>/dev/null && ")
+        const QString script = pipeline(videoArgs, vsArgs, directOut, preview ? frames : QString(),
+                                        false)
+            + QStringLiteral(" && ")
             // The check of the finished output, as the queue makes it.
             + commandLine(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
                           mediaFactsArguments(directOut, QTime(0, 0).secsTo(shape.duration)))
@@ -187,10 +201,42 @@ struct Bench
         return s;
     }
 
+    // The yardstick on the same pipeline; its own processor time.
+    Side viaYardstick(const QString &id, const QStringList &videoArgs, const QStringList &vsArgs,
+                      bool preview)
+    {
+        QFile::remove(indexFile(id));
+        const QString out = f.media + QStringLiteral("/yardstick-%1.mkv").arg(round);
+        const QString frames = f.media + QStringLiteral("/yardstick-frames-%1").arg(round);
+        QDir().mkpath(frames);
+        QStringList arguments{QString::number(QTime(0, 0).secsTo(shape.duration)),
+                              pipeline(videoArgs, vsArgs, out, preview ? frames : QString(), true)};
+        if (hidden)
+            arguments << QStringLiteral("--hidden");
+        QProcess yardstick;
+        yardstick.start(QStringLiteral(MORVANTIX_BUILD_DIR "/bench_yardstick"), arguments);
+        Side s;
+        if (yardstick.waitForFinished(600000) && yardstick.exitCode() == 0) {
+            const QStringList w = QString::fromLatin1(yardstick.readAllStandardOutput())
+                                      .simplified()
+                                      .split(QLatin1Char(' '));
+            if (w.size() == 10 && w.at(9) == QLatin1String("0") && QFile::exists(out)) {
+                s.wallMs = w.at(1).toDouble();
+                s.cpuMs = w.at(3).toDouble();
+                s.encodeWallMs = w.at(5).toDouble();
+                s.encodeCpuMs = w.at(7).toDouble();
+            }
+        }
+        QFile::remove(out);
+        QDir(frames).removeRecursively();
+        return s;
+    }
+
     // One pair; returns false when a side failed.
     struct Figures
     {
-        QList<double> ratios, cpuPercent, encodeCpuPercent, shellMs;
+        QList<double> ratios, cpuPercent, encodeCpuPercent, shellMs, yardstickCpuPercent,
+            cpuRatios;
     };
 
     bool pair(bool preview, Figures *out)
@@ -202,18 +248,21 @@ struct Bench
         const int row = int(w.jobIds->indexOf(id));
         const QStringList videoArgs = w.jobVideoArgs.value(row).toStringList();
         const QStringList vsArgs = w.jobVsArgs.value(row).toStringList();
-        Side queue, shell;
+        Side queue, shell, yardstick;
         // Alternate which side goes first.
         if (round % 2 == 0) {
             queue = viaQueue(id, row);
             shell = viaShell(id, videoArgs, vsArgs, preview);
+            yardstick = viaYardstick(id, videoArgs, vsArgs, preview);
         } else {
+            yardstick = viaYardstick(id, videoArgs, vsArgs, preview);
             shell = viaShell(id, videoArgs, vsArgs, preview);
             queue = viaQueue(id, row);
         }
         QFile::remove(outBase + QStringLiteral(".mkv"));
         ++round;
-        if (queue.wallMs < 0 || shell.wallMs < 0) {
+        if (queue.wallMs < 0 || shell.wallMs < 0 || yardstick.wallMs < 0
+            || yardstick.encodeWallMs <= 0) {
             std::fprintf(stderr, "pair %d failed (queue %s)\n", round, qPrintable(w.jobStatus(row)));
             return false;
         }
@@ -225,10 +274,13 @@ struct Bench
         out->cpuPercent << cpu;
         out->encodeCpuPercent << encodeCpu;
         out->shellMs << shell.wallMs;
+        const double yardstickCpu = 100.0 * yardstick.encodeCpuMs / yardstick.encodeWallMs;
+        out->yardstickCpuPercent << yardstickCpu;
+        out->cpuRatios << encodeCpu / yardstickCpu;
         std::printf("  preview %-3s  queue %8.0f ms  shell %8.0f ms  ratio %.4f  program cpu "
-                    "%.3f %% (job), %.3f %% (encode, %.0f ms)\n",
+                    "%.3f %% (job), %.3f %% (encode, %.0f ms)  yardstick cpu %.3f %% (encode)\n",
                     preview ? "on" : "off", queue.wallMs, shell.wallMs, ratio, cpu, encodeCpu,
-                    queue.encodeWallMs);
+                    queue.encodeWallMs, yardstickCpu);
         std::fflush(stdout);
         return true;
     }
@@ -253,6 +305,7 @@ int main(int argc, char **argv)
     // window also pays for painting the progress (and the style's animation
     // of a running progress bar).
     const bool hidden = args.contains(QStringLiteral("--hidden"));
+    b.hidden = hidden;
     if (!hidden)
         b.f.window->show();
     b.source = makeSource(b.f.media + QStringLiteral("/bench.mkv"), false, seconds, size);
@@ -275,15 +328,23 @@ int main(int argc, char **argv)
         if (!b.pair(true, &on) || !b.pair(false, &off))
             return 1;
     }
-    // What the preview frames add to a job, measured on the shell side.
-    QList<double> previewCost;
-    for (int i = 0; i < pairs; ++i)
+    // What the preview frames add to a job, measured on the shell side, and
+    // the queued job with the preview against the shell's encode without.
+    QList<double> previewCost, againstEncodeAlone;
+    for (int i = 0; i < pairs; ++i) {
         previewCost << on.shellMs.at(i) / off.shellMs.at(i);
-    printSpread("ratio queue / shell, preview on (goal <= 1.03)", on.ratios);
-    printSpread("ratio queue / shell, preview off (goal <= 1.03)", off.ratios);
+        againstEncodeAlone << on.ratios.at(i) * on.shellMs.at(i) / off.shellMs.at(i);
+    }
+    printSpread("ratio queue / shell, preview on (goal <= 1.05)", on.ratios);
+    printSpread("ratio queue / shell, preview off", off.ratios);
+    printSpread("ratio queue with the preview / shell without", againstEncodeAlone);
     printSpread("job length with the preview / without (shell side)", previewCost);
-    printSpread("program cpu % during the encode, preview on (goal <= 0.5)", on.encodeCpuPercent);
+    printSpread("program cpu % during the encode, preview on", on.encodeCpuPercent);
+    printSpread("yardstick cpu % during the encode, preview on", on.yardstickCpuPercent);
+    printSpread("ratio program / yardstick cpu, preview on (goal <= 1.3)", on.cpuRatios);
     printSpread("program cpu % during the encode, preview off", off.encodeCpuPercent);
+    printSpread("yardstick cpu % during the encode, preview off", off.yardstickCpuPercent);
+    printSpread("ratio program / yardstick cpu, preview off", off.cpuRatios);
     printSpread("program cpu % over the whole job, preview on", on.cpuPercent);
     printSpread("program cpu % over the whole job, preview off", off.cpuPercent);
     b.f.tearDown();

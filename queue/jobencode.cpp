@@ -95,6 +95,7 @@ void showTaskbarBusy(Morvantix &w)
 void beginProcessLog(Morvantix &w, const QString &id)
 {
     const QString logPath = jobProcessLogPath(id);
+    w.processLogFile->close();
     if (QFile::exists(logPath))
         QFile::remove(logPath);
     w.processLogFile->setFileName(logPath);
@@ -109,6 +110,14 @@ void makeJobFolders(const QString &id)
     if (!QDir(jobFolder).exists())
         QDir().mkpath(jobFolder);
     QDir().mkpath(platform::tempFolder());
+}
+
+// An empty preview folder for the frames the video run writes: frames an
+// earlier session left there belong to no job.
+void makePreviewFolder()
+{
+    QDir(previewFolder()).removeRecursively();
+    QDir().mkpath(previewFolder());
 }
 
 // The process log header.
@@ -168,7 +177,9 @@ void showBusy(Morvantix &w, const JobStart &job)
 void Morvantix::startJobEncode()
 {
     const JobStart job(*this);
-    jobRun->beginEncode(JobRun::planOf(job.videoArgs, job.audioArgs));
+    JobRun::Plan plan = JobRun::planOf(job.videoArgs, job.audioArgs);
+    plan.previewFrames = ui->EnablePreviewCB->isChecked() && !plan.copiesVideo;
+    jobRun->beginEncode(plan);
     if (!sourcePresent(*this, job) || !installationComplete(*this, job))
         return;
     showTaskbarBusy(*this);
@@ -188,6 +199,8 @@ void Morvantix::startJobEncode()
     if (jobRun->framesExtracted() && previewDialog)
         showBeside(previewDialog, this);
     makeJobFolders(job.id);
+    if (plan.previewFrames)
+        makePreviewFolder();
     writeProcessLogHeader(*this, job);
     if (!startVideoRun(*this, job)) {
         encodeFinished();

@@ -36,6 +36,8 @@ void clearEndedJob(Morvantix &w, const QString &id)
         label->setText(QStringLiteral("?"));
     }
 
+    // The job's process log is let go (a later line opens it again).
+    w.processLogFile->close();
     QFile::remove(jobFilePath(JobFile::TempVideo, id));
     w.userLog(QStringLiteral("Deleting temp video file for job %1...").arg(id));
 
@@ -108,8 +110,8 @@ void Morvantix::endJobAndStartNext()
         return;
     }
     if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, next))) {
-        newExtract();
         userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(next)));
+        newExtract();
     } else {
         activateJob(next, false);
         extracterComplete();

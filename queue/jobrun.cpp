@@ -5,6 +5,8 @@
 #include "queue/jobmodel.h"
 #include "queue/jobtimes.h"
 
+#include <QFile>
+
 JobRun::Plan JobRun::planOf(const QStringList &videoArgs, const QStringList &audioArgs)
 {
     Plan plan;
@@ -58,13 +60,20 @@ void JobRun::beginEncode(const Plan &plan)
 {
     m_plan = plan;
     m_facts = Facts();
+    if (plan.previewFrames)
+        m_framesExtracted = true;
 }
 
 void JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
                              const QStringList &vspipeArgs)
 {
     enter(phase);
-    m_loader->startEncode(ffmpegArgs, vspipeArgs, queuerun::encoderProgram(),
+    QStringList arguments = ffmpegArgs;
+    if (m_plan.previewFrames
+        && (phase == Phase::VideoPass
+            || (phase == Phase::SecondPass && !QFile::exists(queuerun::previewFrame(0)))))
+        arguments += queuerun::previewOutputArgs(queuerun::previewFramePattern());
+    m_loader->startEncode(arguments, vspipeArgs, queuerun::encoderProgram(),
                           vspipeArgs.isEmpty() ? QString() : queuerun::frameServerProgram(), false,
                           jobTiming(row()));
     m_watch.watch(m_loader);

@@ -31,6 +31,7 @@ public:
         bool copiesVideo = false; // "Muxing": one ffmpeg run copies the video into the output
         bool twoPasses = false;   // the video run is a first pass into the null output
         bool muxingPass = false;  // the video goes to the temporary file, a muxing pass follows
+        bool previewFrames = false; // the video run also writes the live preview's frames
     };
     static Plan planOf(const QStringList &videoArgs, const QStringList &audioArgs);
 
@@ -64,7 +65,8 @@ public:
     // Records that `phase` starts now; phaseChanged when it differs from the
     // phase before. Ended closes the job's run.
     void enter(Phase phase);
-    // Whether the running job's preview frames were extracted.
+    // Whether the running job's preview frames are extracted: by the
+    // extraction pass, or by the encoder run that decodes its video.
     bool framesExtracted() const { return m_framesExtracted; }
     // The pass of a two-pass encode that runs: 1 or 2; 0 in every other phase.
     int passNumber() const;
@@ -76,7 +78,10 @@ public:
 
     // Starts a run of the running job's encode in `phase`: the phase is
     // recorded, the worker starts ffmpeg (fed by vspipe when `vspipeArgs` is
-    // not empty) and the watch takes the run's processes.
+    // not empty) and the watch takes the run's processes. When the plan has
+    // preview frames, the video pass writes them as a second output of its
+    // ffmpeg (and a second pass only when none were written), so that the
+    // source is decoded once; `ffmpegArgs` itself stays as stored.
     void startEncoderRun(Phase phase, const QStringList &ffmpegArgs, const QStringList &vspipeArgs);
     EncoderRunWatch &watch() { return m_watch; }
 

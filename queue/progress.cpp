@@ -100,14 +100,15 @@ QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
     return label;
 }
 
-// The extracted frame of the current second, when the job's frames were
-// extracted.
+// The frame of the current second, when the job's frames are extracted. The
+// encoder writes them as it goes: a frame not written yet leaves the one
+// shown before.
 void showPreviewFrame(Morvantix &w)
 {
     if (w.previewDialog && w.jobRun->framesExtracted()) {
         const QTime position = progressPosition();
         const int second = position.isValid() ? QTime(0, 0).secsTo(position) : 0;
-        w.previewDialog->setPreviewImage(previewFrame(second));
+        w.previewDialog->showEncodeFrame(previewFrame(second));
         w.previewDialog->setPreviewScaled(false);
     }
 }

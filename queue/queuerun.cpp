@@ -33,20 +33,42 @@ QString previewFolder()
 
 QString previewFrame(int second)
 {
+    // ffmpeg numbers the frames from 1: second 0 is 1.jpg.
     return platform::joinPath(platform::dataFolder(),
-                              QStringLiteral("\\Preview\\%1.jpg").arg(second));
+                              QStringLiteral("\\Preview\\%1.jpg").arg(second + 1));
 }
 
-QStringList previewExtractionArgs(const QString &input, const QString &pattern)
+QString previewFramePattern()
 {
-    return {QStringLiteral("-i"),
-            input,
-            QStringLiteral("-vf"),
+    return platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview\\%d.jpg"));
+}
+
+namespace {
+
+// One frame a second, within the size the preview shows (never enlarged),
+// at JPEG quality 27.
+QStringList previewFrameOptions()
+{
+    return {QStringLiteral("-vf"),
             QStringLiteral("fps=1,scale=w='min(426,iw)':h='min(240,ih)'"
                            ":force_original_aspect_ratio=decrease"),
             QStringLiteral("-q:v"),
-            QStringLiteral("27"),
-            pattern};
+            QStringLiteral("27")};
+}
+
+} // namespace
+
+QStringList previewExtractionArgs(const QString &input, const QString &pattern)
+{
+    return QStringList{QStringLiteral("-i"), input} + previewFrameOptions() + QStringList{pattern};
+}
+
+QStringList previewOutputArgs(const QString &pattern)
+{
+    // Each image is written under a temporary name and renamed when whole,
+    // so that the preview never reads a half-written frame.
+    return QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0")} + previewFrameOptions()
+        + QStringList{QStringLiteral("-atomic_writing"), QStringLiteral("1"), pattern};
 }
 
 QString percentText(double percent)

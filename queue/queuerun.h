@@ -19,15 +19,22 @@ namespace queuerun {
 QString encoderProgram();
 QString frameServerProgram();
 
-// The data folder plus "\Preview", and the frame of second s in it.
+// The data folder plus "\Preview", and the frame of second s in it (ffmpeg
+// numbers the frames from 1, so second s is the file s+1), and the pattern
+// ffmpeg writes them by.
 QString previewFolder();
 QString previewFrame(int second);
+QString previewFramePattern();
 
 // The preview-frame extraction of `input`: one JPEG image per second of the
 // source, numbered from 1, into `pattern` (the preview folder's "%d.jpg").
 // The frames are made at the size the preview shows (within 426x240, never
 // enlarged), so only the decode of the source is left of their cost.
 QStringList previewExtractionArgs(const QString &input, const QString &pattern);
+// The same frames as a second output of the encoder run that decodes the
+// job's video (its first input): added after that run's own output, so the
+// frames cost no second decode of the source.
+QStringList previewOutputArgs(const QString &pattern);
 
 // A percent value as printf's "%g" writes it (37.5, 100).
 QString percentText(double percent);

@@ -1,6 +1,6 @@
-// Starting the queue: the first waiting job becomes the running one, its
-// preview frames are extracted when the live preview is on, and it is handed
-// over to the start of its encode.
+// Starting the queue: the first waiting job becomes the running one and is
+// handed over to the start of its encode; with the live preview on, the
+// encode of its video also writes its preview frames.
 #include "queue/queuerun.h"
 
 #include "engine/ffloader.h"
@@ -72,8 +72,8 @@ void Morvantix::start()
     ui->CancelBttn->setEnabled(true);
     ui->StartBttn->setEnabled(false);
     if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, row))) {
+        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(row)));
         newExtract();
-        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(jobRun->row())));
     } else {
         activateJob(row);
         extracterComplete();
@@ -98,13 +98,11 @@ void Morvantix::newExtract()
     if (taskbar)
         taskbar->setState(TaskbarProgress::Normal);
 
-    QDir().mkpath(previewFolder());
-    const QStringList arguments = previewExtractionArgs(
-        jobInputs->value(row),
-        platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview\\%d.jpg")));
-    jobRun->enter(JobRun::Phase::PreviewFrames);
-    loader->startEncode(arguments, QStringList(), encoderProgram(), QString(), true, jobTiming(row));
+    // The frames are not decoded in a pass of their own: the encoder run
+    // that decodes the job's video writes them as it goes (the run object
+    // adds that output), so the encode starts at once.
     activateJob(row);
+    extracterComplete();
 }
 
 void Morvantix::extracterInfo()

@@ -44,7 +44,6 @@ private slots:
         QTest::addColumn<bool>("preview");
         QTest::addColumn<QString>("outName");
         QTest::addColumn<Phases>("phases");
-        const Phase frames = Phase::PreviewFrames;
         const Phase video = Phase::VideoPass;
         const Phase second = Phase::SecondPass;
         const Phase muxing = Phase::MuxingPass;
@@ -61,10 +60,11 @@ private slots:
         // A job that copies its video gets no preview frames.
         QTest::newRow("Muxing job, preview on")
             << Kind::Muxing << true << true << "out" << Phases{video, ended};
+        // The frames come from the video pass itself: no pass of their own.
         QTest::newRow("one pass, preview on")
-            << Kind::OnePass << true << true << "out" << Phases{frames, video, muxing, ended};
+            << Kind::OnePass << true << true << "out" << Phases{video, muxing, ended};
         QTest::newRow("two passes, preview on")
-            << Kind::TwoPass << true << true << "out" << Phases{frames, video, second, muxing, ended};
+            << Kind::TwoPass << true << true << "out" << Phases{video, second, muxing, ended};
         // The names of the files are no pass numbers.
         QTest::newRow("one pass, output named like a pass")
             << Kind::OnePass << false << false << "take pass 1" << Phases{video, ended};
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(log.contains("Begin pass 2 video encoding..."), phases.contains(Phase::SecondPass));
         QCOMPARE(log.contains("Begin audio encoding"), phases.contains(Phase::MuxingPass));
         QCOMPARE(startupwindow::logLines(w).contains("Extracting frames for job " + id),
-                 phases.contains(Phase::PreviewFrames));
+                 preview && kind != Kind::Muxing);
     }
 
     // Two jobs in a row: each has its own phases, each starts on its row.
@@ -167,8 +167,8 @@ private slots:
         QCOMPARE(recorded, expected);
     }
 
-    // A job cancelled while its preview frames are extracted ends there: no
-    // video pass starts.
+    // A job cancelled while its video pass writes its preview frames ends
+    // there: no muxing pass starts.
     void cancelDuringPreviewFrames()
     {
         Morvantix &w = *f.window;
@@ -184,11 +184,12 @@ private slots:
                                                                    : QMessageBox::Ok;
         };
         w.ui->StartBttn->click();
-        QCOMPARE(w.jobRun->phase(), Phase::PreviewFrames);
+        QCOMPARE(w.jobRun->phase(), Phase::VideoPass);
+        QVERIFY(w.jobRun->framesExtracted());
         QVERIFY(QMetaObject::invokeMethod(&w, "cancelMain"));
         QVERIFY(isIdle(w));
         QCOMPARE(statuses(w), QStringList{JobCanceled});
-        QCOMPARE(recorded, (Phases{Phase::PreviewFrames, Phase::Ended}));
+        QCOMPARE(recorded, (Phases{Phase::VideoPass, Phase::Ended}));
     }
 
     // Frames left in the preview folder by an earlier session (one that did

@@ -126,10 +126,14 @@ private slots:
         window()->processLog(QStringLiteral("one"));
         QVERIFY(QMetaObject::invokeMethod(window(), "writeFile", Qt::DirectConnection,
                                           Q_ARG(QString, QStringLiteral("two ünïcode"))));
-        QVERIFY(!window()->processLogFile->isOpen());
+        // The file stays open for the job's next lines, and every line
+        // logged is in it already, for a reader while the job runs.
+        QVERIFY(window()->processLogFile->isOpen());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("existing\none\ntwo ünïcode\n"));
+        window()->processLog(QStringLiteral("three"));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("three\n"));
     }
 
     void processLogCreatesItsFile()

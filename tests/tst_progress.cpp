@@ -69,10 +69,10 @@ char processState(qint64 pid)
     return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
 }
 
-bool writeJpeg(const QString &path)
+bool writeJpeg(const QString &path, const QColor &color = Qt::darkCyan)
 {
     QImage image(32, 18, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
+    image.fill(color);
     return image.save(path, "JPG");
 }
 
@@ -200,30 +200,44 @@ private slots:
         QCOMPARE(w.ui->JobQueue->item(0, 2)->text(), QStringLiteral("42%"));
     }
 
-    // The preview dialog shows the extracted frame of the current second; a
-    // frame that is not there leaves its picture empty.
-    void previewFrameOfThePosition()
+    // The preview dialog shows the frame of the second the encode is at:
+    // ffmpeg numbers the frames from 1, so second s is the file s+1. A frame
+    // the encoder has not written yet leaves the one shown before.
+    void previewFrameOfTheCurrentSecond()
     {
         Morvantix &w = *f.window;
         listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
         w.jobRun->setRow(0);
         w.setJobStatus(0, JobActive);
-        // The job's frames were extracted, and its video pass runs.
-        w.jobRun->enter(JobRun::Phase::PreviewFrames);
+        // The job's video pass runs and writes its preview frames.
+        w.jobRun->beginEncode(JobRun::Plan{false, false, true, true});
         w.jobRun->enter(JobRun::Phase::VideoPass);
         const QString folder = platform::dataFolder() + "/Preview";
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(writeJpeg(folder + "/2.jpg"));
+        const QList<QColor> colors{Qt::red, Qt::green, Qt::blue};
+        for (int n = 1; n <= colors.size(); ++n)
+            QVERIFY(writeJpeg(folder + QStringLiteral("/%1.jpg").arg(n), colors.at(n - 1)));
         QLabel *picture = w.previewDialog->previewPix();
-
-        setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, 2, 700));
+        const auto shownColor = [&] { return picture->pixmap().toImage().pixelColor(8, 8); };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40
+                && qAbs(a.blue() - b.blue()) < 40;
+        };
+        for (int second = 0; second < colors.size(); ++second) {
+            setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, second, 700));
+            QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+            QVERIFY(!picture->hasScaledContents());
+            QVERIFY2(near(shownColor(), colors.at(second)),
+                     qPrintable(QStringLiteral("second %1 shows %2")
+                                    .arg(second).arg(shownColor().name())));
+        }
+        // Second 3's frame (4.jpg) is not written yet: second 2's stays.
+        setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, 3, 100));
         QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
-        QVERIFY(!picture->pixmap().isNull());
-        QVERIFY(!picture->hasScaledContents());
-
-        setProgressLine(5, QTime(0, 0, 8), QTime(0, 0, 1), QTime(0, 0, 0, 400));
+        QVERIFY(near(shownColor(), colors.last()));
+        QVERIFY(writeJpeg(folder + "/4.jpg", Qt::white));
         QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
-        QVERIFY(picture->pixmap().isNull());
+        QVERIFY(near(shownColor(), Qt::white));
     }
 
     // A Vulkan memory failure stops both tools at the next line; the display

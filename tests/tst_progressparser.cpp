@@ -69,6 +69,24 @@ private slots:
         QTest::newRow("hours left") << "frame=1 time=00:00:01.00" << twoMinutes << 3
                                     << QTime(1, 0, 0) << 0.84 << "0.0" << "0.0" << "00:00:01.000"
                                     << "01:00:00.000" << "02:00:00.000";
+        // A run with a second output (the preview frames): a quality per
+        // output, the last marked "L" on the final line, and the first
+        // output's frames, rate and bitrate.
+        QTest::newRow("two outputs")
+            << "frame=  110 fps= 46 q=27.0 q=27.0 size=       1kB time=00:00:03.24 "
+               "bitrate=   1.4kbits/s speed=1.35x"
+            << twoMinutes << 400 << QTime(0, 0, 10) << 2.7 << "46" << "1.4" << "00:00:03.240"
+            << "00:00:10.000" << "00:00:26.000";
+        QTest::newRow("two outputs, last line")
+            << "frame=  150 fps= 52 q=-1.0 Lq=27.0 size=    2029kB time=00:00:06.00 "
+               "bitrate=2769.7kbits/s speed=2.08x"
+            << twoMinutes << 400 << QTime(0, 0, 10) << 5.0 << "52" << "2769.7" << "00:00:06.000"
+            << "00:00:10.000" << "00:00:16.000";
+        QTest::newRow("two outputs, none encoded yet")
+            << "frame=   14 fps=0.0 q=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A "
+               "speed=   0x"
+            << twoMinutes << 400 << QTime(0, 0, 1) << 0.0 << "0.0" << "0.0" << "00:00:00.000"
+            << "00:00:01.000" << "00:00:27.000";
         QTest::newRow("a day left is no time of day")
             << "frame=1 time=00:00:01.00" << twoMinutes << 100 << QTime(1, 0, 0) << 0.84 << "0.0"
             << "0.0" << "00:00:01.000" << "01:00:00.000" << "invalid";
@@ -157,16 +175,27 @@ private slots:
         QCOMPARE(::expectedFrames(rate, duration), frames);
     }
 
+    void realFfmpegOutput_data()
+    {
+        QTest::addColumn<bool>("previewOutput");
+        QTest::newRow("one output") << false;
+        // The preview frames as a second output of the same run.
+        QTest::newRow("with the preview frames") << true;
+    }
     void realFfmpegOutput()
     {
+        QFETCH(bool, previewOutput);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-stats_period", "0.05", "-f", "lavfi", "-i",
-                      "testsrc2=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i",
-                      "sine=duration=2", "-c:v", "mpeg4", "-c:a", "aac", "-y",
-                      dir.filePath(QStringLiteral("out.mkv"))});
+        QStringList arguments{"-hide_banner", "-stats_period", "0.05", "-f", "lavfi", "-i",
+                              "testsrc2=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=duration=2", "-c:v", "mpeg4", "-c:a", "aac", "-y",
+                              dir.filePath(QStringLiteral("out.mkv"))};
+        if (previewOutput)
+            arguments << "-map" << "0:v:0" << "-vf" << "fps=1" << "-q:v" << "27"
+                      << dir.filePath(QStringLiteral("%d.jpg"));
+        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
         QVERIFY(ffmpeg.waitForFinished(60000));
         const QByteArray err = ffmpeg.readAllStandardError();
         QVERIFY2(err.contains('\r'), "ffmpeg ends its progress lines with a carriage return");
@@ -190,6 +219,7 @@ private slots:
         QVERIFY(progressPercent() >= 95.0 && progressPercent() <= 100.0);
         QCOMPARE(progressStateSnapshot().frame, 50);
         QVERIFY(progressBitrate() != QLatin1String("0.0"));
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("2.jpg"))), previewOutput);
     }
 };
 

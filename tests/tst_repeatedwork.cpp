@@ -7,7 +7,10 @@
 
 #include "app/preview.h"
 #include "queue/queuerun.h"
+#include "queue/jobrun.h"
+#include "engine/progressparser.h"
 
+#include <QAbstractAnimation>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QStyleFactory>
@@ -63,6 +66,15 @@ private:
     int *m_frames;
     int *m_paints;
 };
+// The style animations that run on a widget (a style animation is a child of
+// the widget it animates).
+int runningAnimations(QWidget *widget)
+{
+    int running = 0;
+    for (const QAbstractAnimation *a : widget->findChildren<QAbstractAnimation *>())
+        running += a->state() == QAbstractAnimation::Running ? 1 : 0;
+    return running;
+}
 } // namespace
 
 class TestRepeatedWork : public QObject, private Session
@@ -189,6 +201,34 @@ private slots:
         QVERIFY(paints >= 3);
     }
 
+    // The first progress line of a job gives the busy bar its range: the
+    // style's animation ends then, and with it its timer, for the rest of the
+    // encode.
+    void busyAnimationEndsOnceTheProgressHasARange()
+    {
+        QProgressBar *bar = w->ui->progressBar;
+        bar->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        w->addJobToQueue(makeJob(home->path(), QStringLiteral("1200001")));
+        w->jobRun->setRow(0);
+        bar->setRange(0, 0);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        int frames = 0, paints = 0;
+        EventCount count(bar, &frames, &paints);
+        QTRY_VERIFY(frames >= 3 && runningAnimations(bar) > 0);
+        setProgressPosition(QTime(0, 0, 1));
+        setProgressPercent(10);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "updateProgress"));
+        QCOMPARE(bar->maximum(), 100);
+        QTRY_COMPARE(runningAnimations(bar), 0);
+        // Later progress lines draw the bar and start nothing again.
+        setProgressPercent(20);
+        const int before = paints;
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "updateProgress"));
+        QTRY_VERIFY(paints > before);
+        QCOMPARE(runningAnimations(bar), 0);
+    }
+
     void previewFrameIsReadOncePerFrame()
     {
         const QString frame = home->path() + QStringLiteral("/1.jpg");
@@ -201,14 +241,11 @@ private slots:
         QCOMPARE(p.previewPix()->pixmap().size(), QSize(426, 240));
         p.setPreviewImage(frame);
         QCOMPARE(p.previewPix()->pixmap().cacheKey(), shown);
-        // A new frame under the same name is read again.
+        // The frames of a job are written once each and a job ends on the
+        // placeholder: the next job's frame under the same name is read.
         image.fill(Qt::blue);
         QVERIFY(image.save(frame));
-        QFile file(frame);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
-                                 QFileDevice::FileModificationTime));
-        file.close();
+        p.setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
         p.setPreviewImage(frame);
         QVERIFY(p.previewPix()->pixmap().cacheKey() != shown);
         const QColor seen = p.previewPix()->pixmap().toImage().pixelColor(10, 10);
