@@ -26,8 +26,8 @@ using namespace queuerun;
 
 namespace {
 
-// The ended job's traces: the current-job labels, its temporary video, the
-// taskbar progress and the preview frames.
+// The ended job's traces: the current-job labels, its temporary video and
+// two-pass statistics, the taskbar progress and the preview frames.
 void clearEndedJob(Morvantix &w, const QString &id)
 {
     for (QLabel *label :
@@ -37,6 +37,7 @@ void clearEndedJob(Morvantix &w, const QString &id)
     }
 
     QFile::remove(jobFilePath(JobFile::TempVideo, id));
+    removeJobPassStats(id);
     w.userLog(QStringLiteral("Deleting temp video file for job %1...").arg(id));
 
     if (w.taskbar) {
