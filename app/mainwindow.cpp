@@ -355,16 +355,31 @@ void Morvantix::showEvent(QShowEvent *event)
     endApplication(1);
 }
 
+namespace {
+// Whether the queue's encoder run (ffmpeg, its frame server, or the preview
+// extraction) is starting or running.
+bool encoderRunActive(const FFLoader *loader)
+{
+    return loader && (FFLoader::isRunning(loader->encodeProcess)
+                      || FFLoader::isRunning(loader->vspipeProcess));
+}
+} // namespace
+
 void Morvantix::closeEvent(QCloseEvent *event)
 {
-    // A tool that is starting or running would be left without an owner:
-    // the close waits until every run of the worker has stopped.
-    if (toolProcessActive()) {
+    // A running encode is the user's to cancel first. Any other tool (a
+    // probe, the GPU check, an RPU extraction) ends with the program: it is
+    // ended here, without its result being reported.
+    if (encoderRunActive(loader)) {
         showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
                        QStringLiteral("Please cancel the current running process before closing Morvantix"),
                        QMessageBox::Ok);
         event->ignore();
         return;
+    }
+    if (toolProcessActive()) {
+        loader->blockSignals(true);
+        loader->endAllRuns();
     }
     QMainWindow::closeEvent(event);
 }

@@ -367,6 +367,12 @@ void FFLoader::processFinished(QProcess *process, ProcessKind exitKind)
             endFeeder(feeder);
     }
 
+    // An encoder run's closing lines are written before its end is
+    // announced: the slot may end the job and start the next one, whose
+    // process log is another file.
+    if (exitKind == EncodeExit)
+        writeBanner(process);
+
     // The slot may start the next run, possibly in the same member; from
     // here on only `process` is worked on.
     switch (exitKind) {
@@ -398,7 +404,9 @@ void FFLoader::processFinished(QProcess *process, ProcessKind exitKind)
         break;
     }
 
-    if (exitKind == EncodeExit || exitKind == ExtractExit)
+    // The preview-frame extraction belongs to the job whose encode its end
+    // starts: its lines follow that job's process log header.
+    if (exitKind == ExtractExit)
         writeBanner(process);
 
     QProcess *&member = memberFor(exitKind);

@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 bool isJobId(const QString &id)
@@ -29,6 +31,28 @@ QString jobFilePath(JobFile file, const QString &id)
         return platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.mkv").arg(id));
     case JobFile::SourceIndex:
         return platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.lwi").arg(id));
+    case JobFile::PassLog:
+        return platform::joinPath(folder, QStringLiteral("\\%1-pass").arg(id));
     }
     return QString();
+}
+
+QStringList jobPassStatsFiles(const QString &id)
+{
+    QStringList files;
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (folder.isEmpty())
+        return files;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({id + QStringLiteral("-pass-*"), QStringLiteral("x265.log*")},
+                                            QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        files << dir.filePath(name);
+    return files;
+}
+
+void removeJobPassStats(const QString &id)
+{
+    for (const QString &file : jobPassStatsFiles(id))
+        QFile::remove(file);
 }

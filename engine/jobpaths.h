@@ -6,6 +6,7 @@
 // so that an id holding separators or ".." can never name a file outside
 // the data and temporary folders.
 #include <QString>
+#include <QStringList>
 
 // Whether `id` has the form of the program's job ids.
 bool isJobId(const QString &id);
@@ -16,7 +17,15 @@ enum class JobFile {
     ProcessLog,  // data folder + "\job-<id>\ProcessLogs-<id>.txt"
     TempVideo,   // temporary folder + "\<id>.mkv"
     SourceIndex, // temporary folder + "\<id>.lwi"
+    PassLog,     // data folder + "\job-<id>\<id>-pass": the prefix of ffmpeg's two-pass
+                 // statistics (x265 writes its own as "x265.log" in the job folder)
 };
 
 // The path of one of the job's files; empty when `id` is not a job id.
 QString jobFilePath(JobFile file, const QString &id);
+
+// The two-pass statistics files that the job's passes left in its folder
+// (ffmpeg's "<id>-pass-*" files and x265's "x265.log*" files).
+QStringList jobPassStatsFiles(const QString &id);
+// Removes those files (with the job's other temporary files).
+void removeJobPassStats(const QString &id);

@@ -10,8 +10,24 @@
 #include "engine/vpyscript.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
+
+// Where the job's two-pass statistics go: its own folder and prefix, so that
+// no two jobs ever read each other's. A text that is not a job id (only
+// builders called by hand) falls back to the temporary folder.
+QString statsFolder(const QString &jobId)
+{
+    const QString folder = jobFilePath(JobFile::Folder, jobId);
+    return folder.isEmpty() ? platform::tempFolder() : folder;
+}
+
+QString passLogPrefix(const QString &jobId)
+{
+    const QString prefix = jobFilePath(JobFile::PassLog, jobId);
+    return prefix.isEmpty() ? platform::tempFolder() : prefix;
+}
 
 // Item text as the tools name it: lower case without blanks.
 QString optionName(const QString &text)
@@ -143,7 +159,7 @@ void addHdr10Params(const HdrOptions &hdr, Next next)
 }
 
 // The x265 parameters, each separated from the one before by one ":".
-void addX265Params(const HevcOptions &o, const HdrOptions &hdr)
+void addX265Params(const HevcOptions &o, const HdrOptions &hdr, const QString &jobId)
 {
     const bool twoPass = o.mode == 2;
     if (!(twoPass || hdr.metadataOn || hdr.coloursOn || o.profileOn || hdr.dolbyVisionOn))
@@ -165,7 +181,7 @@ void addX265Params(const HevcOptions &o, const HdrOptions &hdr)
     }
     if (twoPass) {
         next();
-        addFirstPassStats(platform::tempFolder());
+        addFirstPassStats(statsFolder(jobId));
     }
     if (hdr.metadataOn)
         addHdr10Params(hdr, next);
@@ -198,7 +214,7 @@ void addHevcProfile(const HevcOptions &o)
         addLevel(o.level);
 }
 
-void addHevc(const HevcOptions &o, const HdrOptions &hdr, int passNumber)
+void addHevc(const HevcOptions &o, const HdrOptions &hdr, int passNumber, const QString &jobId)
 {
     if (o.hardware) {
         addHardwareBlock(o, hardwareEncoder(o.hardwareEntry, "hevc_qsv", "hevc_amf", "hevc_nvenc"),
@@ -222,7 +238,7 @@ void addHevc(const HevcOptions &o, const HdrOptions &hdr, int passNumber)
     if (o.profileOn)
         addHevcProfile(o);
     addFrameCounts(o);
-    addX265Params(o, hdr);
+    addX265Params(o, hdr, jobId);
     addHvc1Tag();
 }
 
@@ -296,14 +312,14 @@ void addAv1(const Av1Options &o)
     addPixelFormat(o.depth == 1 ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p"));
 }
 
-void addCodecBlock(const VideoOptions &v, int passNumber)
+void addCodecBlock(const VideoOptions &v, int passNumber, const QString &jobId)
 {
     switch (v.encoder) {
     case EncoderIndex::Avc:
         addAvc(v.avc, passNumber);
         break;
     case EncoderIndex::Hevc:
-        addHevc(v.hevc, v.hdr, passNumber);
+        addHevc(v.hevc, v.hdr, passNumber, jobId);
         break;
     case EncoderIndex::ProRes:
         addProRes(v.proRes);
@@ -419,7 +435,7 @@ void addOutput(const JobOptions &o, int batchFileIndex, const QString &extension
 {
     if (firstOfTwoPasses) {
         if (o.video.encoder != EncoderIndex::Hevc)
-            addPassLogFile(platform::tempFolder());
+            addPassLogFile(passLogPrefix(jobId));
         addNullOutput();
         return;
     }
@@ -475,9 +491,102 @@ QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const 
     if (options.filters.rotateOn && options.filters.noAutoRotate)
         addNoAutoRotate();
     addInput(QStringLiteral("-"));
-    addCodecBlock(options.video, passNumber);
+    addCodecBlock(options.video, passNumber, jobId);
     if (options.video.encoder != EncoderIndex::Muxing)
         addFilters(options);
     addOutput(options, batchFileIndex, extension, jobId, firstOfTwoPasses);
     return args();
+}
+
+// ---- the two passes of a stored list ----
+
+namespace {
+
+const QStringList &nullOutput()
+{
+    static const QStringList list = nullOutputOpt().split(QLatin1Char(' '));
+    return list;
+}
+
+// The value after "-pass", or -1.
+int passValueIndex(const QStringList &args)
+{
+    const int pass = int(args.indexOf(QStringLiteral("-pass")));
+    return pass >= 0 && pass + 1 < args.size() ? pass + 1 : -1;
+}
+
+// The x265 parameters (the value after "-x265-params"), or -1.
+int x265ParamsIndex(const QStringList &args)
+{
+    const int params = int(args.indexOf(QStringLiteral("-x265-params")));
+    return params >= 0 && params + 1 < args.size() ? params + 1 : -1;
+}
+
+// "pass=N" as one whole x265 parameter ("no-slow-firstpass=1" is not one).
+QRegularExpression x265Pass(int pass)
+{
+    return QRegularExpression(QStringLiteral("(^|:)pass=%1(?=:|$)").arg(pass));
+}
+
+// Switches the pass of a list from `from` to `to`, in "-pass" and in the
+// x265 parameters.
+void switchPass(QStringList &args, int from, int to)
+{
+    const int pass = passValueIndex(args);
+    if (pass >= 0 && args.at(pass) == QString::number(from))
+        args[pass] = QString::number(to);
+    const int params = x265ParamsIndex(args);
+    if (params >= 0)
+        args[params].replace(x265Pass(from), QStringLiteral("\\1pass=%1").arg(to));
+}
+
+bool endsWithNullOutput(const QStringList &args)
+{
+    return args.size() > nullOutput().size()
+        && args.mid(args.size() - nullOutput().size()) == nullOutput();
+}
+
+} // namespace
+
+bool holdsSecondPass(const QStringList &args)
+{
+    const int pass = passValueIndex(args);
+    if (pass >= 0 && args.at(pass) == QLatin1String("2"))
+        return true;
+    const int params = x265ParamsIndex(args);
+    return params >= 0 && args.at(params).contains(x265Pass(2));
+}
+
+QStringList ownFirstPassArgs(QStringList args, const QString &jobId)
+{
+    if (holdsSecondPass(args)) {
+        switchPass(args, 2, 1);
+        args.removeLast();
+        args << nullOutput();
+    }
+    if (!endsWithNullOutput(args))
+        return args;
+    const int log = int(args.indexOf(passLogFileOpt()));
+    if (log >= 0 && log + 1 < args.size())
+        args[log + 1] = passLogPrefix(jobId);
+    // The statistics file of x265, quoted or not, becomes the job's own.
+    const int params = x265ParamsIndex(args);
+    if (params >= 0) {
+        static const QRegularExpression stats(
+            QStringLiteral("(?:^|:)(pass=1:stats=(?:'(?:[^']|'\\\\'')*'|[^:]*))"));
+        const QRegularExpressionMatch found = stats.match(args.at(params));
+        if (found.hasMatch())
+            args[params].replace(found.capturedStart(1), found.capturedLength(1),
+                                 firstPassStatsParams(statsFolder(jobId)));
+    }
+    return args;
+}
+
+QStringList secondPassArgs(const QStringList &firstPass, const QString &output)
+{
+    if (!endsWithNullOutput(firstPass))
+        return firstPass;
+    QStringList second = firstPass.mid(0, firstPass.size() - nullOutput().size());
+    switchPass(second, 1, 2);
+    return second << output;
 }

@@ -22,3 +22,20 @@ QString tempVideoPath(const QString &jobId);
 // The x265 profile name for a profile item text and the depth (0 8-bit,
 // 1 10-bit, 2 12-bit) and sampling (0 4:2:0, 1 4:2:2, 2 4:4:4) indices.
 QString x265ProfileName(const QString &profileText, int depthIndex, int samplingIndex);
+
+// The passes of a two-pass job. Its stored list is always its first pass,
+// which ends with the null output; the second pass is made from it for each
+// run and never stored.
+//
+// Whether a list is a second pass: "-pass" "2", or "pass=2" among the x265
+// parameters.
+bool holdsSecondPass(const QStringList &args);
+// The first pass of a stored list with the statistics of job `jobId`: a list
+// stored as its second pass (by an earlier version) is turned back into its
+// first pass, and statistics at a place that every job shared (earlier
+// versions) move to the job's own. Any other list is returned unchanged.
+QStringList ownFirstPassArgs(QStringList args, const QString &jobId);
+// The second pass made from a first-pass list: the null output goes, the
+// pass number becomes 2, and the pass writes to `output`. A list that is not
+// a first pass is returned unchanged.
+QStringList secondPassArgs(const QStringList &firstPass, const QString &output);

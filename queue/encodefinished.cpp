@@ -9,6 +9,7 @@
 #include "engine/ffloader.h"
 #include "queue/jobmodel.h"
 #include "engine/jobpaths.h"
+#include "engine/videoargs.h"
 #include "queue/jobrun.h"
 #include "app/links.h"
 #include "app/logs.h"
@@ -143,28 +144,6 @@ QString reportBoxText(const FailureReport &report)
             .arg(gpuThreadsMin())
             .arg(gpuThreadsMax());
     return QString::fromLatin1(report.boxText);
-}
-
-// The list of a second pass, made from the stored first-pass list: the null
-// output goes, "-pass 1" and the x265 statistics setting of pass 1 become
-// pass 2, and the pass writes to `output`.
-QStringList secondPassArgs(const QStringList &firstPass, const QString &output)
-{
-    QStringList second = firstPass.mid(0, qMax(0, firstPass.size() - 3));
-    const QString joined = second.join(QLatin1Char(' '));
-    if (joined.contains(QStringLiteral("pass 1"))) {
-        const int pass = int(second.indexOf(QStringLiteral("-pass")));
-        if (pass >= 0 && pass + 1 < second.size())
-            second[pass + 1] = QStringLiteral("2");
-    }
-    if (joined.contains(QStringLiteral("pass=1"))) {
-        const QString firstStats = x265StatsParam(1, platform::tempFolder());
-        const QString secondStats = x265StatsParam(2, platform::tempFolder());
-        for (QString &arg : second)
-            arg.replace(firstStats, secondStats);
-    }
-    second << output;
-    return second;
 }
 
 // One end of an encoder run of the running job: what the run left, what
@@ -373,9 +352,11 @@ void RunEnd::startSecondPass()
     w.processLog(QLatin1Char('\n') + Banner);
     w.processLog(QStringLiteral("Begin pass 2 video encoding..."));
     // Without a muxing pass to follow, the second pass writes the output.
+    // It is made from the first pass of this run and never stored: the
+    // job's list stays its first pass, so that a reset, a restore or a run
+    // after a crash starts again from the first pass.
     const QStringList second =
-        secondPassArgs(argList(w.jobVideoArgs, row), run.plan().muxingPass ? temp : output);
-    w.jobVideoArgs[row] = second;
+        secondPassArgs(run.plan().videoArgs, run.plan().muxingPass ? temp : output);
     const QStringList vsArgs = argList(w.jobVsArgs, row);
     run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
     w.processLog(QStringLiteral("Pass 2 video encoding arguments: %1 %2 | %3 %4")

@@ -4,6 +4,7 @@
 #include "engine/argtemplates.h"
 #include "app/desktop.h"
 #include "engine/ffloader.h"
+#include "engine/videoargs.h"
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
@@ -58,40 +59,6 @@ void deleteSenderAction(QObject *sender)
         sender->deleteLater();
 }
 
-// The second pass of a two-pass job: "-pass" followed by "2", or the x265
-// statistics setting of pass 2 in one of its arguments.
-bool holdsSecondPass(const QStringList &args, const QString &secondPassStats)
-{
-    const int pass = int(args.indexOf(QStringLiteral("-pass")));
-    if (pass >= 0 && pass + 1 < args.size() && args.at(pass + 1) == QLatin1String("2"))
-        return true;
-    for (const QString &arg : args) {
-        if (arg.contains(secondPassStats))
-            return true;
-    }
-    return false;
-}
-
-// Turns a video argument list switched to its second pass back into the
-// first-pass layout; any other list is returned unchanged.
-QStringList firstPassLayout(QStringList args)
-{
-    const QString temp = platform::tempFolder();
-    const QString secondStats = x265StatsParam(2, temp);
-    if (!holdsSecondPass(args, secondStats))
-        return args;
-    const int pass = int(args.indexOf(QStringLiteral("-pass")));
-    if (pass >= 0 && pass + 1 < args.size())
-        args[pass + 1] = QStringLiteral("1");
-    const QString firstStats = x265StatsParam(1, temp);
-    for (QString &arg : args)
-        arg.replace(secondStats, firstStats);
-    if (!args.isEmpty())
-        args.removeLast();
-    args << nullOutputOpt().split(QLatin1Char(' '));
-    return args;
-}
-
 } // namespace
 
 // ---- context menu ----
@@ -133,6 +100,12 @@ void Morvantix::jobMenuHidden()
 
 void Morvantix::closeRunningJobProcesses()
 {
+    // A paused encoder is resumed first, so that it really ends (a suspended
+    // process is not left behind stopped) and the next job starts unpaused.
+    if (ui->PauseBttn->text().contains(QStringLiteral("Resume"))) {
+        loader->pauseProcess(loader->encodeProcess, false);
+        ui->PauseBttn->setText(QStringLiteral("Pause"));
+    }
     // Closing the encoder ends its run at once: the end of the encode and
     // perhaps the start of the next job run inside this call, so nothing of
     // the worker's processes is used after it.
@@ -152,7 +125,8 @@ void Morvantix::cancelClick()
         != QMessageBox::Yes)
         return;
     const int row = jobMenuRow;
-    if (!jobStatus(row).contains(JobActive)) {
+    // A paused job is cancelled as a running one is.
+    if (!isBusyStatus(jobStatus(row))) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("A job must be running to cancel it."), QMessageBox::Ok);
         return;
@@ -170,7 +144,7 @@ void Morvantix::cancelMain()
     // The question is about the job running now. The queue goes on while it
     // is open: that job may end and the next one start before the answer.
     const QString askedId = jobIds->value(jobRun->row());
-    const bool askedRunning = jobStatus(jobRun->row()).contains(JobActive);
+    const bool askedRunning = isBusyStatus(jobStatus(jobRun->row()));
     if (showMessageBoxDefaulting(
             this, QuestionBox, CancelTitle,
             QStringLiteral("Are you sure you want to cancel the currently running "
@@ -179,7 +153,7 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = jobRun->row();
-    const bool stillRunning = jobStatus(row).contains(JobActive) && jobIds->value(row) == askedId;
+    const bool stillRunning = isBusyStatus(jobStatus(row)) && jobIds->value(row) == askedId;
     if (askedRunning && !stillRunning) {
         showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
                        QStringLiteral("Job %1 ended before it could be canceled, so no job was "
@@ -290,7 +264,7 @@ void Morvantix::resetJob()
     }
     setJobStatus(row, JobWaiting);
     setStoredState(this, row, JobWaiting);
-    jobVideoArgs[row] = firstPassLayout(jobVideoArgs.at(row).toStringList());
+    jobVideoArgs[row] = ownFirstPassArgs(jobVideoArgs.at(row).toStringList(), jobIds->value(row));
     userLog(QStringLiteral("Job %1 has been reset.").arg(jobIds->value(row)));
     saveJobStates();
     deleteSenderAction(sender());

@@ -7,6 +7,7 @@
 #include "engine/errorscan.h"
 #include "engine/ffloader.h"
 #include "engine/installcheck.h"
+#include "engine/videoargs.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "app/logs.h"
@@ -35,7 +36,8 @@ struct JobStart
         : row(w.jobRun->row())
         , id(w.jobIds->value(row))
         , input(w.jobInputs->value(row))
-        , videoArgs(argList(w.jobVideoArgs, row))
+        // A two-pass job always starts from its own first pass.
+        , videoArgs(ownFirstPassArgs(argList(w.jobVideoArgs, row), id))
         , audioArgs(argList(w.jobAudioArgs, row))
         , vsArgs(argList(w.jobVsArgs, row))
         , copyJob(isCopyJob(videoArgs))

@@ -26,8 +26,8 @@ using namespace queuerun;
 
 namespace {
 
-// The ended job's traces: the current-job labels, its temporary video, the
-// taskbar progress and the preview frames.
+// The ended job's traces: the current-job labels, its temporary video and
+// two-pass statistics, the taskbar progress and the preview frames.
 void clearEndedJob(Morvantix &w, const QString &id)
 {
     for (QLabel *label :
@@ -39,6 +39,7 @@ void clearEndedJob(Morvantix &w, const QString &id)
     // The job's process log is let go (a later line opens it again).
     w.processLogFile->close();
     QFile::remove(jobFilePath(JobFile::TempVideo, id));
+    removeJobPassStats(id);
     w.userLog(QStringLiteral("Deleting temp video file for job %1...").arg(id));
 
     if (w.taskbar) {

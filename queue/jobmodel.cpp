@@ -3,6 +3,7 @@
 #include "queue/jobmodel.h"
 
 #include "engine/jobpaths.h"
+#include "engine/videoargs.h"
 #include "queue/jobtimes.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
@@ -423,6 +424,9 @@ void Morvantix::restoreJobQueue()
     int i = 0;
     while (i < jobCount()) {
         if (restorableJob(*this, i)) {
+            // A two-pass job comes back as its own first pass, whatever an
+            // earlier version stored.
+            jobVideoArgs[i] = ownFirstPassArgs(jobVideoArgs.at(i).toStringList(), jobIds->at(i));
             showRestoredJob(this, i);
             ++i;
         } else {

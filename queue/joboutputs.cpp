@@ -165,6 +165,7 @@ void abandonRunningJob(Morvantix *window)
         removeIncompleteOutput(window, row);
         QFile::remove(jobFilePath(JobFile::TempVideo, id));
         QFile::remove(jobFilePath(JobFile::SourceIndex, id));
+        removeJobPassStats(id);
         QDir(previewFolder()).removeRecursively();
     }
     window->saveJobStates();

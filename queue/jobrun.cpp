@@ -10,6 +10,7 @@
 JobRun::Plan JobRun::planOf(const QStringList &videoArgs, const QStringList &audioArgs)
 {
     Plan plan;
+    plan.videoArgs = videoArgs;
     plan.copiesVideo = isCopyJob(videoArgs);
     // A first pass ends with the null output; its second pass follows.
     const QStringList nullOutput = nullOutputOpt().split(QLatin1Char(' '));

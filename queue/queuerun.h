@@ -72,9 +72,9 @@ QString finishedOutputProblem(Morvantix *window, int row);
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
 // The program is ending while a job may run: every tool ends without its run
 // being judged, what the running job wrote so far (output, temporary video,
-// source index, preview frames) goes, and the job states are saved. A running
-// job's stored status never says it ran, so it comes back on the next start
-// as it was before.
+// source index, two-pass statistics, preview frames) goes, and the job states
+// are saved. A running job's stored status never says it ran, so it comes
+// back on the next start as it was before.
 void abandonRunningJob(Morvantix *window);
 
 } // namespace queuerun

@@ -4,6 +4,7 @@
 #include "jobqueuefixture.h"
 
 #include "engine/argtemplates.h"
+#include "engine/jobpaths.h"
 #include "queue/jobrun.h"
 
 #include <QLabel>
@@ -171,8 +172,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("running job") << JobActive << true << QMessageBox::Yes << QString();
         QTest::newRow("answered No") << JobActive << true << QMessageBox::No << QString();
-        QTest::newRow("paused job") << JobPaused << true << QMessageBox::Yes
-                                    << "A job must be running to cancel it.";
+        // A paused job is cancelled as a running one is.
+        QTest::newRow("paused job") << JobPaused << true << QMessageBox::Yes << QString();
         QTest::newRow("waiting job") << JobWaiting << false << QMessageBox::Yes
                                      << "A job must be running to cancel it.";
     }
@@ -227,7 +228,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("cancels");
         QTest::newRow("active") << JobActive << true;
-        QTest::newRow("paused") << JobPaused << false;
+        QTest::newRow("paused") << JobPaused << true;
         QTest::newRow("finished") << JobFinished << false;
     }
     void cancelRunningJob()
@@ -422,9 +423,12 @@ private slots:
 
     // ---- resetting ----
 
-    // The lists are written with "<temp>" for the temporary folder and
+    // The lists are written with "<temp>" for the temporary folder,
     // "<stats1>" / "<stats2>" for the x265 statistics settings of the passes
-    // (the folder is only known once the test's home is set up).
+    // in it (where earlier versions put every job's), and "<own1>" and
+    // "<prefix>" for the job's own statistics (the folders are only known
+    // once the test's home is set up). A reset job starts again from its own
+    // first pass.
     void reset_data()
     {
         const QStringList nullOut{QStringLiteral("-f"), QStringLiteral("NULL"), QStringLiteral("nul")};
@@ -437,11 +441,13 @@ private slots:
         QTest::newRow("HEVC second pass with further settings")
             << QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<stats2>",
                            "<temp>/1200010.mkv"}
-            << (QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<stats1>"}
+            << (QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<own1>"}
                 + nullOut);
         const QStringList firstPass =
-            x264Head + QStringList{"1", "-passlogfile", "<temp>"} + nullOut;
+            x264Head + QStringList{"1", "-passlogfile", "<prefix>"} + nullOut;
         QTest::newRow("never ran") << firstPass << firstPass;
+        QTest::newRow("never ran, statistics of an earlier version")
+            << (x264Head + QStringList{"1", "-passlogfile", "<temp>"} + nullOut) << firstPass;
         const QStringList onePass{"-y", "-i", "-", "-c:v", "libx264", "-crf", "20",
                                   "<temp>/1200010.mkv"};
         QTest::newRow("one pass") << onePass << onePass;
@@ -454,12 +460,15 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QStringList, expected);
         const QString temp = platform::tempFolder();
+        const QStringList ids = addJobs(*w, home->path(), {JobFailed});
         for (QStringList *list : {&args, &expected}) {
             list->replaceInStrings(QStringLiteral("<stats1>"), x265StatsParam(1, temp));
             list->replaceInStrings(QStringLiteral("<stats2>"), x265StatsParam(2, temp));
+            list->replaceInStrings(QStringLiteral("<own1>"),
+                                   x265StatsParam(1, jobFilePath(JobFile::Folder, ids[0])));
+            list->replaceInStrings(QStringLiteral("<prefix>"), jobFilePath(JobFile::PassLog, ids[0]));
             list->replaceInStrings(QStringLiteral("<temp>"), temp);
         }
-        const QStringList ids = addJobs(*w, home->path(), {JobFailed});
         w->jobVideoArgs[0] = args;
         w->jobMenuRow = 0;
         QVERIFY(call("resetJob"));

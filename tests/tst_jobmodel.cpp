@@ -3,7 +3,12 @@
 // coming back after a restart.
 #include "jobqueuefixture.h"
 
+#include "app/settingsstore.h"
+#include "engine/jobpaths.h"
+#include "platform/paths.h"
+
 #include <QHeaderView>
+#include <QSettings>
 
 using namespace jobqueue;
 
@@ -196,6 +201,34 @@ private slots:
             QVERIFY(startupwindow::logLines(*w).contains(
                 QStringLiteral("Loaded job %1 from backup successfully.").arg(id)));
         QVERIFY(errorLines().isEmpty());
+    }
+
+    // A two-pass job stored by an earlier version (as its second pass, or
+    // with statistics in the temporary folder that every job shared) comes
+    // back as its own first pass; the other keys are read as before.
+    void earlierTwoPassListsRestoreAsTheirOwnFirstPass()
+    {
+        const QStringList ids = addJobs(*w, homePath(), {JobFinished, JobWaiting});
+        const QString temp = platform::tempFolder();
+        const QStringList head{"-y", "-i", "-", "-c:v", "libx264", "-b:v", "300k", "-pass"};
+        const QStringList nul{"-f", "NULL", "nul"};
+        const QVariantList stored{
+            QVariant(head + QStringList{"2", "-passlogfile", temp, temp + "/" + ids[0] + ".mkv"}),
+            QVariant(head + QStringList{"1", "-passlogfile", temp} + nul)};
+        {
+            QSettings store(QString::fromLatin1(SettingsOrganization),
+                            QString::fromLatin1(SettingsApplication));
+            store.setValue(QStringLiteral("arguments"), stored);
+            store.sync();
+        }
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(column(*w, 1), QStringList({JobFinished, JobWaiting}));
+        for (int i = 0; i < 2; ++i) {
+            const QStringList own = head + QStringList{"1", "-passlogfile", jobFilePath(JobFile::PassLog, ids[i])} + nul;
+            QCOMPARE(w->jobVideoArgs.at(i).toStringList(), own);
+        }
+        QCOMPARE(outOfStep(*w), QString());
     }
 
     // A job whose input or script has gone is dropped with its folder; the

@@ -6,6 +6,7 @@
 #include "storedqueue.h"
 
 #include "app/preview.h"
+#include "engine/jobpaths.h"
 #include "app/settingsstore.h"
 #include "platform/system.h"
 
@@ -124,7 +125,8 @@ private slots:
         shape.kind = Kind::TwoPass;
         shape.audio = audio;
         const QString id = addJob(w, source, f.media + "/out", shape);
-        QVERIFY(argList(w, id).join(' ').contains("-f NULL"));
+        const QStringList first = argList(w, id);
+        QVERIFY(first.join(' ').contains("-f NULL"));
         QVERIFY(runQueue(w));
 
         QCOMPARE(statuses(w), QStringList{JobFinished});
@@ -135,12 +137,94 @@ private slots:
         const QString log = processLogText(id);
         QVERIFY(log.contains("Begin pass 2 video encoding..."));
         QCOMPARE(log.contains("Begin audio encoding"), audio);
-        // The second pass: "-pass 2", written to the temporary video when a
-        // muxing pass follows, to the output itself otherwise.
-        const QStringList second = argList(w, id);
+        // The job's list stays its first pass. The second pass, made from it
+        // for the run: "-pass 2", the job's own statistics, written to the
+        // temporary video when a muxing pass follows, to the output itself
+        // otherwise.
+        QCOMPARE(argList(w, id), first);
+        const QStringList second = passTwoArgs(log);
         QCOMPARE(second.at(second.indexOf("-pass") + 1), QStringLiteral("2"));
+        QCOMPARE(second.at(second.indexOf("-passlogfile") + 1), jobFilePath(JobFile::PassLog, id));
         QCOMPARE(second.last(), audio ? tempVideoPath(id) : f.media + "/out.mkv");
+        // The statistics go with the job's temporary files.
+        QVERIFY(jobPassStatsFiles(id).isEmpty());
     }
+
+    // Two finished two-pass jobs (one on a noisy clip, one on a plain one)
+    // and a third; the third is removed, the two are reset, the program
+    // ends and starts again: each job runs both its passes again, on its own
+    // statistics, and comes out near its 300 kbit/s (reading the plain
+    // clip's statistics, the noisy one comes out at about 2,000).
+    void resetTwoPassJobsRunBothPassesAfterARestart()
+    {
+        const QString noisy = f.media + "/noisy.mkv";
+        const QString plain = f.media + "/plain.mkv";
+        QVERIFY(!testenv::makeClip(noisy, {"testsrc2=size=160x120:rate=25:duration=2,noise=alls=60:allf=t"},
+                                   {"-c:v", "ffv1"})
+                     .isEmpty());
+        QVERIFY(!testenv::makeClip(plain, {"testsrc2=size=160x120:rate=25:duration=2"}, {"-c:v", "ffv1"})
+                     .isEmpty());
+        JobShape two;
+        two.kind = Kind::TwoPass;
+        two.audio = false;
+        two.duration = QTime(0, 0, 2);
+        JobShape one = two;
+        one.kind = Kind::OnePass;
+        Morvantix *w = f.window.get();
+        const QStringList ids{addJob(*w, noisy, f.media + "/c", two), addJob(*w, plain, f.media + "/a", two)};
+        addJob(*w, plain, f.media + "/third", one);
+        QVERIFY(runQueue(*w));
+        QCOMPARE(statuses(*w), (QStringList{JobFinished, JobFinished, JobFinished}));
+
+        w->jobMenuRow = 2;
+        QVERIFY(QMetaObject::invokeMethod(w, "removeJob"));
+        for (int row : {0, 1}) {
+            w->jobMenuRow = row;
+            QVERIFY(QMetaObject::invokeMethod(w, "resetJob"));
+        }
+        f.window.reset();
+        f.window = startupwindow::makeWindow();
+        w = f.window.get();
+        w->ui->EnablePreviewCB->setChecked(false);
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(statuses(*w), (QStringList{JobWaiting, JobWaiting}));
+        QVERIFY(runQueue(*w));
+        QCOMPARE(statuses(*w), (QStringList{JobFinished, JobFinished}));
+        for (int i = 0; i < 2; ++i) {
+            const QString out = f.media + (i == 0 ? "/c.mkv" : "/a.mkv");
+            const double kbps = fileSize(out) * 8.0 / probe(out).duration / 1000.0;
+            QVERIFY2(kbps > 150 && kbps < 450, qPrintable(out + ": " + QString::number(kbps) + " kbit/s"));
+            const QString log = processLogText(ids[i]);
+            QVERIFY(log.contains(" -pass 1 "));
+            QVERIFY(log.contains("Begin pass 2 video encoding..."));
+        }
+    }
+
+    // Two two-pass jobs in a row: each has statistics of its own, which go
+    // when it ends; none are left where earlier versions put every job's.
+    void twoPassJobsNeverShareStatistics()
+    {
+        Morvantix &w = *f.window;
+        const QString source = makeSource(f.media + "/src.mkv", false);
+        JobShape two;
+        two.kind = Kind::TwoPass;
+        two.audio = false;
+        const QStringList ids{addJob(w, source, f.media + "/one", two), addJob(w, source, f.media + "/two", two)};
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+        QStringList prefixes;
+        for (const QString &id : ids) {
+            const QStringList second = passTwoArgs(processLogText(id));
+            prefixes << second.value(second.indexOf("-passlogfile") + 1);
+            QCOMPARE(prefixes.last(), jobFilePath(JobFile::PassLog, id));
+            QVERIFY(jobPassStatsFiles(id).isEmpty());
+        }
+        QVERIFY(prefixes[0] != prefixes[1]);
+        const QString temp = platform::tempFolder();
+        QCOMPARE(QDir(temp).entryList({"*.log*", "*.mbtree*"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(temp + "/..").entryList({"*-0.log*"}, QDir::Files), QStringList());
+    }
+
 
     void muxingJob()
     {
@@ -527,6 +611,81 @@ private slots:
         QCOMPARE(w.jobStates->value(1), JobFinished);
     }
 
+    // A paused job is cancelled as a running one is, from the Cancel button
+    // and from the job menu: the question first, then the job "Canceled",
+    // its tools ended (none left stopped), and the window can close.
+    void pausedJobIsCanceled_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("Cancel button") << "cancelMain";
+        QTest::newRow("job menu") << "cancelClick";
+    }
+    void pausedJobIsCanceled()
+    {
+        QFETCH(QString, slot);
+        Morvantix &w = *f.window;
+        const QString source = makeSource(f.media + "/long.mkv", false, 20);
+        JobShape shape;
+        shape.audio = false;
+        shape.duration = QTime(0, 0, 20);
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        w.ui->StartBttn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.loader->encodeProcess && w.loader->encodeProcess->state() == QProcess::Running,
+                                 30000);
+        const QList<qint64> pids{w.loader->encodeProcess->processId(),
+                                 w.loader->vspipeProcess ? w.loader->vspipeProcess->processId() : 0};
+        w.ui->PauseBttn->click();
+        QCOMPARE(w.jobStatus(0), JobPaused);
+        QTRY_COMPARE(processState(pids[0]), 'T');
+
+        w.jobMenuRow = 0;
+        QVERIFY(QMetaObject::invokeMethod(&w, qPrintable(slot)));
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 30000);
+        QCOMPARE(f.hooks->boxes().value(0).title, QStringLiteral("Cancel confirmation"));
+        QVERIFY(f.hooks->boxTexts().filter("A job must be running to cancel it").isEmpty());
+        QCOMPARE(statuses(w), QStringList{JobCanceled});
+        QCOMPARE(w.jobStates->value(0), JobCanceled);
+        QVERIFY(startupwindow::logLines(w).contains("Job " + id + " canceled by user"));
+        QCOMPARE(w.ui->PauseBttn->text(), QStringLiteral("Pause"));
+        for (qint64 pid : pids) {
+            if (pid > 0)
+                QTRY_COMPARE(processState(pid), '-');
+        }
+        QVERIFY(!QFile::exists(f.media + "/out.mkv"));
+        w.show();
+        QVERIFY(w.close());
+        QVERIFY(f.hooks->boxTexts().filter("before closing").isEmpty());
+    }
+
+    // Each job's process log holds every line of its own runs (the closing
+    // lines of its last run too) and none of the next job's.
+    void eachProcessLogHoldsItsOwnLines()
+    {
+        Morvantix &w = *f.window;
+        const QString source = makeSource(f.media + "/src.mkv");
+        JobShape twoWithAudio;
+        twoWithAudio.kind = Kind::TwoPass;
+        JobShape silent;
+        silent.audio = false;
+        const QStringList ids{addJob(w, source, f.media + "/first", twoWithAudio),
+                              addJob(w, source, f.media + "/second", silent)};
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+        const QStringList logs{processLogText(ids[0]), processLogText(ids[1])};
+        // Three runs (two passes, the muxing pass), then one.
+        QCOMPARE(logs[0].count("General process logs: Unknown/No error"), 3);
+        QCOMPARE(logs[1].count("General process logs: Unknown/No error"), 1);
+        for (int i = 0; i < 2; ++i) {
+            const QString &log = logs[i];
+            QVERIFY(log.startsWith("#================================================#\nMorvantix process logs for job "
+                                   + ids[i] + "\n"));
+            QVERIFY(log.lastIndexOf("General process logs") < log.indexOf("End of ffmpeg/vs logs"));
+            QVERIFY(log.trimmed().endsWith("End of ffmpeg/vs logs\n#================================================#"));
+            QVERIFY(!log.contains("for job " + ids[1 - i] + "\n"));
+            QVERIFY(!log.contains(i == 0 ? "/second" : "/first"));
+        }
+    }
+
     void noWaitingJob()
     {
         Morvantix &w = *f.window;
@@ -583,6 +742,22 @@ private slots:
     }
 
 private:
+    // The state letter of a process in /proc ('T': stopped), '-' once it is gone.
+    static char processState(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return '-';
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '-';
+    }
+    // The arguments of ffmpeg's second pass, as the process log names them.
+    static QStringList passTwoArgs(const QString &log)
+    {
+        const QString line = log.split('\n').filter("Pass 2 video encoding arguments: ").value(0);
+        return line.section(" | ", 1).split(' ').mid(1);
+    }
     static QStringList argList(const Morvantix &w, const QString &id)
     {
         return w.jobVideoArgs.value(int(w.jobIds->indexOf(id))).toStringList();

@@ -455,22 +455,27 @@ private slots:
         QCOMPARE(w->ui->SelectInTxtBox->text(), QStringLiteral("sample"));
     }
 
-    void closeWaitsForEveryToolProcess_data()
+    void closeWaitsForAnEncodeOnly_data()
     {
         QTest::addColumn<QString>("member");
         QTest::addColumn<bool>("waitUntilRunning");
-        QTest::newRow("encoder running") << "encode" << true;
-        QTest::newRow("encoder starting") << "encode" << false;
-        QTest::newRow("feeder starting") << "vspipe" << false;
-        QTest::newRow("probe running") << "probe" << true;
-        QTest::newRow("vulkan check starting") << "vulkan" << false;
-        QTest::newRow("rpu extraction running") << "rpu" << true;
-        QTest::newRow("dovi_tool running") << "dovi" << true;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("encoder running") << "encode" << true << true;
+        QTest::newRow("encoder starting") << "encode" << false << true;
+        QTest::newRow("feeder starting") << "vspipe" << false << true;
+        QTest::newRow("probe running") << "probe" << true << false;
+        QTest::newRow("vulkan check starting") << "vulkan" << false << false;
+        QTest::newRow("rpu extraction running") << "rpu" << true << false;
+        QTest::newRow("dovi_tool running") << "dovi" << true << false;
     }
-    void closeWaitsForEveryToolProcess()
+    // While an encode runs the window stays, with its box, until the run has
+    // stopped. Any other tool (a probe, the GPU check, an RPU extraction)
+    // does not hold the window: it closes, and the tool ends with it.
+    void closeWaitsForAnEncodeOnly()
     {
         QFETCH(QString, member);
         QFETCH(bool, waitUntilRunning);
+        QFETCH(bool, refused);
         testenv::IsolatedHome home;
         startupwindow::Hooks hooks;
         auto w = startupwindow::makeWindow();
@@ -488,6 +493,15 @@ private slots:
         else
             QCOMPARE(process->state(), QProcess::Starting);
         slot = process;
+        if (!refused) {
+            QVERIFY(w->close());
+            QVERIFY(!w->isVisible());
+            QVERIFY(hooks.boxes().isEmpty());
+            QCOMPARE(process->state(), QProcess::NotRunning);
+            slot = nullptr;
+            delete process;
+            return;
+        }
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
         QCOMPARE(hooks.boxTexts(), QStringList({"Please cancel the current running process before closing Morvantix"}));

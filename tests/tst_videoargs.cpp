@@ -5,6 +5,7 @@
 
 #include "engine/argtemplates.h"
 #include "engine/audioargs.h"
+#include "engine/jobpaths.h"
 #include "engine/stores.h"
 #include "engine/videoargs.h"
 
@@ -28,9 +29,12 @@ QString tempFolder()
     return platform::tempFolder();
 }
 
-QString statsParam()
+// The job's own statistics: x265's file in its job folder, ffmpeg's files
+// at the prefix named from its id.
+QString statsParam(const QString &job = kJob)
 {
-    return "pass=1:stats='" + platform::joinPath(tempFolder(), QStringLiteral("\\x265.log")) + "'";
+    return "pass=1:stats='" + platform::joinPath(jobFilePath(JobFile::Folder, job), QStringLiteral("\\x265.log"))
+        + "'";
 }
 
 // Every switch off, the software encoders, a plain output line.
@@ -72,20 +76,8 @@ QStringList firstPassTail(bool passLog = true)
 {
     QStringList t;
     if (passLog)
-        t << "-passlogfile" << tempFolder();
+        t << "-passlogfile" << jobFilePath(JobFile::PassLog, kJob);
     return t << "-f" << "NULL" << "nul";
-}
-
-// What the end of the first pass turns a first-pass list into.
-QStringList secondPass(QStringList list, const QString &tempVideo)
-{
-    list.resize(list.size() - 3);
-    const int pass = list.indexOf(QStringLiteral("-pass"));
-    if (pass >= 0)
-        list[pass + 1] = QStringLiteral("2");
-    for (QString &arg : list)
-        arg.replace(QLatin1String("pass=1:stats="), QLatin1String("pass=2:stats="));
-    return list << tempVideo;
 }
 
 const char *const kMasterDisplay = "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)";
@@ -666,7 +658,7 @@ private slots:
         if (c.firstOfTwo) {
             const builderoptions::Run r = builderoptions::runPiped(vs, list);
             QVERIFY2(r.ok, qPrintable(list.join(' ') + "\n" + r.log));
-            list = secondPass(list, tempVideoPath(job));
+            list = secondPassArgs(list, tempVideoPath(job));
         }
         const QString output = list.last();
         QFile::remove(output);
@@ -710,8 +702,71 @@ private slots:
         QVERIFY(data.contains("qp=41"));
     }
 
-    // The x265 statistics file lies in the temporary folder whatever that
-    // folder is called; quotes and colons in it reach x265 unchanged.
+    // A stored list as the run takes it: always the job's own first pass,
+    // with the job's own statistics, whatever an earlier version stored (the
+    // second pass, statistics in the temporary folder that all jobs shared);
+    // and its second pass made from it and turned back again. "<shared1>" and
+    // "<shared2>": the x265 statistics settings of the earlier versions;
+    // "<own1>": the job's own; "<prefix>": the job's own ffmpeg prefix.
+    void storedListsRunAsTheirOwnFirstPass_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("firstPass");
+        const QStringList nul{"-f", "NULL", "nul"};
+        const QStringList x264{"-y", "-i", "-", "-c:v", "libx264", "-b:v", "300k", "-pass"};
+        const QString out = "<temp>/0905073.mkv";
+        QTest::newRow("AVC first pass, shared prefix")
+            << (x264 + QStringList{"1", "-passlogfile", "<temp>"} + nul)
+            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
+        QTest::newRow("AVC second pass, shared prefix")
+            << (x264 + QStringList{"2", "-passlogfile", "<temp>", out})
+            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
+        QTest::newRow("AVC first pass, own prefix")
+            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul)
+            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
+        const QStringList x265{"-c:v", "libx265", "-x265-params"};
+        QTest::newRow("HEVC second pass, shared statistics, further settings")
+            << (x265 + QStringList{"no-slow-firstpass=1:<shared2>:hdr-opt=1", out})
+            << (x265 + QStringList{"no-slow-firstpass=1:<own1>:hdr-opt=1"} + nul);
+        QTest::newRow("HEVC first pass, shared statistics")
+            << (x265 + QStringList{"<shared1>"} + nul) << (x265 + QStringList{"<own1>"} + nul);
+        const QStringList onePass{"-y", "-i", "-", "-c:v", "libx264", "-crf", "20", out};
+        QTest::newRow("one pass") << onePass << onePass;
+        // Words of a path are not pass options.
+        const QStringList named{"-y", "-i", "-", "-c:v", "libx264", "/videos/pass 2.mkv"};
+        QTest::newRow("\"pass 2\" in a file name") << named << named;
+    }
+    void storedListsRunAsTheirOwnFirstPass()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, firstPass);
+        const QString temp = tempFolder();
+        for (QStringList *list : {&stored, &firstPass}) {
+            list->replaceInStrings("<shared1>", x265StatsParam(1, temp));
+            list->replaceInStrings("<shared2>", x265StatsParam(2, temp));
+            list->replaceInStrings("<own1>", statsParam());
+            list->replaceInStrings("<prefix>", jobFilePath(JobFile::PassLog, kJob));
+            list->replaceInStrings("<temp>", temp);
+        }
+        QCOMPARE(ownFirstPassArgs(stored, kJob), firstPass);
+        if (firstPass.last() != "nul")
+            return;
+        const QStringList second = secondPassArgs(firstPass, "/out/film.mkv");
+        QVERIFY(holdsSecondPass(second));
+        QVERIFY(!holdsSecondPass(firstPass));
+        QCOMPARE(second.last(), QStringLiteral("/out/film.mkv"));
+        QCOMPARE(second.size(), firstPass.size() - 2);
+        QCOMPARE(ownFirstPassArgs(second, kJob), firstPass);
+        // Two jobs never share a statistics file.
+        const QStringList other = ownFirstPassArgs(stored, "0905074");
+        for (int i = 0; i < other.size(); ++i) {
+            if (other.at(i).contains("stats=") || (i > 0 && other.at(i - 1) == "-passlogfile"))
+                QVERIFY(other.at(i) != firstPass.at(i));
+        }
+    }
+
+    // The x265 statistics file lies in the job folder whatever that folder
+    // is called; quotes and colons in it reach x265 unchanged.
     void statisticsPathWithQuoteAndColon()
     {
         const QByteArray savedHome = qgetenv("HOME");
@@ -720,6 +775,7 @@ private slots:
         QVERIFY(QDir().mkpath(home));
         qputenv("HOME", home.toLocal8Bit());
         QVERIFY(QDir().mkpath(platform::tempFolder()));
+        QVERIFY(QDir().mkpath(jobFilePath(JobFile::Folder, "1000003")));
 
         JobOptions o = neutral();
         o.video.encoder = EncoderIndex::Hevc;
@@ -727,14 +783,16 @@ private slots:
         QStringList first = buildVideoArgs(o, 0, ".mp4", "1000003", true, 1);
         first[first.indexOf("-")] = m_clip.path;
         builderoptions::Run r = builderoptions::runFfmpegList(first);
-        const QString stats = platform::joinPath(platform::tempFolder(), "\\x265.log");
+        const QString stats = platform::joinPath(jobFilePath(JobFile::Folder, "1000003"), "\\x265.log");
         const bool written = QFile::exists(stats);
-        QStringList second = secondPass(first, tempVideoPath("1000003"));
+        const QStringList stored = ownFirstPassArgs(first, "1000003");
+        QStringList second = secondPassArgs(first, tempVideoPath("1000003"));
         const builderoptions::Run r2 = builderoptions::runFfmpegList(second);
         const bool encoded = QFile::exists(tempVideoPath("1000003"));
         qputenv("HOME", savedHome);
         QVERIFY2(r.ok, qPrintable(r.log));
         QVERIFY2(written, qPrintable(stats));
+        QCOMPARE(stored, first); // the quoted path is found as the job's own
         QVERIFY2(r2.ok, qPrintable(r2.log));
         QVERIFY(encoded);
     }
