@@ -159,7 +159,8 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(bool, muxing);
         Morvantix &w = *f.window;
-        const QString source = f.media + "/src30.mkv";
+        // An MPEG-TS source: its H.264 can be copied into AVI as it is.
+        const QString source = f.media + "/src30.ts";
         QVERIFY(!testenv::makeClip(source, {tinyVideo(30)}, x264B).isEmpty());
         JobShape shape;
         shape.kind = muxing ? Kind::Muxing : Kind::OnePass;
@@ -175,6 +176,58 @@ private slots:
                  qPrintable(processLogText(id)));
         QCOMPARE(statuses(w), QStringList{JobFinished});
         QVERIFY(probe(f.media + "/out" + extension).duration > 29);
+    }
+
+    // A clip trimmed with an edit list (2.7 s shown of the 4 s it holds)
+    // copied into Matroska by a "Muxing" job: the copy keeps what the edit
+    // list hides, as long as what the source holds.
+    void trimmedClipMuxed()
+    {
+        Morvantix &w = *f.window;
+        const QString full = f.media + "/full.mp4";
+        QVERIFY(!testenv::makeClip(full, {tinyVideo(6)},
+                                   {"-c:v", "libx264", "-preset", "ultrafast", "-g", "100", "-pix_fmt", "yuv420p"})
+                     .isEmpty());
+        const QString source = f.media + "/trim.mp4";
+        QVERIFY(testenv::runFfmpeg({"-ss", "1.3", "-i", full, "-t", "2.7", "-c", "copy", source}));
+        JobShape shape;
+        shape.kind = Kind::Muxing;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(0, 0, 2, 700);
+        const QString id = addJob(w, source, f.media + "/trimmed", shape);
+        QVERIFY(runQueue(w));
+        QVERIFY2(processLogText(id).contains("Output check: the output is whole."),
+                 qPrintable(processLogText(id)));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+    }
+
+    // ALAC copied into MPEG-TS becomes a data stream: ffmpeg ends without
+    // an error, but the output holds no audio track. The job fails, names
+    // the track and keeps its source.
+    void missingAudioTrack()
+    {
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString source = f.media + "/alac.mkv";
+        QVERIFY(!testenv::makeClip(source, {tinyVideo(2), "sine=frequency=440:duration=2"},
+                                   {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                    "-c:a", "alac"})
+                     .isEmpty());
+        JobShape shape;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(0, 0, 2);
+        shape.extension = ".ts";
+        const QString id = addJob(w, source, f.media + "/alac-out", shape);
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        QVERIFY(QFile::exists(source));
+        const QString problem = "output has no audio track 1 (the job asked for 1)";
+        QVERIFY2(processLogText(id).contains("Output check failed: " + problem + "."),
+                 qPrintable(processLogText(id)));
+        QVERIFY(!startupwindow::logLines(w).filter("Error: Job " + id + " failed: its " + problem).isEmpty());
     }
 
     // Run from a copy of the application folder whose ffprobe is slow, or
