@@ -128,6 +128,7 @@ void Morvantix::connectWorker()
     connect(loader, &FFLoader::logs, this, &Morvantix::writeFile);
     connect(loader, &FFLoader::errorLogs, this, &Morvantix::writeFile);
     connect(loader, &FFLoader::rpuFinished, this, &Morvantix::extractRPUFinished);
+    connect(loader, &FFLoader::outputChecked, this, &Morvantix::outputChecked);
 }
 
 void Morvantix::connectLateControls()

@@ -389,6 +389,7 @@ public:
     // ---- queue/encodefinished.cpp: the end of a tool run ----
 private slots:
     void encodeFinished();
+    void outputChecked();
 
     // ---- queue/jobend.cpp: the end of a job and the next one ----
 public:

@@ -213,6 +213,83 @@ void FFLoader::checkVulkan()
     startProcess(process, command.arguments, command.program);
 }
 
+void FFLoader::checkOutput(const OutputCheckRequest &request, const QString &ffprobeProgram)
+{
+    if (QProcess *old = checkProcess) {
+        disconnect(old, nullptr, this, nullptr);
+        forget(old);
+        old->kill();
+        releaseWhenEnded(old);
+        checkProcess = nullptr;
+    }
+    m_check = std::make_unique<OutputCheck>(request);
+    m_checkProgram = ffprobeProgram;
+    m_verdict = OutputVerdict();
+    runCheckStep();
+}
+
+// Starts the check's next ffprobe run, or announces its verdict.
+void FFLoader::runCheckStep()
+{
+    if (!m_check)
+        return;
+    if (m_check->done()) {
+        m_verdict = m_check->verdict();
+        m_check.reset();
+        emit outputChecked();
+        return;
+    }
+    auto *process = new QProcess();
+    m_runs[process] = std::make_unique<Run>();
+    checkProcess = process;
+    connect(process, &QProcess::finished, this,
+            [this, process](int code, QProcess::ExitStatus status) {
+                QString error;
+                const bool crashed = status != QProcess::NormalExit;
+                if (crashed) {
+                    error = QStringLiteral("ffprobe did not finish reading it");
+                } else if (code != 0) {
+                    const QString why =
+                        QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+                    error = why.isEmpty() ? QStringLiteral("ffprobe could not read it")
+                                          : why.section(QLatin1Char('\n'), -1);
+                }
+                endCheckStep(process, process->readAllStandardOutput(), error, crashed);
+            });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, guard = QPointer<QProcess>(process)](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guard] {
+                        if (guard)
+                            endCheckStep(guard, QByteArray(),
+                                         QStringLiteral("ffprobe could not be started"), true);
+                    },
+                    Qt::QueuedConnection);
+            });
+    const QStringList arguments = m_check->nextArguments();
+    if (m_ended)
+        return;
+    platform::startBoundProcess(process, m_checkProgram, arguments, QIODevice::ReadOnly);
+}
+
+void FFLoader::endCheckStep(QProcess *process, const QByteArray &answer, const QString &error,
+                            bool crashed)
+{
+    disconnect(process, nullptr, this, nullptr);
+    if (checkProcess == process)
+        checkProcess = nullptr;
+    forget(process);
+    process->deleteLater();
+    // After endAllRuns the program is ending: the check goes no further.
+    if (!m_check || m_ended)
+        return;
+    m_check->take(answer, error, crashed);
+    runCheckStep();
+}
+
 void FFLoader::closeProcess(QProcess *process)
 {
     if (process)

@@ -18,6 +18,7 @@
 
 #include "engine/jobtiming.h"
 #include "engine/linesplitter.h"
+#include "engine/outputcheck.h"
 
 // Base of the worker; adds nothing to QObject.
 class ProcessWorker : public QObject
@@ -69,6 +70,7 @@ public:
     QProcess *encodeProcess = nullptr; // ffmpeg of a job pass, or the preview-frame extraction
     QProcess *vspipeProcess = nullptr; // frame-server feeder of the current encoder run
     QProcess *vulkanProcess = nullptr; // the Vulkan device check
+    QProcess *checkProcess = nullptr;  // the current ffprobe run of an output check
     int jobRow = 0;                    // row of the job being run (the queue run sets it)
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
     QTime *elapsedOffset = nullptr;    // time spent before the last resume
@@ -92,6 +94,12 @@ public:
     // vspipe on the dummy script through the command shell, paths relative to
     // the working folder.
     void checkVulkan();
+    // The check of a finished output: its ffprobe runs one after the other,
+    // without blocking; outputChecked when its verdict (outputVerdict) is
+    // known. A check still running is abandoned without a signal.
+    void checkOutput(const OutputCheckRequest &request, const QString &ffprobeProgram);
+    OutputVerdict outputVerdict() const { return m_verdict; }
+    bool checkingOutput() const { return m_check != nullptr; }
 
     // ---- control operations ----
     void startProcess(QProcess *process, const QStringList &arguments, const QString &program);
@@ -124,6 +132,7 @@ signals:
     void rpuFinished();
     void extractInfo();
     void extractComplete();
+    void outputChecked();
     void logs(QString line);
     void errorLogs(QString line);
 
@@ -159,6 +168,13 @@ private:
     void releaseWhenEnded(QProcess *process);
     void forget(QProcess *process);
 
+    void runCheckStep();
+    void endCheckStep(QProcess *process, const QByteArray &answer, const QString &error,
+                      bool crashed);
+
     std::unordered_map<const QProcess *, std::unique_ptr<Run>> m_runs;
+    std::unique_ptr<OutputCheck> m_check; // the output check under way
+    QString m_checkProgram;
+    OutputVerdict m_verdict;
     bool m_ended = false;
 };

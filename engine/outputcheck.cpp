@@ -5,17 +5,21 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <cmath>
 
 namespace {
 
-constexpr int ProbeTimeoutMs = 120000;
-// The packets read to find where the video ends: those of the file's last
-// seconds.
+// The packets read to find where the video and the audio end: those of the
+// file's last seconds.
 constexpr double TailSeconds = 10.0;
+// How far before the video's end an audio track may end.
+constexpr double AudioEndTolerance = 1.0;
+
+const QString StreamEntries =
+    QStringLiteral("stream=index,codec_type,codec_name,start_time,avg_frame_rate,r_frame_rate,"
+                   "nb_frames,nb_read_packets:format=duration");
 
 double toSeconds(const QTime &time)
 {
@@ -40,49 +44,48 @@ double numberOf(const QJsonObject &object, const char *key, double fallback = -1
     return ok ? value : fallback;
 }
 
-// One ffprobe run on the first video stream; its JSON answer, or why there
-// is none.
-QString runProbe(const QString &ffprobe, const QStringList &args, QJsonObject *answer)
+// The stream's own rate: its average, else its base rate.
+double streamRate(const QJsonObject &stream)
 {
-    QProcess probe;
-    platform::startBoundProcess(&probe, ffprobe, args, QIODevice::ReadOnly);
-    if (!probe.waitForStarted(30000))
-        return QStringLiteral("ffprobe could not be started");
-    if (!probe.waitForFinished(ProbeTimeoutMs)) {
-        probe.kill();
-        probe.waitForFinished(5000);
-        return QStringLiteral("ffprobe did not finish reading it");
-    }
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-        return why.isEmpty() ? QStringLiteral("ffprobe could not read it")
-                             : why.section(QLatin1Char('\n'), -1);
-    }
-    *answer = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-    return QString();
+    const double average = rateOf(stream.value(QStringLiteral("avg_frame_rate")).toString());
+    return average > 0 ? average : rateOf(stream.value(QStringLiteral("r_frame_rate")).toString());
 }
 
-// The end of the video: the latest packet end among the packets read (in
-// decoding order the last packet need not be the last frame shown).
-double packetsEnd(const QJsonArray &packets, double rate)
+// The end of one stream: the latest packet end among the packets read (in
+// decoding order the last packet need not be the last frame shown). Some
+// muxers (AVI, ASF) give B-frame packets no presentation time: their
+// decoding time stands in for it. `index` -1: every packet.
+double packetsEnd(const QJsonArray &packets, int index, double rate)
 {
     double end = -1;
+    bool found = false;
     for (const QJsonValue &value : packets) {
         const QJsonObject packet = value.toObject();
-        const double pts = numberOf(packet, "pts_time");
-        if (pts < 0)
+        if (index >= 0 && packet.value(QStringLiteral("stream_index")).toInt(-1) != index)
+            continue;
+        double time = numberOf(packet, "pts_time", std::nan(""));
+        if (std::isnan(time))
+            time = numberOf(packet, "dts_time", std::nan(""));
+        if (std::isnan(time))
             continue;
         const double length = numberOf(packet, "duration_time", rate > 0 ? 1.0 / rate : 0.0);
-        end = qMax(end, pts + length);
+        end = found ? qMax(end, time + length) : time + length;
+        found = true;
     }
     return end;
 }
 
-QStringList probeOptions(double lengthHint)
+QStringList jsonRun(const QStringList &options, const QString &path)
 {
-    const QString streamEntries =
-        QStringLiteral("stream=codec_type,start_time,avg_frame_rate,nb_frames,nb_read_packets:"
-                       "format=duration");
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+    args << options << QStringLiteral("-of") << QStringLiteral("json") << QStringLiteral("-i")
+         << path;
+    return args;
+}
+
+// The options that read only the packets from `hint` seconds before the end.
+QStringList tailOptions(double lengthHint, const QString &streamEntries)
+{
     if (lengthHint < 0)
         return {QStringLiteral("-count_packets"), QStringLiteral("-show_entries"), streamEntries};
     // A shorter file than expected ends before this point: the read then
@@ -90,7 +93,7 @@ QStringList probeOptions(double lengthHint)
     return {QStringLiteral("-read_intervals"),
             QString::number(qMax(0.0, lengthHint - TailSeconds), 'f', 3),
             QStringLiteral("-show_entries"),
-            QStringLiteral("packet=pts_time,duration_time:") + streamEntries};
+            QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time:") + streamEntries};
 }
 
 // Seconds as the messages show them: one decimal, more where one decimal
@@ -107,35 +110,28 @@ QString secondsPair(double a, double b, QString *bText)
     return aText;
 }
 
-} // namespace
-
-QStringList mediaFactsArguments(const QString &path, double lengthHint)
-{
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                     QStringLiteral("v:0")};
-    args << probeOptions(lengthHint) << QStringLiteral("-of") << QStringLiteral("json")
-         << QStringLiteral("-i") << path;
-    return args;
-}
-
-MediaFacts probeMediaFacts(const QString &ffprobe, const QString &path, double lengthHint)
+// The facts of the first video stream of a probe's answer.
+MediaFacts videoFacts(const QJsonObject &answer, int *videoIndex = nullptr, double *videoEnd = nullptr)
 {
     MediaFacts facts;
-    if (!QFileInfo(path).isFile()) {
-        facts.error = QStringLiteral("the file does not exist");
-        return facts;
-    }
-    QJsonObject answer;
-    facts.error = runProbe(ffprobe, mediaFactsArguments(path, lengthHint), &answer);
-    if (!facts.error.isEmpty())
-        return facts;
     facts.readable = true;
-    const QJsonObject video = answer.value(QStringLiteral("streams")).toArray().at(0).toObject();
-    facts.hasVideo = video.value(QStringLiteral("codec_type")).toString() == QLatin1String("video");
+    QJsonObject video;
+    for (const QJsonValue &value : answer.value(QStringLiteral("streams")).toArray()) {
+        if (value.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+            video = value.toObject();
+            break;
+        }
+    }
+    facts.hasVideo = !video.isEmpty();
     if (!facts.hasVideo)
         return facts;
-    const double rate = rateOf(video.value(QStringLiteral("avg_frame_rate")).toString());
-    const double end = packetsEnd(answer.value(QStringLiteral("packets")).toArray(), rate);
+    const int index = video.value(QStringLiteral("index")).toInt(-1);
+    const double rate = streamRate(video);
+    const double end = packetsEnd(answer.value(QStringLiteral("packets")).toArray(), index, rate);
+    if (videoIndex)
+        *videoIndex = index;
+    if (videoEnd)
+        *videoEnd = end;
     if (end >= 0)
         facts.videoSeconds = qMax(0.0, end - qMax(0.0, numberOf(video, "start_time", 0)));
     facts.videoFrames = qint64(numberOf(video, "nb_read_packets"));
@@ -144,6 +140,64 @@ MediaFacts probeMediaFacts(const QString &ffprobe, const QString &path, double l
     if (facts.videoSeconds < 0 && facts.videoFrames >= 0 && rate > 0)
         facts.videoSeconds = facts.videoFrames / rate;
     return facts;
+}
+
+// The problem of a video of `facts` held to a source of `source` seconds.
+QString lengthProblem(const MediaFacts &facts, double source, double frameRate)
+{
+    if (facts.videoSeconds < 0)
+        return QStringLiteral("output's video length cannot be read, the source is %1 s long")
+            .arg(QString::number(source, 'f', 1));
+    if (std::abs(facts.videoSeconds - source) <= lengthTolerance(frameRate))
+        return QString();
+    QString sourceText;
+    const QString outputText = secondsPair(facts.videoSeconds, source, &sourceText);
+    return QStringLiteral("output is %1 s long, the source %2 s").arg(outputText, sourceText);
+}
+
+QString basicProblem(const MediaFacts &facts)
+{
+    if (!facts.readable)
+        return QStringLiteral("output cannot be read (%1)").arg(facts.error);
+    if (!facts.hasVideo)
+        return QStringLiteral("output has no readable video stream");
+    return QString();
+}
+
+// One ffprobe run to its end, blocking.
+void runInPlace(const QString &ffprobe, const QStringList &args, QByteArray *answer, QString *error,
+                bool *crashed)
+{
+    QProcess probe;
+    platform::startBoundProcess(&probe, ffprobe, args, QIODevice::ReadOnly);
+    *crashed = false;
+    if (!probe.waitForStarted(30000)) {
+        *error = QStringLiteral("ffprobe could not be started");
+        *crashed = true;
+        return;
+    }
+    probe.waitForFinished(-1);
+    if (probe.exitStatus() != QProcess::NormalExit) {
+        *error = QStringLiteral("ffprobe did not finish reading it");
+        *crashed = true;
+        return;
+    }
+    if (probe.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+        *error = why.isEmpty() ? QStringLiteral("ffprobe could not read it")
+                               : why.section(QLatin1Char('\n'), -1);
+        return;
+    }
+    *answer = probe.readAllStandardOutput();
+}
+
+} // namespace
+
+QStringList mediaFactsArguments(const QString &path, double lengthHint)
+{
+    return jsonRun(QStringList{QStringLiteral("-select_streams"), QStringLiteral("v:0")}
+                       + tailOptions(lengthHint, StreamEntries),
+                   path);
 }
 
 double lengthTolerance(double frameRate)
@@ -155,21 +209,10 @@ double lengthTolerance(double frameRate)
 
 QString outputProblem(const MediaFacts &facts, const OutputExpectation &expected)
 {
-    if (!facts.readable)
-        return QStringLiteral("output cannot be read (%1)").arg(facts.error);
-    if (!facts.hasVideo)
-        return QStringLiteral("output has no readable video stream");
-    if (expected.duration.isValid()) {
-        const double source = toSeconds(expected.duration);
-        if (facts.videoSeconds < 0)
-            return QStringLiteral("output's video length cannot be read, the source is %1 s long")
-                .arg(QString::number(source, 'f', 1));
-        if (std::abs(facts.videoSeconds - source) <= lengthTolerance(expected.frameRate))
-            return QString();
-        QString sourceText;
-        const QString outputText = secondsPair(facts.videoSeconds, source, &sourceText);
-        return QStringLiteral("output is %1 s long, the source %2 s").arg(outputText, sourceText);
-    }
+    if (const QString problem = basicProblem(facts); !problem.isEmpty())
+        return problem;
+    if (expected.duration.isValid())
+        return lengthProblem(facts, toSeconds(expected.duration), expected.frameRate);
     const qint64 needed = qMax<qint64>(expected.reportedFrames, 1);
     if (facts.videoFrames < needed)
         return QStringLiteral("output has %1 video frames, the encoder reported %2")
@@ -178,21 +221,328 @@ QString outputProblem(const MediaFacts &facts, const OutputExpectation &expected
     return QString();
 }
 
-QString checkFinishedOutput(const QString &ffprobe, const QString &output, const QString &source,
-                            const OutputExpectation &expected)
+QList<TrackMap> trackMaps(const QStringList &arguments)
 {
-    // Without a known duration the frames are what is compared.
-    const double hint = expected.duration.isValid() ? toSeconds(expected.duration) : -1;
-    const MediaFacts facts = probeMediaFacts(ffprobe, output, hint);
-    const QString problem = outputProblem(facts, expected);
-    if (problem.isEmpty() || !facts.hasVideo || facts.videoSeconds < 0 || hint < 0
-        || !QFileInfo(source).isFile())
-        return problem;
-    const MediaFacts sourceFacts = probeMediaFacts(ffprobe, source, hint);
-    if (sourceFacts.videoSeconds < 0)
-        return problem;
-    OutputExpectation ofSourceVideo = expected;
-    ofSourceVideo.duration =
-        QTime(0, 0).addMSecs(qint64(std::llround(sourceFacts.videoSeconds * 1000)));
-    return outputProblem(facts, ofSourceVideo).isEmpty() ? QString() : problem;
+    QStringList inputs;
+    QList<TrackMap> maps;
+    for (int i = 0; i + 1 < arguments.size(); ++i) {
+        const QString option = arguments.at(i);
+        const QString value = arguments.at(i + 1);
+        if (option == QLatin1String("-i")) {
+            inputs << value;
+            continue;
+        }
+        if (option != QLatin1String("-map") || value.startsWith(QLatin1Char('-')))
+            continue;
+        TrackMap map;
+        QString spec = value;
+        map.optional = spec.endsWith(QLatin1Char('?'));
+        if (map.optional)
+            spec.chop(1);
+        QStringList parts = spec.split(QLatin1Char(':'));
+        // ffmpeg reads a map without an input number as one of input 0.
+        bool numbered = false;
+        const int input = parts.value(0).toInt(&numbered);
+        if (numbered)
+            parts.removeFirst();
+        const QString type = parts.value(0);
+        if (type != QLatin1String("a") && type != QLatin1String("s"))
+            continue;
+        map.type = type.at(0);
+        map.file = inputs.value(numbered ? input : 0);
+        bool indexed = false;
+        const int stream = parts.value(1).toInt(&indexed);
+        map.stream = indexed ? stream : -1;
+        if (map.stream < 0)
+            map.optional = true;
+        maps << map;
+    }
+    return maps;
+}
+
+OutputCheck::OutputCheck(const OutputCheckRequest &request)
+    : m_request(request)
+    , m_maps(trackMaps(request.passArguments))
+{
+    for (const TrackMap &map : m_maps) {
+        if (!m_inputFiles.contains(map.file) && QFileInfo(map.file).isFile())
+            m_inputFiles << map.file;
+    }
+    m_verdict.checked = false;
+    m_step = Step::CountSource;
+    if (!m_request.expected.duration.isValid() && QFileInfo(m_request.source).isFile())
+        return;
+    if (!m_request.expected.duration.isValid())
+        m_verdict.sourceLengthKnown = false;
+    m_step = Step::DescribeInputs;
+    advance();
+}
+
+double OutputCheck::hint() const
+{
+    if (m_request.expected.duration.isValid())
+        return toSeconds(m_request.expected.duration);
+    return m_sourceSeconds;
+}
+
+// Moves past steps that have nothing to do.
+void OutputCheck::advance()
+{
+    if (m_step == Step::DescribeInputs && m_inputFiles.isEmpty())
+        m_step = Step::ReadOutput;
+    if (m_step == Step::ReadOutput && !QFileInfo(m_request.output).isFile()) {
+        m_output.error = QStringLiteral("the file does not exist");
+        finish(basicProblem(m_output));
+    }
+}
+
+QStringList OutputCheck::nextArguments() const
+{
+    switch (m_step) {
+    case Step::CountSource:
+        return jsonRun({QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                        QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                        StreamEntries},
+                       m_request.source);
+    case Step::DescribeInputs:
+        return jsonRun({QStringLiteral("-show_entries"),
+                        QStringLiteral("stream=codec_type,duration:format=duration")},
+                       m_inputFiles.constFirst());
+    case Step::ReadOutput:
+        return jsonRun(tailOptions(hint(), StreamEntries), m_request.output);
+    case Step::ReadSource:
+        return mediaFactsArguments(m_request.source, hint());
+    case Step::Done:
+        break;
+    }
+    return QStringList();
+}
+
+void OutputCheck::take(const QByteArray &answer, const QString &error, bool crashed)
+{
+    if (m_step == Step::Done)
+        return;
+    if (crashed) {
+        // A run that did not end by itself judged nothing.
+        m_verdict.checked = false;
+        m_verdict.notCheckedReason = error;
+        m_step = Step::Done;
+        return;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(answer).object();
+    switch (m_step) {
+    case Step::CountSource:
+        if (error.isEmpty())
+            takeSourceCount(object);
+        if (m_sourceSeconds < 0)
+            m_verdict.sourceLengthKnown = false;
+        m_step = Step::DescribeInputs;
+        break;
+    case Step::DescribeInputs: {
+        InputStreams input;
+        input.file = m_inputFiles.takeFirst();
+        const double whole = numberOf(object.value(QStringLiteral("format")).toObject(), "duration");
+        for (const QJsonValue &value : object.value(QStringLiteral("streams")).toArray()) {
+            const QString type = value.toObject().value(QStringLiteral("codec_type")).toString();
+            if (type == QLatin1String("audio"))
+                input.audioSeconds << numberOf(value.toObject(), "duration", whole);
+            else if (type == QLatin1String("subtitle"))
+                ++input.subtitles;
+        }
+        if (error.isEmpty())
+            m_inputs << input;
+        break;
+    }
+    case Step::ReadOutput:
+        if (!error.isEmpty()) {
+            m_output.error = error;
+            finish(basicProblem(m_output));
+            return;
+        }
+        takeOutput(object);
+        return;
+    case Step::ReadSource:
+        if (error.isEmpty())
+            takeSource(object);
+        finish(m_problem.isEmpty() ? trackProblem() : m_problem);
+        return;
+    case Step::Done:
+        return;
+    }
+    advance();
+}
+
+void OutputCheck::takeSourceCount(const QJsonObject &answer)
+{
+    const QJsonObject video = answer.value(QStringLiteral("streams")).toArray().at(0).toObject();
+    const double packets = numberOf(video, "nb_read_packets");
+    double rate = streamRate(video);
+    if (rate <= 0)
+        rate = m_request.expected.frameRate;
+    if (packets > 0 && rate > 0)
+        m_sourceSeconds = packets / rate;
+}
+
+void OutputCheck::takeOutput(const QJsonObject &answer)
+{
+    int videoIndex = -1;
+    m_output = videoFacts(answer, &videoIndex, &m_videoEnd);
+    const QJsonArray packets = answer.value(QStringLiteral("packets")).toArray();
+    for (const QJsonValue &value : answer.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        OutputStream entry;
+        entry.type = stream.value(QStringLiteral("codec_type")).toString();
+        entry.codec = stream.value(QStringLiteral("codec_name")).toString();
+        entry.index = stream.value(QStringLiteral("index")).toInt(-1);
+        if (entry.type == QLatin1String("audio"))
+            entry.end = packetsEnd(packets, entry.index, 0);
+        if (entry.type == QLatin1String("audio") || entry.type == QLatin1String("subtitle"))
+            m_outputStreams << entry;
+    }
+    if (const QString problem = basicProblem(m_output); !problem.isEmpty()) {
+        finish(problem);
+        return;
+    }
+    const double source = hint();
+    if (source < 0) {
+        // Nothing tells the source's length: the encoder's report is all
+        // there is.
+        finish(outputProblem(m_output, m_request.expected));
+        return;
+    }
+    m_problem = lengthProblem(m_output, source, m_request.expected.frameRate);
+    // An output whose video does not match the stored duration is held to
+    // the source's own video stream: a source whose audio outlasts its
+    // video, one whose edit list hides some of the frames it holds, or one
+    // whose stated duration is wrong.
+    if (!m_problem.isEmpty() && m_output.videoSeconds >= 0 && m_request.expected.duration.isValid()
+        && QFileInfo(m_request.source).isFile()) {
+        m_step = Step::ReadSource;
+        return;
+    }
+    finish(m_problem.isEmpty() ? trackProblem() : m_problem);
+}
+
+void OutputCheck::takeSource(const QJsonObject &answer)
+{
+    const MediaFacts source = videoFacts(answer);
+    if (!source.hasVideo)
+        return;
+    const double rate = m_request.expected.frameRate;
+    QList<double> lengths{source.videoSeconds};
+    // What the stream holds, frames that an edit list hides included.
+    const QJsonObject video = answer.value(QStringLiteral("streams")).toArray().at(0).toObject();
+    const double stated = numberOf(video, "nb_frames");
+    if (stated > 0 && streamRate(video) > 0)
+        lengths << stated / streamRate(video);
+    for (double length : lengths) {
+        if (length >= 0 && lengthProblem(m_output, length, rate).isEmpty())
+            m_problem.clear();
+    }
+}
+
+// The audio and subtitle tracks that the job asked for, each readable, the
+// audio ones reaching the video's end unless their source track is shorter.
+QString OutputCheck::trackProblem() const
+{
+    struct Wanted
+    {
+        QChar type;
+        double sourceSeconds = -1;
+    };
+    QList<Wanted> wanted;
+    for (const TrackMap &map : m_maps) {
+        const InputStreams *input = nullptr;
+        for (const InputStreams &candidate : m_inputs) {
+            if (candidate.file == map.file)
+                input = &candidate;
+        }
+        if (!input)
+            continue; // an input that could not be described sets no expectation
+        const int count = map.type == QLatin1Char('a') ? int(input->audioSeconds.size()) : input->subtitles;
+        for (int k = 0; k < count; ++k) {
+            if (map.stream >= 0 && k != map.stream)
+                continue;
+            wanted << Wanted{map.type, map.type == QLatin1Char('a') ? input->audioSeconds.at(k) : -1};
+        }
+        if (map.stream >= count && !map.optional)
+            wanted << Wanted{map.type, -1};
+    }
+    const double start = m_videoEnd >= 0 && m_output.videoSeconds >= 0 ? m_videoEnd - m_output.videoSeconds : 0;
+    const double tailStart = qMax(0.0, hint() - TailSeconds);
+    for (const QChar type : {QLatin1Char('a'), QLatin1Char('s')}) {
+        const QString kind = type == QLatin1Char('a') ? QStringLiteral("audio") : QStringLiteral("subtitle");
+        QList<OutputStream> present;
+        for (const OutputStream &stream : m_outputStreams) {
+            if (stream.type == kind)
+                present << stream;
+        }
+        int number = 0;
+        int asked = 0;
+        for (const Wanted &track : wanted)
+            asked += track.type == type ? 1 : 0;
+        for (const Wanted &track : wanted) {
+            if (track.type != type)
+                continue;
+            ++number;
+            if (number > present.size())
+                return QStringLiteral("output has no %1 track %2 (the job asked for %3)")
+                    .arg(kind)
+                    .arg(number)
+                    .arg(asked);
+            const OutputStream &stream = present.at(number - 1);
+            if (stream.codec.isEmpty() || stream.codec == QLatin1String("none"))
+                return QStringLiteral("output's %1 track %2 cannot be read (its codec is unknown)")
+                    .arg(kind)
+                    .arg(number);
+            if (type != QLatin1Char('a') || hint() < 0 || m_output.videoSeconds < 0)
+                continue;
+            double due = m_output.videoSeconds;
+            if (track.sourceSeconds >= 0)
+                due = qMin(due, track.sourceSeconds);
+            const double length = stream.end >= 0 ? stream.end - start : -1;
+            if (length >= due - AudioEndTolerance)
+                continue;
+            if (length < 0 && due - AudioEndTolerance < tailStart)
+                continue; // it ends before the part read, as its source track does
+            const QString video = QString::number(m_output.videoSeconds, 'f', 1);
+            if (length < 0)
+                return QStringLiteral("output's audio track %1 ends before %2 s, the video at %3 s")
+                    .arg(number)
+                    .arg(QString::number(tailStart, 'f', 1), video);
+            return QStringLiteral("output's audio track %1 ends at %2 s, the video at %3 s")
+                .arg(number)
+                .arg(QString::number(length, 'f', 1), video);
+        }
+    }
+    return QString();
+}
+
+void OutputCheck::finish(const QString &problem)
+{
+    m_verdict.checked = true;
+    m_verdict.problem = problem;
+    m_step = Step::Done;
+}
+
+OutputVerdict runOutputCheck(const QString &ffprobe, const OutputCheckRequest &request)
+{
+    OutputCheck check(request);
+    while (!check.done()) {
+        QByteArray answer;
+        QString error;
+        bool crashed = false;
+        runInPlace(ffprobe, check.nextArguments(), &answer, &error, &crashed);
+        check.take(answer, error, crashed);
+    }
+    return check.verdict();
+}
+
+QString checkFinishedOutput(const QString &ffprobe, const QString &output, const QString &source,
+                            const OutputExpectation &expected, const QStringList &passArguments)
+{
+    const OutputVerdict verdict = runOutputCheck(ffprobe, {output, source, expected, passArguments});
+    if (!verdict.checked)
+        return QStringLiteral("output cannot be read (%1)").arg(verdict.notCheckedReason);
+    return verdict.problem;
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The check of a finished output before its job counts as finished: one
-// ffprobe run reads the output's first video stream and its length (the end
-// of its last packets, from the last seconds of the file only), which is
-// compared with the duration of the job's source; where that is unknown, the
-// output's frames are counted and compared with those the encoder reported.
+// The check of a finished output before its job counts as finished. A few
+// ffprobe runs, one after the other: the source's packets are counted when
+// its duration is not known; the files that the job's audio and subtitle
+// tracks come from are described; the output's streams and the packets of
+// its last seconds are read, which gives the end of its video and of each
+// audio track; where the output's video does not match the source's
+// duration, the source's own video stream is read as well. `OutputCheck`
+// holds these steps and their verdict; the tool worker runs them without
+// blocking (FFLoader::checkOutput), checkFinishedOutput runs them in place.
+#include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // What ffprobe found in a file.
@@ -17,17 +24,15 @@ struct MediaFacts
     QString error;             // why the file could not be read
 };
 
-// Reads the facts of `path` with the ffprobe at `ffprobe`, in one run. With
-// the length the file should have (lengthHint, in seconds), only the packets
-// of its last seconds are read; without one (-1) its video packets are
-// counted, which reads the whole file.
-MediaFacts probeMediaFacts(const QString &ffprobe, const QString &path, double lengthHint);
-// The ffprobe arguments of that run.
+// The ffprobe arguments that read the first video stream of `path`: with the
+// length the file should have (lengthHint, in seconds), only the packets of
+// its last seconds; without one (-1) its packets are counted.
 QStringList mediaFactsArguments(const QString &path, double lengthHint);
 
 // What an output must hold: the source's duration (invalid when unknown),
-// the job's frame rate (0 when unknown) and, for a source of unknown
-// duration, the frames that the encoder reported.
+// the job's frame rate (0 when unknown) and the frames that the encoder
+// reported (what the output is held to when the source's length cannot be
+// found out at all).
 struct OutputExpectation
 {
     QTime duration;
@@ -44,9 +49,93 @@ double lengthTolerance(double frameRate);
 // "output is 1.2 s long, the source 4.0 s".
 QString outputProblem(const MediaFacts &facts, const OutputExpectation &expected);
 
-// The whole check of a finished output. When the output's length does not
-// match the stored duration, the source's own video stream (still there at
-// this point) is read as well: a source whose audio outlasts its video gives
-// an output as long as that video. Empty when the output is whole.
+// An audio or subtitle track that the output must hold: the "-map" of the
+// run that wrote the output. `stream` -1 stands for every stream of that
+// type in the input (a "?" map or a map of a whole type).
+struct TrackMap
+{
+    QString file;      // the input file the track comes from
+    QChar type;        // 'a' or 's'
+    int stream = -1;   // the stream's number among that type's streams
+    bool optional = false;
+};
+
+// The audio and subtitle maps of one ffmpeg argument list.
+QList<TrackMap> trackMaps(const QStringList &arguments);
+
+// Everything the check is given.
+struct OutputCheckRequest
+{
+    QString output;
+    QString source;
+    OutputExpectation expected;
+    QStringList passArguments; // the arguments of the run that wrote the output
+};
+
+// How the check ended.
+struct OutputVerdict
+{
+    bool checked = false;         // the check ran to its end (false: the output was not checked)
+    QString problem;              // empty when the output is whole
+    bool sourceLengthKnown = true; // false: the output could be held only to the encoder's report
+    QString notCheckedReason;     // why the check could not be made
+};
+
+// The steps of one check. nextArguments() gives the ffprobe arguments of the
+// next run; take() is given that run's standard output (JSON) or, when the
+// run failed, why (`error`; `crashed` when ffprobe did not end by itself,
+// so that the file was not judged). done() once the verdict is known.
+class OutputCheck
+{
+public:
+    explicit OutputCheck(const OutputCheckRequest &request);
+
+    bool done() const { return m_step == Step::Done; }
+    QStringList nextArguments() const;
+    void take(const QByteArray &answer, const QString &error, bool crashed);
+    OutputVerdict verdict() const { return m_verdict; }
+
+private:
+    enum class Step { CountSource, DescribeInputs, ReadOutput, ReadSource, Done };
+    struct InputStreams
+    {
+        QString file;
+        QList<double> audioSeconds; // each audio stream's length; -1 unknown
+        int subtitles = 0;
+    };
+    struct OutputStream
+    {
+        QString type;
+        QString codec;
+        double end = -1; // end of its last packet read
+        int index = -1;
+    };
+
+    void advance();
+    void takeSourceCount(const QJsonObject &answer);
+    void takeOutput(const QJsonObject &answer);
+    void takeSource(const QJsonObject &answer);
+    QString trackProblem() const;
+    void finish(const QString &problem);
+    double hint() const;
+
+    OutputCheckRequest m_request;
+    QList<TrackMap> m_maps;
+    QStringList m_inputFiles; // files still to describe
+    QList<InputStreams> m_inputs;
+    Step m_step = Step::CountSource;
+    double m_sourceSeconds = -1; // the source's video length as counted
+    MediaFacts m_output;
+    QList<OutputStream> m_outputStreams;
+    double m_videoEnd = -1;
+    QString m_problem;
+    OutputVerdict m_verdict;
+};
+
+// The whole check in place (blocking), with the ffprobe at `ffprobe`.
+OutputVerdict runOutputCheck(const QString &ffprobe, const OutputCheckRequest &request);
+// Its problem; a check that could not be made counts as an unreadable output.
+// Empty when the output is whole.
 QString checkFinishedOutput(const QString &ffprobe, const QString &output, const QString &source,
-                            const OutputExpectation &expected);
+                            const OutputExpectation &expected,
+                            const QStringList &passArguments = QStringList());

@@ -185,7 +185,8 @@ public:
     void failRun();
     void startSecondPass();
     void startMuxingPass();
-    void judgeOutput();
+    bool judgeOutput();
+    void takeCheckVerdict();
     void endJob(bool saveStates);
 
 private:
@@ -376,14 +377,31 @@ void RunEnd::startMuxingPass()
     run.startEncoderRun(JobRun::Phase::MuxingPass, argList(w.jobAudioArgs, row), QStringList());
 }
 
-// The last run ended: the output is there and whole, or the job failed.
-void RunEnd::judgeOutput()
+// The last run ended: an output that is not there fails the job at once
+// (false); otherwise its check starts (true) and takeCheckVerdict follows.
+bool RunEnd::judgeOutput()
 {
     if (!clean || !QFile::exists(output)) {
         failOutput();
+        return false;
+    }
+    startOutputCheck(&w, row);
+    return true;
+}
+
+// The output check ended: the output is whole, or the job failed. A job
+// cancelled while its output was checked stays "Canceled".
+void RunEnd::takeCheckVerdict()
+{
+    if (status.contains(JobCanceled))
+        return;
+    const QString problem = finishedOutputProblem(&w, row);
+    if (!outputWasChecked(&w)) {
+        failUncheckedOutput(&w, row, problem);
+        storeState(JobFailed);
         return;
     }
-    if (const QString problem = finishedOutputProblem(&w, row); !problem.isEmpty()) {
+    if (!problem.isEmpty()) {
         failIncompleteOutput(&w, row, problem);
         storeState(JobFailed);
         return;
@@ -421,7 +439,11 @@ void RunEnd::markFinished()
     w.setJobStatus(row, JobFinished);
     if (w.ui->AutoDelSourceCB->isChecked()) {
         const QString source = w.jobInputs->value(row);
-        if (source.contains(sampleClipPath())) {
+        if (!sourceLengthWasKnown(&w)) {
+            w.userLog(QStringLiteral("Keeping the source file of job %1: its length could not be "
+                                     "found out, so the output could not be checked against it.")
+                          .arg(id));
+        } else if (source.contains(sampleClipPath())) {
             w.userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
                                      "video is the sample video.")
                           .arg(id));
@@ -480,9 +502,19 @@ void Morvantix::encodeFinished()
         end.startMuxingPass();
         return;
     case RunEnd::Next::Outcome:
-        end.judgeOutput();
+        if (end.judgeOutput())
+            return; // outputChecked ends the job
         break;
     }
     end.endJob(next != RunEnd::Next::Canceled);
+    endJobAndStartNext();
+}
+
+void Morvantix::outputChecked()
+{
+    RunEnd end(*this);
+    const bool canceled = jobStatus(jobRun->row()).contains(JobCanceled);
+    end.takeCheckVerdict();
+    end.endJob(!canceled);
     endJobAndStartNext();
 }

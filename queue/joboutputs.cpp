@@ -119,18 +119,71 @@ void removeIncompleteOutput(Morvantix *window, int row)
                             .arg(window->jobIds->value(row)));
 }
 
+void startOutputCheck(Morvantix *window, int row)
+{
+    OutputCheckRequest request;
+    request.output = window->jobOutputs->value(row);
+    request.source = window->jobInputs->value(row);
+    request.expected.duration = jobDuration(row);
+    request.expected.frameRate = jobFrameRate(row).trimmed().toDouble();
+    request.expected.reportedFrames = window->jobRun->facts().videoFrames;
+    // The tracks the output must hold are those the run that wrote it maps.
+    request.passArguments = window->jobRun->plan().muxingPass ? argList(window->jobAudioArgs, row)
+                                                              : argList(window->jobVideoArgs, row);
+    window->loader->checkOutput(request, platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")));
+}
+
 QString finishedOutputProblem(Morvantix *window, int row)
 {
-    OutputExpectation expected;
-    expected.duration = jobDuration(row);
-    expected.frameRate = jobFrameRate(row).trimmed().toDouble();
-    expected.reportedFrames = window->jobRun->facts().videoFrames;
-    const QString problem =
-        checkFinishedOutput(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
-                            window->jobOutputs->value(row), window->jobInputs->value(row), expected);
-    window->processLog(problem.isEmpty() ? QStringLiteral("Output check: the output is whole.")
-                                         : QStringLiteral("Output check failed: ") + problem + QLatin1Char('.'));
-    return problem;
+    Q_UNUSED(row);
+    const OutputVerdict verdict = window->loader->outputVerdict();
+    if (!verdict.checked) {
+        window->processLog(QStringLiteral("Output check could not be made: %1. The output was not "
+                                          "checked.")
+                               .arg(verdict.notCheckedReason));
+        return verdict.notCheckedReason;
+    }
+    window->processLog(verdict.problem.isEmpty()
+                           ? QStringLiteral("Output check: the output is whole.")
+                           : QStringLiteral("Output check failed: ") + verdict.problem + QLatin1Char('.'));
+    if (verdict.problem.isEmpty() && !verdict.sourceLengthKnown)
+        window->processLog(QStringLiteral("The source's length could not be found out: the output "
+                                          "was held to the frames the encoder was given only."));
+    return verdict.problem;
+}
+
+bool outputWasChecked(const Morvantix *window)
+{
+    return window->loader->outputVerdict().checked;
+}
+
+bool sourceLengthWasKnown(const Morvantix *window)
+{
+    return window->loader->outputVerdict().sourceLengthKnown;
+}
+
+void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
+{
+    const QString id = window->jobIds->value(row);
+    // The output may well be whole: it stays, as the source does.
+    window->jobRun->facts().ownsOutput = false;
+    if (window->ui->NotificationCB->isChecked())
+        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
+                             QStringLiteral("See the process logs for this job for full details."));
+    setProgressCell(window, row, QStringLiteral("0%"));
+    window->setJobStatus(row, JobFailed);
+    window->userLog(QStringLiteral("Error: Job %1 failed: its output was not checked (%2). The "
+                                   "output file and the source file were kept.")
+                        .arg(id, reason),
+                    false, true);
+    answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle,
+                                    QStringLiteral("The output of job %1 could not be checked: %2. "
+                                                   "The output file and the source file were kept."
+                                                   "\nClick \"Open\" below to see the associated "
+                                                   "process logs.")
+                                        .arg(id, reason),
+                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
+                     id);
 }
 
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
@@ -157,6 +210,10 @@ void abandonRunningJob(Morvantix *window)
 {
     FFLoader *loader = window->loader;
     loader->blockSignals(true);
+    // An output whose check is under way was written whole by its run: the
+    // check not being finished says nothing against it.
+    if (loader->checkingOutput())
+        window->jobRun->facts().ownsOutput = false;
     loader->endAllRuns();
     const int row = window->jobRun->row();
     const QString status = window->jobStatus(row);

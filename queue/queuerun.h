@@ -65,9 +65,20 @@ void failJobStart(Morvantix *window, int row, const QString &reason);
 // The output of a run that failed was written by this run only: it goes, so
 // that no broken file that looks like a video is left behind.
 void removeIncompleteOutput(Morvantix *window, int row);
-// The check of the finished output with ffprobe against the job's source
-// duration and frame rate; empty when the output is whole.
+// Starts the check of the finished output with ffprobe, through the worker,
+// against the job's source and the tracks it asked for; the worker's
+// outputChecked follows.
+void startOutputCheck(Morvantix *window, int row);
+// The verdict of that check, written to the process log; empty when the
+// output is whole (or the check could not be made: outputWasChecked).
 QString finishedOutputProblem(Morvantix *window, int row);
+bool outputWasChecked(const Morvantix *window);
+// False when nothing told the source's length: the output was held to the
+// encoder's report only, so the source is not deleted.
+bool sourceLengthWasKnown(const Morvantix *window);
+// The failure of a job whose output could not be checked: output and source
+// are kept.
+void failUncheckedOutput(Morvantix *window, int row, const QString &reason);
 // The failure of a job whose output is not whole.
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
 // The program is ending while a job may run: every tool ends without its run

@@ -110,9 +110,11 @@ struct JobShape
     int height = 120;
     QString frameRate = QStringLiteral("25");
     QTime duration = QTime(0, 0, 1);
+    QString extension = QStringLiteral(".mkv"); // the output's container
+    QString preset = QStringLiteral("ultrafast"); // x264's preset
 };
 
-// Puts one job for `source` in the queue, writing `outBase` + ".mkv", as job
+// Puts one job for `source` in the queue, writing `outBase` + its extension, as job
 // assembly does for a single source; returns its id.
 inline QString addJob(Morvantix &w, const QString &source, const QString &outBase,
                       const JobShape &shape = JobShape())
@@ -125,7 +127,7 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     // The fastest preset keeps the encodes short.
     ui->Preset264CB->setChecked(true);
     for (int i = 0; i < ui->Preset264DD->count(); ++i) {
-        if (ui->Preset264DD->itemText(i).toLower().remove(QLatin1Char(' ')) == QLatin1String("ultrafast"))
+        if (ui->Preset264DD->itemText(i).toLower().remove(QLatin1Char(' ')) == shape.preset)
             ui->Preset264DD->setCurrentIndex(i);
     }
     ui->SubtitlesCB->setChecked(false);
@@ -141,7 +143,7 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     QueuedJob job;
     job.id = newJobId(*w.jobIds);
     job.input = source;
-    job.output = outBase + QStringLiteral(".mkv");
+    job.output = outBase + shape.extension;
     job.temp = tempVideoPath(job.id);
     job.duration = shape.duration;
     job.frameRate = shape.frameRate;
@@ -158,16 +160,16 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
         job.vsArgs = buildVspipeArgs(job.id);
     }
     const QString tempName = job.id + QStringLiteral(".mkv");
-    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(options, cursors, 1, 0, tempName, QStringLiteral(".mkv"))
+    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(options, cursors, 1, 0, tempName, shape.extension)
                                : QStringList{QStringLiteral("-an"), QStringLiteral("-metadata:g"),
                                              QStringLiteral("encoding_tool=Morvantix v1.2.3")};
     if (muxing)
-        job.videoArgs = buildMuxingArgs(options, QStringLiteral(".mkv"),
+        job.videoArgs = buildMuxingArgs(options, shape.extension,
                                         shape.audio ? job.audioArgs : QStringList(), QStringList());
     else if (shape.kind == Kind::TwoPass)
-        job.videoArgs = buildVideoArgs(options, 0, QStringLiteral(".mkv"), job.id, true, 1);
+        job.videoArgs = buildVideoArgs(options, 0, shape.extension, job.id, true, 1);
     else
-        job.videoArgs = buildVideoArgs(options, 0, QStringLiteral(".mkv"), job.id, false, 0);
+        job.videoArgs = buildVideoArgs(options, 0, shape.extension, job.id, false, 0);
     w.addJobToQueue(job);
     return job.id;
 }

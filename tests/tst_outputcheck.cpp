@@ -3,10 +3,15 @@
 // their audio is whole), too long, without video or unreadable do not; a
 // source of unknown duration is held to the frames the encoder reported,
 // and a source whose audio outlasts its video to the length of that video.
+// Long outputs in every container the program writes are whole; sources
+// without a known length are counted; the audio and subtitle tracks that a
+// pass maps must be in the output.
 #include "engine/outputcheck.h"
 #include "testenv.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +28,32 @@ QString lavfiTone(const QString &seconds)
 }
 
 const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+// x264 with B-frames, which AVI and ASF store without presentation times.
+const QStringList x264B{"-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p"};
+
+QString tinyVideo(const QString &seconds)
+{
+    return QStringLiteral("testsrc2=size=64x36:rate=25:duration=") + seconds;
+}
+
+// Makes the stated duration of a Matroska file 100 hours (its Duration
+// element, in milliseconds, an 8-byte float).
+bool claimHundredHours(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = file.readAll();
+    const int at = int(data.indexOf(QByteArray("\x44\x89\x88", 3)));
+    if (at < 0)
+        return false;
+    const double ms = 100.0 * 3600 * 1000;
+    quint64 bits = 0;
+    memcpy(&bits, &ms, sizeof bits);
+    qToBigEndian(bits, data.data() + at + 3);
+    file.seek(0);
+    return file.write(data) == data.size();
+}
 
 } // namespace
 
@@ -110,6 +141,155 @@ private slots:
             QCOMPARE(found, QString());
         else
             QVERIFY2(found.startsWith(problem), qPrintable(found));
+    }
+    // Outputs longer than the part of the file that is read, in every
+    // container the program writes: whole ones pass, cut ones do not.
+    void longOutputsInEveryContainer_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("codec");
+        const QStringList vp8{"-c:v", "libvpx", "-deadline", "realtime", "-b:v", "100k"};
+        const QStringList theora{"-c:v", "libtheora"};
+        for (const char *extension : {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf", ".flv", ".3gp"})
+            QTest::newRow(extension) << QString::fromLatin1(extension) << x264B;
+        QTest::newRow(".webm") << ".webm" << vp8;
+        QTest::newRow(".ogv") << ".ogv" << theora;
+    }
+    void longOutputsInEveryContainer()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QStringList, codec);
+        const QString whole = "long30" + extension;
+        const QString cut = "long12" + extension;
+        QVERIFY(make(whole, {tinyVideo("30")}, codec));
+        QVERIFY(make(cut, {tinyVideo("12")}, codec));
+        OutputExpectation expected;
+        expected.duration = QTime(0, 0, 30);
+        expected.frameRate = 25;
+        QCOMPARE(checkFinishedOutput("ffprobe", clip(whole), QString(), expected), QString());
+        QCOMPARE(checkFinishedOutput("ffprobe", clip(cut), QString(), expected),
+                 QStringLiteral("output is 12.0 s long, the source 30.0 s"));
+    }
+
+    // A source whose duration is not known (a raw stream, a Matroska file
+    // written through a pipe, one whose stated duration is 100 hours, which
+    // the stored duration cannot hold) is counted: an output cut short
+    // fails although the encoder reported only the frames it was given.
+    void sourceOfUnknownLength_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<bool>("lengthKnown");
+        const QString cut = "output is 1.2 s long, the source 4.0 s";
+        for (const char *kind : {"raw.h264", "piped.mkv", "hundred-hours.mkv"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, cut short").arg(kind))) << kind << "f30.mkv" << cut << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, whole").arg(kind))) << kind << "f100.mkv" << "" << true;
+        }
+        QTest::newRow("source gone: the encoder's report") << "gone.h264" << "f30.mkv" << "" << false;
+    }
+    void sourceOfUnknownLength()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, output);
+        QFETCH(QString, problem);
+        QFETCH(bool, lengthKnown);
+        if (!QFile::exists(clip("f100.mkv"))) {
+            QVERIFY(make("raw.h264", {tinyVideo("4")}, x264 + QStringList{"-f", "h264"}));
+            QVERIFY(make("f100.mkv", {tinyVideo("4")}, x264));
+            QVERIFY(make("f30.mkv", {tinyVideo("1.2")}, x264));
+            QVERIFY(make("hundred-hours.mkv", {tinyVideo("4")}, x264));
+            QVERIFY(claimHundredHours(clip("hundred-hours.mkv")));
+            QVERIFY(testenv::runFfprobe({"-v", "error", "-show_entries", "format=duration", "-of",
+                                         "csv=p=0", clip("hundred-hours.mkv")})
+                        .startsWith("360000"));
+            QProcess piped;
+            piped.setStandardOutputFile(clip("piped.mkv"));
+            piped.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", tinyVideo("4"), "-c:v",
+                                   "libx264", "-preset", "ultrafast", "-f", "matroska", "pipe:1"});
+            QVERIFY(piped.waitForFinished(60000));
+            QVERIFY(testenv::runFfprobe({"-v", "error", "-show_entries", "format=duration", "-of",
+                                         "csv=p=0", clip("piped.mkv")})
+                        .trimmed() == "N/A");
+        }
+        OutputExpectation expected; // no duration
+        expected.frameRate = 25;
+        expected.reportedFrames = 30; // what the encoder was fed
+        const OutputVerdict verdict = runOutputCheck("ffprobe", {clip(output), clip(source), expected, {}});
+        QVERIFY(verdict.checked);
+        QCOMPARE(verdict.problem, problem);
+        QCOMPARE(verdict.sourceLengthKnown, lengthKnown);
+    }
+
+    // A clip trimmed with an edit list holds more frames than it shows; its
+    // copy keeps them all.
+    void copyOfATrimmedClip()
+    {
+        QVERIFY(make("full.mp4", {tinyVideo("6")}, x264 + QStringList{"-g", "100"}));
+        QVERIFY(testenv::runFfmpeg({"-ss", "1.3", "-i", clip("full.mp4"), "-t", "2.7", "-c", "copy",
+                                    clip("trim.mp4")}));
+        QVERIFY(testenv::runFfmpeg({"-i", clip("trim.mp4"), "-map", "0", "-c", "copy", clip("trim.mkv")}));
+        OutputExpectation expected;
+        expected.duration = QTime(0, 0, 2, 700);
+        expected.frameRate = 25;
+        QCOMPARE(checkFinishedOutput("ffprobe", clip("trim.mkv"), clip("trim.mp4"), expected), QString());
+        QCOMPARE(checkFinishedOutput("ffprobe", clip("f30.mkv"), clip("trim.mp4"), expected),
+                 QStringLiteral("output is 1.2 s long, the source 2.7 s"));
+    }
+
+    // The audio and subtitle tracks that the pass maps: each must be in the
+    // output, readable, and the audio must reach the video's end unless its
+    // source track is shorter.
+    void tracksThePassAskedFor_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("maps");
+        QTest::addColumn<QString>("problem");
+        const QStringList audio{"-map", "0:v?", "-map", "1:a?"};
+        const QStringList firstAudio{"-map", "0:v?", "-map", "1:a:0"};
+        const QStringList subtitles{"-map", "0:v?", "-map", "1:s?"};
+        QTest::newRow("audio there") << "t-av.mkv" << "t-av.mkv" << audio << "";
+        QTest::newRow("audio missing") << "t-v.mkv" << "t-av.mkv" << audio
+                                       << "output has no audio track 1 (the job asked for 1)";
+        QTest::newRow("audio missing, named track") << "t-v.mkv" << "t-av.mkv" << firstAudio
+                                                    << "output has no audio track 1 (the job asked for 1)";
+        QTest::newRow("second audio missing") << "t-av.mkv" << "t-aav.mkv" << audio
+                                              << "output has no audio track 2 (the job asked for 2)";
+        QTest::newRow("audio cut short") << "t-acut.mkv" << "t-av.mkv" << audio
+                                         << "output's audio track 1 ends at 12.0 s, the video at 30.0 s";
+        QTest::newRow("audio as short as its source") << "t-acut.mkv" << "t-acut.mkv" << audio << "";
+        QTest::newRow("source without audio: nothing asked") << "t-v.mkv" << "t-v.mkv" << audio << "";
+        QTest::newRow("subtitles there") << "t-vs.mkv" << "t-vs.mkv" << subtitles << "";
+        QTest::newRow("subtitles missing") << "t-v.mkv" << "t-vs.mkv" << subtitles
+                                           << "output has no subtitle track 1 (the job asked for 1)";
+    }
+    void tracksThePassAskedFor()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, source);
+        QFETCH(QStringList, maps);
+        QFETCH(QString, problem);
+        if (!QFile::exists(clip("t-vs.mkv"))) {
+            const QStringList flac{"-c:a", "flac"};
+            QVERIFY(make("t-v.mkv", {tinyVideo("30")}, x264));
+            QVERIFY(make("t-av.mkv", {tinyVideo("30"), lavfiTone("30")}, x264 + flac));
+            QVERIFY(make("t-acut.mkv", {tinyVideo("30"), lavfiTone("12")}, x264 + flac));
+            QVERIFY(make("t-aav.mkv", {tinyVideo("30"), lavfiTone("30"), lavfiTone("30")},
+                         x264 + flac + QStringList{"-map", "0", "-map", "1", "-map", "2"}));
+            QFile srt(clip("t.srt"));
+            QVERIFY(srt.open(QIODevice::WriteOnly));
+            srt.write("1\n00:00:01,000 --> 00:00:02,000\nHello\n\n");
+            srt.close();
+            QVERIFY(testenv::runFfmpeg({"-i", clip("t-v.mkv"), "-i", clip("t.srt"), "-map", "0",
+                                        "-map", "1", "-c", "copy", "-c:s", "srt", clip("t-vs.mkv")}));
+        }
+        OutputExpectation expected;
+        expected.duration = QTime(0, 0, 30);
+        expected.frameRate = 25;
+        const QStringList pass = QStringList{"-i", clip("temp.mkv"), "-i", clip(source)} + maps
+            + QStringList{"-c", "copy", clip(output)};
+        QCOMPARE(checkFinishedOutput("ffprobe", clip(output), clip(source), expected, pass), problem);
     }
 };
 

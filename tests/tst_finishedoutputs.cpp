@@ -1,0 +1,303 @@
+// The check of finished outputs through the window, the tool worker, the real
+// ffmpeg and the vspipe stand-in: sources whose length is not stated are held
+// to what they hold, long AVI and ASF outputs are whole, and a check that is
+// slow or cannot finish neither stops the window nor deletes a file (run from
+// a copy of the application folder whose ffprobe is a wrapper).
+#include "queuerunfixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+using namespace queuerunfixture;
+
+namespace {
+
+const QStringList x264B{"-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p"};
+
+QString tinyVideo(int seconds)
+{
+    return QStringLiteral("testsrc2=size=64x36:rate=25:duration=%1").arg(seconds);
+}
+
+bool writeScript(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A copy of the application folder (the test program's own folder) under
+// `folder`, whose lib/ffprobe.exe runs `wrapper` (a shell script body) and
+// then the real ffprobe. Returns the copied test program.
+QString copyApplicationFolder(const QString &folder, const QByteArray &wrapper)
+{
+    const QDir app(QCoreApplication::applicationDirPath());
+    QDir().mkpath(folder + "/lib");
+    for (const QFileInfo &entry : app.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() == QLatin1String("lib")
+            || entry.absoluteFilePath() == QCoreApplication::applicationFilePath())
+            continue;
+        QFile::link(entry.absoluteFilePath(), folder + '/' + entry.fileName());
+    }
+    for (const QFileInfo &entry : QDir(app.filePath("lib")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("ffprobe.exe"))
+            QFile::link(entry.absoluteFilePath(), folder + "/lib/" + entry.fileName());
+    }
+    const QString real = QStandardPaths::findExecutable("ffprobe");
+    if (!writeScript(folder + "/lib/ffprobe.exe",
+                     "#!/bin/sh\n" + wrapper + "\nexec \"" + real.toLocal8Bit() + "\" \"$@\"\n"))
+        return QString();
+    const QString program = folder + '/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QFile::copy(QCoreApplication::applicationFilePath(), program) ? program : QString();
+}
+
+} // namespace
+
+class TestFinishedOutputs : public QObject
+{
+    Q_OBJECT
+
+    Fixture f;
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup()
+    {
+        qunsetenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES");
+        f.tearDown();
+    }
+
+    // Sources without a stated length: a raw stream, a Matroska file written
+    // through a pipe, one that claims 100 hours (more than the stored
+    // duration holds). The frame server stops after 30 of the 100 frames
+    // and exits 0: the job fails and keeps its source; a whole encode
+    // finishes and deletes it.
+    void sourceOfUnknownLength_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("cut");
+        for (const char *kind : {"raw", "piped", "hundredHours"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, cut short").arg(kind))) << kind << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, whole").arg(kind))) << kind << false;
+        }
+    }
+    void sourceOfUnknownLength()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, cut);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+        QString source = f.media + "/src.mkv";
+        if (kind == "raw") {
+            source = f.media + "/src.h264";
+            QVERIFY(!testenv::makeClip(source, {tinyVideo(4)}, x264 + QStringList{"-f", "h264"}).isEmpty());
+        } else if (kind == "piped") {
+            QProcess piped;
+            piped.setStandardOutputFile(source);
+            piped.start("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", tinyVideo(4)} + x264
+                                      + QStringList{"-f", "matroska", "pipe:1"});
+            QVERIFY(piped.waitForFinished(60000));
+        } else {
+            // The stored duration of a source of 100 hours is unknown: the
+            // Matroska file's Duration element says 100 h, it holds 4 s.
+            QVERIFY(!testenv::makeClip(source, {tinyVideo(4)}, x264).isEmpty());
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray data = file.readAll();
+            const int at = int(data.indexOf(QByteArray("\x44\x89\x88", 3)));
+            QVERIFY(at > 0);
+            const double ms = 100.0 * 3600 * 1000;
+            quint64 bits = 0;
+            memcpy(&bits, &ms, sizeof bits);
+            qToBigEndian(bits, data.data() + at + 3);
+            file.seek(0);
+            file.write(data);
+        }
+        JobShape shape;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(); // what the probe stores for each of them
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        if (cut)
+            qputenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES", "30");
+        QVERIFY(runQueue(w));
+        const QStringList lines = startupwindow::logLines(w);
+        if (cut) {
+            QCOMPARE(statuses(w), QStringList{JobFailed});
+            QVERIFY(QFile::exists(source));
+            QVERIFY(!lines.contains("Deleting source file for job " + id));
+            const QString problem = "output is 1.2 s long, the source 4.0 s";
+            QVERIFY2(processLogText(id).contains("Output check failed: " + problem + "."),
+                     qPrintable(processLogText(id)));
+            QVERIFY(!lines.filter("Error: Job " + id + " failed: its " + problem).isEmpty());
+        } else {
+            QCOMPARE(statuses(w), QStringList{JobFinished});
+            QVERIFY(!QFile::exists(source));
+            QVERIFY(lines.contains("Deleting source file for job " + id));
+        }
+    }
+
+    // AVI and ASF store B-frame packets without presentation times: 30 s
+    // outputs, longer than the part of the file the check reads, of an x264
+    // encode and of a "Muxing" job, are whole.
+    void longOutputsFinish_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("muxing");
+        for (const char *extension : {".avi", ".asf", ".mp4", ".mkv"}) {
+            QTest::newRow(qPrintable(QStringLiteral("x264 into %1").arg(extension))) << extension << false;
+            QTest::newRow(qPrintable(QStringLiteral("Muxing into %1").arg(extension))) << extension << true;
+        }
+    }
+    void longOutputsFinish()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, muxing);
+        Morvantix &w = *f.window;
+        // An MPEG-TS source: its H.264 can be copied into AVI as it is.
+        const QString source = f.media + "/src30.ts";
+        QVERIFY(!testenv::makeClip(source, {tinyVideo(30)}, x264B).isEmpty());
+        JobShape shape;
+        shape.kind = muxing ? Kind::Muxing : Kind::OnePass;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(0, 0, 30);
+        shape.extension = extension;
+        shape.preset = "medium"; // B-frames
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        QVERIFY(runQueue(w));
+        QVERIFY2(processLogText(id).contains("Output check: the output is whole."),
+                 qPrintable(processLogText(id)));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+        QVERIFY(probe(f.media + "/out" + extension).duration > 29);
+    }
+
+    // A clip trimmed with an edit list (2.7 s shown of the 4 s it holds)
+    // copied into Matroska by a "Muxing" job: the copy keeps what the edit
+    // list hides, as long as what the source holds.
+    void trimmedClipMuxed()
+    {
+        Morvantix &w = *f.window;
+        const QString full = f.media + "/full.mp4";
+        QVERIFY(!testenv::makeClip(full, {tinyVideo(6)},
+                                   {"-c:v", "libx264", "-preset", "ultrafast", "-g", "100", "-pix_fmt", "yuv420p"})
+                     .isEmpty());
+        const QString source = f.media + "/trim.mp4";
+        QVERIFY(testenv::runFfmpeg({"-ss", "1.3", "-i", full, "-t", "2.7", "-c", "copy", source}));
+        JobShape shape;
+        shape.kind = Kind::Muxing;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(0, 0, 2, 700);
+        const QString id = addJob(w, source, f.media + "/trimmed", shape);
+        QVERIFY(runQueue(w));
+        QVERIFY2(processLogText(id).contains("Output check: the output is whole."),
+                 qPrintable(processLogText(id)));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+    }
+
+    // ALAC copied into MPEG-TS becomes a data stream: ffmpeg ends without
+    // an error, but the output holds no audio track. The job fails, names
+    // the track and keeps its source.
+    void missingAudioTrack()
+    {
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString source = f.media + "/alac.mkv";
+        QVERIFY(!testenv::makeClip(source, {tinyVideo(2), "sine=frequency=440:duration=2"},
+                                   {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                    "-c:a", "alac"})
+                     .isEmpty());
+        JobShape shape;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(0, 0, 2);
+        shape.extension = ".ts";
+        const QString id = addJob(w, source, f.media + "/alac-out", shape);
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        QVERIFY(QFile::exists(source));
+        const QString problem = "output has no audio track 1 (the job asked for 1)";
+        QVERIFY2(processLogText(id).contains("Output check failed: " + problem + "."),
+                 qPrintable(processLogText(id)));
+        QVERIFY(!startupwindow::logLines(w).filter("Error: Job " + id + " failed: its " + problem).isEmpty());
+    }
+
+    // Run from a copy of the application folder whose ffprobe is slow, or
+    // dies while it reads the output: the window goes on running its timers
+    // while the output is checked, and a check that cannot finish fails the
+    // job with the output and the source kept.
+    void slowOrBrokenCheck_data()
+    {
+        QTest::addColumn<QByteArray>("wrapper");
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("slow") << QByteArray("case \"$*\" in *checked-out*) sleep 2 ;; esac") << true;
+        QTest::newRow("dies") << QByteArray("case \"$*\" in *checked-out*) kill -9 $$ ;; esac") << false;
+    }
+    void slowOrBrokenCheck()
+    {
+        QFETCH(QByteArray, wrapper);
+        QFETCH(bool, finishes);
+        if (qEnvironmentVariableIsEmpty("MORVANTIX_COPIED_APP_FOLDER")) {
+            const QString program = copyApplicationFolder(f.home->path() + "/app", wrapper);
+            QVERIFY(!program.isEmpty());
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("MORVANTIX_COPIED_APP_FOLDER", "1");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(program, {QStringLiteral("slowOrBrokenCheck:") + QTest::currentDataTag()});
+            QVERIFY(child.waitForFinished(120000));
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(output));
+            QVERIFY2(output.contains("PASS   : TestFinishedOutputs::slowOrBrokenCheck"), qPrintable(output));
+            return;
+        }
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString source = makeSource(f.media + "/src.mkv", false, 1, "64x36");
+        QVERIFY(!source.isEmpty());
+        JobShape shape;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        const QString output = f.media + "/checked-out.mkv";
+        const QString id = addJob(w, source, f.media + "/checked-out", shape);
+        int ticksWhileChecking = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            if (w.loader->checkingOutput())
+                ++ticksWhileChecking;
+        });
+        timer.start(20);
+        QVERIFY(runQueue(w));
+        const QString log = processLogText(id);
+        if (finishes) {
+            QCOMPARE(statuses(w), QStringList{JobFinished});
+            QVERIFY2(ticksWhileChecking >= 20, qPrintable(QString::number(ticksWhileChecking)));
+            QVERIFY(log.contains("Output check: the output is whole."));
+            QVERIFY(!QFile::exists(source));
+        } else {
+            QCOMPARE(statuses(w), QStringList{JobFailed});
+            QVERIFY(QFile::exists(source));
+            QVERIFY(probe(output).duration > 0.8);
+            QVERIFY2(log.contains("Output check could not be made: ffprobe did not finish reading it. "
+                                  "The output was not checked."),
+                     qPrintable(log));
+            QVERIFY(!startupwindow::logLines(w)
+                         .filter("Error: Job " + id + " failed: its output was not checked")
+                         .isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestFinishedOutputs)
+#include "tst_finishedoutputs.moc"
