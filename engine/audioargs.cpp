@@ -122,6 +122,22 @@ QString probedVideoCodec()
     return {};
 }
 
+// The codec text of the pass that copies every audio stream of the source:
+// with "-strict -2" when one of the probed streams needs it in the
+// container. A batch file's streams are not probed one by one.
+QString passthroughAudioCodec(const JobOptions &o, const QString &extension)
+{
+    const QString plain = QStringLiteral("copy");
+    if (o.paths.batch)
+        return plain;
+    for (int i = 0; i < audioStreamCount(); ++i) {
+        const QString codec = copiedAudioCodec(audioStreamCodec(i), extension);
+        if (codec != plain)
+            return codec;
+    }
+    return plain;
+}
+
 // "-y", the temporary video, the sources, the video stream copied.
 void addPassHead(const JobOptions &o, int batchFileIndex, const QString &tempVideoFile,
                  const QStringList &files, const QString &extension)
@@ -190,13 +206,13 @@ void addTrackMeta(void (*metaOpt)(int), int row, bool hasTitle, const QString &t
     }
 }
 
-void addAudioTrack(const JobOptions &o, int row, int stream)
+void addAudioTrack(const JobOptions &o, int row, int stream, const QString &extension)
 {
     const AudioTrackRow &t = o.tracks.audioRows.at(row);
     addTrackMap(o, audioType, t.input, stream);
     addTrackMeta(addAudioTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
     if (!t.encode) {
-        addAudioTrackCodec(QStringLiteral("copy"), row);
+        addAudioTrackCodec(copiedAudioCodec(t.sourceCodec, extension), row);
         return;
     }
     const QString &codec = t.codec;
@@ -292,7 +308,7 @@ QStringList buildAudioEncodeArgs(const JobOptions &options, TrackCursors &cursor
     }
     const int rows = int(o.tracks.audioRows.size());
     walkStreams(sourceStreams, streamPosition, cursors.audioRow, rows,
-                [&o](int row, int stream) { addAudioTrack(o, row, stream); });
+                [&o, &extension](int row, int stream) { addAudioTrack(o, row, stream, extension); });
 
     const bool lastSource = sourceNumber == o.tracks.audioSources.size();
     if (lastSource && o.tracks.subtitlesOn)
@@ -320,7 +336,7 @@ QStringList buildAudioPassthroughArgs(const JobOptions &options, TrackCursors &c
     }
     if (muxing)
         addMainSourceMap(o, audioType, batchFileIndex);
-    addAudioCodec(QStringLiteral("copy"));
+    addAudioCodec(passthroughAudioCodec(o, extension));
     if (o.tracks.subtitlesOn)
         buildSubtitleArgs(o, cursors, sourceNumber, 0, extension, tempVideoName);
     addChaptersOff(o, true);

@@ -116,6 +116,49 @@ BitrateRange dtsBitrateRange(const DtsLayout &layout, int sampleRate)
     return range;
 }
 
+// ---- channel layouts of a downmix ----
+
+namespace {
+
+bool isMp3Encoder(const QString &encoder)
+{
+    return encoder.startsWith(QLatin1String("libmp3lame"));
+}
+
+bool isTrueHdEncoder(const QString &encoder)
+{
+    return encoder.startsWith(QLatin1String("truehd"));
+}
+
+} // namespace
+
+bool encoderTakesChannels(const QString &encoder, int channels)
+{
+    if (isMp3Encoder(encoder))
+        return channels == 1 || channels == 2;
+    if (isTrueHdEncoder(encoder))
+        return channels == 2 || channels == 5 || channels == 6;
+    return channels == 1 || channels == 2 || channels == 6;
+}
+
+QString encoderLayoutsText(const QString &encoder)
+{
+    if (isMp3Encoder(encoder))
+        return QStringLiteral("mono or stereo");
+    if (isTrueHdEncoder(encoder))
+        return QStringLiteral("stereo, 5.0 or 5.1");
+    return QStringLiteral("mono, stereo or 5.1");
+}
+
+// ---- copied audio streams ----
+
+QString copiedAudioCodec(const QString &probedCodec, const QString &container)
+{
+    if (probedCodec.contains(QLatin1String("TrueHD")) && container.contains(QLatin1String(".mp4")))
+        return QStringLiteral("copy -strict -2");
+    return QStringLiteral("copy");
+}
+
 // ---- Opus ----
 
 QString opusLayoutFilter()
@@ -161,6 +204,26 @@ QString exactFrameRate(const QString &rateText)
     if (n > 0 && rate != std::floor(rate) && std::fabs(rate - n * 1000.0 / 1001.0) < 0.006)
         return QString::number(n) + QStringLiteral("000/1001");
     return templateDouble(rate);
+}
+
+// ---- HEVC profiles ----
+
+QString x265LowerProfile(int profileIndex, int depthIndex, int samplingIndex)
+{
+    static const char *const fourTwoZero[] = {"Main", "Main 10", "Main 12"};
+    if (depthIndex < 0 || depthIndex > 2)
+        return {};
+    const QString lower = QLatin1String(fourTwoZero[depthIndex]);
+    switch (profileIndex) {
+    case 1: // Main 10
+        return depthIndex < 1 ? lower : QString();
+    case 2: // Main 12
+        return depthIndex < 2 ? lower : QString();
+    case 3: // Main 4:4:4
+        return samplingIndex == 0 ? lower : QString();
+    default:
+        return {};
+    }
 }
 
 // ---- chroma sampling and frame sizes ----

@@ -41,6 +41,26 @@ struct BitrateRange
 // data of every channel and fit into 16 KiB, within 32 to 3840 kbit/s.
 BitrateRange dtsBitrateRange(const DtsLayout &layout, int sampleRate);
 
+// ---- channel layouts of a downmix ----
+
+// Whether ffmpeg's encoder (the track's encoder text: "aac", "libmp3lame",
+// "truehd -strict -2", ...) opens with `channels` channels, the count of a
+// downmix ("1", "2", "6"): libmp3lame codes at most two channels, the TrueHD
+// encoder only stereo, 5.0 and 5.1; the other encoders of the form take
+// mono, stereo and 5.1.
+bool encoderTakesChannels(const QString &encoder, int channels);
+// The layouts the encoder takes, for a message: "mono or stereo" for
+// libmp3lame, "stereo, 5.0 or 5.1" for TrueHD, else "mono, stereo or 5.1".
+QString encoderLayoutsText(const QString &encoder);
+
+// ---- copied audio streams ----
+
+// The codec text of a copied audio stream of the probed codec ("TrueHD")
+// in the container: "copy", or "copy -strict -2" where the muxer writes the
+// codec only as an experimental feature (TrueHD in .mp4, as the TrueHD
+// encoder's own "-strict -2" allows it for an encoded track).
+QString copiedAudioCodec(const QString &probedCodec, const QString &container);
+
 // ---- Opus ----
 
 // The filter that gives libopus a channel layout it takes: libopus codes
@@ -71,6 +91,19 @@ bool copiedVideoNeedsFrameRate(const QString &container);
 // print rounded ("23.976", "29.97", "59.94") as N000/1001, others as they
 // are ("25", "50"); empty for a text that is no rate above 0 ("?").
 QString exactFrameRate(const QString &rateText);
+
+// ---- HEVC profiles ----
+
+// x265 encodes in the lowest profile that the picture format needs, so a
+// profile above the format is not what the stream gets. For the items of
+// the HEVC profile list (0 Main, 1 Main 10, 2 Main 12, 3 Main 4:4:4), bit
+// depth (0 8-bit, 1 10-bit, 2 12-bit) and sampling (0 4:2:0, 1 4:2:2,
+// 2 4:4:4): the name of the lower profile the stream would have ("Main",
+// "Main 10", "Main 12"), empty when the chosen profile is reached. Main 10
+// needs 10 bits, Main 12 12 bits, Main 4:4:4 a 4:2:2 or 4:4:4 sampling (the
+// list has no 4:2:2 profile of its own; x265 writes its range extension
+// profile for 4:2:2 pictures).
+QString x265LowerProfile(int profileIndex, int depthIndex, int samplingIndex);
 
 // ---- chroma sampling and frame sizes ----
 

@@ -241,6 +241,7 @@ struct AudioTrackRow : TrackRow
     int bitrate = 0; // kbit/s
     int quality = 0;
     QString downmix; // channel count text, "0" for none
+    QString sourceCodec; // the probed codec of the source stream ("TrueHD")
 };
 
 // One row of the subtitle track queue.

@@ -389,6 +389,7 @@ void parseBatchVideoStream(const QString &line)
     addBatchHeight(v.height);
     addBatchDuration(durationFromLine());
     addBatchFrameRate(v.frameRate);
+    addBatchChromaBitDepth(v.chromaBitDepth);
 }
 
 void parseAudioStream(const QString &line)

@@ -134,6 +134,9 @@ void removeBatchDuration(int i) { removeEntry(g_batch.duration, i); }
 QString batchFrameRate(int i) { return entry(g_batch.frameRate, i); }
 void addBatchFrameRate(const QString &value) { g_batch.frameRate.append(value); }
 void removeBatchFrameRate(int i) { removeEntry(g_batch.frameRate, i); }
+QString batchChromaBitDepth(int i) { return entry(g_batch.chromaBitDepth, i); }
+void addBatchChromaBitDepth(const QString &value) { g_batch.chromaBitDepth.append(value); }
+void removeBatchChromaBitDepth(int i) { removeEntry(g_batch.chromaBitDepth, i); }
 
 void clearBatchInfo()
 {

@@ -115,6 +115,7 @@ struct BatchFileInfo
     QList<int> height;
     QList<QTime> duration;
     QStringList frameRate;
+    QStringList chromaBitDepth; // as the main input's ("4:4:4/8-bit", "?")
 };
 
 int batchCount();
@@ -142,6 +143,9 @@ void removeBatchDuration(int i);
 QString batchFrameRate(int i);
 void addBatchFrameRate(const QString &value);
 void removeBatchFrameRate(int i);
+QString batchChromaBitDepth(int i);
+void addBatchChromaBitDepth(const QString &value);
+void removeBatchChromaBitDepth(int i);
 void clearBatchInfo();
 
 // ---- VulkanDevices: GPU names printed by the Vulkan device check ----

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
+#include "queue/trackcodec.h"
 
 namespace {
 
@@ -45,13 +46,17 @@ void readX26x(const X26xControls &c, X26xOptions *o)
     o->tune = c.tune->currentText();
     o->presetOn = c.presetOn->isChecked();
     o->preset = c.preset->currentText();
+    // While the profile group is off its controls and the depth and sampling
+    // lists are greyed out whatever they hold: the job gets the items the
+    // form starts with, as the form shows them.
     o->profileOn = c.profileOn->isChecked();
-    o->profileIndex = c.profile->currentIndex();
-    o->profile = c.profile->currentText();
-    o->level = c.level->currentText();
-    o->depth = c.depth->currentIndex();
-    o->depthName = c.depth->currentText();
-    o->sampling = c.sampling->currentIndex();
+    const bool profiled = o->profileOn;
+    o->profileIndex = profiled ? c.profile->currentIndex() : 0;
+    o->profile = c.profile->itemText(o->profileIndex);
+    o->level = profiled ? c.level->currentText() : c.level->itemText(0);
+    o->depth = profiled ? c.depth->currentIndex() : 0;
+    o->depthName = c.depth->itemText(o->depth);
+    o->sampling = profiled ? c.sampling->currentIndex() : 0;
     o->refsOn = c.refsOn->isChecked();
     o->refs = c.refs->value();
     o->bframesOn = c.bframesOn->isChecked();
@@ -66,7 +71,7 @@ void readAvcHevc(const MainWindowUi *ui, VideoOptions *v)
               ui->BitDepth264DD, ui->ColorSpace264DD, ui->RefFrames264GB, ui->Reference264Sldr,
               ui->BFrames264GB, ui->BFrame264Sldr},
              &v->avc);
-    v->avc.entropy = ui->EntropyCode264DD->currentIndex();
+    v->avc.entropy = v->avc.profileOn ? ui->EntropyCode264DD->currentIndex() : 0;
     readX26x({ui->Hardware265CB, ui->Hardware265DD, ui->EncodeMode265HWDD, ui->EncodeMode265DD,
               ui->CRFValue265NUD, ui->Bitrate265NUD, ui->Quantizer265NUD, ui->Tune265CB, ui->Tune265DD,
               ui->Preset265CB, ui->Preset265DD, ui->Profile265GB, ui->Profile265DD, ui->Level265DD,
@@ -74,7 +79,7 @@ void readAvcHevc(const MainWindowUi *ui, VideoOptions *v)
               ui->BFrames265GB, ui->BFrame265Sldr},
              &v->hevc);
     v->hevc.fastFirstPass = ui->FastPass265CB->isChecked();
-    v->hevc.tier = ui->Tier265DD->currentIndex();
+    v->hevc.tier = v->hevc.profileOn ? ui->Tier265DD->currentIndex() : 0;
 }
 
 void readHdr(const MainWindowUi *ui, HdrOptions *h)
@@ -246,6 +251,7 @@ QList<AudioTrackRow> audioRows(const Morvantix *w)
         r.bitrate = w->audioTrackBitrates->value(row);
         r.quality = w->audioTrackQualities->value(row);
         r.downmix = w->audioTrackDownmix->value(row);
+        r.sourceCodec = r.encode ? QString() : queuedTrackCodec(w->ui->AudioQueue, row);
         rows.append(r);
     }
     return rows;

@@ -1,5 +1,6 @@
 #include "queue/compat.h"
 
+#include <QPair>
 #include <QStringList>
 
 namespace {
@@ -41,14 +42,34 @@ const QStringList &audioContainers(int codecNumber)
         {".mp4", ".mkv", ".avi", ".asf", ".ogv", ".webm"},               // Vorbis
         {".mp4", ".mkv", ".ts", ".ogv", ".webm"},                        // Opus
         {".mp4", ".mkv", ".mov", ".asf"},                                // EAC3
-        {".mp4", ".mkv", ".ts"},                                         // ALAC
-        {".mp4", ".mkv", ".mov"},                                        // WMA
-        {".mp4", ".mkv", ".mov"},                                        // PCM
+        {".mp4", ".mkv"},                                                // ALAC
+        {".mkv"},                                                        // WMA
+        {".mkv", ".mov"},                                                // PCM
         {".mkv", ".avi", ".asf"},                                        // MP2
         {".mkv", ".mov", ".avi", ".asf"},                                // DTS
-        {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf"},                 // TrueHD
+        {".mp4", ".mkv", ".ts"},                                         // TrueHD
     };
     return table.at(codecNumber);
+}
+
+// Containers whose muxer turns the codec down although the container family
+// seems to hold it: ffmpeg fails only when it writes the header, after the
+// whole video encode, or (ALAC in .ts, WMA in .mov) writes a stream that
+// plays nothing. Refusals of these cells say what to choose instead.
+const QStringList &muxerRefusals(int codecNumber)
+{
+    static const QStringList none;
+    static const QList<QPair<int, QStringList>> table = {
+        {7, {".ts"}},                  // ALAC: a data stream
+        {8, {".mp4", ".mov"}},         // WMA: no tag in .mp4, silent in .mov
+        {9, {".mp4"}},                 // PCM: no tag in .mp4
+        {12, {".mov", ".avi", ".asf"}}, // TrueHD: .mp4 only of the ISO family
+    };
+    for (const auto &row : table) {
+        if (row.first == codecNumber)
+            return row.second;
+    }
+    return none;
 }
 
 constexpr int videoCodecCount = 9;
@@ -114,6 +135,20 @@ bool audioCodecFitsContainer(int codecNumber, QString container)
     if (codecNumber < 0 || codecNumber >= audioCodecCount)
         return false;
     return containsAny(container, audioContainers(codecNumber));
+}
+
+QString audioContainerAdvice(int codecNumber, QString container)
+{
+    if (codecNumber < 0 || codecNumber >= audioCodecCount
+        || !containsAny(container, muxerRefusals(codecNumber)))
+        return {};
+    QStringList choices = audioContainers(codecNumber);
+    const QString last = choices.takeLast();
+    const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", "))
+                                                         + QLatin1String(" or ") + last;
+    return QStringLiteral("Choose the %1 output container for this track, or encode the track to "
+                          "a codec that %2 holds.")
+        .arg(named, container);
 }
 
 bool subtitleCodecFitsContainer(QString codecText, QString container)

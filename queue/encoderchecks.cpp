@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int Main12Profile = 2; // Profile265DD
-constexpr int TwelveBitDepth = 2; // BitDepth265DD
+constexpr int Main10Profile = 1; // Profile265DD
+constexpr int Main12Profile = 2;
 
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString WhereToResize = QStringLiteral("in the \"Resize\" tab of the FFmpeg filters");
@@ -103,6 +103,19 @@ bool cropIsExact(Morvantix *w, const JobOptions &o, const QString &sourceChroma)
                               WhereToResize));
 }
 
+// The crop against the sampling of the source, or of every batch file.
+bool cropsAreExact(Morvantix *w, const JobOptions &o)
+{
+    if (!o.paths.batch)
+        return cropIsExact(w, o, videoChromaBitDepth());
+    const int count = std::min<int>(batchCount(), int(o.paths.batchFiles.size()));
+    for (int i = 0; i < count; ++i) {
+        if (!cropIsExact(w, o, batchChromaBitDepth(i)))
+            return false;
+    }
+    return true;
+}
+
 // The encoded frames must have a size the encoder's sampling can hold.
 // `file` names the batch file, empty for a single source.
 bool sizeIsEncodable(Morvantix *w, const JobOptions &o, const FrameSize &source,
@@ -127,30 +140,48 @@ bool sizesAreEncodable(Morvantix *w, const JobOptions &o)
 {
     if (!o.paths.batch)
         return sizeIsEncodable(w, o, {videoWidth(), videoHeight()}, videoChromaBitDepth(), QString());
-    // A batch probe does not keep the files' sampling: taken as 4:2:0.
+    // Each batch file by its own size and sampling.
     const QStringList &files = o.paths.batchFiles;
     const int count = std::min<int>(batchCount(), int(files.size()));
     for (int i = 0; i < count; ++i) {
-        if (!sizeIsEncodable(w, o, {batchWidth(i), batchHeight(i)}, QString(),
+        if (!sizeIsEncodable(w, o, {batchWidth(i), batchHeight(i)}, batchChromaBitDepth(i),
                              QFileInfo(files.at(i)).fileName()))
             return false;
     }
     return true;
 }
 
-// x265 encodes in the lowest profile that the bit depth needs, so "Main 12"
-// at 8 or 10 bits would give a Main or Main 10 stream.
+// x265 encodes in the lowest profile that the picture format needs, so
+// "Main 12" at 8 or 10 bits gives a Main or Main 10 stream, "Main 10" at
+// 8 bits a Main stream and "Main 4:4:4" with 4:2:0 sampling a 4:2:0 one.
 bool hevcProfileIsReached(Morvantix *w, const VideoOptions &v)
 {
     const HevcOptions &hevc = v.hevc;
-    if (v.encoder != EncoderIndex::Hevc || hevc.hardware || !hevc.profileOn
-        || hevc.profileIndex != Main12Profile || hevc.depth == TwelveBitDepth)
+    if (v.encoder != EncoderIndex::Hevc || hevc.hardware || !hevc.profileOn)
         return true;
-    return refuse(w, QStringLiteral("The Main 12 HEVC profile needs a 12-bit color depth, but the "
-                                    "bit depth is %1, which x265 encodes in a lower profile. "
-                                    "Select \"12-bit\" as the bit depth, or choose the Main 10 "
-                                    "profile for 10-bit video and Main for 8-bit video.")
-                         .arg(hevc.depthName));
+    const QString lower = x265LowerProfile(hevc.profileIndex, hevc.depth, hevc.sampling);
+    if (lower.isEmpty())
+        return true;
+    switch (hevc.profileIndex) {
+    case Main12Profile:
+        return refuse(w, QStringLiteral("The Main 12 HEVC profile needs a 12-bit color depth, but "
+                                        "the bit depth is %1, which x265 encodes in a lower profile. "
+                                        "Select \"12-bit\" as the bit depth, or choose the Main 10 "
+                                        "profile for 10-bit video and Main for 8-bit video.")
+                             .arg(hevc.depthName));
+    case Main10Profile:
+        return refuse(w, QStringLiteral("The Main 10 HEVC profile needs a 10-bit color depth, but "
+                                        "the bit depth is %1, which x265 encodes in the Main "
+                                        "profile. Select \"10-bit\" as the bit depth, or choose "
+                                        "the Main profile for 8-bit video.")
+                             .arg(hevc.depthName));
+    default:
+        return refuse(w, QStringLiteral("The Main 4:4:4 HEVC profile needs 4:4:4 (or 4:2:2) chroma "
+                                        "sampling, but the sampling is 4:2:0, which x265 encodes "
+                                        "in the %1 profile. Select \"4:4:4\" as the chroma "
+                                        "sampling, or choose the %1 profile for %2 4:2:0 video.")
+                             .arg(lower, hevc.depthName));
+    }
 }
 
 } // namespace
@@ -159,7 +190,6 @@ bool encoderChecksPass(Morvantix *w, const JobOptions &options)
 {
     if (isMuxing(options))
         return true;
-    const QString chroma = options.paths.batch ? QString() : videoChromaBitDepth();
-    return cropIsExact(w, options, chroma) && sizesAreEncodable(w, options)
+    return cropsAreExact(w, options) && sizesAreEncodable(w, options)
         && hevcProfileIsReached(w, options.video);
 }

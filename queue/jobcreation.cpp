@@ -225,10 +225,12 @@ bool muxingChecksPass(Morvantix *w, const QString &container)
     return true;
 }
 
-QString audioNotInContainerText(const QString &codec, const QString &container)
+QString audioNotInContainerText(const QString &codec, const QString &container, int number)
 {
-    return QStringLiteral("%1 audio codec isn't supported with the %2 output container.")
-        .arg(codec, container);
+    const QString text = QStringLiteral("%1 audio codec isn't supported with the %2 output container.")
+                             .arg(codec, container);
+    const QString advice = audioContainerAdvice(number, container);
+    return advice.isEmpty() ? text : text + QLatin1Char(' ') + advice;
 }
 
 QString subtitleNotInContainerText(const QString &codec, const QString &container)
@@ -253,7 +255,7 @@ bool queuedTracksFit(Morvantix *w, const QString &container)
             const bool encoded = row < w->audioTrackEncode->size() && w->audioTrackEncode->at(row);
             const int number = encoded ? audioEncoderNumber(codec) : audioCodecNumber(codec);
             if (!audioCodecFitsContainer(number, container))
-                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container), true);
+                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container, number), true);
         }
     }
     if (ui->SubtitlesCB->isChecked() && ui->SubtitlesDD->currentIndex() == SubtitleEncode) {
@@ -277,8 +279,9 @@ bool sourceAudioFits(Morvantix *w, const QString &container)
         return true;
     if (ui->AudioDD->currentIndex() == AudioEncode) {
         const QString item = ui->AudioEncoderDD->currentText();
-        if (!audioCodecFitsContainer(audioEncoderNumber(item), container))
-            return refuse(w, ErrorTitle, audioNotInContainerText(item, container), true);
+        const int number = audioEncoderNumber(item);
+        if (!audioCodecFitsContainer(number, container))
+            return refuse(w, ErrorTitle, audioNotInContainerText(item, container, number), true);
     }
     if (ui->AudioDD->currentIndex() == AudioPassthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
@@ -292,7 +295,7 @@ bool sourceAudioFits(Morvantix *w, const QString &container)
                                   .arg(codec),
                               true);
             if (!audioCodecFitsContainer(number, container))
-                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container), true);
+                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container, number), true);
         }
     }
     return true;

@@ -316,6 +316,23 @@ int dtsTrackBitrate(Morvantix *w, int track, int stream, const QString &downmix,
     return chosen;
 }
 
+// A downmix must have a layout the encoder opens with; otherwise the job
+// would fail in its muxing pass, after the whole video encode.
+bool downmixTaken(Morvantix *w, const QString &encoder, const QString &downmix)
+{
+    const int channels = downmix.toInt();
+    if (channels <= 0 || encoderTakesChannels(encoder, channels))
+        return true;
+    const QString item = w->ui->AudioEncoderDD->currentText();
+    showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("The %1 audio encoder takes only %2 audio, so it cannot downmix "
+                                  "to %3. Choose a downmix that it takes, switch the downmix off, or "
+                                  "encode the track to another codec.")
+                       .arg(item, encoderLayoutsText(encoder), w->ui->DownmixDD->currentText()),
+                   QMessageBox::Ok);
+    return false;
+}
+
 bool validRow(const TrackQueue &q, int row)
 {
     return row >= 0 && row < q.table->rowCount() && row < q.files->size()
@@ -339,14 +356,17 @@ void Morvantix::addAudioJob()
                               .replace(QLatin1String("truehd"), QLatin1String("truehd -strict -2"))
                               .replace(QLatin1String("dts"), QLatin1String("dts -strict -2"));
     const int stream = q.selector->currentIndex();
+    const bool encoded = ui->EncodingAudioGB->isChecked();
+    const QString downmix = encoded && ui->DownmixCB->isChecked()
+        ? ui->DownmixDD->currentText()
+              .replace(QLatin1String("Stereo"), QLatin1String("2"))
+              .replace(QLatin1String("Mono"), QLatin1String("1"))
+              .replace(QLatin1String("5.1"), QLatin1String("6"))
+        : QStringLiteral("0");
+    if (encoded && !downmixTaken(this, codec, downmix))
+        return;
     appendTrack(this, q, codec);
-    if (ui->EncodingAudioGB->isChecked()) {
-        const QString downmix = ui->DownmixCB->isChecked()
-            ? ui->DownmixDD->currentText()
-                  .replace(QLatin1String("Stereo"), QLatin1String("2"))
-                  .replace(QLatin1String("Mono"), QLatin1String("1"))
-                  .replace(QLatin1String("5.1"), QLatin1String("6"))
-            : QStringLiteral("0");
+    if (encoded) {
         int bitrate = ui->AudioBitrateNUD->value();
         if (codec.startsWith(QLatin1String("dts")))
             bitrate = dtsTrackBitrate(this, ui->AudioQueue->rowCount(), stream, downmix, bitrate);

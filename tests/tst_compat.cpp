@@ -30,12 +30,12 @@ const QStringList audioTable = {
     "yy--yy--yy", // Vorbis
     "yy-y----yy", // Opus
     "yyy--y----", // EAC3
-    "yy-y------", // ALAC
-    "yyy-------", // WMA
-    "yyy-------", // PCM
+    "yy--------", // ALAC
+    "-y--------", // WMA
+    "-yy-------", // PCM
     "-y--yy----", // MP2
     "-yy-yy----", // DTS
-    "yyyyyy----", // TrueHD
+    "yy-y------", // TrueHD
 };
 
 void addTableRows(const QStringList &table)
@@ -162,7 +162,7 @@ private slots:
         QTest::newRow("Vorbis") << "Vorbis" << 4 << ".webm" << ".mov";
         QTest::newRow("Opus") << "Opus" << 5 << ".ts" << ".mov";
         QTest::newRow("DTS") << "DTS" << 11 << ".avi" << ".mp4";
-        QTest::newRow("TrueHD") << "TrueHD" << 12 << ".mov" << ".flv";
+        QTest::newRow("TrueHD") << "TrueHD" << 12 << ".ts" << ".mov";
     }
     void encoderItems()
     {
@@ -174,6 +174,40 @@ private slots:
         QVERIFY(audioCodecFitsContainer(number, fitsIn));
         QVERIFY(!audioCodecFitsContainer(number, notIn));
         QCOMPARE(audioEncoderNumber(QStringLiteral("EAC3")), -1);
+    }
+
+    // The cells whose muxer refuses the codec say what to choose instead.
+    void adviceOfMuxerRefusals_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("advice");
+        const QString truehd = "Choose the .mp4, .mkv or .ts output container for this track, or "
+                               "encode the track to a codec that %1 holds.";
+        QTest::newRow("TrueHD in .mov") << 12 << ".mov" << truehd.arg(".mov");
+        QTest::newRow("TrueHD in .avi") << 12 << ".avi" << truehd.arg(".avi");
+        QTest::newRow("TrueHD in .asf") << 12 << ".asf" << truehd.arg(".asf");
+        QTest::newRow("WMA in .mp4") << 8 << ".mp4"
+                                     << "Choose the .mkv output container for this track, or "
+                                        "encode the track to a codec that .mp4 holds.";
+        QTest::newRow("PCM in .mp4") << 9 << ".mp4"
+                                     << "Choose the .mkv or .mov output container for this track, "
+                                        "or encode the track to a codec that .mp4 holds.";
+        QTest::newRow("ALAC in .ts") << 7 << ".ts"
+                                     << "Choose the .mp4 or .mkv output container for this track, "
+                                        "or encode the track to a codec that .ts holds.";
+        QTest::newRow("FLAC in .mp4, no advice") << 3 << ".mp4" << "";
+        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv" << "";
+        QTest::newRow("outside the table") << 13 << ".mov" << "";
+    }
+    void adviceOfMuxerRefusals()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, container);
+        QFETCH(QString, advice);
+        QCOMPARE(audioContainerAdvice(codec, container), advice);
+        if (!advice.isEmpty())
+            QVERIFY(!audioCodecFitsContainer(codec, container));
     }
 
     void subtitleFormats_data()

@@ -295,6 +295,141 @@ QList<Case> cases()
               Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv422p10le", "profile=Rext"}, {}}}
       << Case{"HEVC Main with 4:4:4", Silent, [](Fixture &f) { hevcProfile(f, 0, 0, 2); },
               Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv444p", "profile=Rext"}, {}}};
+
+    // Audio against the container, copied or encoded, on tiny clips: cells
+    // that ffmpeg's muxers refuse (or write silent) are refused at "Add job"
+    // with what to choose instead; TrueHD enters .mp4 with "-strict -2".
+    auto tiny = [](const char *audioCodec) {
+        return Source{"64x36", "25", probefixture::x264(), "stereo", QString::fromLatin1(audioCodec)};
+    };
+    const Expected tinyOut{"h264", 64, 36, "25/1", 25, {}, 0, {}, {}};
+    auto withTrack = [tinyOut](const char *codec, int channels) {
+        Expected e = tinyOut;
+        e.audio = QString::fromLatin1(codec);
+        e.channels = channels;
+        return e;
+    };
+    auto notIn = [](const char *codec, const char *container, const char *choices) {
+        return QStringLiteral("%1 audio codec isn't supported with the %2 output container. Choose "
+                              "the %3 output container for this track, or encode the track to a "
+                              "codec that %2 holds.")
+            .arg(QString::fromLatin1(codec), QString::fromLatin1(container), QString::fromLatin1(choices));
+    };
+    const char *trueHd = "truehd -strict -2";
+    auto x264In = [](const char *container) {
+        return withAudio(0, &MainWindowUi::OutContainerx264DD, container);
+    };
+    auto encodedIn = [](const char *encoder, const char *container) {
+        return Form([=](Fixture &f) {
+            setEncoder(f, 0, f.w->ui->OutContainerx264DD, QString::fromLatin1(container));
+            audioEncoded(f, QString::fromLatin1(encoder));
+        });
+    };
+    auto copiedIn = [](const char *container) {
+        return Form([=](Fixture &f) {
+            setEncoder(f, 0, f.w->ui->OutContainerx264DD, QString::fromLatin1(container));
+            f.w->ui->AudioCB->setChecked(true);
+            f.w->ui->AudioDD->setCurrentIndex(1);
+            f.w->ui->EncodingAudioGB->setChecked(false);
+            f.queueAudio(f.w->ui->SelectInTxtBox->text(), 0);
+        });
+    };
+    c << Case{"TrueHD copied into .mp4", tiny(trueHd), x264In(".mp4"), withTrack("truehd", 2)}
+      << Case{"TrueHD queued and copied into .mp4", tiny(trueHd), copiedIn(".mp4"),
+              withTrack("truehd", 2)}
+      << Case{"TrueHD encoded into .mp4", tiny("aac"), encodedIn("TrueHD", ".mp4"),
+              withTrack("truehd", 2)}
+      << Case{"TrueHD copied into .mov", tiny(trueHd), x264In(".mov"), {},
+              notIn("TrueHD", ".mov", ".mp4, .mkv or .ts")}
+      << Case{"TrueHD copied into .avi", tiny(trueHd), x264In(".avi"), {},
+              notIn("TrueHD", ".avi", ".mp4, .mkv or .ts")}
+      << Case{"TrueHD copied into .asf", tiny(trueHd), x264In(".asf"), {},
+              notIn("TrueHD", ".asf", ".mp4, .mkv or .ts")}
+      << Case{"TrueHD queued and copied into .mov", tiny(trueHd), copiedIn(".mov"), {},
+              notIn("TrueHD", ".mov", ".mp4, .mkv or .ts")}
+      << Case{"TrueHD encoded into .mov", tiny("aac"), encodedIn("TrueHD", ".mov"), {},
+              notIn("TrueHD", ".mov", ".mp4, .mkv or .ts")}
+      << Case{"TrueHD encoded into .avi", tiny("aac"), encodedIn("TrueHD", ".avi"), {},
+              notIn("TrueHD", ".avi", ".mp4, .mkv or .ts")}
+      << Case{"TrueHD encoded into .asf", tiny("aac"), encodedIn("TrueHD", ".asf"), {},
+              notIn("TrueHD", ".asf", ".mp4, .mkv or .ts")}
+      << Case{"WMA copied into .mp4", tiny("wmav2"), x264In(".mp4"), {},
+              notIn("WMAV2", ".mp4", ".mkv")}
+      << Case{"WMA copied into .mov", tiny("wmav2"), x264In(".mov"), {},
+              notIn("WMAV2", ".mov", ".mkv")}
+      << Case{"WMA copied into .mkv", tiny("wmav2"), x264In(".mkv"), withTrack("wmav2", 2)}
+      << Case{"PCM copied into .mp4", tiny("pcm_s16le"), x264In(".mp4"), {},
+              notIn("PCM", ".mp4", ".mkv or .mov")}
+      << Case{"PCM copied into .mov", tiny("pcm_s16le"), x264In(".mov"), withTrack("pcm_s16le", 2)}
+      << Case{"ALAC copied into .ts", tiny("alac"), x264In(".ts"), {},
+              notIn("ALAC", ".ts", ".mp4 or .mkv")}
+      << Case{"ALAC copied into .mp4", tiny("alac"), x264In(".mp4"), withTrack("alac", 2)};
+
+    // A downmix that the encoder takes, encoded for real.
+    struct Downmix
+    {
+        const char *encoder;
+        const char *item; // DownmixDD
+        const char *codec;
+        int channels;
+    };
+    static const Downmix downmixes[] = {
+        {"AAC", "Mono", "aac", 1},        {"AAC", "5.1", "aac", 6},
+        {"MP3", "Mono", "mp3", 1},        {"MP3", "Stereo", "mp3", 2},
+        {"AC3", "Mono", "ac3", 1},        {"AC3", "5.1", "ac3", 6},
+        {"FLAC", "Mono", "flac", 1},      {"FLAC", "5.1", "flac", 6},
+        {"Vorbis", "Mono", "vorbis", 1},  {"Vorbis", "5.1", "vorbis", 6},
+        {"Opus", "Mono", "opus", 1},      {"Opus", "5.1", "opus", 6},
+        {"DTS", "Mono", "dts", 1},        {"DTS", "5.1", "dts", 6},
+        {"TrueHD", "Stereo", "truehd", 2}, {"TrueHD", "5.1", "truehd", 6},
+    };
+    for (const Downmix &d : downmixes) {
+        static QList<QByteArray> names;
+        names << QByteArray("downmix of ") + d.encoder + " to " + d.item;
+        c << Case{names.last().constData(), tiny("aac"),
+                  [d](Fixture &f) {
+                      MainWindowUi *ui = f.w->ui;
+                      setEncoder(f, 0, ui->OutContainerx264DD, ".mkv");
+                      ui->AudioCB->setChecked(true);
+                      ui->AudioDD->setCurrentIndex(1);
+                      ui->EncodingAudioGB->setChecked(true);
+                      ui->AudioEncoderDD->setCurrentText(QString::fromLatin1(d.encoder));
+                      ui->DownmixCB->setChecked(true);
+                      ui->DownmixDD->setCurrentText(QString::fromLatin1(d.item));
+                      f.queueAudio(f.w->ui->SelectInTxtBox->text(), 0);
+                  },
+                  withTrack(d.codec, d.channels)};
+    }
+
+    // HEVC profiles above the picture format are refused as Main 12 is.
+    c << Case{"HEVC Main 10 at 8 bits", Silent, [](Fixture &f) { hevcProfile(f, 1, 0, 0); }, {},
+              "The Main 10 HEVC profile needs a 10-bit color depth, but the bit depth is 8-bit, "
+              "which x265 encodes in the Main profile. Select \"10-bit\" as the bit depth, or "
+              "choose the Main profile for 8-bit video."}
+      << Case{"HEVC Main 4:4:4 with 4:2:0 at 8 bits", Silent,
+              [](Fixture &f) { hevcProfile(f, 3, 0, 0); }, {},
+              "The Main 4:4:4 HEVC profile needs 4:4:4 (or 4:2:2) chroma sampling, but the sampling "
+              "is 4:2:0, which x265 encodes in the Main profile. Select \"4:4:4\" as the chroma "
+              "sampling, or choose the Main profile for 8-bit 4:2:0 video."}
+      << Case{"HEVC Main 4:4:4 with 4:2:0 at 10 bits", Silent,
+              [](Fixture &f) { hevcProfile(f, 3, 1, 0); }, {},
+              "The Main 4:4:4 HEVC profile needs 4:4:4 (or 4:2:2) chroma sampling, but the sampling "
+              "is 4:2:0, which x265 encodes in the Main 10 profile. Select \"4:4:4\" as the chroma "
+              "sampling, or choose the Main 10 profile for 10-bit 4:2:0 video."}
+      << Case{"HEVC Main 10 at 10 bits", Silent, [](Fixture &f) { hevcProfile(f, 1, 1, 0); },
+              Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv420p10le", "profile=Main 10"}, {}}}
+      << Case{"HEVC Main 4:4:4 with 4:4:4 at 8 bits", Silent, [](Fixture &f) { hevcProfile(f, 3, 0, 2); },
+              Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv444p", "profile=Rext"}, {}}};
+
+    // A switched-off profile group decides nothing, in the script either.
+    c << Case{"HEVC profile group switched off again, colour page on",
+              Source{"64x36", "25", probefixture::x264(), QString(), QString()},
+              [](Fixture &f) {
+                  hevcProfile(f, 3, 2, 2);
+                  f.w->ui->Profile265GB->setChecked(false);
+                  f.w->ui->ColorPropsGB->setChecked(true);
+              },
+              Expected{"hevc", 64, 36, "25/1", 25, {}, 0, {"pix_fmt=yuv420p", "profile=Main"}, {}}};
     return c;
 }
 
@@ -313,7 +448,7 @@ QString makeSource(const QString &folder, const Source &s)
         args << "-f" << "lavfi" << "-i" << probefixture::lavfiTone(440, 48000, s.layout);
     args << s.video;
     if (!s.layout.isEmpty())
-        args << "-c:a" << s.audioCodec;
+        args << "-c:a" << s.audioCodec.split(' ');
     args << "-t" << "1" << path;
     if (!testenv::runFfmpeg(args))
         return QString();
@@ -386,6 +521,8 @@ class TestFormOutcomes : public QObject, private Fixture
         const QJsonObject a = streamOf(streams, "audio");
         QCOMPARE(a.value("codec_name").toString(), e.audio);
         QCOMPARE(a.value("channels").toInt(), e.channels);
+        if (!e.audio.isEmpty()) // the audio decodes back
+            QVERIFY2(a.value("nb_read_frames").toString().toInt() > 0, qPrintable(output));
         if (!e.reference.isEmpty()) {
             const double psnr = psnrAgainst(output, source, e.reference);
             QVERIFY2(psnr > 30, qPrintable(QStringLiteral("PSNR %1 dB").arg(psnr)));

@@ -220,28 +220,33 @@ private slots:
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<QString>("codec");
         QTest::addColumn<int>("bitrate");
-        QTest::newRow("AAC") << "AAC" << "aac" << 192;
-        QTest::newRow("MP3") << "MP3" << "libmp3lame" << 192;
-        QTest::newRow("AC3") << "AC3" << "ac3" << 192;
-        QTest::newRow("FLAC") << "FLAC" << "flac" << 192;
-        QTest::newRow("Vorbis") << "Vorbis" << "libvorbis" << 192;
-        QTest::newRow("Opus") << "Opus" << "libopus" << 192;
+        QTest::addColumn<QString>("downmix"); // DownmixDD item
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("AAC") << "AAC" << "aac" << 192 << "5.1" << "6";
+        // libmp3lame codes at most two channels.
+        QTest::newRow("MP3") << "MP3" << "libmp3lame" << 192 << "Stereo" << "2";
+        QTest::newRow("AC3") << "AC3" << "ac3" << 192 << "5.1" << "6";
+        QTest::newRow("FLAC") << "FLAC" << "flac" << 192 << "5.1" << "6";
+        QTest::newRow("Vorbis") << "Vorbis" << "libvorbis" << 192 << "5.1" << "6";
+        QTest::newRow("Opus") << "Opus" << "libopus" << 192 << "5.1" << "6";
         // The DTS encoder does not open below 670 kbit/s for 5.1 at 48 kHz.
-        QTest::newRow("DTS") << "DTS" << "dts -strict -2" << 670;
-        QTest::newRow("TrueHD") << "TrueHD" << "truehd -strict -2" << 192;
+        QTest::newRow("DTS") << "DTS" << "dts -strict -2" << 670 << "5.1" << "6";
+        QTest::newRow("TrueHD") << "TrueHD" << "truehd -strict -2" << 192 << "5.1" << "6";
     }
     void encodedTrack()
     {
         QFETCH(QString, encoder);
         QFETCH(QString, codec);
         QFETCH(int, bitrate);
+        QFETCH(QString, downmix);
+        QFETCH(QString, stored);
         loadAudio(file(QStringLiteral("a.mka")), {{"eng", "ac3"}, {"ger", "dts"}});
         w->ui->EncodingAudioGB->setChecked(true);
         w->ui->AudioEncoderDD->setCurrentText(encoder);
         w->ui->AudioBitrateNUD->setValue(192);
         w->ui->AudioQualityNUD->setValue(5);
         w->ui->DownmixCB->setChecked(true);
-        w->ui->DownmixDD->setCurrentText(QStringLiteral("5.1"));
+        w->ui->DownmixDD->setCurrentText(downmix);
         w->ui->LangAudioCB->setChecked(true);
         w->ui->LangAudioDD->setCurrentText(QStringLiteral("English (ENG)"));
         w->ui->AudioTitleCB->setChecked(true);
@@ -254,7 +259,7 @@ private slots:
         QCOMPARE(*w->audioTrackEncode, QList<bool>{true});
         QCOMPARE(*w->audioTrackBitrates, QList<int>{bitrate});
         QCOMPARE(*w->audioTrackQualities, QList<int>{5});
-        QCOMPARE(*w->audioTrackDownmix, QStringList{"6"});
+        QCOMPARE(*w->audioTrackDownmix, QStringList{stored});
         QCOMPARE(*w->audioTrackLanguages, QStringList{"ENG"});
         QCOMPARE(*w->audioTrackTitles, QStringList{"Commentary"});
         QCOMPARE(w->audioTrackStreams, QList<int>{1});
@@ -280,6 +285,46 @@ private slots:
         w->ui->DownmixDD->setCurrentText(item);
         addAudio(0);
         QCOMPARE(*w->audioTrackDownmix, QStringList{stored});
+    }
+
+    // A downmix that the encoder does not open with is refused when the
+    // track is added, with the layouts it takes; nothing is queued.
+    void refusedDownmix_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("MP3 to 5.1")
+            << "MP3" << "5.1"
+            << "The MP3 audio encoder takes only mono or stereo audio, so it cannot downmix to "
+               "5.1. Choose a downmix that it takes, switch the downmix off, or encode the track "
+               "to another codec.";
+        QTest::newRow("TrueHD to mono")
+            << "TrueHD" << "Mono"
+            << "The TrueHD audio encoder takes only stereo, 5.0 or 5.1 audio, so it cannot "
+               "downmix to Mono. Choose a downmix that it takes, switch the downmix off, or "
+               "encode the track to another codec.";
+    }
+    void refusedDownmix()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        loadAudio(file(QStringLiteral("a.mka")), {{"eng", "ac3"}});
+        w->ui->EncodingAudioGB->setChecked(true);
+        w->ui->AudioEncoderDD->setCurrentText(encoder);
+        w->ui->DownmixCB->setChecked(true);
+        w->ui->DownmixDD->setCurrentText(item);
+        const QStringList inputs = *w->extraInputs;
+        addAudio(0);
+        QCOMPARE(hooks->boxes().size(), 1);
+        QCOMPARE(hooks->boxes()[0].kind, int(CriticalBox));
+        QCOMPARE(hooks->boxes()[0].text, message);
+        QCOMPARE(w->ui->AudioQueue->rowCount(), 0);
+        QVERIFY(w->audioTrackDownmix->isEmpty());
+        QVERIFY(w->audioTrackCodecs->isEmpty());
+        QCOMPARE(*w->extraInputs, inputs);
+        QCOMPARE(audioOutOfStep(), QString());
     }
 
     void subtitleCodec_data()

@@ -30,6 +30,7 @@ void removeBatchEntry(int i)
     removeBatchFrameRate(i);
     removeBatchHeight(i);
     removeBatchWidth(i);
+    removeBatchChromaBitDepth(i);
 }
 
 void showNotAVideo(QWidget *window, const QString &file)
