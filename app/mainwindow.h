@@ -298,8 +298,8 @@ public:
     // "Waiting" appended to jobStates and savedStates.
     void appendJobRow(const QString &id);
     // The whole add: appendJobRow, one entry in every other per-job list and
-    // saved copy, adjustJobColumnWidths, saveJobQueue.
-    void addJobToQueue(const struct QueuedJob &job);
+    // saved copy, adjustJobColumnWidths, saveJobQueue (unless `save` is false).
+    void addJobToQueue(const struct QueuedJob &job, bool save = true);
     void addJobRowButtons();
     // The three buttons of `row` ("See path", "See path", "Open", carrying
     // the row), put in columns 3 to 5 and appended to the button lists.
@@ -307,7 +307,9 @@ public:
     void rebuildJobRowButtons();
     void adjustJobColumnWidths();
     void syncSavedJobLists();
-    void saveJobQueue();
+    // False when the store could not take the queue (it then holds the queue
+    // saved before).
+    bool saveJobQueue();
     void saveJobStates();
     // After loadSettings: rebuilds the table from the loaded lists.
     void restoreJobQueue();

@@ -9,6 +9,7 @@
 #include "queue/jobtimes.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -133,6 +134,13 @@ void Morvantix::gpu2()
 
 void Morvantix::loadSettings()
 {
+    // A save of the store that fails is said once in the user log.
+    QPointer<Morvantix> window(this);
+    setSettingsFailureReport([window](const QString &text) {
+        if (window)
+            window->userLog(text, false, true, false);
+    });
+    removeLeftoverStoreCopies();
     // Every preference control is connected by now: a loaded value that
     // differs from the control's state runs its slot, which stores it again,
     // through this same settings object (the store holds the saved queue, and

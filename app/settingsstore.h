@@ -1,22 +1,42 @@
 #pragma once
 // The per-user settings store of the program (native format, user scope).
+// Here the store is an INI file, and a write replaces it only with a copy
+// that was read back whole from the disk; a write that cannot be made leaves
+// the store as it was.
 #include <QList>
 #include <QPair>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
 inline constexpr const char *SettingsOrganization = "Pellwyn";
 inline constexpr const char *SettingsApplication = "Morvantix";
 
-// Every write opens its own settings object and writes one key.
-void writeSetting(const QString &key, const QVariant &value);
+// Every write opens its own settings object and writes one key. False when
+// the store could not take it (it is then as it was).
+bool writeSetting(const QString &key, const QVariant &value);
 // Writes the keys, in the order given, through one settings object: the
 // store is written to disk once for all of them, and not at all when it
-// already holds every value.
-void writeSettings(const QList<QPair<QString, QVariant>> &values);
+// already holds every value. False when the store could not take them (it
+// then holds none of them).
+bool writeSettings(const QList<QPair<QString, QVariant>> &values);
 // Reads one key through its own settings object.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
+
+// The store's file (on Windows its registry path).
+QString settingsStorePath();
+// Called with one error line when a write of the store fails, and not again
+// until a write succeeds.
+void setSettingsFailureReport(std::function<void(const QString &)> report);
+// Whether the store was read without an error (a store that does not exist
+// yet is read: it is empty).
+bool settingsStoreReadable();
+// Removes what saves that were cut off (a killed program) left beside the
+// store.
+void removeLeftoverStoreCopies();
 
 // While one is open (on the GUI thread), writeSetting and writeSettings go
 // through its settings object instead of opening their own: the store is read
@@ -30,9 +50,12 @@ public:
     SettingsBatch(const SettingsBatch &) = delete;
     SettingsBatch &operator=(const SettingsBatch &) = delete;
 
-    QSettings &settings() { return store; }
+    QSettings &settings() { return *store; }
 
 private:
-    QSettings store;
+    friend bool writeSettings(const QList<QPair<QString, QVariant>> &values);
+    std::unique_ptr<QSettings> store;
+    // What the batch wrote, for the store when it closes.
+    QList<QPair<QString, QVariant>> pending;
     SettingsBatch *outer;
 };

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -46,7 +51,142 @@ bool pathTooLong(const QString &path)
 }
 #endif
 
+#ifdef Q_OS_WIN
+QString lastErrorText()
+{
+    wchar_t *text = nullptr;
+    const DWORD code = GetLastError();
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                       | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString message = text ? QString::fromWCharArray(text).trimmed()
+                                 : QStringLiteral("error %1").arg(code);
+    LocalFree(text);
+    return message;
+}
+
+bool forceToDisk(const QString &path, QString *error)
+{
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(
+                                        QDir::toNativeSeparators(path).utf16()),
+                                    GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = lastErrorText();
+        return false;
+    }
+    const bool flushed = FlushFileBuffers(file);
+    if (!flushed)
+        *error = lastErrorText();
+    CloseHandle(file);
+    return flushed;
+}
+
+bool renameOver(const QString &source, const QString &target, QString *error)
+{
+    const QString from = QDir::toNativeSeparators(source);
+    const QString to = QDir::toNativeSeparators(target);
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+                    reinterpret_cast<const wchar_t *>(to.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    *error = lastErrorText();
+    return false;
+}
+#else
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// fsync of the file, or of a folder (so that a rename in it is on the disk).
+bool forceToDisk(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errnoText();
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced)
+        *error = errnoText();
+    ::close(fd);
+    return synced;
+}
+
+bool renameOver(const QString &source, const QString &target, QString *error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData())
+        == 0) {
+        QString ignored;
+        forceToDisk(QFileInfo(target).absolutePath(), &ignored);
+        return true;
+    }
+    *error = errnoText();
+    return false;
+}
+#endif
+
 } // namespace
+
+QString siblingTempPath(const QString &path, const QString &purpose)
+{
+    QString candidate;
+    do {
+        candidate = path + QLatin1Char('.') + purpose
+            + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 36);
+    } while (QFileInfo::exists(candidate));
+    return candidate;
+}
+
+bool replaceFile(const QString &source, const QString &target, QString *error)
+{
+    QString why;
+    const bool done = forceToDisk(source, &why) && renameOver(source, target, &why);
+    if (!done && error)
+        *error = why;
+    return done;
+}
+
+bool settingsStoreIsFile()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString temp = siblingTempPath(path, QStringLiteral("new"));
+    QString why;
+    {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        // Every step is checked: a write can take part of the data, and the
+        // last part of it may only fail when it is flushed.
+        const bool written = file.write(bytes) == bytes.size() && file.flush()
+            && file.error() == QFileDevice::NoError;
+        if (!written)
+            why = file.errorString();
+        file.close();
+        if (written && file.error() != QFileDevice::NoError)
+            why = file.errorString();
+    }
+    if (why.isEmpty() && QFileInfo(temp).size() != bytes.size())
+        why = QStringLiteral("the file was not written whole");
+    if (why.isEmpty() && replaceFile(temp, path, &why))
+        return true;
+    QFile::remove(temp);
+    if (error)
+        *error = why;
+    return false;
+}
 
 NewFileProblem newFileProblem(const QString &path)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Whether a file can be created at a path, asked of the file system itself
-// before any work is spent on writing it.
+// before any work is spent on writing it; and files written whole or not at
+// all.
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -17,5 +19,25 @@ enum class NewFileProblem {
 // already: it is not touched). The folder is tried with a temporary file of
 // its own, which is removed at once.
 NewFileProblem newFileProblem(const QString &path);
+
+// A name beside `path` (same folder) that nothing uses yet, for a file that
+// is written first and then put in its place: `path` + "." + `purpose` + a
+// random part.
+QString siblingTempPath(const QString &path, const QString &purpose);
+
+// Makes `source` the file `target` in one step, replacing a `target` that
+// exists; the file's data is forced to the disk first. On failure both
+// files are as they were.
+bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
+
+// Whether the per-user settings store (QSettings' native format) is a file:
+// here an INI file, on Windows the registry.
+bool settingsStoreIsFile();
+
+// Writes `bytes` as the file `path` whole or not at all: into a new file
+// beside it, flushed, forced to the disk and its size checked, then put in
+// place of the old file. On any failure the new file is removed and a file
+// `path` that existed is left as it was; *error says why.
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace platform

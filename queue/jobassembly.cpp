@@ -12,6 +12,8 @@
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
 #include "app/messagebox.h"
+#include "app/settingsstore.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "engine/stores.h"
 #include "engine/videoargs.h"
@@ -20,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -50,13 +51,30 @@ QStringList singleTrackArgs(const JobOptions &o, const QString &container, const
     return noTrackArgs();
 }
 
+// The script is written whole or not at all.
 bool writeScript(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
+    return platform::writeFileWhole(path, text.toUtf8());
+}
+
+void refuseUnwritable(Morvantix *w, const QString &path)
+{
+    showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("The job could not be added because \"%1\" could not be "
+                                  "written. Check that the Morvantix data folder is writable "
+                                  "and the disk is not full.")
+                       .arg(QDir::toNativeSeparators(path)),
+                   QMessageBox::Ok);
+}
+
+// Takes the jobs from `firstRow` on out of the queue again, their folders
+// with them.
+void dropAddedJobs(Morvantix *w, int firstRow)
+{
+    for (int row = w->jobCount() - 1; row >= firstRow; --row)
+        w->removeJobEntries(row);
+    w->adjustJobColumnWidths();
+    w->syncSavedJobLists();
 }
 
 } // namespace
@@ -167,16 +185,22 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
     if (!failed.isEmpty()) {
         for (const QString &folder : madeFolders)
             QDir(folder).removeRecursively();
-        showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
-                       QStringLiteral("The job could not be added because \"%1\" could not be "
-                                      "written. Check that the Morvantix data folder is writable "
-                                      "and the disk is not full.")
-                           .arg(QDir::toNativeSeparators(failed)),
-                       QMessageBox::Ok);
+        refuseUnwritable(w, failed);
+        return false;
+    }
+    // A job counts as added only once the store holds it: the jobs are saved
+    // in one write, and taken out again (files and all) when it fails.
+    const int firstRow = w->jobCount();
+    for (const JobDraft &draft : drafts)
+        w->addJobToQueue(draft.job, false);
+    if (!w->saveJobQueue()) {
+        dropAddedJobs(w, firstRow);
+        for (const QString &folder : madeFolders)
+            QDir(folder).removeRecursively();
+        refuseUnwritable(w, settingsStorePath());
         return false;
     }
     for (const JobDraft &draft : drafts) {
-        w->addJobToQueue(draft.job);
         w->userLog(QStringLiteral("Job with ID %1 successfully added to the Job Queue.")
                        .arg(draft.job.id));
     }

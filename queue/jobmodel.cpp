@@ -228,7 +228,7 @@ void Morvantix::appendJobRow(const QString &id)
     savedStates.append(JobWaiting);
 }
 
-void Morvantix::addJobToQueue(const QueuedJob &job)
+void Morvantix::addJobToQueue(const QueuedJob &job, bool save)
 {
     appendJobRow(job.id);
     jobVsArgs.append(job.vsArgs);
@@ -251,7 +251,8 @@ void Morvantix::addJobToQueue(const QueuedJob &job)
     jobVideoArgs.append(job.videoArgs);
     savedVideoArgs.append(job.videoArgs);
     adjustJobColumnWidths();
-    saveJobQueue();
+    if (save)
+        saveJobQueue();
 }
 
 void Morvantix::removeJobEntries(int row)
@@ -311,10 +312,10 @@ QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w)
             {QStringLiteral("dur"), w.savedDurations},       {QStringLiteral("fr"), w.savedFrameRates}};
 }
 
-void Morvantix::saveJobQueue()
+bool Morvantix::saveJobQueue()
 {
     // The ten keys in one write of the store.
-    writeSettings(savedQueueValues(*this));
+    return writeSettings(savedQueueValues(*this));
 }
 
 void Morvantix::saveJobStates()
@@ -328,8 +329,9 @@ void Morvantix::saveJobStates()
 namespace {
 // The ten queue keys are always written together, but a store edited by hand
 // or cut short can hold lists of different lengths. Only the jobs that every
-// list describes are kept; the rest are dropped with an error line.
-void dropIncompleteJobs(Morvantix *w)
+// list describes are kept; the rest are dropped with an error line. True
+// when any was dropped.
+bool dropIncompleteJobs(Morvantix *w)
 {
     const int lengths[] = {int(w->jobIds->size()),       int(w->jobInputs->size()),
                            int(w->jobOutputs->size()),   int(w->jobTemps->size()),
@@ -360,6 +362,7 @@ void dropIncompleteJobs(Morvantix *w)
         removeJobDuration(int(jobDurations.size()) - 1);
     while (jobFrameRates.size() > complete)
         removeJobFrameRate(int(jobFrameRates.size()) - 1);
+    return complete < longest;
 }
 
 // An id of another form (a damaged or edited store) names no file of the
@@ -407,9 +410,36 @@ void dropUnrestorableJob(Morvantix *w, int i)
 }
 } // namespace
 
+namespace {
+// A job folder that no saved job names is what a program ended between
+// writing the folder and saving the queue left behind. Only folders whose
+// name is exactly a job folder's are removed, and only when the store was
+// read without error.
+void removeUnqueuedJobFolders(const QStringList &savedIds)
+{
+    if (!settingsStoreReadable())
+        return;
+    const QDir data(platform::dataFolder());
+    const QString prefix = QStringLiteral("job-");
+    const QStringList names = data.entryList({prefix + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString id = name.mid(prefix.size());
+        const QFileInfo folder(data.filePath(name));
+        if (!isJobId(id) || savedIds.contains(id) || folder.isSymLink()
+            || QDir::cleanPath(folder.absoluteFilePath()) != QDir::cleanPath(jobFolderPath(id)))
+            continue;
+        deleteJobFolder(id);
+    }
+}
+} // namespace
+
 void Morvantix::restoreJobQueue()
 {
-    dropIncompleteJobs(this);
+    // A store whose lists are uneven says nothing sure of the jobs it lost:
+    // then no folder is taken for a leftover.
+    const QStringList savedIds = *jobIds;
+    const bool damaged = dropIncompleteJobs(this);
     inputPathButtons->clear();
     outputPathButtons->clear();
     logsButtons->clear();
@@ -434,4 +464,6 @@ void Morvantix::restoreJobQueue()
         }
     }
     logLines.endEditBlock();
+    if (!damaged)
+        removeUnqueuedJobFolders(savedIds);
 }
