@@ -119,6 +119,8 @@ QVariant readBackForm(const QVariant &value)
 
 bool sameReadBack(const QVariant &a, const QVariant &b)
 {
+    if (a.metaType() == b.metaType() && a == b)
+        return true;
     const QVariant x = readBackForm(a);
     const QVariant y = readBackForm(b);
     if (isList(x) || isList(y)) {

@@ -113,9 +113,11 @@ class TestFullStore : public QObject, private Fixture
 private:
     std::unique_ptr<SmallDisk> disk;
     QString sourcePath;
+    bool probed = false;
 
     // A private home whose settings folder and data folder are on a small
-    // disk of their own; false (the test skipped) where it cannot be mounted.
+    // disk of their own, the source probed and the plain form set; false
+    // where the disk cannot be mounted (the test is then skipped).
     bool openOnSmallDisk()
     {
         home = std::make_unique<testenv::IsolatedHome>();
@@ -136,8 +138,7 @@ private:
         hooks->answer = {};
         QDir().mkpath(home->path() + QStringLiteral("/in"));
         sourcePath = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
-        if (sourcePath.isEmpty() || !probe(sourcePath))
-            return false;
+        probed = !sourcePath.isEmpty() && probe(sourcePath);
         plainForm();
         clearRecordedMessageBoxes();
         return true;
@@ -178,6 +179,7 @@ private slots:
         QFETCH(qint64, freeBytes);
         if (!openOnSmallDisk())
             QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        QVERIFY(probed);
         // A store larger than the room left in the last case.
         while (fileBytes(storePath()).size() < 14 * 1024 && w->jobCount() < 60)
             addJobs(1);
@@ -228,6 +230,7 @@ private slots:
         QFETCH(QString, unwritten);
         if (!openOnSmallDisk())
             QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        QVERIFY(probed);
         addJobs(6);
         QCOMPARE(w->jobCount(), 6);
         const QStringList added = *w->jobIds;
@@ -274,6 +277,7 @@ private slots:
     {
         if (!openOnSmallDisk())
             QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        QVERIFY(probed);
         addJobs(3);
         QVERIFY(disk->leaveFree(48 * 1024));
         int refused = 0;
