@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSslSocket>
 #include <QThread>
 
 #ifdef Q_OS_WIN
@@ -26,22 +25,6 @@ int processorCount()
 #else
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? int(n) : QThread::idealThreadCount();
-#endif
-}
-
-QString missingTlsDependency()
-{
-#ifdef Q_OS_WIN
-    const QStringList suffixes{QStringLiteral("\\libssl-1_1-x64.dll"),
-                               QStringLiteral("\\libcrypto-1_1-x64.dll"),
-                               QStringLiteral("\\tls\\qopensslbackend.dll")};
-    for (const QString &suffix : suffixes) {
-        if (!QFile::exists(appPath(suffix)))
-            return suffix.mid(suffix.lastIndexOf(QLatin1Char('\\')) + 1);
-    }
-    return QString();
-#else
-    return QSslSocket::supportsSsl() ? QString() : QStringLiteral("libssl-1_1-x64.dll");
 #endif
 }
 

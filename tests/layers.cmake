@@ -1,6 +1,7 @@
 # Checks the floors of the code: platform/ includes nothing of engine/ or of
 # the window (app/, forms/, queue/); engine/ includes nothing of the window
-# and no Qt GUI or widget header.
+# and no Qt GUI or widget header; and no source names a header by a relative
+# path ("../queue/x.h"), which would step around the include roots.
 #   -DSOURCE_DIR=... -P layers.cmake
 set(problems)
 function(check folder pattern what)
@@ -20,6 +21,9 @@ check(platform "engine/|${window}" "a higher floor")
 check(platform "${gui}" "a window library")
 check(engine "${window}" "a higher floor")
 check(engine "${gui}" "a window library")
+foreach(folder app forms queue engine platform)
+  check(${folder} "[^\">]*\\.\\.[/\\\\]" "a relative include")
+endforeach()
 if(problems)
   string(REPLACE ";" "\n" text "${problems}")
   message(FATAL_ERROR "${text}")

@@ -1,0 +1,22 @@
+# Checks that the engine's own test programs load no window library: none of
+# Qt Gui, Qt Widgets or Qt Network is among the libraries ldd finds for them.
+#   -DLDD=... -DPROGRAMS=a|b|... -P enginefloor.cmake
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+set(problems)
+foreach(program ${PROGRAMS})
+  execute_process(COMMAND ${LDD} ${program} OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    list(APPEND problems "${program}: ldd failed")
+    continue()
+  endif()
+  string(REGEX MATCHALL "libQt6(Gui|Widgets|Network)[^ \t\n]*" window "${libraries}")
+  if(window)
+    list(APPEND problems "${program}: ${window}")
+  endif()
+endforeach()
+if(problems)
+  string(REPLACE ";" "\n" text "${problems}")
+  message(FATAL_ERROR "engine tests that load a window library:\n${text}")
+endif()
+list(LENGTH PROGRAMS count)
+message("${count} engine test programs load Qt Core alone of Qt's libraries (and Qt Test)")

@@ -1,0 +1,52 @@
+# Runs one part of a Qt Test program. Its test functions and data rows, as
+# the program itself lists them (-datatags), are dealt out in turn among
+# PARTS parts (the first to part 1, the second to part 2, ...); this runs
+# those of part PART, as FUNCTION:TAG (or FUNCTION) arguments. Every part
+# runs initTestCase and cleanupTestCase as the whole program does.
+#   -DTEST=program -DPART=k -DPARTS=n -P testparts.cmake
+execute_process(COMMAND ${TEST} -datatags OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST} -datatags failed (${result}):\n${listing}")
+endif()
+if(listing MATCHES ";")
+  # A tag with a semicolon does not survive a CMake list: part 1 runs the
+  # whole program then, and the other parts nothing.
+  if(PART EQUAL 1)
+    execute_process(COMMAND ${TEST} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${TEST} failed (${result})")
+    endif()
+  else()
+    message("a data tag with a semicolon: part 1 runs all of ${TEST}")
+  endif()
+  return()
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(selected)
+set(index 0)
+foreach(line IN LISTS lines)
+  # "Class function" or "Class function tag", the tag possibly with spaces.
+  if(NOT line MATCHES "^[^ ]+ ([^ ]+)( (.*))?$")
+    continue()
+  endif()
+  set(unit ${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_2)
+    set(unit "${CMAKE_MATCH_1}:${CMAKE_MATCH_3}")
+  endif()
+  math(EXPR slot "${index} % ${PARTS} + 1")
+  math(EXPR index "${index} + 1")
+  if(slot EQUAL PART)
+    list(APPEND selected "${unit}")
+  endif()
+endforeach()
+if(index EQUAL 0)
+  message(FATAL_ERROR "${TEST} -datatags listed no test function:\n${listing}")
+endif()
+if(NOT selected)
+  message("part ${PART} of ${PARTS}: none of the ${index} test functions and rows")
+  return()
+endif()
+execute_process(COMMAND ${TEST} ${selected} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "part ${PART} of ${PARTS} of ${TEST} failed (${result})")
+endif()
