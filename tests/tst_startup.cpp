@@ -540,9 +540,14 @@ private slots:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(MORVANTIX_BUILD_DIR "/morvantix"), {});
         QVERIFY(p.waitForStarted(10000));
-        // Still running after the start-up: no fatal failure on this machine.
-        QVERIFY2(!p.waitForFinished(3000), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        QVERIFY(QFile::exists(home.path() + "/.config/Pellwyn/Morvantix.conf"));
+        // The start-up ends by writing the store; the program is still running
+        // then: no fatal failure on this machine. A loaded machine may take
+        // several seconds to get there, so this waits for the file, not a time.
+        const QString store = home.path() + "/.config/Pellwyn/Morvantix.conf";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(store) || p.state() != QProcess::Running, 60000);
+        QVERIFY2(p.state() == QProcess::Running,
+                 qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(QFile::exists(store));
         p.kill();
         p.waitForFinished(5000);
     }
