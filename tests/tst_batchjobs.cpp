@@ -269,6 +269,48 @@ private slots:
         QVERIFY(snapshot(*w) == before);
     }
 
+    // Each file is judged by its own sampling: odd-sized 4:4:4 files are
+    // encoded as they are, an odd-sized 4:2:0 one among them is refused.
+    void oddSizedFilesByTheirOwnSampling_data()
+    {
+        QTest::addColumn<QString>("secondFormat");
+        QTest::addColumn<QString>("refusal"); // empty: both jobs are added
+        QTest::newRow("two 4:4:4 files") << "yuv444p" << QString();
+        QTest::newRow("a 4:4:4 and a 4:2:0 file")
+            << "yuv420p"
+            << "The output frame size of the batch file \"b.mkv\" would be 65x49, but AVC with "
+               "4:2:0 chroma sampling needs an even width and height. Resize or crop the video to "
+               "such a size (for example 64x48) in the \"Resize\" tab of the FFmpeg filters.";
+    }
+    void oddSizedFilesByTheirOwnSampling()
+    {
+        QFETCH(QString, secondFormat);
+        QFETCH(QString, refusal);
+        const QString folder = sources.path() + QStringLiteral("/odd-") + secondFormat;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!makeSource(folder + QStringLiteral("/a.mkv"),
+                            {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-s", "65x49"})
+                     .isEmpty());
+        const QStringList second = secondFormat == QLatin1String("yuv444p")
+            ? QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-s", "65x49"}
+            : QStringList{"-c:v", "ffv1", "-pix_fmt", "yuv420p", "-s", "65x49"};
+        QVERIFY(!makeSource(folder + QStringLiteral("/b.mkv"), second).isEmpty());
+        QVERIFY(probeBatch(folder));
+        QCOMPARE(batchCount(), 2);
+        QVERIFY(batchChromaBitDepth(0).startsWith(QLatin1String("4:4:4")));
+        clearRecordedMessageBoxes();
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        if (refusal.isEmpty()) {
+            QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added jobs"));
+            QCOMPARE(w->jobCount(), 2);
+            return;
+        }
+        QCOMPARE(recordedMessageBoxes().first().text, refusal);
+        QVERIFY(snapshot(*w) == before);
+    }
+
     void aBatchWithNothingDescribedAddsNothing()
     {
         clearBatchInfo();
