@@ -44,6 +44,25 @@ double numberOf(const QJsonObject &object, const char *key, double fallback = -1
     return ok ? value : fallback;
 }
 
+// A stream's length: its own duration, else the "DURATION" tag that Matroska
+// writes per stream ("00:00:12.000000000"), else `fallback`.
+double streamSeconds(const QJsonObject &stream, double fallback)
+{
+    const double own = numberOf(stream, "duration");
+    if (own >= 0)
+        return own;
+    const QString tag = stream.value(QStringLiteral("tags")).toObject()
+                            .value(QStringLiteral("DURATION")).toString();
+    const QStringList parts = tag.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return fallback;
+    bool okH = false, okM = false, okS = false;
+    const double hours = parts.at(0).toDouble(&okH);
+    const double minutes = parts.at(1).toDouble(&okM);
+    const double seconds = parts.at(2).toDouble(&okS);
+    return okH && okM && okS ? hours * 3600 + minutes * 60 + seconds : fallback;
+}
+
 // The stream's own rate: its average, else its base rate.
 double streamRate(const QJsonObject &stream)
 {
@@ -306,10 +325,11 @@ QStringList OutputCheck::nextArguments() const
                        m_request.source);
     case Step::DescribeInputs:
         return jsonRun({QStringLiteral("-show_entries"),
-                        QStringLiteral("stream=codec_type,duration:format=duration")},
+                        QStringLiteral("stream=codec_type,duration:stream_tags=DURATION:"
+                                       "format=duration")},
                        m_inputFiles.constFirst());
     case Step::ReadOutput:
-        return jsonRun(tailOptions(hint(), StreamEntries), m_request.output);
+        return jsonRun(tailOptions(m_readWhole ? -1 : hint(), StreamEntries), m_request.output);
     case Step::ReadSource:
         return mediaFactsArguments(m_request.source, hint());
     case Step::Done:
@@ -345,7 +365,7 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
         for (const QJsonValue &value : object.value(QStringLiteral("streams")).toArray()) {
             const QString type = value.toObject().value(QStringLiteral("codec_type")).toString();
             if (type == QLatin1String("audio"))
-                input.audioSeconds << numberOf(value.toObject(), "duration", whole);
+                input.audioSeconds << streamSeconds(value.toObject(), whole);
             else if (type == QLatin1String("subtitle"))
                 ++input.subtitles;
         }
@@ -387,6 +407,13 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
 {
     int videoIndex = -1;
     m_output = videoFacts(answer, &videoIndex, &m_videoEnd);
+    if (m_output.hasVideo && m_output.videoSeconds < 0 && !m_readWhole && hint() >= 0) {
+        // A file shorter than the source whose container cannot seek past its
+        // end (FLV) gives no packet from the tail: count the whole stream.
+        m_readWhole = true;
+        return;
+    }
+    m_outputStreams.clear();
     const QJsonArray packets = answer.value(QStringLiteral("packets")).toArray();
     for (const QJsonValue &value : answer.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();

@@ -128,6 +128,7 @@ private:
     MediaFacts m_output;
     QList<OutputStream> m_outputStreams;
     double m_videoEnd = -1;
+    bool m_readWhole = false; // the output is read whole, not only its tail
     QString m_problem;
     OutputVerdict m_verdict;
 };

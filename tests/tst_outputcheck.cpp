@@ -257,7 +257,7 @@ private slots:
         QTest::newRow("second audio missing") << "t-av.mkv" << "t-aav.mkv" << audio
                                               << "output has no audio track 2 (the job asked for 2)";
         QTest::newRow("audio cut short") << "t-acut.mkv" << "t-av.mkv" << audio
-                                         << "output's audio track 1 ends at 12.0 s, the video at 30.0 s";
+                                         << "output's audio track 1 ends before 20.0 s, the video at 30.0 s";
         QTest::newRow("audio as short as its source") << "t-acut.mkv" << "t-acut.mkv" << audio << "";
         QTest::newRow("source without audio: nothing asked") << "t-v.mkv" << "t-v.mkv" << audio << "";
         QTest::newRow("subtitles there") << "t-vs.mkv" << "t-vs.mkv" << subtitles << "";
