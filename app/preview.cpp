@@ -81,11 +81,11 @@ void Preview::setPreviewImage(const QString &path)
     }
 }
 
-void Preview::showEncodeFrame(const QString &path)
+bool Preview::showEncodeFrame(const QString &path)
 {
     if (!m_shownPath.isEmpty() && path == m_shownPath)
-        return;
-    showPicture(path);
+        return true;
+    return showPicture(path);
 }
 
 void Preview::setPreviewScaled(bool on)

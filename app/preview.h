@@ -24,8 +24,9 @@ public:
     // comes back is the same picture.
     void setPreviewImage(const QString &path);
     // The frame of the encode's current second, which the encoder may not
-    // have written yet: until it is there, the picture shown stays.
-    void showEncodeFrame(const QString &path);
+    // have written yet: until it is there, the picture shown stays. True
+    // when the label shows that frame.
+    bool showEncodeFrame(const QString &path);
     // Stretches the picture to the label's size while on.
     void setPreviewScaled(bool on);
 

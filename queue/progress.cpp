@@ -100,15 +100,24 @@ QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
     return label;
 }
 
+// How many seconds the preview frames may lag behind the progress line: the
+// encoder's one-frame-per-second filter gives out a second's frame only once
+// it has seen the next second's first frame.
+constexpr int PreviewFrameLag = 2;
+
 // The frame of the current second, when the job's frames are extracted. The
-// encoder writes them as it goes: a frame not written yet leaves the one
-// shown before.
+// encoder writes them as it goes: while the current second's frame is not
+// written yet, the newest of the seconds just before it is shown; with none
+// of them written, the picture shown before stays.
 void showPreviewFrame(Morvantix &w)
 {
     if (w.previewDialog && w.jobRun->framesExtracted()) {
         const QTime position = progressPosition();
         const int second = position.isValid() ? QTime(0, 0).secsTo(position) : 0;
-        w.previewDialog->showEncodeFrame(previewFrame(second));
+        for (int s = second; s >= qMax(0, second - PreviewFrameLag); --s) {
+            if (w.previewDialog->showEncodeFrame(previewFrame(s)))
+                break;
+        }
         w.previewDialog->setPreviewScaled(false);
     }
 }

@@ -240,6 +240,41 @@ private slots:
         QVERIFY(near(shownColor(), Qt::white));
     }
 
+    // ffmpeg's one-frame-per-second filter writes a second's frame only once
+    // the encode has passed into the next second, so a progress line always
+    // runs ahead of the frames on disk: each line must still show the newest
+    // frame written, never stay on the placeholder.
+    void previewFramesBehindTheProgress()
+    {
+        Morvantix &w = *f.window;
+        listJobs(w, 1, {"-y", "-i", "-", "out.mkv"}, QTime(0, 0, 10));
+        w.jobRun->setRow(0);
+        w.setJobStatus(0, JobActive);
+        w.previewDialog->setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
+        w.jobRun->beginEncode(JobRun::Plan{false, false, true, true});
+        w.jobRun->enter(JobRun::Phase::VideoPass);
+        const QString folder = platform::dataFolder() + "/Preview";
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        QLabel *picture = w.previewDialog->previewPix();
+        const auto shownColor = [&] { return picture->pixmap().toImage().pixelColor(8, 8); };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40
+                && qAbs(a.blue() - b.blue()) < 40;
+        };
+        for (int second = 1; second < colors.size(); ++second) {
+            // Second `second` has begun: the frame of the second before is
+            // the newest one written (file `second`).
+            QVERIFY(writeJpeg(folder + QStringLiteral("/%1.jpg").arg(second), colors.at(second - 1)));
+            setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, second, 300));
+            QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
+            QVERIFY2(near(shownColor(), colors.at(second - 1)),
+                     qPrintable(QStringLiteral("second %1 shows %2")
+                                    .arg(second).arg(shownColor().name())));
+        }
+    }
+
     // A Vulkan memory failure stops both tools at the next line; the display
     // keeps what it showed.
     void vulkanFailureStopsTheTools()
