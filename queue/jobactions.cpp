@@ -113,6 +113,10 @@ void Morvantix::closeRunningJobProcesses()
         loader->closeProcess(loader->vspipeProcess);
     if (loader->encodeProcess)
         loader->closeProcess(loader->encodeProcess);
+    // A check of the finished output that is still reading ends too: the
+    // check then counts as not made, and the canceled job deletes nothing.
+    if (loader->checkProcess)
+        loader->killProcess(loader->checkProcess);
 }
 
 void Morvantix::cancelClick()
@@ -186,29 +190,24 @@ void Morvantix::cancelAllClick()
         != QMessageBox::Yes)
         return;
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
-        const QString status = jobStatus(row);
-        if (status.contains(JobPaused)) {
-            showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
-                           QStringLiteral("The currently paused process could not be canceled. "
-                                          "Please resume it first then cancel it."),
-                           QMessageBox::Ok);
-            userLog(QStringLiteral("All jobs in the queue have been canceled except the currenly "
-                                   "paused job. Resume it to cancel it."));
-        } else if (!status.contains(JobActive)) {
+        if (!isBusyStatus(jobStatus(row))) {
             setJobStatus(row, JobCanceled);
             setStoredState(this, row, JobCanceled);
         }
     }
-    if (FFLoader::isRunning(loader->encodeProcess) && jobStatus(jobRun->row()).contains(JobActive)) {
-        setJobStatus(jobRun->row(), JobCanceled);
-        setStoredState(this, jobRun->row(), JobCanceled);
+    // The running job ends as Cancel ends it, paused or not (a paused
+    // encoder is resumed so that it really ends), also while its output is
+    // being checked.
+    const int running = jobRun->row();
+    if (isBusyStatus(jobStatus(running))
+        && (FFLoader::isRunning(loader->encodeProcess) || loader->checkProcess)) {
+        setJobStatus(running, JobCanceled);
+        setStoredState(this, running, JobCanceled);
         closeRunningJobProcesses();
     }
-    if (!jobStatus(jobRun->row()).contains(JobPaused)) {
-        ui->ProgressBarLabel->clear();
-        ui->progressBar->setValue(0);
-        userLog(QStringLiteral("All jobs in the queue have been canceled."));
-    }
+    ui->ProgressBarLabel->clear();
+    ui->progressBar->setValue(0);
+    userLog(QStringLiteral("All jobs in the queue have been canceled."));
     saveJobStates();
 }
 

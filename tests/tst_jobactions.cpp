@@ -271,9 +271,10 @@ private slots:
         QTest::newRow("queue with a running job")
             << QStringList{JobFinished, JobActive, JobWaiting, JobFailed} << 1
             << QStringList{JobCanceled, JobCanceled, JobCanceled, JobCanceled} << 0 << true;
+        // A paused job is cancelled as a running one is, without a warning.
         QTest::newRow("queue with a paused job")
             << QStringList{JobWaiting, JobPaused, JobFinished} << 1
-            << QStringList{JobCanceled, JobPaused, JobCanceled} << 1 << false;
+            << QStringList{JobCanceled, JobCanceled, JobCanceled} << 0 << true;
         QTest::newRow("finished queue")
             << QStringList{JobFinished, JobFinished} << -1
             << QStringList{JobCanceled, JobCanceled} << 0 << true;
@@ -312,10 +313,8 @@ private slots:
         QStringList expectedStored = after;
         expectedStored.replaceInStrings(JobPaused, JobWaiting);
         QCOMPARE(storedStates(), expectedStored);
-        if (encoder) {
-            const bool paused = statuses.value(runningRow) == JobPaused;
-            QCOMPARE(encoder->state() == QProcess::Running, paused);
-        }
+        if (encoder)
+            QTRY_COMPARE(encoder->state(), QProcess::NotRunning);
         QCOMPARE(w->ui->ProgressBarLabel->text().isEmpty(), cleared);
         QCOMPARE(w->ui->progressBar->value(), cleared ? 0 : 20);
         QCOMPARE(startupwindow::logLines(*w).contains(

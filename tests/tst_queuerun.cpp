@@ -617,12 +617,15 @@ private slots:
     void pausedJobIsCanceled_data()
     {
         QTest::addColumn<QString>("slot");
-        QTest::newRow("Cancel button") << "cancelMain";
-        QTest::newRow("job menu") << "cancelClick";
+        QTest::addColumn<QString>("logLine"); // %1: the job's id
+        QTest::newRow("Cancel button") << "cancelMain" << "Job %1 canceled by user";
+        QTest::newRow("job menu") << "cancelClick" << "Job %1 canceled by user";
+        QTest::newRow("Cancel all") << "cancelAllClick" << "All jobs in the queue have been canceled.";
     }
     void pausedJobIsCanceled()
     {
         QFETCH(QString, slot);
+        QFETCH(QString, logLine);
         Morvantix &w = *f.window;
         const QString source = makeSource(f.media + "/long.mkv", false, 20);
         JobShape shape;
@@ -643,9 +646,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 30000);
         QCOMPARE(f.hooks->boxes().value(0).title, QStringLiteral("Cancel confirmation"));
         QVERIFY(f.hooks->boxTexts().filter("A job must be running to cancel it").isEmpty());
+        QVERIFY(f.hooks->boxTexts().filter("paused process could not be canceled").isEmpty());
         QCOMPARE(statuses(w), QStringList{JobCanceled});
         QCOMPARE(w.jobStates->value(0), JobCanceled);
-        QVERIFY(startupwindow::logLines(w).contains("Job " + id + " canceled by user"));
+        QVERIFY(startupwindow::logLines(w).contains(logLine.contains("%1") ? logLine.arg(id) : logLine));
         QCOMPARE(w.ui->PauseBttn->text(), QStringLiteral("Pause"));
         for (qint64 pid : pids) {
             if (pid > 0)
