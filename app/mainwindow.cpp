@@ -284,9 +284,9 @@ void Morvantix::detectHardwareEncoders()
         ui->Hardware265DD->addItem(QStringLiteral("QuickSync"));
     }
     // Connected only now, so filling the lists runs neither slot.
-    connect(ui->Hardware265DD, SIGNAL(currentIndexChanged(int)), this, SLOT(hdwr265d()),
+    connect(ui->Hardware265DD, &QComboBox::currentIndexChanged, this, &Morvantix::hdwr265d,
             Qt::AutoConnection);
-    connect(ui->Hardware264DD, SIGNAL(currentIndexChanged(int)), this, SLOT(hdwr264d()),
+    connect(ui->Hardware264DD, &QComboBox::currentIndexChanged, this, &Morvantix::hdwr264d,
             Qt::AutoConnection);
 }
 

@@ -374,7 +374,7 @@ private slots:
 
     // ---- queue/queuestart.cpp: starting the queue and the frame extraction ----
 public:
-    // Makes job `row` the running one: jobRow, "Active", the auto-delete
+    // Makes job `row` the running one: the run's row, "Active", the auto-delete
     // reminder (with or without its closing full stop), the current-job labels.
     void activateJob(int row, bool reminderFullStop = true);
 

@@ -152,7 +152,7 @@ void Morvantix::sendUpdateRequest()
     QNetworkRequest request(updateFileUrl());
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Morvantix Updater"));
     QNetworkReply *reply = manager->get(request);
-    connect(reply, SIGNAL(finished()), this, SLOT(updaterFinished()));
+    connect(reply, &QNetworkReply::finished, this, &Morvantix::updaterFinished);
     // The answer is ended as soon as it announces or brings more than an
     // update file can hold.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
@@ -187,9 +187,9 @@ void Morvantix::updaterFinished()
             updateDialog = new Update(this);
             updateDialog->setUpdateDetails(offer.notes.join(QLatin1Char('\n')));
             showCentredOn(updateDialog, this);
-            connect(updateDialog->skipButton(), SIGNAL(clicked()), this, SLOT(skip()));
-            connect(updateDialog->updateButton(), SIGNAL(clicked()), this, SLOT(goToUpdate()));
-            connect(updateDialog->remindButton(), SIGNAL(clicked()), this, SLOT(later()));
+            connect(updateDialog->skipButton(), &QPushButton::clicked, this, &Morvantix::skip);
+            connect(updateDialog->updateButton(), &QPushButton::clicked, this, &Morvantix::goToUpdate);
+            connect(updateDialog->remindButton(), &QPushButton::clicked, this, &Morvantix::later);
         } else {
             userLog(QStringLiteral("Checked for updates, either no new updates were found or the "
                                    "user had selected to skip the latest update (latest version: "
@@ -197,7 +197,7 @@ void Morvantix::updaterFinished()
                         .arg(latestVersion));
         }
     }
-    disconnect(reply, SIGNAL(finished()), this, SLOT(updaterFinished()));
+    disconnect(reply, &QNetworkReply::finished, this, &Morvantix::updaterFinished);
     reply->deleteLater();
 }
 

@@ -312,12 +312,6 @@ void FFLoader::pauseProcess(QProcess *process, bool pause)
         platform::resumeProcess(process->processId());
 }
 
-void FFLoader::destroyProcess(QProcess *process)
-{
-    if (process)
-        process->deleteLater();
-}
-
 void FFLoader::releaseElapsedOffset()
 {
     delete elapsedOffset;

@@ -71,7 +71,6 @@ public:
     QProcess *vspipeProcess = nullptr; // frame-server feeder of the current encoder run
     QProcess *vulkanProcess = nullptr; // the Vulkan device check
     QProcess *checkProcess = nullptr;  // the current ffprobe run of an output check
-    int jobRow = 0;                    // row of the job being run (the queue run sets it)
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
     QTime *elapsedOffset = nullptr;    // time spent before the last resume
 
@@ -109,8 +108,6 @@ public:
     void killProcess(QProcess *process);
     // Suspends (pause true) or resumes a running process.
     void pauseProcess(QProcess *process, bool pause);
-    // Releases the process object once control is back in the event loop.
-    void destroyProcess(QProcess *process);
     // The program is ending: every process of every run is killed and
     // reaped, and no further run is started. The caller blocks the worker's
     // signals first when the ends of these runs are not to be handled.

@@ -21,7 +21,6 @@ public:
     QStringList feed(const QByteArray &bytes);
     // The unfinished rest, handed on when the output ends (empty when none).
     QString finish();
-    bool hasPending() const { return !m_pending.isEmpty(); }
 
 private:
     QByteArray m_pending;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <initializer_list>
+
 namespace {
 
 // Where the job's two-pass statistics go: its own folder and prefix, so that
@@ -40,6 +42,71 @@ int wholeKbps(double value)
     return static_cast<int>(value); // the fraction is dropped
 }
 
+// What one entry of a codec's rate-control list adds.
+enum class Rate {
+    None,
+    Crf,            // "-crf" with the rate factor
+    Cq,             // "-cq" with the quantizer
+    Q,              // "-q" with the quantizer
+    Qp,             // "-qp" with the quantizer
+    Quality,        // "-q:v" with the quality
+    Bitrate,        // "-b:v" with the bitrate in whole kbit/s
+    TwoPassBitrate, // "-b:v" as Bitrate, then "-pass" with the pass number
+};
+
+// The values the rate-control entries take.
+struct RateValues
+{
+    int crf = 0;
+    int quantizer = 0;
+    int quality = 0;
+    double bitrate = 0; // kbit/s
+    int passNumber = 0;
+};
+
+RateValues x26xRates(const X26xOptions &o, int passNumber)
+{
+    RateValues v;
+    v.crf = o.crf;
+    v.quantizer = o.quantizer;
+    v.bitrate = o.bitrate;
+    v.passNumber = passNumber;
+    return v;
+}
+
+// The rate control of entry `mode` of a codec's list, whose entries add
+// `entries` in order; an index outside the list adds `otherwise`.
+void addRateControl(int mode, std::initializer_list<Rate> entries, Rate otherwise, const RateValues &v)
+{
+    const Rate rate = mode >= 0 && mode < int(entries.size()) ? entries.begin()[mode] : otherwise;
+    switch (rate) {
+    case Rate::None:
+        break;
+    case Rate::Crf:
+        addCrf(v.crf);
+        break;
+    case Rate::Cq:
+        addCq(v.quantizer);
+        break;
+    case Rate::Q:
+        addQ(v.quantizer);
+        break;
+    case Rate::Qp:
+        addQp(v.quantizer);
+        break;
+    case Rate::Quality:
+        addVideoQuality(v.quality);
+        break;
+    case Rate::Bitrate:
+        addVideoBitrate(wholeKbps(v.bitrate));
+        break;
+    case Rate::TwoPassBitrate:
+        addVideoBitrate(wholeKbps(v.bitrate));
+        addPass(v.passNumber);
+        break;
+    }
+}
+
 // The hardware encoder named by a hardware list entry, empty when none.
 QString hardwareEncoder(const QString &entry, const char *qsv, const char *amf, const char *nvenc)
 {
@@ -57,23 +124,9 @@ void addHardwareBlock(const X26xOptions &o, const QString &encoder, int passNumb
 {
     if (!encoder.isEmpty())
         addVideoCodec(encoder);
-    switch (o.hardwareMode) {
-    case 0:
-        if (o.hardwareEntry.contains(QLatin1String("NVENC")))
-            addCq(o.quantizer);
-        else
-            addQ(o.quantizer);
-        break;
-    case 1:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        break;
-    case 2:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        addPass(passNumber);
-        break;
-    default:
-        break;
-    }
+    const Rate quantizer = o.hardwareEntry.contains(QLatin1String("NVENC")) ? Rate::Cq : Rate::Q;
+    addRateControl(o.hardwareMode, {quantizer, Rate::Bitrate, Rate::TwoPassBitrate}, Rate::None,
+                   x26xRates(o, passNumber));
 }
 
 // The pixel format of a table with one row per sampling and one column per
@@ -121,21 +174,9 @@ void addAvc(const AvcOptions &o, int passNumber)
         return;
     }
     addVideoCodec(QStringLiteral("libx264"));
-    switch (o.mode) {
-    case 0:
-        addCrf(o.crf);
-        break;
-    case 1:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        break;
-    case 2:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        addPass(passNumber);
-        break;
-    default:
-        addQp(o.quantizer); // libx264 ignores "-cq"
-        break;
-    }
+    // libx264 ignores "-cq": the constant quantizer is "-qp".
+    addRateControl(o.mode, {Rate::Crf, Rate::Bitrate, Rate::TwoPassBitrate}, Rate::Qp,
+                   x26xRates(o, passNumber));
     addTunePreset(o);
     if (o.profileOn)
         addAvcProfile(o);
@@ -222,18 +263,9 @@ void addHevc(const HevcOptions &o, const HdrOptions &hdr, int passNumber, const 
         return;
     }
     addVideoCodec(QStringLiteral("libx265"));
-    switch (o.mode) {
-    case 0:
-        addCrf(o.crf);
-        break;
-    case 1:
-    case 2: // the two passes are told to x265 through its parameters
-        addVideoBitrate(wholeKbps(o.bitrate));
-        break;
-    default:
-        addQp(o.quantizer); // libx265 ignores "-cq"
-        break;
-    }
+    // The two passes are told to x265 through its parameters; libx265 ignores
+    // "-cq": the constant quantizer is "-qp".
+    addRateControl(o.mode, {Rate::Crf, Rate::Bitrate, Rate::Bitrate}, Rate::Qp, x26xRates(o, passNumber));
     addTunePreset(o);
     if (o.profileOn)
         addHevcProfile(o);
@@ -255,16 +287,10 @@ void addProRes(const ProResOptions &o)
 void addTheora(const TheoraOptions &o)
 {
     addVideoCodec(QStringLiteral("libtheora"));
-    switch (o.mode) {
-    case 0:
-        addVideoBitrate(o.bitrate);
-        break;
-    case 1:
-        addVideoQuality(o.quality);
-        break;
-    default:
-        break;
-    }
+    RateValues v;
+    v.bitrate = o.bitrate;
+    v.quality = o.quality;
+    addRateControl(o.mode, {Rate::Bitrate, Rate::Quality}, Rate::None, v);
 }
 
 void addVp9(const Vp9Options &o, int passNumber)
@@ -272,20 +298,11 @@ void addVp9(const Vp9Options &o, int passNumber)
     addVideoCodec(QStringLiteral("libvpx-vp9"));
     addRowMt();
     addQuality(o.speed.toLower());
-    switch (o.mode) {
-    case 0:
-        addCrf(o.crf);
-        break;
-    case 1:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        break;
-    case 2:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        addPass(passNumber);
-        break;
-    default:
-        break;
-    }
+    RateValues v;
+    v.crf = o.crf;
+    v.bitrate = o.bitrate;
+    v.passNumber = passNumber;
+    addRateControl(o.mode, {Rate::Crf, Rate::Bitrate, Rate::TwoPassBitrate}, Rate::None, v);
     addProfile(templateInt(o.profile));
     // Depth index 0 10-bit, 1 12-bit, 2 8-bit; sampling 0 4:2:2, 1 4:4:4, 2 4:2:0.
     static const char *const formats[3][3] = {
@@ -299,16 +316,10 @@ void addVp9(const Vp9Options &o, int passNumber)
 void addAv1(const Av1Options &o)
 {
     addVideoCodec(QStringLiteral("libsvtav1"));
-    switch (o.mode) {
-    case 0:
-        addCrf(o.crf);
-        break;
-    case 1:
-        addVideoBitrate(wholeKbps(o.bitrate));
-        break;
-    default:
-        break;
-    }
+    RateValues v;
+    v.crf = o.crf;
+    v.bitrate = o.bitrate;
+    addRateControl(o.mode, {Rate::Crf, Rate::Bitrate}, Rate::None, v);
     addPixelFormat(o.depth == 1 ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p"));
 }
 

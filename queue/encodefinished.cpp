@@ -190,7 +190,6 @@ public:
     void endJob(bool saveStates);
 
 private:
-    void storeState(const QString &state);
     void taskbarError();
     void notifyFailure();
     void unknownFailure();
@@ -240,12 +239,6 @@ void RunEnd::clearRunDisplay()
     w.ui->ProgressBarLabel->setText(QString());
 }
 
-void RunEnd::storeState(const QString &state)
-{
-    if (row >= 0 && row < w.jobStates->size())
-        (*w.jobStates)[row] = state;
-}
-
 void RunEnd::taskbarError()
 {
     if (w.taskbar) {
@@ -276,7 +269,7 @@ void RunEnd::unknownFailure()
                                                    "current job's logs."),
                                     QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
                      id);
-    storeState(JobFailed);
+    setStoredState(w, row, JobFailed);
 }
 
 void RunEnd::logRunFailure()
@@ -289,7 +282,7 @@ void RunEnd::logRunFailure()
 void RunEnd::reportRecognisedFailure()
 {
     w.setJobStatus(row, JobFailed);
-    storeState(JobFailed);
+    setStoredState(w, row, JobFailed);
     taskbarError();
     notifyFailure();
     int lastAnswer = QMessageBox::NoButton;
@@ -310,7 +303,7 @@ void RunEnd::reportPipeFailure()
     taskbarError();
     notifyFailure();
     w.setJobStatus(row, JobFailed);
-    storeState(JobFailed);
+    setStoredState(w, row, JobFailed);
     if (!w.ui->ErrorMessageCB->isChecked())
         return;
     answerFailureBox(
@@ -330,7 +323,7 @@ void RunEnd::reportFailedBefore()
     if (run.facts().startFailure.isEmpty())
         unknownFailure();
     else
-        storeState(JobFailed);
+        setStoredState(w, row, JobFailed);
 }
 
 // A first pass that failed leaves nothing for a second pass, a video run
@@ -398,12 +391,12 @@ void RunEnd::takeCheckVerdict()
     const QString problem = finishedOutputProblem(&w, row);
     if (!outputWasChecked(&w)) {
         failUncheckedOutput(&w, row, problem);
-        storeState(JobFailed);
+        setStoredState(w, row, JobFailed);
         return;
     }
     if (!problem.isEmpty()) {
         failIncompleteOutput(&w, row, problem);
-        storeState(JobFailed);
+        setStoredState(w, row, JobFailed);
         return;
     }
     markFinished();
@@ -425,7 +418,7 @@ void RunEnd::failOutput()
                                                          "associated process logs."),
                                     QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
                      id);
-    storeState(JobFailed);
+    setStoredState(w, row, JobFailed);
 }
 
 void RunEnd::markFinished()
@@ -454,7 +447,7 @@ void RunEnd::markFinished()
     }
     w.userLog(QStringLiteral("Job %1 complete! Checking to see if there are any other jobs...")
                   .arg(id));
-    storeState(JobFinished);
+    setStoredState(w, row, JobFinished);
 }
 
 // The common end of every job: a failed job leaves no broken output, the

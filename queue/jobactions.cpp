@@ -34,12 +34,6 @@ bool isBusyStatus(const QString &status)
     return status.contains(JobActive) || status.contains(JobPaused);
 }
 
-void setStoredState(Morvantix *w, int row, const QString &state)
-{
-    if (row >= 0 && row < w->jobStates->size())
-        (*w->jobStates)[row] = state;
-}
-
 void openLocal(const QString &path)
 {
     if (path.isEmpty())
@@ -81,8 +75,7 @@ void Morvantix::jobContext(const QPoint &pos)
     entries[3]->setEnabled(busy);
     entries[4]->setEnabled(!busy);
     entries[5]->setEnabled(!busy);
-    // Pausing belongs to the queue run; its slot is found by name.
-    connect(entries[2], SIGNAL(triggered()), this, SLOT(pauseClick()));
+    connect(entries[2], &QAction::triggered, this, &Morvantix::pauseClick);
     connect(entries[0], &QAction::triggered, this, &Morvantix::inputClick);
     connect(entries[1], &QAction::triggered, this, &Morvantix::outputClick);
     connect(entries[3], &QAction::triggered, this, &Morvantix::cancelClick);
@@ -139,7 +132,7 @@ void Morvantix::cancelClick()
     userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
     if (row == jobRun->row())
         closeRunningJobProcesses();
-    setStoredState(this, row, JobCanceled);
+    setStoredState(*this, row, JobCanceled);
     saveJobStates();
 }
 
@@ -172,7 +165,7 @@ void Morvantix::cancelMain()
         return;
     }
     setJobStatus(row, JobCanceled);
-    setStoredState(this, row, JobCanceled);
+    setStoredState(*this, row, JobCanceled);
     userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
     closeRunningJobProcesses();
     saveJobStates();
@@ -192,7 +185,7 @@ void Morvantix::cancelAllClick()
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
         if (!isBusyStatus(jobStatus(row))) {
             setJobStatus(row, JobCanceled);
-            setStoredState(this, row, JobCanceled);
+            setStoredState(*this, row, JobCanceled);
         }
     }
     // The running job ends as Cancel ends it, paused or not (a paused
@@ -202,7 +195,7 @@ void Morvantix::cancelAllClick()
     if (isBusyStatus(jobStatus(running))
         && (FFLoader::isRunning(loader->encodeProcess) || loader->checkProcess)) {
         setJobStatus(running, JobCanceled);
-        setStoredState(this, running, JobCanceled);
+        setStoredState(*this, running, JobCanceled);
         closeRunningJobProcesses();
     }
     ui->ProgressBarLabel->clear();
@@ -262,7 +255,7 @@ void Morvantix::resetJob()
         return;
     }
     setJobStatus(row, JobWaiting);
-    setStoredState(this, row, JobWaiting);
+    setStoredState(*this, row, JobWaiting);
     jobVideoArgs[row] = ownFirstPassArgs(jobVideoArgs.at(row).toStringList(), jobIds->value(row));
     userLog(QStringLiteral("Job %1 has been reset.").arg(jobIds->value(row)));
     saveJobStates();
@@ -327,7 +320,7 @@ void Morvantix::openOutput()
 void Morvantix::openJobLogs()
 {
     if (jobMenuRow >= 0 && jobMenuRow < jobIds->size())
-        openLocal(jobFolderPath(jobIds->at(jobMenuRow)));
+        openLocal(jobFilePath(JobFile::Folder, jobIds->at(jobMenuRow)));
 }
 
 namespace {
@@ -346,7 +339,7 @@ void Morvantix::logsClick()
 {
     const int row = buttonRow(sender(), jobCount());
     if (row >= 0)
-        openLocal(jobFolderPath(jobIds->at(row)));
+        openLocal(jobFilePath(JobFile::Folder, jobIds->at(row)));
 }
 
 void Morvantix::jobBttn()

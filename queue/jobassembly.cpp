@@ -169,7 +169,7 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
     QStringList madeFolders;
     QString failed;
     for (const JobDraft &draft : drafts) {
-        const QString folder = jobFolderPath(draft.job.id);
+        const QString folder = jobFilePath(JobFile::Folder, draft.job.id);
         const bool existed = QFileInfo::exists(folder);
         if (!QDir().mkpath(folder)) {
             failed = folder;
@@ -177,8 +177,8 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
         }
         if (!existed)
             madeFolders << folder;
-        if (draft.hasScript && !writeScript(jobScriptPath(draft.job.id), draft.script)) {
-            failed = jobScriptPath(draft.job.id);
+        if (draft.hasScript && !writeScript(jobFilePath(JobFile::Script, draft.job.id), draft.script)) {
+            failed = jobFilePath(JobFile::Script, draft.job.id);
             break;
         }
     }

@@ -96,7 +96,7 @@ void showTaskbarBusy(Morvantix &w)
 // A job run again starts a new process log.
 void beginProcessLog(Morvantix &w, const QString &id)
 {
-    const QString logPath = jobProcessLogPath(id);
+    const QString logPath = jobFilePath(JobFile::ProcessLog, id);
     w.processLogFile->close();
     if (QFile::exists(logPath))
         QFile::remove(logPath);
@@ -108,7 +108,7 @@ void beginProcessLog(Morvantix &w, const QString &id)
 // a fresh user profile may not have yet).
 void makeJobFolders(const QString &id)
 {
-    const QString jobFolder = jobFolderPath(id);
+    const QString jobFolder = jobFilePath(JobFile::Folder, id);
     if (!QDir(jobFolder).exists())
         QDir().mkpath(jobFolder);
     QDir().mkpath(platform::tempFolder());
@@ -146,7 +146,7 @@ void writeProcessLogHeader(Morvantix &w, const JobStart &job)
 // re-encodes is missing: the job has failed, with its box and red line.
 bool startVideoRun(Morvantix &w, const JobStart &job)
 {
-    if (QFile::exists(jobScriptPath(job.id))) {
+    if (QFile::exists(jobFilePath(JobFile::Script, job.id))) {
         w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs, job.vsArgs);
         return true;
     }

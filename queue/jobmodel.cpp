@@ -49,19 +49,14 @@ QVariantList textVariants(const QStringList &texts)
     return list;
 }
 
+} // namespace
+
 // A job folder is deleted with everything in it: only one named by a job id.
-void deleteJobFolder(const QString &id)
+void removeJobFolder(const QString &id)
 {
     const QString folder = jobFilePath(JobFile::Folder, id);
     if (!folder.isEmpty())
         QDir(folder).removeRecursively();
-}
-
-} // namespace
-
-void removeJobFolder(const QString &id)
-{
-    deleteJobFolder(id);
 }
 
 // ---- ids and paths ----
@@ -77,24 +72,9 @@ QString newJobId(const QStringList &queuedIds, int batchPosition, const QDateTim
 {
     const QString base = jobIdBase(now, batchPosition);
     QString id = base;
-    for (int n = 2; queuedIds.contains(id) || QFileInfo::exists(jobFolderPath(id)); ++n)
+    for (int n = 2; queuedIds.contains(id) || QFileInfo::exists(jobFilePath(JobFile::Folder, id)); ++n)
         id = base + QLatin1Char('-') + QString::number(n);
     return id;
-}
-
-QString jobFolderPath(const QString &id)
-{
-    return jobFilePath(JobFile::Folder, id);
-}
-
-QString jobScriptPath(const QString &id)
-{
-    return jobFilePath(JobFile::Script, id);
-}
-
-QString jobProcessLogPath(const QString &id)
-{
-    return jobFilePath(JobFile::ProcessLog, id);
 }
 
 bool isCopyJob(const QStringList &videoArgs)
@@ -107,6 +87,12 @@ bool isCopyJob(const QStringList &videoArgs)
 int Morvantix::jobCount() const
 {
     return jobVideoArgs.size();
+}
+
+void setStoredState(Morvantix &w, int row, const QString &state)
+{
+    if (row >= 0 && row < w.jobStates->size())
+        (*w.jobStates)[row] = state;
 }
 
 QString Morvantix::jobStatus(int row) const
@@ -280,7 +266,7 @@ void Morvantix::removeJobEntries(int row)
     // Ids saved by older builds may repeat; the folder then still belongs to
     // the other job.
     if (!jobIds->contains(id))
-        deleteJobFolder(id);
+        removeJobFolder(id);
 }
 
 // ---- saved copies ----
@@ -372,7 +358,7 @@ bool restorableJob(const Morvantix &w, int i)
 {
     const QString id = w.jobIds->at(i);
     return isJobId(id) && fileExists(w.jobInputs->at(i))
-        && (fileExists(jobScriptPath(id)) || isCopyJob(w.jobVideoArgs.at(i).toStringList()));
+        && (fileExists(jobFilePath(JobFile::Script, id)) || isCopyJob(w.jobVideoArgs.at(i).toStringList()));
 }
 
 void showRestoredJob(Morvantix *w, int i)
@@ -427,9 +413,9 @@ void removeUnqueuedJobFolders(const QStringList &savedIds)
         const QString id = name.mid(prefix.size());
         const QFileInfo folder(data.filePath(name));
         if (!isJobId(id) || savedIds.contains(id) || folder.isSymLink()
-            || QDir::cleanPath(folder.absoluteFilePath()) != QDir::cleanPath(jobFolderPath(id)))
+            || QDir::cleanPath(folder.absoluteFilePath()) != QDir::cleanPath(jobFilePath(JobFile::Folder, id)))
             continue;
-        deleteJobFolder(id);
+        removeJobFolder(id);
     }
 }
 } // namespace

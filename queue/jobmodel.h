@@ -1,10 +1,14 @@
 #pragma once
 // The job model: a job is one index across the window's per-job lists, the
 // process-wide duration and frame-rate lists and the same row of the job
-// table. These helpers name a job's files and tell its kind; the window's
-// own routines (initQueueTables, addJobToQueue, removeJobEntries,
-// saveJobQueue, restoreJobQueue, ...) keep the lists, rows, buttons and saved
-// copies in step.
+// table. These helpers name a job, tell its kind and set its stored state;
+// the window's own routines (initQueueTables, addJobToQueue,
+// removeJobEntries, saveJobQueue, restoreJobQueue, ...) keep the lists, rows,
+// buttons and saved copies in step. A job's files are named by jobFilePath
+// (engine/jobpaths.h): each is empty for a text that is not a job id, so a
+// stored id can never name anything outside the data folder.
+#include "engine/jobpaths.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -38,18 +42,15 @@ QString jobIdBase(const QDateTime &now, int batchPosition = 0);
 QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
                  const QDateTime &now = QDateTime::currentDateTime());
 
-// The job's files (engine/jobpaths): each is empty for a text that is not a
-// job id, so a stored id can never name anything outside the data folder.
-// Data folder + "\job-<id>".
-QString jobFolderPath(const QString &id);
-// Data folder + "\job-<id>\<id>.vpy".
-QString jobScriptPath(const QString &id);
-// Data folder + "\job-<id>\ProcessLogs-<id>.txt".
-QString jobProcessLogPath(const QString &id);
+class Morvantix;
 
 // Deletes the job folder of `id` with its content; an id that could name a
 // folder outside the data folder deletes nothing.
 void removeJobFolder(const QString &id);
+
+// Sets the stored state of job `row` (the text saved with the queue); a row
+// outside the queue sets nothing.
+void setStoredState(Morvantix &w, int row, const QString &state);
 
 // A job copies its video stream when its video argument list, joined with
 // single blanks, contains "-c:v copy".
@@ -68,8 +69,6 @@ struct QueuedJob
     QTime duration;  // invalid when the probe found none
     QString frameRate;
 };
-
-class Morvantix;
 
 // The ten queue keys of the store with the window's saved copies, in the
 // order they are written.

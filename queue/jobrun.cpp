@@ -30,12 +30,12 @@ JobRun::JobRun(FFLoader *loader, QObject *parent)
 
 int JobRun::row() const
 {
-    return m_loader->jobRow;
+    return m_row;
 }
 
 void JobRun::setRow(int row)
 {
-    m_loader->jobRow = row;
+    m_row = row;
 }
 
 void JobRun::enter(Phase phase)

@@ -59,8 +59,8 @@ public:
 
     JobRun(FFLoader *loader, QObject *parent);
 
-    // The running job's row: the worker's jobRow. Set when a job becomes the
-    // running one, and again when rows above it are removed.
+    // The running job's row. Set when a job becomes the running one, and again
+    // when rows above it are removed.
     int row() const;
     void setRow(int row);
 
@@ -95,6 +95,7 @@ signals:
 
 private:
     FFLoader *m_loader;
+    int m_row = 0;
     EncoderRunWatch m_watch{nullptr};
     Phase m_phase = Phase::Ended;
     bool m_framesExtracted = false;

@@ -104,8 +104,8 @@ void answerFailureBox(int answer, const QString &jobId)
 {
     if (answer == QMessageBox::Help)
         openDesktopUrl(QUrl(supportPageUrl()));
-    else if (answer == QMessageBox::Open && !jobFolderPath(jobId).isEmpty())
-        openDesktopUrl(QUrl::fromLocalFile(jobFolderPath(jobId)));
+    else if (answer == QMessageBox::Open && !jobFilePath(JobFile::Folder, jobId).isEmpty())
+        openDesktopUrl(QUrl::fromLocalFile(jobFilePath(JobFile::Folder, jobId)));
 }
 
 } // namespace queuerun

@@ -42,16 +42,16 @@ inline QueuedJob makeJob(const QString &home, const QString &id, bool copyJob = 
     job.audioArgs = QStringList{QStringLiteral("-an")};
     job.duration = QTime(0, 0, 1);
     job.frameRate = QStringLiteral("25");
-    QDir().mkpath(jobFolderPath(id));
+    QDir().mkpath(jobFilePath(JobFile::Folder, id));
     if (copyJob) {
         job.videoArgs = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), job.input,
                                     QStringLiteral("-c:v"), QStringLiteral("copy"), job.output};
         job.vsArgs = NoVapourSynth;
     } else {
-        writeFile(jobScriptPath(id), "clip = None\n");
+        writeFile(jobFilePath(JobFile::Script, id), "clip = None\n");
         job.videoArgs = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-"),
                                     QStringLiteral("-c:v"), QStringLiteral("libx264"), job.temp};
-        job.vsArgs = QStringList{QStringLiteral("-c"), QStringLiteral("y4m"), jobScriptPath(id),
+        job.vsArgs = QStringList{QStringLiteral("-c"), QStringLiteral("y4m"), jobFilePath(JobFile::Script, id),
                                  QStringLiteral("-")};
     }
     return job;

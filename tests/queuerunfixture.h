@@ -147,11 +147,11 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     job.temp = tempVideoPath(job.id);
     job.duration = shape.duration;
     job.frameRate = shape.frameRate;
-    QDir().mkpath(jobFolderPath(job.id));
+    QDir().mkpath(jobFilePath(JobFile::Folder, job.id));
     if (muxing) {
         job.vsArgs = NoVapourSynth;
     } else {
-        QFile script(jobScriptPath(job.id));
+        QFile script(jobFilePath(JobFile::Script, job.id));
         if (script.open(QIODevice::WriteOnly | QIODevice::Truncate))
             script.write(buildVpyScript(options, source, QStringLiteral("bt709"), QStringLiteral("bt709"),
                                         QStringLiteral("bt709"), shape.frameRate, shape.width,
@@ -205,7 +205,7 @@ inline QStringList statuses(const Morvantix &w)
 
 inline QString processLogText(const QString &id)
 {
-    QFile f(jobProcessLogPath(id));
+    QFile f(jobFilePath(JobFile::ProcessLog, id));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

@@ -65,17 +65,8 @@ inline void clearProbe()
 // handlers do after a probe (any earlier connection is removed first).
 inline void connectSizeBoxes(Morvantix &w)
 {
-    MainWindowUi *ui = w.ui;
-    const struct { QObject *box; const char *slot; } pairs[] = {
-        {ui->Height2xNUD, SLOT(autoAdjWidth2x())},
-        {ui->Width2xNUD, SLOT(autoAdjHeight2x())},
-        {ui->WidthNUD, SLOT(autoAdjWidth())},
-        {ui->HeightNUD, SLOT(autoAdjHeight())},
-    };
-    for (const auto &p : pairs)
-        QObject::disconnect(p.box, SIGNAL(valueChanged(int)), &w, p.slot);
-    for (const auto &p : pairs)
-        QObject::connect(p.box, SIGNAL(valueChanged(int)), &w, p.slot);
+    w.disconnectSizeBoxes();
+    w.connectSizeBoxes();
 }
 
 // A probed main input: the stored size and frame rate, and the size boxes

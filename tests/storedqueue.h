@@ -53,15 +53,15 @@ inline QStringList write(const QString &home, const Shape &shape)
                                               output});
             vs << QVariant(NoVapourSynth);
         } else {
-            QDir().mkpath(jobFolderPath(id));
-            QFile script(jobScriptPath(id));
+            QDir().mkpath(jobFilePath(JobFile::Folder, id));
+            QFile script(jobFilePath(JobFile::Script, id));
             if (script.open(QIODevice::WriteOnly))
                 script.write("clip = None\n");
             videoArgs << QVariant(QStringList{QStringLiteral("-y"), QStringLiteral("-i"),
                                               QStringLiteral("-"), QStringLiteral("-c:v"),
                                               QStringLiteral("libx264"), temp});
             vs << QVariant(QStringList{QStringLiteral("-c"), QStringLiteral("y4m"),
-                                       jobScriptPath(id), QStringLiteral("-")});
+                                       jobFilePath(JobFile::Script, id), QStringLiteral("-")});
         }
         ids << id;
         inputs << input;

@@ -124,8 +124,8 @@ private slots:
             QCOMPARE(jobDuration(i), batchDuration(i));
             QCOMPARE(jobFrameRate(i), interpolated ? QStringLiteral("59.94")
                                                    : QString::fromLatin1(clips[i].rate));
-            QCOMPARE(w->jobVsArgs.at(i).toStringList().value(2), jobScriptPath(id));
-            QFile script(jobScriptPath(id));
+            QCOMPARE(w->jobVsArgs.at(i).toStringList().value(2), jobFilePath(JobFile::Script, id));
+            QFile script(jobFilePath(JobFile::Script, id));
             QVERIFY(script.open(QIODevice::ReadOnly));
             QVERIFY(QString::fromUtf8(script.readAll()).contains(QLatin1String(clips[i].name)));
 

@@ -266,7 +266,7 @@ private slots:
         addJob();
         QCOMPARE(w->jobCount(), 7);
         const QString id = w->jobIds->last();
-        QVERIFY(QFileInfo(jobScriptPath(id)).size() > 0);
+        QVERIFY(QFileInfo(jobFilePath(JobFile::Script, id)).size() > 0);
         restart();
         QCOMPARE(w->jobIds->last(), id);
     }
@@ -338,7 +338,7 @@ private slots:
         restart();
 
         QCOMPARE(*w->jobIds, ids);
-        QVERIFY(QFile::exists(jobScriptPath(ids.first())));
+        QVERIFY(QFile::exists(jobFilePath(JobFile::Script, ids.first())));
         QVERIFY(!QFileInfo::exists(orphan));
         QVERIFY(!QFileInfo::exists(orphanTwin));
         for (const QString &name : kept)

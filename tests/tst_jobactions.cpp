@@ -355,11 +355,10 @@ private slots:
         runJob(2);
         w->jobMenuRow = 0;
         QVERIFY(call("removeJob"));
-        QCOMPARE(w->loader->jobRow, 1);
         QCOMPARE(w->jobRun->row(), 1);
-        QCOMPARE(w->jobIds->at(w->loader->jobRow), ids[2]);
-        QCOMPARE(jobFrameRate(w->loader->jobRow), QStringLiteral("25"));
-        QVERIFY(!QFileInfo::exists(jobFolderPath(ids[0])));
+        QCOMPARE(w->jobIds->at(w->jobRun->row()), ids[2]);
+        QCOMPARE(jobFrameRate(w->jobRun->row()), QStringLiteral("25"));
+        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
         QCOMPARE(outOfStep(*w), QString());
         QCOMPARE(encoder->state(), QProcess::Running);
     }
@@ -382,12 +381,11 @@ private slots:
         runJob(3);
         QVERIFY(call("clearFinished"));
         QCOMPARE(*w->jobIds, QStringList({ids[1], ids[3]}));
-        QCOMPARE(w->loader->jobRow, 1);
         QCOMPARE(w->jobRun->row(), 1);
         QVERIFY(hooks->boxes().isEmpty());
         QCOMPARE(outOfStep(*w), QString());
         for (int i : {0, 2, 4})
-            QVERIFY(!QFileInfo::exists(jobFolderPath(ids[i])));
+            QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[i])));
     }
 
     void clearSavedData_data()
@@ -412,7 +410,7 @@ private slots:
             return;
         }
         QCOMPARE(*w->jobIds, QStringList{ids[2]});
-        QCOMPARE(w->loader->jobRow, 0);
+        QCOMPARE(w->jobRun->row(), 0);
         QCOMPARE(w->jobStatus(0), JobPaused);
         QCOMPARE(outOfStep(*w), QString());
         QCOMPARE(hooks->boxes().size(), 2);
@@ -530,7 +528,7 @@ private slots:
             QUrl::fromLocalFile(QFileInfo(w->jobInputs->at(1)).absolutePath()),
             QUrl::fromLocalFile(QFileInfo(w->jobOutputs->at(1)).absolutePath()),
             QUrl::fromLocalFile(QFileInfo(w->jobOutputs->at(1)).absolutePath()),
-            QUrl::fromLocalFile(jobFolderPath(ids[1]))};
+            QUrl::fromLocalFile(jobFilePath(JobFile::Folder, ids[1]))};
         QCOMPARE(hooks->urls, expected);
     }
 

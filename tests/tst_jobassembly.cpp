@@ -153,8 +153,8 @@ private slots:
                  kind == Interpolated ? QStringLiteral("59.94") : QStringLiteral("10"));
 
         // The folder always, the script unless the video is only copied.
-        QVERIFY(QFileInfo(jobFolderPath(id)).isDir());
-        QCOMPARE(QFileInfo::exists(jobScriptPath(id)), !muxing);
+        QVERIFY(QFileInfo(jobFilePath(JobFile::Folder, id)).isDir());
+        QCOMPARE(QFileInfo::exists(jobFilePath(JobFile::Script, id)), !muxing);
         const QStringList video = w->jobVideoArgs.first().toStringList();
         QCOMPARE(isCopyJob(video), muxing);
         if (muxing) {
@@ -162,10 +162,10 @@ private slots:
             QVERIFY(video.contains(sourcePath));
             QCOMPARE(video.last(), outputBase() + QStringLiteral(".mkv"));
         } else {
-            const QStringList vs{QStringLiteral("-c"), QStringLiteral("y4m"), jobScriptPath(id),
+            const QStringList vs{QStringLiteral("-c"), QStringLiteral("y4m"), jobFilePath(JobFile::Script, id),
                                  QStringLiteral("-")};
             QCOMPARE(w->jobVsArgs.first().toStringList(), vs);
-            QVERIFY(readText(jobScriptPath(id)).contains(QStringLiteral("src.mkv")));
+            QVERIFY(readText(jobFilePath(JobFile::Script, id)).contains(QStringLiteral("src.mkv")));
             QCOMPARE(video.mid(0, 3), (QStringList{"-y", "-i", "-"}));
         }
         switch (kind) {
@@ -227,7 +227,7 @@ private slots:
                                        .arg(id)});
         for (const QString &warning : warnings)
             QCOMPARE(logLineColour(*w, warning), QColor(Qt::darkYellow));
-        QVERIFY(!readText(jobScriptPath(id)).contains(QStringLiteral("?")));
+        QVERIFY(!readText(jobFilePath(JobFile::Script, id)).contains(QStringLiteral("?")));
     }
 
     void frameRateOfAWholeNumberHasNoFraction()
@@ -254,7 +254,7 @@ private slots:
         temps.removeDuplicates();
         QCOMPARE(temps.size(), 3);
         for (const QString &id : std::as_const(ids))
-            QVERIFY(QFileInfo::exists(jobScriptPath(id)));
+            QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, id)));
     }
 
     void aDataFolderThatCannotBeWrittenAddsNothing()

@@ -64,17 +64,17 @@ private slots:
     {
         const QDateTime when(QDate(2024, 5, 3), QTime(9, 5, 7));
         const QString first = newJobId({}, 0, when);
-        QDir().mkpath(jobFolderPath(first));
+        QDir().mkpath(jobFilePath(JobFile::Folder, first));
         const QString second = newJobId({first}, 0, when);
         QCOMPARE(second, QStringLiteral("0905073-2"));
         // Taken by a queued job without a folder yet, or by a folder alone.
         QCOMPARE(newJobId({first, second}, 0, when), QStringLiteral("0905073-3"));
-        QDir().mkpath(jobFolderPath(QStringLiteral("0905073-3")));
+        QDir().mkpath(jobFilePath(JobFile::Folder, QStringLiteral("0905073-3")));
         QCOMPARE(newJobId({first, second}, 0, when), QStringLiteral("0905073-4"));
-        QVERIFY(jobFolderPath(first) != jobFolderPath(second));
-        QVERIFY(jobScriptPath(first) != jobScriptPath(second));
-        QVERIFY(jobProcessLogPath(first) != jobProcessLogPath(second));
-        QCOMPARE(jobScriptPath(second),
+        QVERIFY(jobFilePath(JobFile::Folder, first) != jobFilePath(JobFile::Folder, second));
+        QVERIFY(jobFilePath(JobFile::Script, first) != jobFilePath(JobFile::Script, second));
+        QVERIFY(jobFilePath(JobFile::ProcessLog, first) != jobFilePath(JobFile::ProcessLog, second));
+        QCOMPARE(jobFilePath(JobFile::Script, second),
                  platform::joinPath(platform::dataFolder(), "\\job-0905073-2\\0905073-2.vpy"));
     }
 
@@ -124,8 +124,8 @@ private slots:
         expected.removeAt(2);
         QCOMPARE(outOfStep(*w), QString());
         QCOMPARE(*w->jobIds, expected);
-        QVERIFY(!QFileInfo::exists(jobFolderPath(QStringLiteral("1000003"))));
-        QVERIFY(QFileInfo::exists(jobFolderPath(QStringLiteral("1000004"))));
+        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, QStringLiteral("1000003"))));
+        QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, QStringLiteral("1000004"))));
         removeRow(0);
         expected.removeAt(0);
         add(QStringLiteral("1000006"));
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(hooks->boxes()[0].text, QStringLiteral("Path: \"%1\"").arg(w->jobInputs->at(3)));
         QCOMPARE(hooks->boxes()[1].title, QStringLiteral("Job %1 output").arg(ids[3]));
         w->logsButtons->at(2)->click();
-        QCOMPARE(hooks->urls, QList<QUrl>{QUrl::fromLocalFile(jobFolderPath(ids[3]))});
+        QCOMPARE(hooks->urls, QList<QUrl>{QUrl::fromLocalFile(jobFilePath(JobFile::Folder, ids[3]))});
     }
 
     void buttonColumnsNarrowFromTheTenthRow()
@@ -243,7 +243,7 @@ private slots:
     {
         QFETCH(bool, removeInput);
         const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobWaiting});
-        QVERIFY(QFile::remove(removeInput ? w->jobInputs->at(0) : jobScriptPath(ids[0])));
+        QVERIFY(QFile::remove(removeInput ? w->jobInputs->at(0) : jobFilePath(JobFile::Script, ids[0])));
         restart();
         QCOMPARE(*w->jobIds, QStringList{ids[1]});
         QCOMPARE(column(*w, 0), QStringList{ids[1]});
@@ -254,8 +254,8 @@ private slots:
                                  "either the source file or VapourSynth script file is missing "
                                  "or does not exist.")
                                  .arg(ids[0])});
-        QVERIFY(!QFileInfo::exists(jobFolderPath(ids[0])));
-        QVERIFY(QFileInfo::exists(jobScriptPath(ids[1])));
+        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
+        QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, ids[1])));
         QCOMPARE(stored("jobid").toList(), QVariantList{ids[1]});
         QCOMPARE(outOfStep(*w), QString());
     }
@@ -290,7 +290,7 @@ private slots:
         if (shortKey != QLatin1String("jobid"))
             QVERIFY(errors.last().contains(ids.last()));
         // The dropped jobs' folders are left alone: nothing says whose they are.
-        QVERIFY(QFileInfo::exists(jobFolderPath(ids.last())));
+        QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, ids.last())));
     }
 
     // Ids saved by older builds may repeat: dropping or removing one of two
@@ -305,12 +305,12 @@ private slots:
         QFile::remove(w->jobInputs->at(0));
         restart();
         QCOMPARE(w->jobCount(), 1);
-        QVERIFY(QFileInfo::exists(jobScriptPath(id)));
+        QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, id)));
         w->addJobToQueue(makeJob(homePath(), QStringLiteral("1000001")));
         removeRow(1);
-        QVERIFY(QFileInfo::exists(jobScriptPath(id)));
+        QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, id)));
         removeRow(0);
-        QVERIFY(!QFileInfo::exists(jobFolderPath(id)));
+        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)));
     }
 
     // A stored id that names a path never leads a removal outside the data folder.
@@ -321,7 +321,7 @@ private slots:
         QDir().mkpath(platform::joinPath(platform::dataFolder(), "\\job-.."));
         const QString id = QStringLiteral("../../../../../precious");
         // Such an id names no job folder at all.
-        QCOMPARE(jobFolderPath(id), QString());
+        QCOMPARE(jobFilePath(JobFile::Folder, id), QString());
         writeSetting(QStringLiteral("jobid"), QVariantList{id});
         writeSetting(QStringLiteral("input"), QVariantList{QStringLiteral("/nonexistent/in.mkv")});
         for (const char *key : {"output", "temp", "state", "fr"})

@@ -102,7 +102,6 @@ private slots:
             recorded << phase;
             QCOMPARE(w.jobRun->phase(), phase);
             QCOMPARE(w.jobRun->row(), 0);
-            QCOMPARE(w.loader->jobRow, 0);
             QCOMPARE(w.jobRun->framesExtracted(), preview && phase != Phase::Ended
                                                       && kind != Kind::Muxing);
         });

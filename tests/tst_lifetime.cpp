@@ -122,7 +122,7 @@ class TestLifetime : public QObject
     {
         QCOMPARE(storedQueueKey(home, "jobid").toList(), QVariantList{jobId});
         QCOMPARE(storedQueueKey(home, "state").toList(), QVariantList{state});
-        QVERIFY(QFile::exists(jobScriptPath(jobId)));
+        QVERIFY(QFile::exists(jobFilePath(JobFile::Script, jobId)));
         QVERIFY(QFile::exists(source));
     }
 

@@ -344,7 +344,7 @@ private slots:
         if (cause == "stop")
             qputenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES", "5");
         if (cause == "noscript")
-            QVERIFY(QFile::remove(jobScriptPath(badId)));
+            QVERIFY(QFile::remove(jobFilePath(JobFile::Script, badId)));
         // The first box is the failure's: from then on the stand-in works.
         f.hooks->answer = [](const MessageBoxRequest &) {
             qunsetenv("MORVANTIX_VSPIPE_FAIL");

@@ -118,7 +118,7 @@ private slots:
         const QStringList ids = storedqueue::write(home->path(), shape);
         restart();
         ageStoreFile();
-        QVERIFY(QFile::remove(jobScriptPath(ids.first())));
+        QVERIFY(QFile::remove(jobFilePath(JobFile::Script, ids.first())));
         restart();
         QVERIFY(!storeFileAged());
         QCOMPARE(stored("jobid").toList(), QVariantList{ids.last()});

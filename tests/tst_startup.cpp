@@ -77,16 +77,6 @@ ExpectedConnection made(const char *sender, void (Sender::*signal)(Args...), Slo
             }};
 }
 
-// A connection made from the signal's and the slot's signatures.
-ExpectedConnection byName(const char *sender, const char *signal, const char *slot)
-{
-    const QByteArray signalCode = QByteArray("2") + signal;
-    const QByteArray slotCode = QByteArray("1") + slot;
-    return {QString::fromLatin1(sender), signalCode, [signalCode, slotCode](QObject *s, Morvantix *w) {
-                return QObject::disconnect(s, signalCode.constData(), w, slotCode.constData());
-            }};
-}
-
 // QObject::receivers is protected.
 struct Receivers : QObject
 {
@@ -222,8 +212,8 @@ class TestStartup : public QObject
             made("loader", &FFLoader::logs, &Morvantix::writeFile),
             made("loader", &FFLoader::errorLogs, &Morvantix::writeFile),
             made("loader", &FFLoader::rpuFinished, &Morvantix::extractRPUFinished),
-            byName("Hardware265DD", "currentIndexChanged(int)", "hdwr265d()"),
-            byName("Hardware264DD", "currentIndexChanged(int)", "hdwr264d()"),
+            made("Hardware265DD", &QComboBox::currentIndexChanged, &Morvantix::hdwr265d),
+            made("Hardware264DD", &QComboBox::currentIndexChanged, &Morvantix::hdwr264d),
             made("AutoDelSourceCB", &QCheckBox::stateChanged, &Morvantix::delSource),
         };
     }

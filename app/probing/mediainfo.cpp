@@ -68,13 +68,13 @@ void Morvantix::warnUnknownDuration(const QString &file, const QString &title,
 
 void Morvantix::connectAudioTrack()
 {
-    connect(ui->AudioTrackDD, SIGNAL(currentIndexChanged(int)), this, SLOT(audioTrack()),
+    connect(ui->AudioTrackDD, &QComboBox::currentIndexChanged, this, &Morvantix::audioTrack,
             Qt::AutoConnection);
 }
 
 void Morvantix::disconnectAudioTrack()
 {
-    disconnect(ui->AudioTrackDD, SIGNAL(currentIndexChanged(int)), this, SLOT(audioTrack()));
+    disconnect(ui->AudioTrackDD, &QComboBox::currentIndexChanged, this, &Morvantix::audioTrack);
 }
 
 void Morvantix::clearSourceSelections()
@@ -103,21 +103,21 @@ void Morvantix::adaptInterpolationToSource()
 
 void Morvantix::disconnectSizeBoxes()
 {
-    disconnect(ui->Height2xNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjWidth2x()));
-    disconnect(ui->Width2xNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjHeight2x()));
-    disconnect(ui->WidthNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjWidth()));
-    disconnect(ui->HeightNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjHeight()));
+    disconnect(ui->Height2xNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjWidth2x);
+    disconnect(ui->Width2xNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjHeight2x);
+    disconnect(ui->WidthNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjWidth);
+    disconnect(ui->HeightNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjHeight);
 }
 
 void Morvantix::connectSizeBoxes()
 {
-    connect(ui->Height2xNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjWidth2x()),
+    connect(ui->Height2xNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjWidth2x,
             Qt::AutoConnection);
-    connect(ui->Width2xNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjHeight2x()),
+    connect(ui->Width2xNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjHeight2x,
             Qt::AutoConnection);
-    connect(ui->WidthNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjWidth()),
+    connect(ui->WidthNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjWidth,
             Qt::AutoConnection);
-    connect(ui->HeightNUD, SIGNAL(valueChanged(int)), this, SLOT(autoAdjHeight()),
+    connect(ui->HeightNUD, &QSpinBox::valueChanged, this, &Morvantix::autoAdjHeight,
             Qt::AutoConnection);
 }
 
