@@ -73,7 +73,7 @@ public:
     QProcess *checkProcess = nullptr;  // the current ffprobe run of an output check
     int jobRow = 0;                    // row of the job being run (the queue run sets it)
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
-    QTime *elapsedOffset = nullptr;    // time spent before the last resume
+    Duration *elapsedOffset = nullptr;   // time spent before the last resume
 
     // ---- starters ----
     // ffprobe runs: arguments such as "-hide_banner" "-i" <path>.

@@ -5,6 +5,8 @@
 // own routines (initQueueTables, addJobToQueue, removeJobEntries,
 // saveJobQueue, restoreJobQueue, ...) keep the lists, rows, buttons and saved
 // copies in step.
+#include "engine/jobtiming.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -65,7 +67,7 @@ struct QueuedJob
     QStringList videoArgs;
     QStringList audioArgs;
     QVariant vsArgs; // a string list, or the text "novs" for a copy job
-    QTime duration;  // invalid when the probe found none
+    Duration duration; // unknown when the probe found none
     QString frameRate;
 };
 
