@@ -172,7 +172,7 @@ void Morvantix::loadSettings()
     appendTexts(jobTemps, settings.value(QStringLiteral("temp")));
     appendTexts(jobStates, settings.value(QStringLiteral("state")));
     for (const QVariant &v : storedList(settings.value(QStringLiteral("dur"))))
-        addJobDuration(v.toTime());
+        addJobDuration(Duration::fromStored(v));
     for (const QVariant &v : storedList(settings.value(QStringLiteral("fr"))))
         addJobFrameRate(v.toString());
 }

@@ -84,7 +84,7 @@ double workerPathThroughput(double seconds)
         for (qsizetype at = 0; at < output.size(); at += 4096) {
             for (const QString &line : splitter.feed(output.mid(at, 4096))) {
                 scanErrors(line);
-                const QTime duration = benchJob.duration;
+                const Duration duration = benchJob.duration;
                 parseEncodeProgress(line, duration, expectedFrames(benchJob.frameRate, duration), run,
                                     QTime(0, 0));
                 ++handled;

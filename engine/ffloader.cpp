@@ -168,7 +168,7 @@ void FFLoader::startEncode(const QStringList &ffmpegArguments, const QStringList
     run->expectedFrames = expectedFrames(timing.frameRate, timing.duration);
     encoder->setStandardOutputFile(QProcess::nullDevice());
     delete elapsedOffset;
-    elapsedOffset = new QTime(0, 0, 0, 0);
+    elapsedOffset = new Duration(Duration::fromMSecs(0));
     delete encodeTimer;
     encodeTimer = new QElapsedTimer();
     if (!extract)
@@ -396,7 +396,7 @@ void FFLoader::readEncodeOutput(const Run &run, const QString &line)
     scanErrors(line);
     const bool progress = parseEncodeProgress(line, run.timing.duration, run.expectedFrames,
                                               encodeTimer ? *encodeTimer : QElapsedTimer(),
-                                              elapsedOffset ? *elapsedOffset : QTime(0, 0));
+                                              elapsedOffset ? *elapsedOffset : Duration::fromMSecs(0));
     if (progress)
         emit setProgress();
     else

@@ -72,7 +72,7 @@ public:
     QProcess *vulkanProcess = nullptr; // the Vulkan device check
     QProcess *checkProcess = nullptr;  // the current ffprobe run of an output check
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
-    QTime *elapsedOffset = nullptr;    // time spent before the last resume
+    Duration *elapsedOffset = nullptr;   // time spent before the last resume
 
     // ---- starters ----
     // ffprobe runs: arguments such as "-hide_banner" "-i" <path>.

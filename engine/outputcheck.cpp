@@ -21,9 +21,9 @@ const QString StreamEntries =
     QStringLiteral("stream=index,codec_type,codec_name,start_time,avg_frame_rate,r_frame_rate,"
                    "nb_frames,nb_read_packets:format=duration");
 
-double toSeconds(const QTime &time)
+double toSeconds(const Duration &time)
 {
-    return QTime(0, 0).msecsTo(time) / 1000.0;
+    return time.msecs() / 1000.0;
 }
 
 // "25/1", "30000/1001"; 0 when not a usable rate.

@@ -12,7 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTime>
+#include "engine/jobtiming.h"
 
 // What ffprobe found in a file.
 struct MediaFacts
@@ -35,7 +35,7 @@ QStringList mediaFactsArguments(const QString &path, double lengthHint);
 // found out at all).
 struct OutputExpectation
 {
-    QTime duration;
+    Duration duration;
     double frameRate = 0;
     qint64 reportedFrames = 0;
 };

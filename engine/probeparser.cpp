@@ -226,13 +226,13 @@ QRegularExpressionMatch durationParts()
     return videoRx(DurationParts).match(durationLine);
 }
 
-QTime durationFromLine()
+Duration durationFromLine()
 {
     if (durationLine.isEmpty())
-        return QTime();
+        return Duration();
     const QRegularExpressionMatch m = durationParts();
     if (!m.hasMatch())
-        return QTime();
+        return Duration();
     return timeFromParts(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
 }
 
@@ -283,19 +283,21 @@ void initVideoRegexes()
         << QRegularExpression(QStringLiteral("\\[[0-9]\\s([^\\]]*)\\]\\s*queueC="));
 }
 
-QTime timeFromParts(const QString &hours, const QString &minutes, const QString &seconds,
-                    const QString &fraction)
+Duration timeFromParts(const QString &hours, const QString &minutes, const QString &seconds,
+                       const QString &fraction)
 {
+    // Hours of any count (a source or an encode may last a day or more);
+    // minutes and seconds below 60.
     bool ok = true;
     const int h = hours.isEmpty() ? 0 : hours.toInt(&ok);
-    if (!ok)
-        return QTime();
+    if (!ok || h < 0 || h > 1000000)
+        return Duration();
     const int m = minutes.isEmpty() ? 0 : minutes.toInt(&ok);
-    if (!ok)
-        return QTime();
+    if (!ok || m < 0 || m > 59)
+        return Duration();
     const int s = seconds.isEmpty() ? 0 : seconds.toInt(&ok);
-    if (!ok)
-        return QTime();
+    if (!ok || s < 0 || s > 59)
+        return Duration();
     // Hundredths as printed ("45") and any other count of digits.
     QString digits;
     for (const QChar c : fraction) {
@@ -304,7 +306,7 @@ QTime timeFromParts(const QString &hours, const QString &minutes, const QString 
         digits.append(c);
     }
     const int ms = (digits + QStringLiteral("000")).left(3).toInt();
-    return QTime(h, m, s, ms); // invalid (isValid() false) out of range
+    return Duration::fromParts(h, m, s, ms);
 }
 
 ColorProperties parseColorList(const QString &list)
@@ -354,7 +356,7 @@ void parseVideoStream(const QString &line)
         return;
     QString durationText;
     QString bitrate;
-    const QTime duration = durationFromLine();
+    const Duration duration = durationFromLine();
     if (!durationLine.isEmpty()) {
         const QRegularExpressionMatch parts = durationParts();
         durationText = QStringLiteral("%1:%2:%3.%4")

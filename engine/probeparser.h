@@ -4,6 +4,7 @@
 // Vulkan-based filter prints when it starts. A line that does not match a
 // parser's patterns is ignored by it.
 #include <QString>
+#include "engine/jobtiming.h"
 #include <QTime>
 
 // The duration line of the probe being read ("Duration: ..., start: ...,
@@ -37,6 +38,7 @@ struct ColorProperties
 ColorProperties parseColorList(const QString &list);
 
 // The time of a "h:m:s.fraction" text; the fraction is read as decimal
-// digits of a second ("45" is 450 ms). Invalid at 24 hours or more.
-QTime timeFromParts(const QString &hours, const QString &minutes, const QString &seconds,
-                    const QString &fraction);
+// digits of a second ("45" is 450 ms). Any count of hours; unknown when a
+// part is not a number or minutes or seconds are 60 or more.
+Duration timeFromParts(const QString &hours, const QString &minutes, const QString &seconds,
+                       const QString &fraction);

@@ -28,39 +28,30 @@ const QRegularExpression &progressRx(ProgressPattern p)
     return progressRegexes.at(p);
 }
 
-qint64 msOf(const QTime &t)
+qint64 msOf(const Duration &t)
 {
-    return t.isValid() ? QTime(0, 0).msecsTo(t) : 0;
+    return t.msecs();
 }
 
-QTime positionOf(const QRegularExpressionMatch &time)
+Duration positionOf(const QRegularExpressionMatch &time)
 {
     if (!time.hasMatch())
-        return QTime(0, 0, 0, 0);
+        return Duration::fromMSecs(0);
     return timeFromParts(time.captured(1), time.captured(2), time.captured(3), time.captured(4));
 }
 
-// A time of day from hours, minutes and seconds; negative parts count as 0,
-// 24 hours or more give an invalid time.
-QTime timeOfDay(qint64 hours, qint64 minutes, qint64 seconds)
+// Whole seconds of any length; a negative count is 0.
+Duration wholeSeconds(double seconds)
 {
-    hours = qMax<qint64>(0, hours);
-    minutes = qMax<qint64>(0, minutes);
-    seconds = qMax<qint64>(0, seconds);
-    if (hours >= 24)
-        return QTime();
-    return QTime(int(hours), int(minutes), int(seconds));
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return Duration::fromMSecs(0);
+    // Far beyond any real encode: kept where qint64 milliseconds still hold it.
+    return Duration::fromMSecs(qint64(qMin(seconds, 1e12)) * 1000);
 }
 
-QTime timeLeftOf(qint64 elapsedSeconds, int frames, int totalFrames)
+Duration timeLeftOf(qint64 elapsedSeconds, int frames, int totalFrames)
 {
-    const double left = double(elapsedSeconds) / frames * (double(totalFrames) - frames);
-    if (!std::isfinite(left))
-        return QTime(0, 0, 0);
-    if (left >= 24.0 * 3600.0)
-        return QTime();
-    const qint64 whole = qint64(left);
-    return timeOfDay(qint64(left / 3600.0), qint64(left / 60.0) % 60, whole % 60);
+    return wholeSeconds(double(elapsedSeconds) / frames * (double(totalFrames) - frames));
 }
 
 QString head(const QString &line)
@@ -70,7 +61,7 @@ QString head(const QString &line)
 
 } // namespace
 
-int expectedFrames(const QString &frameRate, const QTime &duration)
+int expectedFrames(const QString &frameRate, const Duration &duration)
 {
     bool ok = false;
     const double rate = frameRate.trimmed().toDouble(&ok);
@@ -82,7 +73,7 @@ int expectedFrames(const QString &frameRate, const QTime &duration)
     return int(frames);
 }
 
-double progressPercentOf(const QTime &position, const QTime &duration)
+double progressPercentOf(const Duration &position, const Duration &duration)
 {
     const qint64 pos = msOf(position);
     const qint64 dur = msOf(duration);
@@ -94,8 +85,8 @@ double progressPercentOf(const QTime &position, const QTime &duration)
     return percent > 100.0 ? 100.0 : percent;
 }
 
-bool parseEncodeProgress(const QString &fullLine, const QTime &duration, int totalFrames,
-                         const QElapsedTimer &timer, const QTime &offset)
+bool parseEncodeProgress(const QString &fullLine, const Duration &duration, int totalFrames,
+                         const QElapsedTimer &timer, const Duration &offset)
 {
     if (!fullLine.contains(QLatin1Char('=')))
         return false;
@@ -110,15 +101,14 @@ bool parseEncodeProgress(const QString &fullLine, const QTime &duration, int tot
     const int frames = frame.captured(1).toInt();
     QString fpsText = fps.captured(1);
     QString bitrateText = bitrate.captured(1);
-    const QTime position = positionOf(time);
+    const Duration position = positionOf(time);
 
     const qint64 elapsedMs = (timer.isValid() ? timer.elapsed() : 0) + msOf(offset);
     const qint64 elapsedSeconds = elapsedMs / 1000;
 
     const double percent = progressPercentOf(position, duration);
-    const QTime left = timeLeftOf(elapsedSeconds, frames, totalFrames);
-    const QTime elapsed =
-        timeOfDay(elapsedSeconds / 3600, (elapsedSeconds / 60) % 60, elapsedSeconds % 60);
+    const Duration left = timeLeftOf(elapsedSeconds, frames, totalFrames);
+    const Duration elapsed = wholeSeconds(double(elapsedSeconds));
 
     if (fpsText.isEmpty())
         fpsText = QStringLiteral("0.0");
@@ -136,7 +126,7 @@ bool parseEncodeProgress(const QString &fullLine, const QTime &duration, int tot
     return true;
 }
 
-bool parseExtractProgress(const QString &fullLine, const QTime &duration)
+bool parseExtractProgress(const QString &fullLine, const Duration &duration)
 {
     if (!fullLine.contains(QLatin1String("time=")))
         return false;
@@ -153,12 +143,12 @@ QString progressFps() { return g_progress.fps; }
 void setProgressFps(const QString &value) { g_progress.fps = value; }
 QString progressBitrate() { return g_progress.bitrate; }
 void setProgressBitrate(const QString &value) { g_progress.bitrate = value; }
-QTime progressPosition() { return g_progress.position; }
-void setProgressPosition(const QTime &value) { g_progress.position = value; }
-QTime progressElapsed() { return g_progress.elapsedTime; }
-void setProgressElapsed(const QTime &value) { g_progress.elapsedTime = value; }
-QTime progressTimeLeft() { return g_progress.timeLeft; }
-void setProgressTimeLeft(const QTime &value) { g_progress.timeLeft = value; }
+Duration progressPosition() { return g_progress.position; }
+void setProgressPosition(const Duration &value) { g_progress.position = value; }
+Duration progressElapsed() { return g_progress.elapsedTime; }
+void setProgressElapsed(const Duration &value) { g_progress.elapsedTime = value; }
+Duration progressTimeLeft() { return g_progress.timeLeft; }
+void setProgressTimeLeft(const Duration &value) { g_progress.timeLeft = value; }
 void setProgressFrame(int value) { g_progress.frame = value; }
 void setProgressTotalFrames(int value) { g_progress.totalFrames = value; }
 

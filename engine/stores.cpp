@@ -26,8 +26,8 @@ void removeEntry(QList<T> &list, int i)
 // ---- SourceVideoInfo ----
 QString videoCodec() { return g_video.codec; }
 void setVideoCodec(const QString &value) { g_video.codec = value; }
-QTime videoDuration() { return g_video.duration; }
-void setVideoDuration(const QTime &value) { g_video.duration = value; }
+Duration videoDuration() { return g_video.duration; }
+void setVideoDuration(const Duration &value) { g_video.duration = value; }
 QString videoDurationText() { return g_video.durationText; }
 void setVideoDurationText(const QString &value) { g_video.durationText = value; }
 QString videoResolution() { return g_video.resolution; }
@@ -61,7 +61,7 @@ void resetVideoInfo()
     g_video.colorTransfer = none;
     g_video.colorPrimaries = none;
     g_video.frameRate = none;
-    g_video.duration = QTime(0, 0, 0, 0);
+    g_video.duration = Duration::fromMSecs(0);
     g_video.width = 0;
     g_video.height = 0;
 }
@@ -128,8 +128,8 @@ void removeBatchWidth(int i) { removeEntry(g_batch.width, i); }
 int batchHeight(int i) { return entry(g_batch.height, i); }
 void addBatchHeight(int value) { g_batch.height.append(value); }
 void removeBatchHeight(int i) { removeEntry(g_batch.height, i); }
-QTime batchDuration(int i) { return entry(g_batch.duration, i); }
-void addBatchDuration(const QTime &value) { g_batch.duration.append(value); }
+Duration batchDuration(int i) { return entry(g_batch.duration, i); }
+void addBatchDuration(const Duration &value) { g_batch.duration.append(value); }
 void removeBatchDuration(int i) { removeEntry(g_batch.duration, i); }
 QString batchFrameRate(int i) { return entry(g_batch.frameRate, i); }
 void addBatchFrameRate(const QString &value) { g_batch.frameRate.append(value); }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "engine/jobtiming.h"
 #include <QTime>
 
 // ---- SourceVideoInfo: the video stream of the probed main input ----
@@ -24,13 +25,13 @@ struct SourceVideoInfo
     QString colorTransfer;
     QString colorPrimaries;
     QString frameRate;
-    QTime duration; // invalid when the probe printed no usable Duration line
+    Duration duration; // unknown when the probe printed no usable Duration line
 };
 
 QString videoCodec();
 void setVideoCodec(const QString &value);
-QTime videoDuration();
-void setVideoDuration(const QTime &value);
+Duration videoDuration();
+void setVideoDuration(const Duration &value);
 QString videoDurationText();
 void setVideoDurationText(const QString &value);
 QString videoResolution();
@@ -113,7 +114,7 @@ struct BatchFileInfo
     QStringList colorPrimaries;
     QList<int> width;
     QList<int> height;
-    QList<QTime> duration;
+    QList<Duration> duration;
     QStringList frameRate;
     QStringList chromaBitDepth; // as the main input's ("4:4:4/8-bit", "?")
 };
@@ -137,8 +138,8 @@ void removeBatchWidth(int i);
 int batchHeight(int i);
 void addBatchHeight(int value);
 void removeBatchHeight(int i);
-QTime batchDuration(int i);
-void addBatchDuration(const QTime &value);
+Duration batchDuration(int i);
+void addBatchDuration(const Duration &value);
 void removeBatchDuration(int i);
 QString batchFrameRate(int i);
 void addBatchFrameRate(const QString &value);

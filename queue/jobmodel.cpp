@@ -230,7 +230,7 @@ void Morvantix::addJobToQueue(const QueuedJob &job, bool save)
     jobOutputs->append(job.output);
     savedOutputs.append(job.output);
     addJobDuration(job.duration);
-    savedDurations.append(job.duration);
+    savedDurations.append(job.duration.toStored());
     addJobFrameRate(job.frameRate);
     savedFrameRates.append(job.frameRate);
     // Last: the job count is the length of jobVideoArgs.
@@ -284,7 +284,7 @@ void Morvantix::syncSavedJobLists()
     savedDurations.clear();
     savedFrameRates.clear();
     for (int i = 0; i < jobCount(); ++i)
-        savedDurations.append(jobDuration(i));
+        savedDurations.append(jobDuration(i).toStored());
     for (int i = 0; i < jobCount(); ++i)
         savedFrameRates.append(jobFrameRate(i));
 }

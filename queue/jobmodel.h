@@ -8,6 +8,7 @@
 // (engine/jobpaths.h): each is empty for a text that is not a job id, so a
 // stored id can never name anything outside the data folder.
 #include "engine/jobpaths.h"
+#include "engine/jobtiming.h"
 
 #include <QDateTime>
 #include <QList>
@@ -66,7 +67,7 @@ struct QueuedJob
     QStringList videoArgs;
     QStringList audioArgs;
     QVariant vsArgs; // a string list, or the text "novs" for a copy job
-    QTime duration;  // invalid when the probe found none
+    Duration duration; // unknown when the probe found none
     QString frameRate;
 };
 

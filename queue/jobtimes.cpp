@@ -1,11 +1,11 @@
 #include "queue/jobtimes.h"
 
-QList<QTime> jobDurations;
+QList<Duration> jobDurations;
 QStringList jobFrameRates;
 
-QTime jobDuration(int i)
+Duration jobDuration(int i)
 {
-    return (i >= 0 && i < jobDurations.size()) ? jobDurations.at(i) : QTime();
+    return (i >= 0 && i < jobDurations.size()) ? jobDurations.at(i) : Duration();
 }
 
 QString jobFrameRate(int i)
@@ -18,7 +18,7 @@ JobTiming jobTiming(int i)
     return {jobDuration(i), jobFrameRate(i)};
 }
 
-void addJobDuration(const QTime &duration)
+void addJobDuration(const Duration &duration)
 {
     jobDurations.append(duration);
 }

@@ -79,7 +79,7 @@ QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
     if (timeLeft) {
         if (bitrate || fps)
             label += QStringLiteral(", ");
-        const QTime left = progressTimeLeft();
+        const Duration left = progressTimeLeft();
         label += QStringLiteral("Time left: ")
             + (left.isValid() ? timeText(left) : QStringLiteral("> day"));
     }
@@ -87,7 +87,7 @@ QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
         if (elapsed) {
             if (timeLeft || bitrate || fps)
                 label += QStringLiteral(", ");
-            const QTime spent = progressElapsed();
+            const Duration spent = progressElapsed();
             label += QStringLiteral("Time elapsed: ")
                 + (spent.isValid() ? timeText(spent) : QStringLiteral("> day"));
         }
@@ -112,8 +112,8 @@ constexpr int PreviewFrameLag = 2;
 void showPreviewFrame(Morvantix &w)
 {
     if (w.previewDialog && w.jobRun->framesExtracted()) {
-        const QTime position = progressPosition();
-        const int second = position.isValid() ? QTime(0, 0).secsTo(position) : 0;
+        const Duration position = progressPosition();
+        const int second = int(qMin<qint64>(position.seconds(), INT_MAX));
         for (int s = second; s >= qMax(0, second - PreviewFrameLag); --s) {
             if (w.previewDialog->showEncodeFrame(previewFrame(s)))
                 break;
@@ -172,7 +172,8 @@ void Morvantix::pauseClick()
         // The run's time so far, up to this moment: it is also right when
         // no progress line of this run has arrived yet.
         if (loader->elapsedOffset && loader->encodeTimer && loader->encodeTimer->isValid())
-            *loader->elapsedOffset = loader->elapsedOffset->addMSecs(int(loader->encodeTimer->elapsed()));
+            *loader->elapsedOffset = Duration::fromMSecs(loader->elapsedOffset->msecs()
+                                                     + loader->encodeTimer->elapsed());
     } else {
         ui->PauseBttn->setText(QStringLiteral("Pause"));
         setJobStatus(row, JobActive);

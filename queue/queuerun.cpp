@@ -76,9 +76,9 @@ QString percentText(double percent)
     return QString::number(percent, 'g', 6);
 }
 
-QString timeText(const QTime &time)
+QString timeText(const Duration &time)
 {
-    return time.toString(Qt::TextDate);
+    return time.toString();
 }
 
 QStringList argList(const QVariantList &lists, int row)

@@ -2,6 +2,8 @@
 // Shared pieces of the queue run: the tool paths, the preview frames, the
 // texts of percent and time values, and the watch that judges how an encoder
 // run ended.
+#include "engine/jobtiming.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -39,7 +41,7 @@ QStringList previewOutputArgs(const QString &pattern);
 // A percent value as printf's "%g" writes it (37.5, 100).
 QString percentText(double percent);
 // A time as "HH:mm:ss"; ">" texts for invalid times are the callers'.
-QString timeText(const QTime &time);
+QString timeText(const Duration &time);
 
 // Entry `row` of a per-job argument list.
 QStringList argList(const QVariantList &lists, int row);

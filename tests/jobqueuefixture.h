@@ -130,7 +130,7 @@ inline QString outOfStep(const Morvantix &w)
     }
     QVariantList durations, rates;
     for (int i = 0; i < n; ++i) {
-        durations << jobDuration(i);
+        durations << jobDuration(i).toStored();
         rates << jobFrameRate(i);
     }
     const struct

@@ -214,6 +214,21 @@ private slots:
         QCOMPARE(frameCount(path(QStringLiteral("alone.mkv"))), 25);
     }
 
+    // The job's duration reaches the run's percent whatever its length: a
+    // 30 h source at 15 h is half done.
+    void dayLongJobProgress()
+    {
+        FFLoader worker;
+        Spies spies(&worker);
+        const JobTiming job{Duration::fromParts(30, 0, 0), QStringLiteral("25")};
+        worker.startEncode({"-c", "echo 'frame=1350000 fps=25 time=15:00:00.00 bitrate= 1.0kbits/s' >&2"},
+                           {}, QStringLiteral("/bin/sh"), QString(), false, job);
+        QVERIFY(spies.completed.wait(30000));
+        QVERIFY(spies.progress.count() >= 1);
+        QCOMPARE(progressPercent(), 50.0);
+        QCOMPARE(progressStateSnapshot().totalFrames, 2700000);
+    }
+
     void encodeFedByFfmpeg()
     {
         FFLoader worker;

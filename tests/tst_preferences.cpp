@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(w->jobAudioArgs[0].toStringList(), QStringList({"-c:a", "copy"}));
         QCOMPARE(w->jobVsArgs[0].toStringList(), QStringList({"-c", "y4m"}));
         QCOMPARE(w->jobVsArgs[1].toString(), QStringLiteral("novs"));
-        QCOMPARE(jobDurations, QList<QTime>({QTime(0, 0, 1, 500), QTime()}));
+        QCOMPARE(jobDurations, QList<Duration>({QTime(0, 0, 1, 500), QTime()}));
         QCOMPARE(jobFrameRates, QStringList({"25", "23.976"}));
 
         // The table shows them with their stored status.
@@ -308,6 +308,31 @@ private slots:
         QVERIFY(log.contains("1200011"));
         QVERIFY(log.contains("1200031"));
         QCOMPARE(readSetting("jobid").toList(), QVariantList({"1200001"}));
+    }
+
+    // A duration of a day or more is restored and saved again as it was
+    // read; one below a day keeps the stored form of the earlier program,
+    // which reads the longer one as unknown (as it read none at all).
+    void longDurationRoundTrip()
+    {
+        testenv::IsolatedHome home;
+        startupwindow::Hooks hooks;
+        writeSavedQueue(home.path());
+        if (QTest::currentTestFailed())
+            return;
+        const Duration thirtyHours = Duration::fromParts(30, 0, 0, 250);
+        writeSetting("dur", QVariantList{thirtyHours.toStored(), QTime(0, 0, 1, 500), QTime()});
+        auto w = startupwindow::makeWindow();
+        QCOMPARE(jobDurations, QList<Duration>({thirtyHours, QTime(0, 0, 1, 500)}));
+        w->syncSavedJobLists();
+        QVERIFY(w->saveJobQueue());
+        const QVariantList stored = readSetting("dur").toList();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).toString(), QStringLiteral("30:00:00.250"));
+        QCOMPARE(stored.at(1).typeId(), int(QMetaType::QTime));
+        QCOMPARE(stored.at(1).toTime(), QTime(0, 0, 1, 500));
+        QVERIFY(!stored.at(0).toTime().isValid()); // the earlier program's reading
+        QCOMPARE(Duration::fromStored(stored.at(0)), thirtyHours);
     }
 };
 

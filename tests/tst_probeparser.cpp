@@ -557,22 +557,27 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QTime>("duration");
+        QTest::addColumn<Duration>("duration");
         QTest::addColumn<QString>("bitrate");
         QTest::newRow("hundredths") << "  Duration: 01:02:03.45, start: 0.000000, bitrate: 97 kb/s"
-                                    << "01:02:03.45" << QTime(1, 2, 3, 450) << "97";
+                                    << "01:02:03.45" << Duration(QTime(1, 2, 3, 450)) << "97";
         QTest::newRow("negative start")
             << "  Duration: 00:00:01.01, start: -0.007000, bitrate: 1104 kb/s" << "00:00:01.01"
-            << QTime(0, 0, 1, 10) << "1104";
-        QTest::newRow("24 hours or more") << "  Duration: 25:00:00.00, start: 0.000000, bitrate: 1 kb/s"
-                                          << "25:00:00.00" << QTime() << "1";
+            << Duration(QTime(0, 0, 1, 10)) << "1104";
+        // A day or more is a duration as any other (a time of day ends at 24 h).
+        QTest::newRow("25 hours") << "  Duration: 25:00:00.00, start: 0.000000, bitrate: 1 kb/s"
+                                  << "25:00:00.00" << Duration::fromParts(25, 0, 0) << "1";
+        QTest::newRow("30 hours") << "  Duration: 30:00:00.50, start: 0.000000, bitrate: 1 kb/s"
+                                  << "30:00:00.50" << Duration::fromParts(30, 0, 0, 500) << "1";
+        QTest::newRow("minutes out of range") << "  Duration: 00:60:00.00, start: 0.000000, bitrate: 1 kb/s"
+                                              << "00:60:00.00" << Duration() << "1";
     }
 
     void durationLine()
     {
         QFETCH(QString, line);
         QFETCH(QString, text);
-        QFETCH(QTime, duration);
+        QFETCH(Duration, duration);
         QFETCH(QString, bitrate);
         clearDurationLine();
         parseDurationLine(line);
@@ -580,7 +585,7 @@ private slots:
         parseVideoStream(QStringLiteral(
             "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 64x48, 25 fps, 25 tbr"));
         QCOMPARE(videoDurationText(), text);
-        QCOMPARE(videoDuration(), duration);
+        QCOMPARE(videoDuration().toString(true), duration.toString(true));
         QCOMPARE(videoDuration().isValid(), duration.isValid());
         QCOMPARE(videoBitrate(), bitrate);
     }

@@ -367,7 +367,7 @@ private slots:
         const qint64 total = wall.elapsed();
         QCOMPARE(statuses(w), QStringList{JobFinished});
         QVERIFY(probe(f.media + "/out.mkv").duration > 1.8);
-        const int counted = QTime(0, 0).msecsTo(progressElapsed());
+        const int counted = int(progressElapsed().msecs());
         QVERIFY2(counted >= 0 && counted <= total - pauseMs + 250,
                  qPrintable(QStringLiteral("counted %1 ms of %2 ms").arg(counted).arg(total)));
     }

@@ -9,9 +9,9 @@
 
 namespace {
 
-QString timeText(const QTime &t)
+QString timeText(const Duration &t)
 {
-    return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss.zzz")) : QStringLiteral("invalid");
+    return t.isValid() ? t.toString(true) : QStringLiteral("invalid");
 }
 
 } // namespace
@@ -87,9 +87,27 @@ private slots:
                "speed=   0x"
             << twoMinutes << 400 << QTime(0, 0, 1) << 0.0 << "0.0" << "0.0" << "00:00:00.000"
             << "00:00:01.000" << "00:00:27.000";
-        QTest::newRow("a day left is no time of day")
+        QTest::newRow("a day left or more")
             << "frame=1 time=00:00:01.00" << twoMinutes << 100 << QTime(1, 0, 0) << 0.84 << "0.0"
-            << "0.0" << "00:00:01.000" << "01:00:00.000" << "invalid";
+            << "0.0" << "00:00:01.000" << "01:00:00.000" << "99:00:00.000";
+    }
+
+    // A source of 30 hours: the position 15 hours in is half of it, and the
+    // elapsed time and the time left go on past a day.
+    void dayLongSource()
+    {
+        const Duration thirtyHours = Duration::fromParts(30, 0, 0);
+        QCOMPARE(::expectedFrames(QStringLiteral("25"), thirtyHours), 2700000);
+        QVERIFY(parseEncodeProgress(QStringLiteral("frame=1350000 fps=25 time=15:00:00.00 "
+                                                   "bitrate= 1.0kbits/s"),
+                                    thirtyHours, 2700000, QElapsedTimer(),
+                                    Duration::fromParts(26, 0, 0)));
+        QCOMPARE(progressPercent(), 50.0);
+        QCOMPARE(timeText(progressPosition()), QStringLiteral("15:00:00.000"));
+        QCOMPARE(timeText(progressElapsed()), QStringLiteral("26:00:00.000"));
+        QCOMPARE(timeText(progressTimeLeft()), QStringLiteral("26:00:00.000"));
+        QVERIFY(parseExtractProgress(QStringLiteral("frame=1 time=45:00:00.00"), thirtyHours));
+        QCOMPARE(progressPercent(), 100.0);
     }
 
     void encodeLines()
