@@ -2,6 +2,7 @@
 // Graphics adapters of the machine: DXGI on Windows, Vulkan physical devices
 // elsewhere (Mesa's lavapipe gives a CPU device on machines without a GPU).
 #include <QStringList>
+
 #include <optional>
 
 namespace platform {

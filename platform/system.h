@@ -3,6 +3,7 @@
 // driver libraries, the command shell and detached commands.
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 
 namespace platform {

@@ -1,8 +1,8 @@
 #include "platform/vulkandevices.h"
 
 #ifndef _WIN32
-#include <vulkan/vulkan.h>
 #include <dlfcn.h>
+#include <vulkan/vulkan.h>
 
 namespace platform {
 

@@ -11,9 +11,9 @@
 // The pictures use the font the program sets; an optional font replaces it,
 // e.g. to compare another font against the form's geometry.
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
 #include "app/uifont.h"
+#include "forms/mainwindowui.h"
 
 #include <QApplication>
 #include <QCheckBox>
