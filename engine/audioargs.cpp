@@ -5,10 +5,10 @@
 #include "engine/encoderlimits.h"
 #include "engine/joboptions.h"
 #include "engine/jobpaths.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "engine/stores.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -16,17 +16,6 @@ namespace {
 const QString audioType = QStringLiteral("a");
 const QString subtitleType = QStringLiteral("s");
 const QString videoType = QStringLiteral("v");
-
-bool samePath(const QString &a, const QString &b)
-{
-#ifdef Q_OS_WIN
-    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
-#else
-    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
-#endif
-    return QDir::cleanPath(QDir::fromNativeSeparators(a))
-               .compare(QDir::cleanPath(QDir::fromNativeSeparators(b)), cs) == 0;
-}
 
 QString mainSource(const JobOptions &o, int batchFileIndex)
 {
@@ -65,7 +54,7 @@ PassInputs passInputs(const JobOptions &o, int batchFileIndex)
     const bool needsMain = muxing || (audioOn && !audioEncode) || (subtitlesOn && !subtitleEncode);
     int at = -1;
     for (int i = 0; i < inputs.files.size() && at < 0; ++i) {
-        if (samePath(inputs.files.at(i), main))
+        if (platform::sameFile(inputs.files.at(i), main))
             at = i;
     }
     if (at < 0 && needsMain) {

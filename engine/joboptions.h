@@ -166,6 +166,7 @@ struct InterpolationOptions
     int tool = 0;    // 0 the built-in AI tool, 1 RIFE, 2 SVPFlow
     int backend = 0; // 0 CUDA, 1 Vulkan
     int gpu = 0;     // adapter index
+    QString gpuName; // its item text ("NVIDIA GeForce ...")
     int threadsIndex = 0; // GPU thread list index (1 thread at 0)
     double outputRate = 0;
     bool sceneChange = false;
@@ -189,6 +190,7 @@ struct UpscalingOptions
     int tool = 0;  // 0 Waifu2x, 1 RealSR
     int model = 0; // Waifu2x model: 0 to 2 enlarge twice, 3 "DeNoise Only"
     int gpu = 0;
+    QString gpuName; // its item text
     int threadsIndex = 0;
     int noiseIndex = 0; // 0 "None" ... 4 "Highest"
     int precisionIndex = 0; // 0 fp32, 1 fp16
@@ -233,6 +235,10 @@ struct TrackRow
     QString language;
     bool encode = false;
     QString codec; // encoder text, may carry options ("truehd -strict -2")
+    // The codec the queue row shows: the encoder item's text for an encoded
+    // track, the source stream's codec text for a copied one; empty for a
+    // row the queue does not describe.
+    QString shownCodec;
 };
 
 // One row of the audio track queue.
@@ -251,6 +257,7 @@ struct TrackOptions
 {
     bool audioOn = false;
     int audioMode = 0; // 0 passthrough, 1 encode (the track queue)
+    QString audioEncoder; // item text of the audio encoder list ("AAC", ...)
     bool subtitlesOn = false;
     int subtitleMode = 0; // 0 passthrough, 1 auto encode, 2 encode (the track queue)
     bool keepChapters = false;

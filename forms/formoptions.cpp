@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
+#include "queue/outputcontainer.h"
 #include "queue/trackcodec.h"
 
 namespace {
@@ -168,6 +169,7 @@ InterpolationOptions readInterpolation(const MainWindowUi *ui)
     i.tool = ui->ToolInterpDD->currentIndex();
     i.backend = ui->BackendDD->currentIndex();
     i.gpu = ui->GPUInterpDD->currentIndex();
+    i.gpuName = ui->GPUInterpDD->currentText();
     i.threadsIndex = ui->GPUThreadDD->currentIndex();
     i.outputRate = ui->OutputFPSNUD->value();
     i.sceneChange = ui->SceneChangeCB->isChecked();
@@ -193,6 +195,7 @@ UpscalingOptions readUpscaling(const MainWindowUi *ui)
     u.tool = ui->ToolUpscaleDD->currentIndex();
     u.model = ui->ModelUpscaleDD->currentIndex();
     u.gpu = ui->GPUUpscaleDD->currentIndex();
+    u.gpuName = ui->GPUUpscaleDD->currentText();
     u.threadsIndex = ui->GPUThreadUpscaleDD->currentIndex();
     u.noiseIndex = ui->NoiseReduc2xDD->currentIndex();
     u.precisionIndex = ui->Precision2xDD->currentIndex();
@@ -251,7 +254,8 @@ QList<AudioTrackRow> audioRows(const Morvantix *w)
         r.bitrate = w->audioTrackBitrates->value(row);
         r.quality = w->audioTrackQualities->value(row);
         r.downmix = w->audioTrackDownmix->value(row);
-        r.sourceCodec = r.encode ? QString() : queuedTrackCodec(w->ui->AudioQueue, row);
+        r.shownCodec = queuedTrackCodec(w->ui->AudioQueue, row);
+        r.sourceCodec = r.encode ? QString() : r.shownCodec;
         rows.append(r);
     }
     return rows;
@@ -269,6 +273,7 @@ QList<SubtitleTrackRow> subtitleRows(const Morvantix *w)
         r.language = w->subtitleTrackLanguages->value(row);
         r.encode = w->subtitleTrackEncode->value(row);
         r.codec = w->subtitleTrackCodecs->value(row);
+        r.shownCodec = queuedTrackCodec(w->ui->SubtitleQueue, row);
         rows.append(r);
     }
     return rows;
@@ -280,6 +285,7 @@ TrackOptions readTracks(const Morvantix *w)
     TrackOptions t;
     t.audioOn = ui->AudioCB->isChecked();
     t.audioMode = ui->AudioDD->currentIndex();
+    t.audioEncoder = ui->AudioEncoderDD->currentText();
     t.subtitlesOn = ui->SubtitlesCB->isChecked();
     t.subtitleMode = ui->SubtitlesDD->currentIndex();
     t.keepChapters = ui->ChaptersCB->isChecked();
@@ -312,4 +318,15 @@ JobOptions readJobOptions(const Morvantix *w)
     o.tracks = readTracks(w);
     o.paths = readPaths(w);
     return o;
+}
+
+QString outputContainer(const MainWindowUi *ui)
+{
+    const QComboBox *box = outputContainerBox(ui);
+    return box ? box->currentText() : QString();
+}
+
+bool isMuxingJob(const MainWindowUi *ui)
+{
+    return ui->VideoEncDD->currentIndex() == EncoderIndex::Muxing;
 }

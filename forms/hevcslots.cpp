@@ -3,6 +3,7 @@
 // and a "12-bit" depth that only some profiles offer.
 #include "app/mainwindow.h"
 
+#include "engine/joboptions.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 
@@ -15,8 +16,6 @@ EncoderPage hevcPage(MainWindowUi *ui)
     return {ui->Hardware265CB, ui->Hardware265DD, ui->EncodeMode265DD, ui->EncodeMode265HWDD,
             ui->Tune265CB, ui->Preset265CB, ui->Profile265GB, ui->x265Tabs, ui->Fames265Tab};
 }
-
-constexpr int HevcIndex = 1; // VideoEncDD
 
 // "12-bit" is the third bit depth, offered by "Main 12" and "Main 4:4:4".
 void offerTwelveBit(QComboBox *depths)
@@ -33,7 +32,7 @@ void Morvantix::hdwr265()
     applyHardwareSwitch(page);
     if (page.hardware->isChecked())
         removePage(ui->VideoTabs, ui->HDRTab);
-    else if (ui->VideoEncDD->currentIndex() == HevcIndex)
+    else if (ui->VideoEncDD->currentIndex() == EncoderIndex::Hevc)
         insertPage(ui->VideoTabs, ui->VideoTabs->indexOf(ui->VSTab), ui->HDRTab, QStringLiteral("Signals"));
     mode265();
 }

@@ -3,6 +3,7 @@
 // controls that batch mode locks.
 #include "app/mainwindow.h"
 
+#include "engine/joboptions.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 
@@ -33,8 +34,6 @@ CodecRow codecRow(MainWindowUi *ui, int index)
     };
     return rows[index];
 }
-
-constexpr int MuxingIndex = 6;
 
 // Where the Audio and Subtitles pages go in Tabs: after Main and after the
 // Video and Audio pages that are there (the order never changes).
@@ -73,7 +72,7 @@ bool trackSwitchPlacesPage(const QCheckBox *on, const QCheckBox *batchMode, QCom
 void Morvantix::hideEnc()
 {
     const int index = ui->VideoEncDD->currentIndex();
-    if (index >= 0 && index < MuxingIndex) {
+    if (index >= 0 && index < EncoderIndex::Muxing) {
         insertPage(ui->Tabs, ui->Tabs->indexOf(ui->HomeTab) + 1, ui->VideoTab, QStringLiteral("Video"));
         const CodecRow row = codecRow(ui, index);
         if (!hasPage(ui->VideoTabs, row.page)) {
@@ -83,7 +82,7 @@ void Morvantix::hideEnc()
         ui->WidthNUD->setMaximum(row.maxWidth);
         ui->HeightNUD->setMaximum(row.maxHeight);
         showEncoderTab(row.page);
-    } else if (index == MuxingIndex) {
+    } else if (index == EncoderIndex::Muxing) {
         if (hasPage(ui->Tabs, ui->VideoTab)) {
             removePage(ui->Tabs, ui->VideoTab);
             ui->OutContainerMuxDD->setVisible(true);
@@ -96,7 +95,7 @@ void Morvantix::hideEnc()
 
 void Morvantix::showEncoderTab(QWidget *page)
 {
-    for (int index = 0; index < MuxingIndex; ++index) {
+    for (int index = 0; index < EncoderIndex::Muxing; ++index) {
         const CodecRow row = codecRow(ui, index);
         if (row.page == page)
             continue;

@@ -32,6 +32,9 @@ bool pathTooLong(const QString &path)
 {
     return QDir::toNativeSeparators(path).size() >= MAX_PATH;
 }
+
+// NTFS and FAT find a name whatever its letter case.
+constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseInsensitive;
 #else
 long pathLimit(const QString &folder, int which, long fallback)
 {
@@ -49,6 +52,8 @@ bool pathTooLong(const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     return QFile::encodeName(path).size() >= pathLimit(folder, _PC_PATH_MAX, 4096);
 }
+
+constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
 #endif
 
 #ifdef Q_OS_WIN
@@ -186,6 +191,21 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
     if (error)
         *error = why;
     return false;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(QDir::fromNativeSeparators(a));
+    const QFileInfo fb(QDir::fromNativeSeparators(b));
+    QString pa = fa.canonicalFilePath();
+    QString pb = fb.canonicalFilePath();
+    // A path that names nothing (yet) has no canonical form: then both are
+    // compared in their cleaned absolute form.
+    if (pa.isEmpty() || pb.isEmpty()) {
+        pa = QDir::cleanPath(fa.absoluteFilePath());
+        pb = QDir::cleanPath(fb.absoluteFilePath());
+    }
+    return pa.compare(pb, fileNameCase) == 0;
 }
 
 NewFileProblem newFileProblem(const QString &path)

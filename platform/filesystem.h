@@ -1,7 +1,7 @@
 #pragma once
 // Whether a file can be created at a path, asked of the file system itself
-// before any work is spent on writing it; and files written whole or not at
-// all.
+// before any work is spent on writing it; whether two paths name one file;
+// and files written whole or not at all.
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +14,12 @@ enum class NewFileProblem {
     NameTooLong,       // its name is longer than the folder's file system allows
     PathTooLong,       // its whole path is longer than the system (or, on Windows, the tools) take
 };
+
+// Whether two paths name the same file. When both exist they are compared
+// by their canonical paths (links, "." and ".." resolved), so that a link
+// and its file are one; otherwise by their cleaned absolute paths. Either
+// separator is taken; letter case counts except on Windows.
+bool sameFile(const QString &a, const QString &b);
 
 // What stands in the way of creating the file `path` (which may exist
 // already: it is not touched). The folder is tried with a temporary file of

@@ -11,24 +11,16 @@
 #include "queue/encoderchecks.h"
 #include "engine/ffloader.h"
 #include "engine/joboptions.h"
+#include "forms/formoptions.h"
 #include "app/links.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
-#include "queue/outputcontainer.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "engine/stores.h"
-#include "queue/trackcodec.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QSpinBox>
-#include <QTableWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -36,19 +28,17 @@
 
 namespace {
 
-constexpr int AvcEncoder = 0;
-constexpr int HevcEncoder = 1;
-constexpr int AudioEncode = 1;     // AudioDD
+constexpr int AudioEncode = 1;     // TrackOptions::audioMode
 constexpr int AudioPassthrough = 0;
-constexpr int SubtitlePassthrough = 0; // SubtitlesDD
+constexpr int SubtitlePassthrough = 0; // TrackOptions::subtitleMode
 constexpr int SubtitleAutoEncode = 1;
 constexpr int SubtitleEncode = 2;
-constexpr int CudaBackend = 0;     // BackendDD
-constexpr int SvpFlowTool = 2;     // ToolInterpDD
-constexpr int CrfMode265 = 0;      // EncodeMode265DD
+constexpr int CudaBackend = 0;     // InterpolationOptions::backend
+constexpr int SvpFlowTool = 2;     // InterpolationOptions::tool
+constexpr int CrfMode265 = 0;      // HevcOptions::mode
 constexpr int CqMode265 = 3;
-constexpr int Main10Profile = 1;   // Profile265DD
-constexpr int TenBitDepth = 1;     // BitDepth265DD
+constexpr int Main10Profile = 1;   // HevcOptions::profileIndex
+constexpr int TenBitDepth = 1;     // HevcOptions::depth
 
 const QString InputErrorTitle = QStringLiteral("Morvantix Error");
 const QString ErrorTitle = QStringLiteral("Morvantix error");
@@ -101,18 +91,17 @@ struct OutputOfSource
     QString output;
 };
 
-QList<OutputOfSource> plannedOutputs(const Morvantix *w, const QString &container)
+QList<OutputOfSource> plannedOutputs(const PathOptions &paths, const QString &container)
 {
-    const MainWindowUi *ui = w->ui;
     QList<OutputOfSource> outputs;
-    if (!ui->BatchCB->isChecked()) {
-        outputs.append({ui->SelectInTxtBox->text(), ui->SaveOutTxtBox->text() + container});
+    if (!paths.batch) {
+        outputs.append({paths.input, paths.output + container});
         return outputs;
     }
-    const int count = std::min<int>(batchCount(), int(w->batchFiles->size()));
+    const int count = std::min<int>(batchCount(), int(paths.batchFiles.size()));
     for (int i = 0; i < count; ++i) {
-        const QString file = w->batchFiles->at(i);
-        outputs.append({file, batchOutputPath(ui->SaveOutTxtBox->text(), file, container)});
+        const QString file = paths.batchFiles.at(i);
+        outputs.append({file, batchOutputPath(paths.output, file, container)});
     }
     return outputs;
 }
@@ -123,7 +112,7 @@ bool outputsAreNotSources(Morvantix *w, const QList<OutputOfSource> &outputs)
 {
     for (const OutputOfSource &planned : outputs) {
         for (const OutputOfSource &other : outputs) {
-            if (sameFilePath(planned.output, other.source))
+            if (platform::sameFile(planned.output, other.source))
                 return refuse(w, ErrorTitle, SameAsSourceText);
         }
     }
@@ -131,9 +120,8 @@ bool outputsAreNotSources(Morvantix *w, const QList<OutputOfSource> &outputs)
 }
 
 // One question for each output file that already exists; No ends it.
-bool overwriteConfirmed(Morvantix *w, const QList<OutputOfSource> &outputs)
+bool overwriteConfirmed(Morvantix *w, bool batch, const QList<OutputOfSource> &outputs)
 {
-    const bool batch = w->ui->BatchCB->isChecked();
     for (const OutputOfSource &planned : outputs) {
         if (!fileExists(planned.output))
             continue;
@@ -151,19 +139,22 @@ bool overwriteConfirmed(Morvantix *w, const QList<OutputOfSource> &outputs)
 
 // The first checks: the paths, a probe still running, the track queues and
 // the sizes and GPUs of the filters.
-bool formChecksPass(Morvantix *w)
+bool formChecksPass(Morvantix *w, const JobOptions &o)
 {
-    const MainWindowUi *ui = w->ui;
-    const bool single = !ui->BatchCB->isChecked();
-    const bool audioOn = ui->AudioCB->isChecked();
-    const bool subtitlesOn = ui->SubtitlesCB->isChecked();
+    const PathOptions &paths = o.paths;
+    const FilterOptions &filters = o.filters;
+    const InterpolationOptions &interpolation = o.ai.interpolation;
+    const UpscalingOptions &upscaling = o.ai.upscaling;
+    const bool single = !paths.batch;
+    const bool audioOn = o.tracks.audioOn;
+    const bool subtitlesOn = o.tracks.subtitlesOn;
 
-    if (!isNonEmpty(ui->SelectInTxtBox->text()))
+    if (!isNonEmpty(paths.input))
         return refuse(w, InputErrorTitle, QStringLiteral("An input file must be specified."));
-    if (!fileExists(ui->SelectInTxtBox->text()))
+    if (!fileExists(paths.input))
         return refuse(w, InputErrorTitle,
                       QStringLiteral("The selected input file is missing or does not exist."));
-    if (!isNonEmpty(ui->SaveOutTxtBox->text()))
+    if (!isNonEmpty(paths.output))
         return refuse(w, InputErrorTitle, QStringLiteral("An output file must be specified."));
     if (FFLoader::isRunning(w->loader->probeProcess))
         return refuse(w, ErrorTitle,
@@ -179,27 +170,23 @@ bool formChecksPass(Morvantix *w)
                       QStringLiteral("No subtitles exist in any current input. Disable subtitles "
                                      "or add subtitles from external sources in the subtitle "
                                      "configuration page."));
-    if (audioOn && ui->AudioDD->currentIndex() == AudioEncode && ui->AudioQueue->rowCount() == 0)
+    if (encodesAudioTracks(o) && o.tracks.audioRows.isEmpty())
         return refuse(w, ErrorTitle, QStringLiteral("The audio queue cannot be empty."));
-    if (subtitlesOn && ui->SubtitlesDD->currentIndex() == SubtitleEncode
-        && ui->SubtitleQueue->rowCount() == 0)
+    if (encodesSubtitleTracks(o) && o.tracks.subtitleRows.isEmpty())
         return refuse(w, ErrorTitle, QStringLiteral("The subtitle queue cannot be empty."));
-    if (ui->UpscalingGB->isChecked()
-        && (odd(ui->Width2xNUD->value()) || odd(ui->Height2xNUD->value())))
+    if (upscaling.on && (odd(upscaling.width) || odd(upscaling.height)))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Width and height in the \"Upscaling\" tab must consist of "
                                      "even (not odd) integral values."));
-    if (ui->ResizeGB->isChecked() && (odd(ui->WidthNUD->value()) || odd(ui->HeightNUD->value())))
+    if (filters.resizeOn && (odd(filters.width) || odd(filters.height)))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Width and height in the \"Size\" tab must consist of even "
                                      "(not odd) integral values."));
-    if (ui->InterpolationCB->isChecked() && ui->UpscalingGB->isChecked()
-        && ui->GPUUpscaleDD->currentIndex() == ui->GPUInterpDD->currentIndex())
+    if (interpolation.on && upscaling.on && upscaling.gpu == interpolation.gpu)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for both Frame Interpolation "
                                      "and Resolution Upscaling."));
-    if (ui->MultiGPUGB->isChecked() && ui->UpscalingGB->isChecked()
-        && ui->GPU1IDNUD->value() == ui->GPU2IDNUD->value())
+    if (upscaling.dualGpu && upscaling.on && upscaling.gpu1 == upscaling.gpu2)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for the Dual-GPU setting (in "
                                      "Preferences -> Encoding)."));
@@ -207,10 +194,9 @@ bool formChecksPass(Morvantix *w)
 }
 
 // A muxed video stream must be one the container holds.
-bool muxingChecksPass(Morvantix *w, const QString &container)
+bool muxingChecksPass(Morvantix *w, const JobOptions &o, const QString &container)
 {
-    const MainWindowUi *ui = w->ui;
-    if (ui->BatchCB->isChecked() || !isMuxingJob(ui))
+    if (o.paths.batch || !isMuxing(o))
         return true;
     const QString codec = videoCodec();
     const int number = videoCodecNumber(codec);
@@ -242,28 +228,24 @@ QString subtitleNotInContainerText(const QString &codec, const QString &containe
 // Every queued track must fit the container as well, not only the encoder
 // item shown now: a track encoded to another codec or copied from its source
 // that the container cannot hold would make the muxing pass fail every time.
-bool queuedTracksFit(Morvantix *w, const QString &container)
+bool queuedTracksFit(Morvantix *w, const JobOptions &o, const QString &container)
 {
-    const MainWindowUi *ui = w->ui;
-    if (ui->BatchCB->isChecked())
+    if (o.paths.batch)
         return true;
-    if (ui->AudioCB->isChecked() && ui->AudioDD->currentIndex() == AudioEncode) {
-        for (int row = 0; row < ui->AudioQueue->rowCount(); ++row) {
-            const QString codec = queuedTrackCodec(ui->AudioQueue, row);
+    if (encodesAudioTracks(o)) {
+        for (const AudioTrackRow &row : o.tracks.audioRows) {
+            const QString &codec = row.shownCodec;
             if (codec.isEmpty())
                 continue; // a row the track lists do not describe; refused later
-            const bool encoded = row < w->audioTrackEncode->size() && w->audioTrackEncode->at(row);
-            const int number = encoded ? audioEncoderNumber(codec) : audioCodecNumber(codec);
+            const int number = row.encode ? audioEncoderNumber(codec) : audioCodecNumber(codec);
             if (!audioCodecFitsContainer(number, container))
                 return refuse(w, ErrorTitle, audioNotInContainerText(codec, container, number), true);
         }
     }
-    if (ui->SubtitlesCB->isChecked() && ui->SubtitlesDD->currentIndex() == SubtitleEncode) {
-        for (int row = 0; row < ui->SubtitleQueue->rowCount(); ++row) {
-            const bool encoded =
-                row < w->subtitleTrackEncode->size() && w->subtitleTrackEncode->at(row);
-            const QString codec = queuedTrackCodec(ui->SubtitleQueue, row);
-            if (!encoded && !codec.isEmpty() && !subtitleCodecFitsContainer(codec, container))
+    if (encodesSubtitleTracks(o)) {
+        for (const SubtitleTrackRow &row : o.tracks.subtitleRows) {
+            const QString &codec = row.shownCodec;
+            if (!row.encode && !codec.isEmpty() && !subtitleCodecFitsContainer(codec, container))
                 return refuse(w, ErrorTitle, subtitleNotInContainerText(codec, container), true);
         }
     }
@@ -272,18 +254,17 @@ bool queuedTracksFit(Morvantix *w, const QString &container)
 
 // The audio of a single source against the container: the encoder chosen,
 // or every stream of the source that is copied.
-bool sourceAudioFits(Morvantix *w, const QString &container)
+bool sourceAudioFits(Morvantix *w, const TrackOptions &tracks, const QString &container)
 {
-    const MainWindowUi *ui = w->ui;
-    if (!ui->AudioCB->isChecked())
+    if (!tracks.audioOn)
         return true;
-    if (ui->AudioDD->currentIndex() == AudioEncode) {
-        const QString item = ui->AudioEncoderDD->currentText();
+    if (tracks.audioMode == AudioEncode) {
+        const QString &item = tracks.audioEncoder;
         const int number = audioEncoderNumber(item);
         if (!audioCodecFitsContainer(number, container))
             return refuse(w, ErrorTitle, audioNotInContainerText(item, container, number), true);
     }
-    if (ui->AudioDD->currentIndex() == AudioPassthrough) {
+    if (tracks.audioMode == AudioPassthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
             const QString codec = audioStreamCodec(i);
             const int number = audioCodecNumber(codec);
@@ -302,17 +283,15 @@ bool sourceAudioFits(Morvantix *w, const QString &container)
 }
 
 // The bit depths that the hardware encoders take.
-bool hardwareTakesSourceDepth(Morvantix *w)
+bool hardwareTakesSourceDepth(Morvantix *w, const VideoOptions &v)
 {
-    const MainWindowUi *ui = w->ui;
-    const int encoder = ui->VideoEncDD->currentIndex();
     const QString depth = videoChromaBitDepth();
-    if (encoder == AvcEncoder && ui->Hardware264CB->isChecked()
+    if (v.encoder == EncoderIndex::Avc && v.avc.hardware
         && !depth.contains(QLatin1String("8-bit")))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Only 8-bit sources are allowed for hardware encoding in "
                                      "AVC. Use HEVC for higher bit depth videos."));
-    if (encoder == HevcEncoder && ui->Hardware265CB->isChecked()
+    if (v.encoder == EncoderIndex::Hevc && v.hevc.hardware
         && !depth.contains(QLatin1String("8-bit")) && !depth.contains(QLatin1String("10-bit")))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Only 8-bit and 10-bit sources are allowed for hardware "
@@ -322,12 +301,11 @@ bool hardwareTakesSourceDepth(Morvantix *w)
 }
 
 // The subtitles of a single source against the container.
-bool sourceSubtitlesFit(Morvantix *w, const QString &container)
+bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString &container)
 {
-    const MainWindowUi *ui = w->ui;
-    if (!ui->SubtitlesCB->isChecked())
+    if (!tracks.subtitlesOn)
         return true;
-    switch (ui->SubtitlesDD->currentIndex()) {
+    switch (tracks.subtitleMode) {
     case SubtitleAutoEncode:
         for (const char *noSubtitles : {".avi", ".asf", ".ts", ".flv", ".ogv"}) {
             if (container.contains(QLatin1String(noSubtitles)))
@@ -344,7 +322,8 @@ bool sourceSubtitlesFit(Morvantix *w, const QString &container)
         }
         break;
     case SubtitleEncode:
-        for (const QString &entry : *w->subtitleTrackCodecs) {
+        for (const SubtitleTrackRow &row : tracks.subtitleRows) {
+            const QString &entry = row.codec;
             if (entry.contains(QLatin1String("copy")))
                 continue;
             if (!subtitleCodecFitsContainer(subtitleFormatName(entry), container))
@@ -359,23 +338,22 @@ bool sourceSubtitlesFit(Morvantix *w, const QString &container)
 
 // A single source's audio, bit depth and subtitles against the container
 // and the encoder.
-bool streamChecksPass(Morvantix *w, const QString &container)
+bool streamChecksPass(Morvantix *w, const JobOptions &o, const QString &container)
 {
-    if (w->ui->BatchCB->isChecked())
+    if (o.paths.batch)
         return true;
-    return sourceAudioFits(w, container) && hardwareTakesSourceDepth(w)
-        && sourceSubtitlesFit(w, container);
+    return sourceAudioFits(w, o.tracks, container) && hardwareTakesSourceDepth(w, o.video)
+        && sourceSubtitlesFit(w, o.tracks, container);
 }
 
 // A crop must fit the source; in a batch every file of it.
-bool cropFits(const Morvantix *w)
+bool cropFits(const JobOptions &o)
 {
-    const MainWindowUi *ui = w->ui;
-    const int width = ui->OutWidthNUD->value();
-    const int height = ui->OutHeightNUD->value();
-    if (!ui->BatchCB->isChecked())
+    const int width = o.filters.cropWidth;
+    const int height = o.filters.cropHeight;
+    if (!o.paths.batch)
         return width <= videoWidth() && height <= videoHeight();
-    const int count = std::min<int>(batchCount(), int(w->batchFiles->size()));
+    const int count = std::min<int>(batchCount(), int(o.paths.batchFiles.size()));
     for (int i = 0; i < count; ++i) {
         if (width > batchWidth(i) || height > batchHeight(i))
             return false;
@@ -384,38 +362,38 @@ bool cropFits(const Morvantix *w)
 }
 
 // Batch limits, the GPUs of the AI filters and the crop.
-bool filterChecksPass(Morvantix *w)
+bool filterChecksPass(Morvantix *w, const JobOptions &o)
 {
-    const MainWindowUi *ui = w->ui;
-    const bool batch = ui->BatchCB->isChecked();
-    const bool interpolation = ui->InterpolationCB->isChecked();
-    const QString interpolationGpu = ui->GPUInterpDD->currentText();
+    const bool batch = o.paths.batch;
+    const InterpolationOptions &interpolation = o.ai.interpolation;
+    const QString &interpolationGpu = interpolation.gpuName;
+    const HdrOptions &hdr = o.video.hdr;
 
-    if (batch && isMuxingJob(ui))
+    if (batch && isMuxing(o))
         return refuse(w, ErrorTitle, QStringLiteral("Video muxing is not supported with batch inputs."));
-    if (interpolation && ui->BackendDD->currentIndex() == CudaBackend
+    if (interpolation.on && interpolation.backend == CudaBackend
         && !interpolationGpu.contains(QLatin1String("NVIDIA")))
         return refuse(w, ErrorTitle,
                       QStringLiteral("The currently selected GPU for CUDA frame interpolation is "
                                      "not an Nvidia GPU."));
-    if (interpolation && ui->ToolInterpDD->currentIndex() != SvpFlowTool
+    if (interpolation.on && interpolation.tool != SvpFlowTool
         && intelWithoutArc(interpolationGpu))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Intel integrated GPUs are not supported for AI frame "
                                      "interpolation."));
-    if (ui->UpscalingGB->isChecked() && intelWithoutArc(ui->GPUUpscaleDD->currentText()))
+    if (o.ai.upscaling.on && intelWithoutArc(o.ai.upscaling.gpuName))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Intel integrated GPUs are not supported for AI resolution "
                                      "upscaling."));
-    if (ui->CropGB->isChecked() && !cropFits(w))
+    if (o.filters.cropOn && !cropFits(o))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Crop width/height cannot be larger than the source video "
                                      "width/height."));
-    if (batch && ui->DBVisionGB->isChecked())
+    if (batch && hdr.dolbyVisionOn)
         return refuse(w, ErrorTitle,
                       QStringLiteral("Dolby Vision metadata import is not supported with a batch "
                                      "input."));
-    if (batch && ui->HDRMetadataGB->isChecked() && !ui->DynamicHDRTxtBox->text().isEmpty())
+    if (batch && hdr.metadataOn && !hdr.dynamicMetadataFile.isEmpty())
         return refuse(w, ErrorTitle,
                       QStringLiteral("HDR10+ metadata import is not supported with a batch input."));
     return true;
@@ -423,17 +401,18 @@ bool filterChecksPass(Morvantix *w)
 
 // Software HEVC with Dolby Vision needs its RPU file, a bitrate mode, HDR10
 // signalling and the Main 10 profile at 10 bits.
-bool dolbyVisionChecksPass(Morvantix *w)
+bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
 {
-    const MainWindowUi *ui = w->ui;
-    if (ui->BatchCB->isChecked() || !ui->DBVisionGB->isChecked()
-        || ui->VideoEncDD->currentIndex() != HevcEncoder || ui->Hardware265CB->isChecked())
+    const HevcOptions &hevc = o.video.hevc;
+    const HdrOptions &hdr = o.video.hdr;
+    if (o.paths.batch || !hdr.dolbyVisionOn || o.video.encoder != EncoderIndex::Hevc
+        || hevc.hardware)
         return true;
-    if (ui->RpuTxtBox->text().isEmpty())
+    if (hdr.rpuFile.isEmpty())
         return refuse(w, ErrorTitle,
                       QStringLiteral("An RPU file must be specified in the Dolby Vision "
                                      "configuration."));
-    const int mode = ui->EncodeMode265DD->currentIndex();
+    const int mode = hevc.mode;
     if (mode == CrfMode265)
         return refuse(w, ErrorTitle,
                       QStringLiteral("Constant rate factor (CRF) encoding mode is not supported "
@@ -444,17 +423,16 @@ bool dolbyVisionChecksPass(Morvantix *w)
                       QStringLiteral("Constant quantizer (CQ) encoding mode is not supported with "
                                      "Dolby Vision. Only use average bitrate or target bitrate "
                                      "modes."));
-    if (!ui->HDRMetadataGB->isChecked() || ui->MasterDisplayTxtBox->text().isEmpty())
+    if (!hdr.metadataOn || hdr.masterDisplay.isEmpty())
         return refuse(w, ErrorTitle,
                       QStringLiteral("HDR master display text box must be configured to allow "
                                      "Dolby Vision support."));
-    if (!ui->ColorsHDRGB->isChecked())
+    if (!hdr.coloursOn)
         return refuse(w, ErrorTitle,
                       QStringLiteral("HDR color spaces must be enabled and defined to HDR "
                                      "standards to allow Dolby Vision support."));
-    const bool main10 =
-        ui->Profile265GB->isChecked() && ui->Profile265DD->currentIndex() == Main10Profile;
-    if (main10 && ui->BitDepth265DD->currentIndex() != TenBitDepth)
+    const bool main10 = hevc.profileOn && hevc.profileIndex == Main10Profile;
+    if (main10 && hevc.depth != TenBitDepth)
         return refuse(w, ErrorTitle,
                       QStringLiteral("10-bit color bit depth in HEVC must be used to allow Dolby "
                                      "Vision support."));
@@ -467,50 +445,20 @@ bool dolbyVisionChecksPass(Morvantix *w)
 
 } // namespace
 
-// ---- shared values ----
-
-QString outputContainer(const MainWindowUi *ui)
-{
-    const QComboBox *box = outputContainerBox(ui);
-    return box ? box->currentText() : QString();
-}
-
-bool isMuxingJob(const MainWindowUi *ui)
-{
-    return ui->VideoEncDD->currentIndex() == MuxingEncoder;
-}
-
-bool sameFilePath(const QString &a, const QString &b)
-{
-    const QFileInfo fa(QDir::fromNativeSeparators(a));
-    const QFileInfo fb(QDir::fromNativeSeparators(b));
-    QString pa = fa.canonicalFilePath();
-    QString pb = fb.canonicalFilePath();
-    // A path that names nothing yet is compared in its cleaned absolute form.
-    if (pa.isEmpty())
-        pa = QDir::cleanPath(fa.absoluteFilePath());
-    if (pb.isEmpty())
-        pb = QDir::cleanPath(fb.absoluteFilePath());
-#ifdef Q_OS_WIN
-    return pa.compare(pb, Qt::CaseInsensitive) == 0;
-#else
-    return pa == pb;
-#endif
-}
-
 bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options)
 {
-    if (!formChecksPass(w) || !muxingChecksPass(w, container))
+    if (!formChecksPass(w, options) || !muxingChecksPass(w, options, container))
         return false;
     // The output must not be the source before anyone is asked to overwrite it.
-    const QList<OutputOfSource> outputs = plannedOutputs(w, container);
+    const QList<OutputOfSource> outputs = plannedOutputs(options.paths, container);
     QStringList outputFiles;
     for (const OutputOfSource &planned : outputs)
         outputFiles << planned.output;
-    if (!outputsAreNotSources(w, outputs) || !outputsCanBeWritten(w, outputFiles)
-        || !overwriteConfirmed(w, outputs))
+    if (!outputsAreNotSources(w, outputs) || !outputsCanBeWritten(w, options, outputFiles)
+        || !overwriteConfirmed(w, options.paths.batch, outputs))
         return false;
-    return streamChecksPass(w, container) && queuedTracksFit(w, container) && filterChecksPass(w) && dolbyVisionChecksPass(w)
+    return streamChecksPass(w, options, container) && queuedTracksFit(w, options, container)
+        && filterChecksPass(w, options) && dolbyVisionChecksPass(w, options)
         && encoderChecksPass(w, options);
 }
 

@@ -16,10 +16,6 @@
 
 class Morvantix;
 struct JobOptions;
-struct MainWindowUi;
-
-// Index of "Muxing" (the video stream copied) in VideoEncDD.
-inline constexpr int MuxingEncoder = 6;
 
 // Everything one job needs before it is queued.
 struct JobDraft
@@ -29,11 +25,8 @@ struct JobDraft
     QString script;         // the VapourSynth script of the job's folder
 };
 
-// ---- form values ----
+// ---- values ----
 
-// The current text of the container list of the chosen encoder (".mp4", ...).
-QString outputContainer(const MainWindowUi *ui);
-bool isMuxingJob(const MainWindowUi *ui);
 // The job's frame rate: the output rate of the interpolation ("%g") while it
 // is on, else the probed rate text.
 QString outputFrameRateText(const JobOptions &options, const QString &probedRate);
@@ -42,9 +35,6 @@ QStringList noTrackArgs();
 // Output folder + "\batch_" + the file name of `file` with its extension,
 // followed by the container.
 QString batchOutputPath(const QString &folder, const QString &file, const QString &container);
-// Whether two paths name the same file: links, "." and ".." resolved, letter
-// case ignored on Windows.
-bool sameFilePath(const QString &a, const QString &b);
 
 // ---- steps ----
 
@@ -54,10 +44,10 @@ bool sameFilePath(const QString &a, const QString &b);
 JobOptions readNewJobOptions(Morvantix *w);
 
 // The outputs that "Add job" would write, past the test against their
-// sources: none may be another input file of the job, the output of a job
-// still in the queue, or a file that cannot be created; false, its box
-// shown, when one is.
-bool outputsCanBeWritten(Morvantix *w, const QStringList &outputs);
+// sources: none may be another input file of the job (as `options` name
+// them), the output of a job still in the queue, or a file that cannot be
+// created; false, its box shown, when one is.
+bool outputsCanBeWritten(Morvantix *w, const JobOptions &options, const QStringList &outputs);
 // The row of the queued job (other than exceptRow) that writes `output`, or
 // -1. A queued job keeps its output until it is removed, unless it failed or
 // was cancelled (and so has none). With `untilItsFileIsGone`, a finished job
@@ -65,8 +55,9 @@ bool outputsCanBeWritten(Morvantix *w, const QStringList &outputs);
 int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow = -1,
                         bool untilItsFileIsGone = false);
 
-// The checks of "Add job" in their order; the first that fails shows its box
-// and gives false. The overwrite question counts as a check (No fails it).
+// The checks of "Add job" in their order, on the options read once from the
+// form; the first that fails shows its box and gives false. The overwrite
+// question counts as a check (No fails it).
 bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options);
 
 // The refusal of a job whose audio and subtitle list came out empty.

@@ -4,7 +4,6 @@
 #include "queue/queuerun.h"
 
 #include "engine/ffloader.h"
-#include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
 #include "engine/jobpaths.h"
 #include "queue/jobrun.h"
@@ -14,6 +13,7 @@
 #include "app/messagebox.h"
 #include "app/notifier.h"
 #include "engine/outputcheck.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -43,7 +43,7 @@ QStringList jobInputFiles(const Morvantix *w, int row)
         for (int i = 0; i + 1 < args.size(); ++i) {
             const QString file = args.at(i + 1);
             if (args.at(i) == QLatin1String("-i") && file != QLatin1String("-")
-                && !sameFilePath(file, temp) && !files.contains(file))
+                && !platform::sameFile(file, temp) && !files.contains(file))
                 files << file;
         }
     }
@@ -68,7 +68,7 @@ QString clearJobOutputs(Morvantix *window, int row)
     const QString id = window->jobIds->value(row);
     const QString output = window->jobOutputs->value(row);
     for (const QString &input : jobInputFiles(window, row)) {
-        if (sameFilePath(output, input))
+        if (platform::sameFile(output, input))
             return QStringLiteral("The output file \"%1\" of job %2 is one of the job's own input "
                                   "files, so the job was not started and the file was left as it "
                                   "is. Remove the job and add it again with another output path.")

@@ -5,23 +5,14 @@
 #include "queue/jobcreation.h"
 
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLineEdit>
-
+#include "engine/joboptions.h"
 #include "platform/filesystem.h"
 
-namespace {
+#include <QDir>
+#include <QFileInfo>
 
-constexpr int HevcEncoder = 1;
-constexpr int AudioEncode = 1;    // AudioDD
-constexpr int SubtitleEncode = 2; // SubtitlesDD
+namespace {
 
 bool refuse(Morvantix *w, const QString &text)
 {
@@ -37,27 +28,25 @@ QString shown(const QString &path)
 // The files besides the source that the job reads: the extra audio and
 // subtitle sources of its queued tracks and its HDR10+ and Dolby Vision
 // metadata files.
-QStringList otherJobInputs(const Morvantix *w)
+QStringList otherJobInputs(const JobOptions &o)
 {
-    const MainWindowUi *ui = w->ui;
     QStringList files;
-    const bool tracks = (ui->AudioCB->isChecked() && ui->AudioDD->currentIndex() == AudioEncode)
-        || (ui->SubtitlesCB->isChecked() && ui->SubtitlesDD->currentIndex() == SubtitleEncode);
-    if (tracks)
-        files << *w->extraInputs;
-    if (ui->VideoEncDD->currentIndex() == HevcEncoder) {
-        if (ui->HDRMetadataGB->isChecked() && !ui->DynamicHDRTxtBox->text().isEmpty())
-            files << ui->DynamicHDRTxtBox->text();
-        if (ui->DBVisionGB->isChecked() && !ui->RpuTxtBox->text().isEmpty())
-            files << ui->RpuTxtBox->text();
+    if (encodesAudioTracks(o) || encodesSubtitleTracks(o))
+        files << o.tracks.extraInputs;
+    if (o.video.encoder == EncoderIndex::Hevc) {
+        const HdrOptions &hdr = o.video.hdr;
+        if (hdr.metadataOn && !hdr.dynamicMetadataFile.isEmpty())
+            files << hdr.dynamicMetadataFile;
+        if (hdr.dolbyVisionOn && !hdr.rpuFile.isEmpty())
+            files << hdr.rpuFile;
     }
     return files;
 }
 
-bool notAnInput(Morvantix *w, const QString &output)
+bool notAnInput(Morvantix *w, const JobOptions &options, const QString &output)
 {
-    for (const QString &input : otherJobInputs(w)) {
-        if (sameFilePath(output, input))
+    for (const QString &input : otherJobInputs(options)) {
+        if (platform::sameFile(output, input))
             return refuse(w, QStringLiteral("The output file \"%1\" is one of this job's input "
                                             "files. Choose another output path.")
                                  .arg(shown(output)));
@@ -115,7 +104,7 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
         if (row == exceptRow || status.contains(JobFailed) || status.contains(JobCanceled))
             continue;
         const QString theirs = w->jobOutputs->value(row);
-        if (!sameFilePath(output, theirs))
+        if (!platform::sameFile(output, theirs))
             continue;
         if (untilItsFileIsGone && status.contains(JobFinished)
             && !QFileInfo::exists(QDir::fromNativeSeparators(theirs)))
@@ -125,17 +114,17 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
     return -1;
 }
 
-bool outputsCanBeWritten(Morvantix *w, const QStringList &outputs)
+bool outputsCanBeWritten(Morvantix *w, const JobOptions &options, const QStringList &outputs)
 {
     for (int i = 0; i < outputs.size(); ++i) {
         const QString &output = outputs.at(i);
         for (int j = 0; j < i; ++j) {
-            if (sameFilePath(output, outputs.at(j)))
+            if (platform::sameFile(output, outputs.at(j)))
                 return refuse(w, QStringLiteral("Two files of the batch would be written to the "
                                                 "same output file \"%1\".")
                                      .arg(shown(output)));
         }
-        if (!notAnInput(w, output) || !notQueuedOutput(w, output) || !creatable(w, output))
+        if (!notAnInput(w, options, output) || !notQueuedOutput(w, output) || !creatable(w, output))
             return false;
     }
     return true;

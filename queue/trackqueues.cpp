@@ -10,6 +10,7 @@
 // files. Input numbers are computed from the rows' files, never shifted in
 // place, so they always name the file's position in extraInputs.
 #include "engine/encoderlimits.h"
+#include "engine/joboptions.h"
 #include "queue/jobmodel.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int MaxTracks = 8;
-constexpr int MuxingEncoderIndex = 6;
 
 // What the audio and the subtitle queue have in common.
 struct TrackQueue
@@ -263,7 +263,7 @@ void removeTrack(Morvantix *w, const TrackQueue &q, int row)
     const bool stillUsed = w->audioTrackFiles.contains(file)
         || w->subtitleTrackFiles.contains(file)
         || w->ui->SelectInTxtBox->text().contains(file)
-        || w->ui->VideoEncDD->currentIndex() == MuxingEncoderIndex;
+        || w->ui->VideoEncDD->currentIndex() == EncoderIndex::Muxing;
     if (!stillUsed)
         w->extraInputs->removeAll(file);
     w->numberTrackInputs(false);

@@ -97,6 +97,7 @@ inline JobOptions formDefaults()
     f.scaler = QStringLiteral("Bilinear");
     f.noAutoRotate = true;
     o.ai = aiDefaults();
+    o.tracks.audioEncoder = QStringLiteral("AAC");
     return o;
 }
 
@@ -166,7 +167,8 @@ inline void describeAi(Lines &l, const AiOptions &ai)
 {
     const InterpolationOptions &i = ai.interpolation;
     l("interpolation.on", i.on), l("interpolation.tool", i.tool), l("interpolation.backend", i.backend);
-    l("interpolation.gpu", i.gpu), l("interpolation.threadsIndex", i.threadsIndex);
+    l("interpolation.gpu", i.gpu), l("interpolation.gpuName", i.gpuName);
+    l("interpolation.threadsIndex", i.threadsIndex);
     l("interpolation.outputRate", i.outputRate), l("interpolation.sceneChange", i.sceneChange);
     l("interpolation.sceneThreshold", i.sceneThreshold), l("interpolation.aiModel", i.aiModel);
     l("interpolation.rifeCudaModel", i.rifeCudaModel), l("interpolation.rifeVulkanModel", i.rifeVulkanModel);
@@ -176,6 +178,7 @@ inline void describeAi(Lines &l, const AiOptions &ai)
     l("interpolation.svpMask", i.svpMask), l("interpolation.svpSceneMode", i.svpSceneMode);
     const UpscalingOptions &u = ai.upscaling;
     l("upscaling.on", u.on), l("upscaling.tool", u.tool), l("upscaling.model", u.model), l("upscaling.gpu", u.gpu);
+    l("upscaling.gpuName", u.gpuName);
     l("upscaling.threadsIndex", u.threadsIndex), l("upscaling.noiseIndex", u.noiseIndex);
     l("upscaling.precisionIndex", u.precisionIndex), l("upscaling.tta", u.tta), l("upscaling.width", u.width);
     l("upscaling.height", u.height), l("upscaling.dualGpu", u.dualGpu), l("upscaling.gpu1", u.gpu1);
@@ -201,14 +204,16 @@ inline QString streamsText(const QList<QList<int>> &sources)
 
 inline void describeTracks(Lines &l, const TrackOptions &t)
 {
-    l("audioOn", t.audioOn), l("audioMode", t.audioMode), l("subtitlesOn", t.subtitlesOn);
+    l("audioOn", t.audioOn), l("audioMode", t.audioMode), l("audioEncoder", t.audioEncoder);
+    l("subtitlesOn", t.subtitlesOn);
     l("subtitleMode", t.subtitleMode), l("keepChapters", t.keepChapters);
     for (const AudioTrackRow &r : t.audioRows)
         l("audio row", QStringList{r.input, text(r.hasTitle), r.title, text(r.hasLanguage), r.language,
-                                   text(r.encode), r.codec, text(r.bitrate), text(r.quality), r.downmix});
+                                   text(r.encode), r.codec, r.shownCodec, text(r.bitrate), text(r.quality),
+                                   r.downmix});
     for (const SubtitleTrackRow &r : t.subtitleRows)
         l("subtitle row", QStringList{r.input, text(r.hasTitle), r.title, text(r.hasLanguage), r.language,
-                                      text(r.encode), r.codec});
+                                      text(r.encode), r.codec, r.shownCodec});
     l("extraInputs", t.extraInputs);
     l("audioSources", streamsText(t.audioSources));
     l("subtitleSources", streamsText(t.subtitleSources));

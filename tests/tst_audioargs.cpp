@@ -309,6 +309,22 @@ private slots:
                      + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s:1", "-c:s:0", "copy"} + passTail()));
     }
 
+    // A track queued from a link to the main source is taken from the
+    // source's own input: the source is not added a second time.
+    void trackFromALinkToTheSource()
+    {
+        const QString link = m_media.filePath("link.mkv");
+        QVERIFY(QFile::exists(link) || QFile::link(m_main, link));
+        JobOptions o = neutral(m_main);
+        TrackQueues tracks(o);
+        audioEncode(o);
+        subtitles(o, 0);
+        tracks.addAudio(link, 0, {});
+        QCOMPARE(encodeAllSources(o, ".mkv"),
+                 (passHead({link})
+                     + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "1:s?", "-c:s", "copy"} + passTail()));
+    }
+
     void passthroughInBatch()
     {
         JobOptions o = neutral(QString(), native("/out"));

@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
 #include "app/messagebox.h"
+#include "queue/trackcodec.h"
 
 #include <functional>
 #include <memory>
@@ -270,9 +271,9 @@ void setInterpolation(Morvantix &w)
     choose(ui->InterpModeDD, 2);
 }
 
-void expectInterpolation(JobOptions &o, const MainWindowUi *)
+void expectInterpolation(JobOptions &o, const MainWindowUi *ui)
 {
-    o.ai.interpolation = {true, 2, 1, 1, 3, 59.94, false, 0.3, 1, QStringLiteral("v4.6"), 4, true,
+    o.ai.interpolation = {true, 2, 1, 1, ui->GPUInterpDD->itemText(1), 3, 59.94, false, 0.3, 1, QStringLiteral("v4.6"), 4, true,
                           QStringLiteral("{s}"), QStringLiteral("{a}"), QStringLiteral("{m}"), true, 5, 3, 2};
 }
 
@@ -302,9 +303,9 @@ void setUpscalingAndColours(Morvantix &w)
     ui->OutputPrimsDD->setCurrentText(QStringLiteral("Film"));
 }
 
-void expectUpscalingAndColours(JobOptions &o, const MainWindowUi *)
+void expectUpscalingAndColours(JobOptions &o, const MainWindowUi *ui)
 {
-    o.ai.upscaling = {true, 1, 3, 1, 3, 4, 1, true, 3840, 2160, true, 2, 5};
+    o.ai.upscaling = {true, 1, 3, 1, ui->GPUUpscaleDD->itemText(1), 3, 4, 1, true, 3840, 2160, true, 2, 5};
     o.ai.antiAliasing = true;
     o.ai.colours = {true,
                     QStringLiteral("BT2020ncl"),
@@ -337,6 +338,9 @@ void setTracks(Morvantix &w)
     *w.audioTrackQualities = {3, 0};
     *w.audioTrackDownmix = {QStringLiteral("6"), QStringLiteral("0")};
     ui->AudioQueue->setRowCount(3);
+    // The codec a row shows is kept on its first cell.
+    ui->AudioQueue->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Track 1")));
+    ui->AudioQueue->item(0, 0)->setData(TrackCodecRole, QStringLiteral("TrueHD"));
     w.audioSourceStreams = {QVariant(QStringList{QStringLiteral("2"), QStringLiteral("0")})};
     *w.subtitleTrackInputs = {QStringLiteral("2")};
     *w.subtitleTrackHasTitle = {true};
@@ -346,6 +350,8 @@ void setTracks(Morvantix &w)
     *w.subtitleTrackEncode = {true};
     *w.subtitleTrackCodecs = {QStringLiteral("webvtt")};
     ui->SubtitleQueue->setRowCount(1);
+    ui->SubtitleQueue->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Track 1")));
+    ui->SubtitleQueue->item(0, 0)->setData(TrackCodecRole, QStringLiteral("WebVTT"));
     w.subtitleSourceStreams = {QVariant(QStringList{QStringLiteral("4")})};
 }
 
@@ -358,14 +364,14 @@ void expectTracks(JobOptions &o, const MainWindowUi *)
     t.subtitleMode = 2;
     t.keepChapters = true;
     t.audioRows = {{{QStringLiteral("1"), true, QStringLiteral("Commentary"), false, QString(), true,
-                     QStringLiteral("truehd -strict -2")},
+                     QStringLiteral("truehd -strict -2"), QStringLiteral("TrueHD")},
                     640, 3, QStringLiteral("6")},
                    {{QStringLiteral("1"), false, QString(), true, QStringLiteral("GER"), false,
                      QStringLiteral("copy")},
                     0, 0, QStringLiteral("0")},
                    AudioTrackRow()};
     t.subtitleRows = {{QStringLiteral("2"), true, QStringLiteral("Signs"), true, QStringLiteral("ENG"), true,
-                       QStringLiteral("webvtt")}};
+                       QStringLiteral("webvtt"), QStringLiteral("WebVTT")}};
     t.extraInputs = {QStringLiteral("/m/a.mka"), QStringLiteral("/m/s.srt")};
     t.audioSources = {{2, 0}};
     t.subtitleSources = {{4}};
@@ -441,6 +447,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         JobOptions expected = builderoptions::formDefaults();
+        // The adapter lists hold the adapters injected above, the first chosen.
+        expected.ai.interpolation.gpuName = expected.ai.upscaling.gpuName = QStringLiteral("GPU A");
         expect(expected, w->ui);
         const QString diff =
             differences(builderoptions::describe(readJobOptions(w.get())), builderoptions::describe(expected));

@@ -1,6 +1,7 @@
 // Output path, generated output name, the sample clip, and the folders and
 // pages the window opens.
 #include "engine/ffloader.h"
+#include "forms/formoptions.h"
 #include "queue/jobcreation.h"
 #include "app/links.h"
 #include "queue/outputcontainer.h"
