@@ -1,6 +1,7 @@
 #pragma once
 // Opening web pages, files and folders through the desktop's default handler.
 #include <QUrl>
+
 #include <functional>
 
 // QDesktopServices::openUrl, or the observer while one is installed.

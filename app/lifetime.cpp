@@ -3,8 +3,8 @@
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "platform/paths.h"
-#include "queue/queuerun.h"
 #include "platform/termination.h"
+#include "queue/queuerun.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 #include "app/desktop.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
-#include "queue/outputcontainer.h"
-#include "platform/paths.h"
 #include "app/settingsstore.h"
 #include "app/siteconfig.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "queue/outputcontainer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

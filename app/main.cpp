@@ -1,8 +1,7 @@
-#include "platform/adapters.h"
 #include "app/lifetime.h"
 #include "app/mainwindow.h"
-
 #include "app/uifont.h"
+#include "platform/adapters.h"
 
 #include <QApplication>
 

@@ -2,21 +2,19 @@
 // (show, close, drag and drop) and what the window owns.
 #include "app/mainwindow.h"
 
+#include "app/links.h"
 #include "app/logs.h"
-#include "forms/mainwindowui.h"
-#include "forms/progressanimation.h"
 #include "app/messagebox.h"
-#include "platform/paths.h"
 #include "app/preview.h"
 #include "app/siteconfig.h"
-#include "app/links.h"
 #include "app/startupchecks.h"
-
 #include "engine/ffloader.h"
-#include "queue/jobrun.h"
-
+#include "forms/mainwindowui.h"
+#include "forms/progressanimation.h"
 #include "platform/adapters.h"
+#include "platform/paths.h"
 #include "platform/system.h"
+#include "queue/jobrun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #pragma once
 // Desktop notifications: one short-lived tray icon per message.
 #include <QString>
+
 #include <functional>
 
 class QObject;

@@ -2,15 +2,14 @@
 // loadSettings reads every key back once at start-up, the saved job queue
 // included.
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
-
+#include "forms/mainwindowui.h"
 #include "queue/jobtimes.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTime>

@@ -1,6 +1,7 @@
 #pragma once
 // Checks the window makes when it is shown.
 #include <QString>
+
 #include <optional>
 
 // The name of the first TLS library that the installation lacks, or an

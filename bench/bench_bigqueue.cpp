@@ -3,9 +3,10 @@
 // action (the median of a few runs where the action can be repeated).
 //
 //   bench_bigqueue [JOBS] [REPEATS]
+#include "benchstats.h"
+
 #include "../tests/jobqueuefixture.h"
 #include "../tests/storedqueue.h"
-#include "benchstats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -22,8 +22,9 @@
 //
 //   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
 // (defaults: 5 pairs of a 60 s 1280x720 clip, an encode of several seconds)
-#include "../tests/queuerunfixture.h"
 #include "benchstats.h"
+
+#include "../tests/queuerunfixture.h"
 #include "engine/outputcheck.h"
 #include "queue/queuerun.h"
 
@@ -32,10 +33,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace queuerunfixture;
 using benchstats::printSpread;

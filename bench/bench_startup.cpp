@@ -15,13 +15,13 @@
 //   bench_startup --write-store JOBS [N] (every N-th job stored "Finished";
 //                                        then: bench_startup --child program,
 //                                        e.g. under a profiler, or the program)
-#include "../tests/storedqueue.h"
 #include "benchstats.h"
 
-#include "platform/adapters.h"
+#include "../tests/storedqueue.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/uifont.h"
+#include "forms/mainwindowui.h"
+#include "platform/adapters.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,11 +30,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 
 using benchstats::printSpread;
 

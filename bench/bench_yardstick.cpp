@@ -18,9 +18,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <sys/resource.h>
-
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 

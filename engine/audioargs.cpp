@@ -5,9 +5,9 @@
 #include "engine/encoderlimits.h"
 #include "engine/joboptions.h"
 #include "engine/jobpaths.h"
+#include "engine/stores.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
-#include "engine/stores.h"
 
 #include <QFileInfo>
 

@@ -2,9 +2,9 @@
 
 #include "engine/errorscan.h"
 #include "engine/probeparser.h"
+#include "engine/progressparser.h"
 #include "platform/processcontrol.h"
 #include "platform/processstart.h"
-#include "engine/progressparser.h"
 #include "platform/system.h"
 
 #include <QDir>

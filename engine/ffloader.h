@@ -5,6 +5,10 @@
 // as whole lines, hands them to the parsers (probe descriptions, failure
 // messages, progress) and announces results through its signals. Everything
 // runs on the GUI thread.
+#include "engine/jobtiming.h"
+#include "engine/linesplitter.h"
+#include "engine/outputcheck.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -15,10 +19,6 @@
 
 #include <memory>
 #include <unordered_map>
-
-#include "engine/jobtiming.h"
-#include "engine/linesplitter.h"
-#include "engine/outputcheck.h"
 
 // Base of the worker; adds nothing to QObject.
 class ProcessWorker : public QObject

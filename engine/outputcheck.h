@@ -8,11 +8,12 @@
 // duration, the source's own video stream is read as well. `OutputCheck`
 // holds these steps and their verdict; the tool worker runs them without
 // blocking (FFLoader::checkOutput), checkFinishedOutput runs them in place.
+#include "engine/jobtiming.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include "engine/jobtiming.h"
 
 // What ffprobe found in a file.
 struct MediaFacts

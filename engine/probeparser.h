@@ -3,8 +3,9 @@
 // a time) into the result stores, and of the Vulkan device lines that a
 // Vulkan-based filter prints when it starts. A line that does not match a
 // parser's patterns is ignored by it.
-#include <QString>
 #include "engine/jobtiming.h"
+
+#include <QString>
 #include <QTime>
 
 // The duration line of the probe being read ("Duration: ..., start: ...,

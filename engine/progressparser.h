@@ -3,9 +3,10 @@
 // bitrate= ...kbits/s") into the process-wide ProgressState, for the encoder
 // runs of a job and for the preview-frame extraction. The state is never
 // reset: each field keeps its last value until a parser writes it again.
+#include "engine/jobtiming.h"
+
 #include <QElapsedTimer>
 #include <QString>
-#include "engine/jobtiming.h"
 
 struct ProgressState
 {

@@ -5,10 +5,11 @@
 // devices. Plain file-scope records reached through small accessors; all of
 // it runs on the GUI thread. Getters return copies; an index must be valid
 // (0 .. count-1), an index outside a list yields a default value.
+#include "engine/jobtiming.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include "engine/jobtiming.h"
 #include <QTime>
 
 // ---- SourceVideoInfo: the video stream of the probed main input ----

@@ -5,9 +5,9 @@
 #include "engine/encoderlimits.h"
 #include "engine/joboptions.h"
 #include "engine/jobpaths.h"
-#include "platform/paths.h"
 #include "engine/stores.h"
 #include "engine/vpyscript.h"
+#include "platform/paths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,6 @@
 // Control states of the Audio tab: the bitrate or quality field of the chosen
 // codec, and the fields that follow their check boxes.
 #include "app/mainwindow.h"
-
 #include "forms/mainwindowui.h"
 #include "forms/widgetstates.h"
 

@@ -1,7 +1,6 @@
 // The AVC page: software or hardware encoder, rate-control values, tune and
 // preset, the profile rules for bit depth and sampling, slider read-outs.
 #include "app/mainwindow.h"
-
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 

@@ -1,7 +1,6 @@
 // The rate-control fields of the Theora, VP9 and AV1 pages and the VP9
 // profile rules for bit depth and chroma sampling.
 #include "app/mainwindow.h"
-
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 

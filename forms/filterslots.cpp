@@ -2,9 +2,8 @@
 // upscaling group, the aspect lock of the resize size, and the algorithm and
 // flip lists that follow their check boxes.
 #include "app/mainwindow.h"
-
-#include "forms/mainwindowui.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
 #include "forms/widgetstates.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // showing one of several alternatives, tab pages that come and go, and the
 // software/hardware switch that the AVC and HEVC pages have in common.
 #include <QString>
+
 #include <initializer_list>
 #include <optional>
 

@@ -2,7 +2,6 @@
 // for the software encoder, a fast first pass for software two-pass encoding
 // and a "12-bit" depth that only some profiles offer.
 #include "app/mainwindow.h"
-
 #include "engine/joboptions.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"

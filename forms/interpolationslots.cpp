@@ -2,9 +2,8 @@
 // GPU use, SVPFlow's own parameters, the RIFE model on Vulkan and scene-change
 // detection. The output frame rate is tied to the probed source rate.
 #include "app/mainwindow.h"
-
-#include "forms/mainwindowui.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
 #include "forms/widgetstates.h"
 
 #include <cmath>

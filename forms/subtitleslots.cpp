@@ -1,7 +1,6 @@
 // Control states of the Subtitles tab: the title and language fields follow
 // their check boxes.
 #include "app/mainwindow.h"
-
 #include "forms/mainwindowui.h"
 
 void Morvantix::subtitleTitle()

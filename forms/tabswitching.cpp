@@ -2,7 +2,6 @@
 // all for muxing), the Signals page, the Audio and Subtitles pages, and the
 // controls that batch mode locks.
 #include "app/mainwindow.h"
-
 #include "engine/joboptions.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"

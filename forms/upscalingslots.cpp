@@ -1,9 +1,8 @@
 // Control states of the upscaling page: the tool, the Waifu2x model, the
 // aspect lock of the output size and the exclusion of the FFmpeg resize group.
 #include "app/mainwindow.h"
-
-#include "forms/mainwindowui.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
 #include "forms/widgetstates.h"
 
 namespace {

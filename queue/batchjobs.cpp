@@ -4,14 +4,14 @@
 // itself or left out.
 #include "queue/jobcreation.h"
 
-#include "engine/audioargs.h"
-#include "engine/joboptions.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "platform/paths.h"
+#include "engine/audioargs.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "engine/videoargs.h"
 #include "engine/vpyscript.h"
+#include "platform/paths.h"
 
 #include <QFileInfo>
 

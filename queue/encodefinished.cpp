@@ -4,22 +4,22 @@
 // ends and the queue goes on.
 #include "queue/queuerun.h"
 
-#include "engine/argtemplates.h"
-#include "engine/errorscan.h"
-#include "engine/ffloader.h"
-#include "queue/jobmodel.h"
-#include "engine/jobpaths.h"
-#include "engine/videoargs.h"
-#include "queue/jobrun.h"
 #include "app/links.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
 #include "app/notifier.h"
-#include "platform/paths.h"
 #include "app/preview.h"
+#include "engine/argtemplates.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "engine/jobpaths.h"
+#include "engine/videoargs.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
 #include "platform/taskbar.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "queue/encoderchecks.h"
 
-#include "engine/encoderlimits.h"
-#include "engine/joboptions.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "engine/encoderlimits.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "engine/vpyscript.h"
 

@@ -1,26 +1,26 @@
 // What the user does to queued jobs: the job table's context menu, cancelling
 // (the chosen job, the running job, all jobs), removing, resetting, clearing,
 // and opening a job's files and folders.
-#include "engine/argtemplates.h"
 #include "app/desktop.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "engine/argtemplates.h"
 #include "engine/ffloader.h"
 #include "engine/videoargs.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
-#include "app/logs.h"
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-#include "app/messagebox.h"
-#include "platform/paths.h"
 #include "queue/tablemenu.h"
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QUrl>
 

@@ -4,20 +4,20 @@
 // folder and script and puts it into the queue.
 #include "queue/jobcreation.h"
 
-#include "engine/argtemplates.h"
-#include "engine/audioargs.h"
-#include "forms/formoptions.h"
-#include "engine/joboptions.h"
-#include "queue/jobmodel.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
-#include "platform/filesystem.h"
-#include "platform/paths.h"
+#include "engine/argtemplates.h"
+#include "engine/audioargs.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "engine/videoargs.h"
 #include "engine/vpyscript.h"
+#include "forms/formoptions.h"
+#include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
+#include "platform/paths.h"
+#include "queue/jobmodel.h"
 
 #include <QDir>
 #include <QFile>

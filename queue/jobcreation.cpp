@@ -6,19 +6,19 @@
 // no file and no saved key is touched before the last check has passed.
 #include "queue/jobcreation.h"
 
-#include "queue/compat.h"
 #include "app/desktop.h"
-#include "queue/encoderchecks.h"
-#include "engine/ffloader.h"
-#include "engine/joboptions.h"
-#include "forms/formoptions.h"
 #include "app/links.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "engine/ffloader.h"
+#include "engine/joboptions.h"
+#include "engine/stores.h"
+#include "forms/formoptions.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
-#include "engine/stores.h"
+#include "queue/compat.h"
+#include "queue/encoderchecks.h"
 
 #include <QDir>
 #include <QUrl>

@@ -4,19 +4,19 @@
 #include "queue/queuerun.h"
 
 #include "app/dialogplacement.h"
+#include "app/logs.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "app/preview.h"
 #include "engine/errorscan.h"
 #include "engine/ffloader.h"
 #include "engine/installcheck.h"
 #include "engine/videoargs.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "platform/taskbar.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
-#include "app/logs.h"
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-#include "app/messagebox.h"
-#include "platform/paths.h"
-#include "app/preview.h"
-#include "platform/taskbar.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,16 +2,16 @@
 // when none is left, the queue ends with the chosen end-of-queue action.
 #include "queue/queuerun.h"
 
-#include "engine/ffloader.h"
-#include "queue/jobmodel.h"
-#include "engine/jobpaths.h"
-#include "queue/jobrun.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
+#include "engine/ffloader.h"
+#include "engine/jobpaths.h"
+#include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/taskbar.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,14 +2,14 @@
 // saved copies written to the settings store and the restore at start-up.
 #include "queue/jobmodel.h"
 
-#include "engine/jobpaths.h"
-#include "engine/videoargs.h"
-#include "queue/jobtimes.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
+#include "app/settingsstore.h"
+#include "engine/jobpaths.h"
+#include "engine/videoargs.h"
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
-#include "app/settingsstore.h"
+#include "queue/jobtimes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,18 +3,18 @@
 // and a job counts as finished only once its output has been checked.
 #include "queue/queuerun.h"
 
-#include "engine/ffloader.h"
-#include "queue/jobmodel.h"
-#include "engine/jobpaths.h"
-#include "queue/jobrun.h"
-#include "queue/jobtimes.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
 #include "app/notifier.h"
+#include "engine/ffloader.h"
+#include "engine/jobpaths.h"
 #include "engine/outputcheck.h"
+#include "forms/mainwindowui.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "queue/jobmodel.h"
+#include "queue/jobrun.h"
+#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,9 +2,9 @@
 // lists and the job table, whatever the number of jobs removed.
 #include "queue/jobmodel.h"
 
-#include "queue/jobtimes.h"
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
+#include "queue/jobtimes.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -3,16 +3,16 @@
 // and resuming the encoder.
 #include "queue/queuerun.h"
 
+#include "app/mainwindow.h"
+#include "app/preview.h"
 #include "engine/errorscan.h"
 #include "engine/ffloader.h"
+#include "engine/progressparser.h"
+#include "forms/mainwindowui.h"
+#include "platform/taskbar.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "queue/jobtimes.h"
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-#include "app/preview.h"
-#include "engine/progressparser.h"
-#include "platform/taskbar.h"
 
 #include <QCheckBox>
 #include <QLabel>

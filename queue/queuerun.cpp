@@ -1,13 +1,13 @@
 #include "queue/queuerun.h"
 
 #include "app/desktop.h"
-#include "engine/ffloader.h"
-#include "queue/jobmodel.h"
 #include "app/links.h"
 #include "app/mainwindow.h"
+#include "engine/ffloader.h"
+#include "engine/progressparser.h"
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
-#include "engine/progressparser.h"
+#include "queue/jobmodel.h"
 
 #include <QMessageBox>
 #include <QTableWidget>

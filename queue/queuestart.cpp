@@ -3,16 +3,16 @@
 // encode of its video also writes its preview frames.
 #include "queue/queuerun.h"
 
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
 #include "engine/ffloader.h"
+#include "engine/progressparser.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "platform/taskbar.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "queue/jobtimes.h"
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-#include "app/messagebox.h"
-#include "platform/paths.h"
-#include "engine/progressparser.h"
-#include "platform/taskbar.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 // The two metadata files of software HEVC: the Dolby Vision RPU extracted
 // from the source (ffmpeg's raw HEVC stream piped into dovi_tool) into the
 // temporary folder, and the HDR10+ dynamic-metadata file chosen by the user.
-#include "engine/errorscan.h"
-#include "engine/ffloader.h"
-#include "queue/jobrun.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
+#include "engine/errorscan.h"
+#include "engine/ffloader.h"
+#include "forms/mainwindowui.h"
 #include "platform/paths.h"
+#include "queue/jobrun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -9,14 +9,14 @@
 // and the k-th stream is always row k's, however the user interleaves source
 // files. Input numbers are computed from the rows' files, never shifted in
 // place, so they always name the file's position in extraInputs.
-#include "engine/encoderlimits.h"
-#include "engine/joboptions.h"
-#include "queue/jobmodel.h"
 #include "app/logs.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
+#include "engine/encoderlimits.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
+#include "queue/jobmodel.h"
 #include "queue/tablemenu.h"
 #include "queue/trackcodec.h"
 

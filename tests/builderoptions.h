@@ -3,10 +3,11 @@
 // freshly started window reads them from its form, queued tracks recorded as
 // the track queue records them, every field of an options value as text for
 // comparisons, and runners for the real ffmpeg and the vspipe stand-in.
-#include "engine/joboptions.h"
-#include "platform/paths.h"
 #include "testenv.h"
+
+#include "engine/joboptions.h"
 #include "engine/vpyscript.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,20 +7,20 @@
 #include "jobqueuefixture.h"
 #include "probefixture.h"
 
-#include "queue/jobcreation.h"
-#include "app/probing/mediainfo.h"
 #include "app/messagebox.h"
+#include "app/probing/mediainfo.h"
 #include "engine/stores.h"
+#include "queue/jobcreation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>

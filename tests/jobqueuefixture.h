@@ -6,11 +6,11 @@
 #include "startupwindow.h"
 #include "testenv.h"
 
+#include "app/settingsstore.h"
 #include "engine/ffloader.h"
+#include "platform/paths.h"
 #include "queue/jobmodel.h"
 #include "queue/jobtimes.h"
-#include "platform/paths.h"
-#include "app/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

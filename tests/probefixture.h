@@ -6,11 +6,11 @@
 #include "startupwindow.h"
 #include "testenv.h"
 
-#include "engine/ffloader.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-#include "app/probing/mediainfo.h"
 #include "app/messagebox.h"
+#include "app/probing/mediainfo.h"
+#include "engine/ffloader.h"
+#include "forms/mainwindowui.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

@@ -10,13 +10,13 @@
 
 #include "engine/audioargs.h"
 #include "engine/ffloader.h"
-#include "forms/formoptions.h"
-#include "queue/jobmodel.h"
-#include "queue/jobtimes.h"
-#include "forms/mainwindowui.h"
-#include "platform/paths.h"
 #include "engine/videoargs.h"
 #include "engine/vpyscript.h"
+#include "forms/formoptions.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
+#include "queue/jobmodel.h"
+#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

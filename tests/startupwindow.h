@@ -3,14 +3,14 @@
 // program's own hooks (message boxes answered, notifications and opened
 // addresses recorded), the update check pointed at this machine, and small
 // readers of the user log.
-#include "platform/adapters.h"
-#include "app/desktop.h"
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-#include "app/messagebox.h"
-#include "app/notifier.h"
 #include "testenv.h"
 
+#include "app/desktop.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "app/notifier.h"
+#include "forms/mainwindowui.h"
+#include "platform/adapters.h"
 #include "queue/jobtimes.h"
 
 #include <QList>

@@ -3,10 +3,10 @@
 // builds it, probe results set directly in the engine's stores, and small
 // readers of a control's own shown and enabled flags (the window is never
 // shown, so isVisible() and isEnabled() would answer for the ancestors too).
-#include "platform/adapters.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
+#include "platform/adapters.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -5,9 +5,9 @@
 // "novs" for a copy job's frame-server entry, durations as times). The jobs
 // need files to be restored: one input file is shared by all of them, and a
 // job that re-encodes gets its job folder and script.
-#include "queue/jobmodel.h"
-#include "platform/paths.h"
 #include "app/settingsstore.h"
+#include "platform/paths.h"
+#include "queue/jobmodel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The option states of the codec pages: software or hardware AVC and HEVC,
 // their rate-control values, tune, preset, profile rules and read-outs; the
 // rate-control fields of Theora, VP9 and AV1 and the VP9 profile rules.
-#include "statewindow.h"
 #include "slotfixture.h"
+#include "statewindow.h"
 #include "testenv.h"
 
 #include <QCheckBox>

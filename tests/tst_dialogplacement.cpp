@@ -2,17 +2,18 @@
 // over its controls, always on the screen), when a job starts and from the
 // "Preview" button; the Update dialog centred on the main window. Runs on an
 // offscreen screen of a desktop's size, with window frames.
+#include "queuerunfixture.h"
+#include "updateserver.h"
+
 #include "app/dialogplacement.h"
 #include "app/preview.h"
-#include "queuerunfixture.h"
 #include "app/update.h"
-#include "updateserver.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 using namespace queuerunfixture;
 

@@ -1,8 +1,9 @@
 // Recognition of tool failures: the failure lines of every known pattern, the
 // stickiness of hits over a job's runs, and real ffmpeg failure output.
+#include "testenv.h"
+
 #include "engine/errorscan.h"
 #include "engine/linesplitter.h"
-#include "testenv.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

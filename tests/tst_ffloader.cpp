@@ -2,12 +2,13 @@
 // a feeder (ffmpeg's own frame stream and the vspipe stand-in), pause and
 // resume, closing a running encoder, tools that cannot be started, the next
 // run started from a finish slot, and error output written in pieces.
+#include "testenv.h"
+
 #include "engine/errorscan.h"
 #include "engine/ffloader.h"
 #include "engine/probeparser.h"
 #include "engine/progressparser.h"
 #include "engine/stores.h"
-#include "testenv.h"
 
 #include <QDir>
 #include <QFile>

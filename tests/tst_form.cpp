@@ -1,7 +1,8 @@
 // The main window form as setupUi leaves it: frame, record, tab tree, lists,
 // initial states, focus chain and the guard that makes uic warnings fatal.
-#include "forms/mainwindowui.h"
 #include "testenv.h"
+
+#include "forms/mainwindowui.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -4,12 +4,12 @@
 // new job's tracks are numbered for its kind while the queues keep theirs.
 #include "builderoptions.h"
 
-#include "platform/adapters.h"
-#include "forms/formoptions.h"
-#include "queue/jobcreation.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
+#include "forms/formoptions.h"
+#include "forms/mainwindowui.h"
+#include "platform/adapters.h"
+#include "queue/jobcreation.h"
 #include "queue/trackcodec.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 // GPU detection at start-up and the upscaled frame size proposal.
 #include "startupwindow.h"
-#include "engine/stores.h"
 #include "testenv.h"
 
 #include "engine/ffloader.h"
+#include "engine/stores.h"
 #include "platform/paths.h"
 
 #include <QComboBox>

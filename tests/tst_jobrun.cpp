@@ -5,8 +5,8 @@
 // bar, the tool that runs, the live preview.
 #include "queuerunfixture.h"
 
-#include "queue/jobrun.h"
 #include "app/preview.h"
+#include "queue/jobrun.h"
 
 #include <QImage>
 #include <QLabel>

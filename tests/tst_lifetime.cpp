@@ -258,7 +258,7 @@ private slots:
         saveQueue();
         QProcess first;
         startProgram(first, home, display.get());
-        QVERIFY(!waitForWindow(first).isEmpty());
+        QVERIFY2(!waitForWindow(first).isEmpty(), first.readAllStandardError().constData());
         const QByteArray store = fileBytes(storeFile());
         const QStringList files = filesWithTimes(home);
         QVERIFY(!store.isEmpty());

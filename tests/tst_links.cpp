@@ -1,22 +1,23 @@
 // Output path, generated output name, the sample clip, and the folders and
 // pages the window opens.
-#include "engine/ffloader.h"
-#include "forms/formoptions.h"
-#include "queue/jobcreation.h"
-#include "app/links.h"
-#include "queue/outputcontainer.h"
-#include "platform/paths.h"
-#include "app/settingsstore.h"
 #include "startupwindow.h"
 #include "testenv.h"
+
+#include "app/links.h"
+#include "app/settingsstore.h"
+#include "engine/ffloader.h"
+#include "forms/formoptions.h"
+#include "platform/paths.h"
+#include "queue/jobcreation.h"
+#include "queue/outputcontainer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 

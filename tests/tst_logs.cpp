@@ -1,8 +1,9 @@
 // The reporting services: user log lines and their styles, the process log
 // file, the message-box routine with its answerer, and notifications.
-#include "app/logs.h"
 #include "startupwindow.h"
 #include "testenv.h"
+
+#include "app/logs.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -6,13 +6,14 @@
 // Long outputs in every container the program writes are whole; sources
 // without a known length are counted; the audio and subtitle tracks that a
 // pass maps must be in the output.
-#include "engine/outputcheck.h"
 #include "testenv.h"
+
+#include "engine/outputcheck.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {

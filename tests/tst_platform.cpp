@@ -1,8 +1,9 @@
+#include "testenv.h"
+
 #include "platform/adapters.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
 #include "platform/taskbar.h"
-#include "testenv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 // Preferences: what the first start stores, each control writing its key at
 // once and coming back after a restart, the destructive-option confirmation,
 // and the saved job lists read back at start-up.
-#include "app/settingsstore.h"
 #include "startupwindow.h"
 #include "testenv.h"
 
+#include "app/settingsstore.h"
 #include "queue/jobtimes.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>

@@ -1,7 +1,8 @@
 // The live preview dialog: its form, frames scaled into it, the placeholder.
-#include "app/preview.h"
 #include "startupwindow.h"
 #include "testenv.h"
+
+#include "app/preview.h"
 
 #include <QImage>
 #include <QLabel>

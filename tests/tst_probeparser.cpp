@@ -1,9 +1,10 @@
 // The probe parsers on the real output of ffprobe for clips made here with
 // ffmpeg's own generators, and on the line forms that real output can take.
+#include "testenv.h"
+
 #include "engine/linesplitter.h"
 #include "engine/probeparser.h"
 #include "engine/stores.h"
-#include "testenv.h"
 
 #include <QDir>
 #include <QFile>

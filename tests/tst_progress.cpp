@@ -4,11 +4,11 @@
 // and resuming a real encode.
 #include "queuerunfixture.h"
 
-#include "engine/errorscan.h"
-#include "queue/jobrun.h"
 #include "app/preview.h"
+#include "engine/errorscan.h"
 #include "engine/progressparser.h"
 #include "platform/taskbar.h"
+#include "queue/jobrun.h"
 
 #include <QImage>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "storedqueue.h"
 
 #include "app/preview.h"
-#include "engine/jobpaths.h"
 #include "app/settingsstore.h"
+#include "engine/jobpaths.h"
 #include "platform/system.h"
 
 #include <QTextEdit>

@@ -6,17 +6,17 @@
 #include "storedqueue.h"
 
 #include "app/preview.h"
-#include "queue/queuerun.h"
-#include "queue/jobrun.h"
 #include "engine/progressparser.h"
+#include "queue/jobrun.h"
+#include "queue/queuerun.h"
 
 #include <QAbstractAnimation>
 #include <QFileInfo>
-#include <QProgressBar>
-#include <QStyleFactory>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QStyleFactory>
 
 using namespace jobqueue;
 

@@ -1,15 +1,16 @@
 // Start-up of the main window: title, welcome and GPU lines, hardware
 // encoder lists, the controls the constructor sets, the fatal start-up
 // failures, the window events and the program itself starting.
-#include "engine/ffloader.h"
+#include "startupwindow.h"
+#include "testenv.h"
+
 #include "app/logs.h"
-#include "platform/paths.h"
-#include "engine/stores.h"
 #include "app/preview.h"
 #include "app/startupchecks.h"
-#include "startupwindow.h"
+#include "engine/ffloader.h"
+#include "engine/stores.h"
+#include "platform/paths.h"
 #include "platform/system.h"
-#include "testenv.h"
 
 #include <QCheckBox>
 #include <QComboBox>

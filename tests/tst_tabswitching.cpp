@@ -1,8 +1,8 @@
 // Which pages the main tab widgets hold as the codec, audio, subtitle,
 // batch and hardware switches change, in any order; and the colour of the
 // value labels that the program fills.
-#include "statewindow.h"
 #include "slotfixture.h"
+#include "statewindow.h"
 #include "testenv.h"
 
 #include <QCheckBox>

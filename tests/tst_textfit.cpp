@@ -3,9 +3,10 @@
 // would fall back to): labels, check boxes, radio buttons, push buttons,
 // group box titles, tab titles and combo-box items. Line edits that the
 // program fills show their value from its start.
-#include "forms/mainwindowui.h"
 #include "startupwindow.h"
+
 #include "app/uifont.h"
+#include "forms/mainwindowui.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -1,10 +1,11 @@
 // The update check: the update file's reading, the request's address, and
 // the whole round trip against a small HTTP server on this machine.
-#include "app/settingsstore.h"
 #include "startupwindow.h"
 #include "testenv.h"
-#include "app/update.h"
 #include "updateserver.h"
+
+#include "app/settingsstore.h"
+#include "app/update.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,15 +1,13 @@
 // Batch folders: listing a folder's files and probing them one after another;
 // files that are not videos leave the batch, one description per remaining
 // file is kept for batch job creation.
-#include "app/probing/mediainfo.h"
-
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-
-#include "engine/ffloader.h"
 #include "app/messagebox.h"
+#include "app/probing/mediainfo.h"
+#include "engine/ffloader.h"
 #include "engine/probeparser.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

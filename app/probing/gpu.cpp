@@ -1,15 +1,14 @@
 // Graphics adapters at start-up, the Vulkan device check of the GPU
 // identification button, and the upscaled frame size proposal.
+#include "app/logs.h"
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "app/messagebox.h"
 #include "app/siteconfig.h"
-
-#include "platform/adapters.h"
 #include "engine/ffloader.h"
-#include "app/logs.h"
-#include "platform/paths.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
+#include "platform/adapters.h"
+#include "platform/paths.h"
 
 #include <QComboBox>
 #include <QFile>

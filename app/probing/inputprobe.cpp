@@ -1,15 +1,13 @@
 // The main source: the input button, loading and probing a source file, and
 // validating the probe and adapting the form to the source when it ends.
-#include "app/probing/mediainfo.h"
-
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-
-#include "engine/ffloader.h"
 #include "app/links.h"
+#include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "app/probing/mediainfo.h"
+#include "engine/ffloader.h"
 #include "engine/probeparser.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
 
 #include <QCheckBox>
 #include <QDir>

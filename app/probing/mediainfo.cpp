@@ -2,14 +2,13 @@
 // and its "Get media info" switch, and the run-time wiring of the size boxes.
 #include "app/probing/mediainfo.h"
 
-#include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-
 #include "app/logs.h"
+#include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "platform/paths.h"
 #include "engine/probeparser.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
+#include "platform/paths.h"
 
 #include <QCheckBox>
 #include <QComboBox>

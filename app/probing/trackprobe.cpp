@@ -1,14 +1,12 @@
 // Audio and subtitle sources: choosing and probing a file for its audio or
 // subtitle streams, the stream selectors that the track queues read, the
 // "Audio Info" box and the "View subtitle info" button.
-#include "app/probing/mediainfo.h"
-
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
-
-#include "engine/ffloader.h"
 #include "app/messagebox.h"
+#include "app/probing/mediainfo.h"
+#include "engine/ffloader.h"
 #include "engine/stores.h"
+#include "forms/mainwindowui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
