@@ -9,6 +9,29 @@
 
 #include <QDir>
 
+namespace {
+
+// Qt sends no finished signal for a process that never started: `then` runs
+// with it from the event loop, as a finish would, while the process lives.
+template<typename Then>
+void whenFailedToStart(QObject *receiver, QProcess *process, Then then)
+{
+    QObject::connect(process, &QProcess::errorOccurred, receiver,
+                     [receiver, then, guard = QPointer<QProcess>(process)](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         QMetaObject::invokeMethod(
+                             receiver,
+                             [then, guard] {
+                                 if (guard)
+                                     then(guard.data());
+                             },
+                             Qt::QueuedConnection);
+                     });
+}
+
+} // namespace
+
 FFLoader::FFLoader(QObject *parent)
     : ProcessWorker(parent)
 {
@@ -76,20 +99,7 @@ QProcess *FFLoader::newRun(QProcess *&member, ProcessKind outputKind, ProcessKin
         connect(process, &QProcess::finished, this,
                 [this, process, exitKind] { processFinished(process, exitKind); });
     }
-    connect(process, &QProcess::errorOccurred, this,
-            [this, guard = QPointer<QProcess>(process)](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                // Qt sends no finished signal for a process that never
-                // started: end its run from the event loop, as a finish would.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, guard] {
-                        if (guard)
-                            failedToStart(guard);
-                    },
-                    Qt::QueuedConnection);
-            });
+    whenFailedToStart(this, process, [this](QProcess *failed) { failedToStart(failed); });
     return process;
 }
 
@@ -256,19 +266,9 @@ void FFLoader::runCheckStep()
                 }
                 endCheckStep(process, process->readAllStandardOutput(), error, crashed);
             });
-    connect(process, &QProcess::errorOccurred, this,
-            [this, guard = QPointer<QProcess>(process)](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, guard] {
-                        if (guard)
-                            endCheckStep(guard, QByteArray(),
-                                         QStringLiteral("ffprobe could not be started"), true);
-                    },
-                    Qt::QueuedConnection);
-            });
+    whenFailedToStart(this, process, [this](QProcess *failed) {
+        endCheckStep(failed, QByteArray(), QStringLiteral("ffprobe could not be started"), true);
+    });
     const QStringList arguments = m_check->nextArguments();
     if (m_ended)
         return;

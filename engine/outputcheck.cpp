@@ -254,11 +254,11 @@ QList<TrackMap> trackMaps(const QStringList &arguments)
         if (option != QLatin1String("-map") || value.startsWith(QLatin1Char('-')))
             continue;
         TrackMap map;
-        QString spec = value;
-        map.optional = spec.endsWith(QLatin1Char('?'));
+        QString selector = value;
+        map.optional = selector.endsWith(QLatin1Char('?'));
         if (map.optional)
-            spec.chop(1);
-        QStringList parts = spec.split(QLatin1Char(':'));
+            selector.chop(1);
+        QStringList parts = selector.split(QLatin1Char(':'));
         // ffmpeg reads a map without an input number as one of input 0.
         bool numbered = false;
         const int input = parts.value(0).toInt(&numbered);
