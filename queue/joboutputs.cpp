@@ -67,6 +67,13 @@ QString clearJobOutputs(Morvantix *window, int row)
     facts.ownsOutput = false;
     const QString id = window->jobIds->value(row);
     const QString output = window->jobOutputs->value(row);
+    // A folder deleted or a disk unplugged since "Add job" would let the
+    // whole encode run before its output cannot be written.
+    if (const QString folder = QFileInfo(output).absolutePath(); !QFileInfo(folder).isDir())
+        return QStringLiteral("The output folder \"%1\" of job %2 does not exist, so the job was "
+                              "not started. Connect its disk or create the folder again, then "
+                              "reset the job.")
+            .arg(shown(folder), id);
     for (const QString &input : jobInputFiles(window, row)) {
         if (platform::sameFile(output, input))
             return QStringLiteral("The output file \"%1\" of job %2 is one of the job's own input "

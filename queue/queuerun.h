@@ -55,10 +55,11 @@ void answerFailureBox(int answer, const QString &jobId);
 
 // ---- what a job's run writes (joboutputs.cpp) ----
 
-// Before the tools start: the output must not be one of the job's own input
-// files, and an old output and an old temporary video are removed, so that
-// every pass is judged by what this run wrote. Empty when the job can run;
-// otherwise why not, naming the file (nothing has been deleted then).
+// Before the tools start: the output's folder must be there, the output must
+// not be one of the job's own input files, and an old output and an old
+// temporary video are removed, so that every pass is judged by what this run
+// wrote. Empty when the job can run; otherwise why not, naming the folder or
+// the file (nothing has been deleted then).
 QString clearJobOutputs(Morvantix *window, int row);
 // Fails the job before its tools start: the box and the red line with the
 // reason, the "Failed" cell. The caller then ends the run (encodeFinished),
