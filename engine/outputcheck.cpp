@@ -3,6 +3,7 @@
 #include "platform/processstart.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -18,8 +19,8 @@ constexpr double TailSeconds = 10.0;
 constexpr double AudioEndTolerance = 1.0;
 
 const QString StreamEntries =
-    QStringLiteral("stream=index,codec_type,codec_name,start_time,avg_frame_rate,r_frame_rate,"
-                   "nb_frames,nb_read_packets:format=duration");
+    QStringLiteral("stream=index,codec_type,codec_name,start_time,duration,avg_frame_rate,"
+                   "r_frame_rate,nb_frames,nb_read_packets:format=duration,format_name");
 
 double toSeconds(const Duration &time)
 {
@@ -45,7 +46,8 @@ double numberOf(const QJsonObject &object, const char *key, double fallback = -1
 }
 
 // A stream's length: its own duration, else the "DURATION" tag that Matroska
-// writes per stream ("00:00:12.000000000"), else `fallback`.
+// writes per stream ("00:00:12.000000000"), else `fallback`. (A file's
+// length is no stream's: a track may end before the others.)
 double streamSeconds(const QJsonObject &stream, double fallback)
 {
     const double own = numberOf(stream, "duration");
@@ -61,6 +63,22 @@ double streamSeconds(const QJsonObject &stream, double fallback)
     const double minutes = parts.at(1).toDouble(&okM);
     const double seconds = parts.at(2).toDouble(&okS);
     return okH && okM && okS ? hours * 3600 + minutes * 60 + seconds : fallback;
+}
+
+// Whether ffprobe's duration of each stream of a file in this container is
+// the stream's own. ASF gives every stream the file's play time.
+bool statesStreamLengths(const QString &formatName)
+{
+    return !formatName.split(QLatin1Char(',')).contains(QLatin1String("asf"));
+}
+
+// Whether the container's stream header, rather than its packet times, tells
+// where an audio track ends. AVI gives the packets of a codec it counts in
+// blocks of its bit rate times that are not times (DTS "ends" at 0.5 s of
+// 2 s, or at 2 hours), while the header holds the length the muxer wrote.
+bool statesTrueAudioEnds(const QString &formatName)
+{
+    return formatName.split(QLatin1Char(',')).contains(QLatin1String("avi"));
 }
 
 // The stream's own rate: its average, else its base rate.
@@ -172,6 +190,13 @@ QString lengthProblem(const MediaFacts &facts, double source, double frameRate)
     QString sourceText;
     const QString outputText = secondsPair(facts.videoSeconds, source, &sourceText);
     return QStringLiteral("output is %1 s long, the source %2 s").arg(outputText, sourceText);
+}
+
+// Whether the video of `facts` is shorter than `source` seconds by more
+// than the tolerance.
+bool isShorter(const MediaFacts &facts, double source, double frameRate)
+{
+    return facts.videoSeconds >= 0 && facts.videoSeconds < source - lengthTolerance(frameRate);
 }
 
 QString basicProblem(const MediaFacts &facts)
@@ -325,9 +350,21 @@ QStringList OutputCheck::nextArguments() const
                        m_request.source);
     case Step::DescribeInputs:
         return jsonRun({QStringLiteral("-show_entries"),
-                        QStringLiteral("stream=codec_type,duration:stream_tags=DURATION:"
-                                       "format=duration")},
+                        QStringLiteral("stream=index,codec_type,duration:stream_tags=DURATION:"
+                                       "format=format_name")},
                        m_inputFiles.constFirst());
+    case Step::ReadTrackSource:
+        // Every audio packet of the file, one short line each.
+        return {QStringLiteral("-v"),
+                QStringLiteral("error"),
+                QStringLiteral("-select_streams"),
+                QStringLiteral("a"),
+                QStringLiteral("-show_entries"),
+                QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"),
+                QStringLiteral("-of"),
+                QStringLiteral("compact=p=0"),
+                QStringLiteral("-i"),
+                m_trackSource};
     case Step::ReadOutput:
         return jsonRun(tailOptions(m_readWhole ? -1 : hint(), StreamEntries), m_request.output);
     case Step::ReadSource:
@@ -349,6 +386,12 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
         m_step = Step::Done;
         return;
     }
+    if (m_step == Step::ReadTrackSource) {
+        if (error.isEmpty())
+            takeTrackSource(answer);
+        judgeTracks();
+        return;
+    }
     const QJsonObject object = QJsonDocument::fromJson(answer).object();
     switch (m_step) {
     case Step::CountSource:
@@ -361,13 +404,17 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
     case Step::DescribeInputs: {
         InputStreams input;
         input.file = m_inputFiles.takeFirst();
-        const double whole = numberOf(object.value(QStringLiteral("format")).toObject(), "duration");
+        const bool stated = statesStreamLengths(
+            object.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString());
         for (const QJsonValue &value : object.value(QStringLiteral("streams")).toArray()) {
-            const QString type = value.toObject().value(QStringLiteral("codec_type")).toString();
-            if (type == QLatin1String("audio"))
-                input.audioSeconds << streamSeconds(value.toObject(), whole);
-            else if (type == QLatin1String("subtitle"))
+            const QJsonObject stream = value.toObject();
+            const QString type = stream.value(QStringLiteral("codec_type")).toString();
+            if (type == QLatin1String("audio")) {
+                input.audioSeconds << (stated ? streamSeconds(stream, -1) : -1.0);
+                input.audioIndexes << stream.value(QStringLiteral("index")).toInt(-1);
+            } else if (type == QLatin1String("subtitle")) {
                 ++input.subtitles;
+            }
         }
         if (error.isEmpty())
             m_inputs << input;
@@ -384,8 +431,9 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
     case Step::ReadSource:
         if (error.isEmpty())
             takeSource(object);
-        finish(m_problem.isEmpty() ? trackProblem() : m_problem);
+        judgeTracks();
         return;
+    case Step::ReadTrackSource:
     case Step::Done:
         return;
     }
@@ -415,13 +463,18 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
     }
     m_outputStreams.clear();
     const QJsonArray packets = answer.value(QStringLiteral("packets")).toArray();
+    const bool headerEnds = statesTrueAudioEnds(
+        answer.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString());
     for (const QJsonValue &value : answer.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         OutputStream entry;
         entry.type = stream.value(QStringLiteral("codec_type")).toString();
         entry.codec = stream.value(QStringLiteral("codec_name")).toString();
         entry.index = stream.value(QStringLiteral("index")).toInt(-1);
-        if (entry.type == QLatin1String("audio"))
+        const double stated = numberOf(stream, "duration");
+        if (entry.type == QLatin1String("audio") && headerEnds && stated >= 0)
+            entry.end = qMax(0.0, numberOf(stream, "start_time", 0)) + stated;
+        else if (entry.type == QLatin1String("audio"))
             entry.end = packetsEnd(packets, entry.index, 0);
         if (entry.type == QLatin1String("audio") || entry.type == QLatin1String("subtitle"))
             m_outputStreams << entry;
@@ -433,11 +486,14 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
     const double source = hint();
     if (source < 0) {
         // Nothing tells the source's length: the encoder's report is all
-        // there is.
-        finish(outputProblem(m_output, m_request.expected));
+        // there is; a problem then is frames missing.
+        const QString problem = outputProblem(m_output, m_request.expected);
+        m_verdict.videoShort = !problem.isEmpty();
+        finish(problem);
         return;
     }
     m_problem = lengthProblem(m_output, source, m_request.expected.frameRate);
+    m_videoShort = !m_problem.isEmpty() && isShorter(m_output, source, m_request.expected.frameRate);
     // An output whose video does not match the stored duration is held to
     // the source's own video stream: a source whose audio outlasts its
     // video, one whose edit list hides some of the frames it holds, or one
@@ -447,7 +503,7 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
         m_step = Step::ReadSource;
         return;
     }
-    finish(m_problem.isEmpty() ? trackProblem() : m_problem);
+    judgeTracks();
 }
 
 void OutputCheck::takeSource(const QJsonObject &answer)
@@ -463,19 +519,102 @@ void OutputCheck::takeSource(const QJsonObject &answer)
     if (stated > 0 && streamRate(video) > 0)
         lengths << stated / streamRate(video);
     for (double length : lengths) {
-        if (length >= 0 && lengthProblem(m_output, length, rate).isEmpty())
+        if (length < 0)
+            continue;
+        if (lengthProblem(m_output, length, rate).isEmpty())
             m_problem.clear();
+        // Shown short only when shorter than every length the source has.
+        if (!isShorter(m_output, length, rate))
+            m_videoShort = false;
     }
+}
+
+// The lengths of the audio streams of the file read, from their packets'
+// times (from a stream's first packet to the end of its last): those its
+// container does not state.
+void OutputCheck::takeTrackSource(const QByteArray &answer)
+{
+    InputStreams *input = nullptr;
+    for (InputStreams &candidate : m_inputs) {
+        if (candidate.file == m_trackSource)
+            input = &candidate;
+    }
+    if (!input)
+        return;
+    QHash<int, double> firsts;
+    QHash<int, double> ends;
+    for (const QByteArray &line : answer.split('\n')) {
+        int index = -1;
+        double time = std::nan("");
+        double length = 0;
+        for (const QByteArray &field : line.trimmed().split('|')) {
+            const int eq = field.indexOf('=');
+            const QByteArray key = field.left(eq);
+            bool ok = false;
+            const double value = field.mid(eq + 1).toDouble(&ok);
+            if (key == "stream_index")
+                index = field.mid(eq + 1).toInt();
+            else if (key == "pts_time" && ok)
+                time = value;
+            else if (key == "dts_time" && ok && std::isnan(time))
+                time = value;
+            else if (key == "duration_time" && ok)
+                length = value;
+        }
+        if (index < 0 || std::isnan(time))
+            continue;
+        firsts[index] = qMin(firsts.value(index, time), time);
+        ends[index] = qMax(ends.value(index, time + length), time + length);
+    }
+    for (int k = 0; k < input->audioIndexes.size(); ++k) {
+        const int index = input->audioIndexes.at(k);
+        if (input->audioSeconds.at(k) < 0 && ends.contains(index))
+            input->audioSeconds[k] = qMax(0.0, ends.value(index) - firsts.value(index));
+    }
+}
+
+// The video is judged: the tracks are, unless the video's problem decides,
+// or the length of a source track must be read first.
+void OutputCheck::judgeTracks()
+{
+    if (!m_problem.isEmpty()) {
+        m_verdict.videoShort = m_videoShort;
+        finish(m_problem);
+        return;
+    }
+    QString unread;
+    const QString problem = trackProblem(&unread);
+    if (!unread.isEmpty()) {
+        for (InputStreams &input : m_inputs) {
+            if (input.file == unread)
+                input.packetsRead = true;
+        }
+        m_trackSource = unread;
+        m_step = Step::ReadTrackSource;
+        return;
+    }
+    if (problem.isEmpty() && hint() >= 0 && m_output.videoSeconds > hint() + lengthTolerance(m_request.expected.frameRate)) {
+        QString shown;
+        const QString length = secondsPair(m_output.videoSeconds, hint(), &shown);
+        m_verdict.longerThanSource =
+            QStringLiteral("the output is %1 s long, the source plays %2 s").arg(length, shown);
+    }
+    finish(problem);
 }
 
 // The audio and subtitle tracks that the job asked for, each readable, the
 // audio ones reaching the video's end unless their source track is shorter.
-QString OutputCheck::trackProblem() const
+// An audio track that looks short while its source states no length sets
+// `unreadSource` to the file to read it from (and gives no verdict), or,
+// once that file has been read and still tells nothing, is not held to the
+// video's end.
+QString OutputCheck::trackProblem(QString *unreadSource) const
 {
     struct Wanted
     {
         QChar type;
         double sourceSeconds = -1;
+        const InputStreams *input = nullptr; // where its length comes from
     };
     QList<Wanted> wanted;
     for (const TrackMap &map : m_maps) {
@@ -490,10 +629,13 @@ QString OutputCheck::trackProblem() const
         for (int k = 0; k < count; ++k) {
             if (map.stream >= 0 && k != map.stream)
                 continue;
-            wanted << Wanted{map.type, map.type == QLatin1Char('a') ? input->audioSeconds.at(k) : -1};
+            if (map.type == QLatin1Char('a'))
+                wanted << Wanted{map.type, input->audioSeconds.at(k), input};
+            else
+                wanted << Wanted{map.type, -1, nullptr};
         }
         if (map.stream >= count && !map.optional)
-            wanted << Wanted{map.type, -1};
+            wanted << Wanted{map.type, -1, nullptr};
     }
     const double start = m_videoEnd >= 0 && m_output.videoSeconds >= 0 ? m_videoEnd - m_output.videoSeconds : 0;
     const double tailStart = qMax(0.0, hint() - TailSeconds);
@@ -532,6 +674,12 @@ QString OutputCheck::trackProblem() const
                 continue;
             if (length < 0 && due - AudioEndTolerance < tailStart)
                 continue; // it ends before the part read, as its source track does
+            if (track.sourceSeconds < 0 && track.input) {
+                if (track.input->packetsRead)
+                    continue; // nothing tells how long its source track is
+                *unreadSource = track.input->file;
+                return QString();
+            }
             const QString video = QString::number(m_output.videoSeconds, 'f', 1);
             if (length < 0)
                 return QStringLiteral("output's audio track %1 ends before %2 s, the video at %3 s")

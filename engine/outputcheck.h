@@ -5,9 +5,11 @@
 // tracks come from are described; the output's streams and the packets of
 // its last seconds are read, which gives the end of its video and of each
 // audio track; where the output's video does not match the source's
-// duration, the source's own video stream is read as well. `OutputCheck`
-// holds these steps and their verdict; the tool worker runs them without
-// blocking (FFLoader::checkOutput), checkFinishedOutput runs them in place.
+// duration, the source's own video stream is read as well; where an audio
+// track of the output looks short and the file it comes from states no
+// length for it, that file's audio packets are read. `OutputCheck` holds
+// these steps and their verdict; the tool worker runs them without blocking
+// (FFLoader::checkOutput), checkFinishedOutput runs them in place.
 #include "engine/jobtiming.h"
 
 #include <QJsonObject>
@@ -78,7 +80,16 @@ struct OutputVerdict
 {
     bool checked = false;         // the check ran to its end (false: the output was not checked)
     QString problem;              // empty when the output is whole
+    // The problem is the output's video shown shorter than the source (or
+    // than the frames the encoder reported): the output holds less than
+    // the source. Every other problem (a track short or missing, a video
+    // longer than the source, a file ffprobe could not read) is a doubt.
+    bool videoShort = false;
     bool sourceLengthKnown = true; // false: the output could be held only to the encoder's report
+    // Whole, but its video is longer than the source plays (it holds frames
+    // that the source's edit list hides): "the output is 4.0 s long, the
+    // source plays 2.7 s". Empty otherwise.
+    QString longerThanSource;
     QString notCheckedReason;     // why the check could not be made
 };
 
@@ -97,18 +108,25 @@ public:
     OutputVerdict verdict() const { return m_verdict; }
 
 private:
-    enum class Step { CountSource, DescribeInputs, ReadOutput, ReadSource, Done };
+    enum class Step { CountSource,
+                      DescribeInputs,
+                      ReadOutput,
+                      ReadSource,
+                      ReadTrackSource,
+                      Done };
     struct InputStreams
     {
         QString file;
         QList<double> audioSeconds; // each audio stream's length; -1 unknown
+        QList<int> audioIndexes;    // each audio stream's number in the file
+        bool packetsRead = false;   // its audio packets were read for the lengths it states not
         int subtitles = 0;
     };
     struct OutputStream
     {
         QString type;
         QString codec;
-        double end = -1; // end of its last packet read
+        double end = -1; // end of its last packet read (of AVI audio: its stated end)
         int index = -1;
     };
 
@@ -116,7 +134,9 @@ private:
     void takeSourceCount(const QJsonObject &answer);
     void takeOutput(const QJsonObject &answer);
     void takeSource(const QJsonObject &answer);
-    QString trackProblem() const;
+    void takeTrackSource(const QByteArray &answer);
+    void judgeTracks();
+    QString trackProblem(QString *unreadSource) const;
     void finish(const QString &problem);
     double hint() const;
 
@@ -130,7 +150,9 @@ private:
     QList<OutputStream> m_outputStreams;
     double m_videoEnd = -1;
     bool m_readWhole = false; // the output is read whole, not only its tail
-    QString m_problem;
+    QString m_trackSource;    // the file whose audio packets are read
+    QString m_problem;        // the video's
+    bool m_videoShort = false; // m_problem shows the video shorter than the source
     OutputVerdict m_verdict;
 };
 

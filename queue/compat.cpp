@@ -1,6 +1,5 @@
 #include "queue/compat.h"
 
-#include <QPair>
 #include <QStringList>
 
 namespace {
@@ -31,7 +30,12 @@ const QStringList &videoContainers(int codecNumber)
     return table.at(codecNumber);
 }
 
-// Containers that can hold each audio codec, copied or encoded.
+// Containers that can hold each audio codec, copied or encoded. Left out
+// too are the cells whose muxer turns the codec down although the container
+// family seems to hold it (ALAC in .ts, WMA in .mp4 and .mov, PCM in .mp4,
+// TrueHD in .mov, .avi and .asf): ffmpeg fails there only when it writes the
+// header, after the whole video encode, or writes a stream that plays
+// nothing.
 const QStringList &audioContainers(int codecNumber)
 {
     static const QList<QStringList> table = {
@@ -50,26 +54,6 @@ const QStringList &audioContainers(int codecNumber)
         {".mp4", ".mkv", ".ts"},                                         // TrueHD
     };
     return table.at(codecNumber);
-}
-
-// Containers whose muxer turns the codec down although the container family
-// seems to hold it: ffmpeg fails only when it writes the header, after the
-// whole video encode, or (ALAC in .ts, WMA in .mov) writes a stream that
-// plays nothing. Refusals of these cells say what to choose instead.
-const QStringList &muxerRefusals(int codecNumber)
-{
-    static const QStringList none;
-    static const QList<QPair<int, QStringList>> table = {
-        {7, {".ts"}},                  // ALAC: a data stream
-        {8, {".mp4", ".mov"}},         // WMA: no tag in .mp4, silent in .mov
-        {9, {".mp4"}},                 // PCM: no tag in .mp4
-        {12, {".mov", ".avi", ".asf"}}, // TrueHD: .mp4 only of the ISO family
-    };
-    for (const auto &row : table) {
-        if (row.first == codecNumber)
-            return row.second;
-    }
-    return none;
 }
 
 constexpr int videoCodecCount = 9;
@@ -140,7 +124,7 @@ bool audioCodecFitsContainer(int codecNumber, QString container)
 QString audioContainerAdvice(int codecNumber, QString container)
 {
     if (codecNumber < 0 || codecNumber >= audioCodecCount
-        || !containsAny(container, muxerRefusals(codecNumber)))
+        || audioCodecFitsContainer(codecNumber, container))
         return {};
     QStringList choices = audioContainers(codecNumber);
     const QString last = choices.takeLast();

@@ -22,10 +22,11 @@ int audioEncoderNumber(QString itemText);
 // False for a number outside the table.
 bool videoCodecFitsContainer(int codecNumber, QString container);
 bool audioCodecFitsContainer(int codecNumber, QString container);
-// For a cell that ffmpeg's muxer refuses although it might be expected to
-// work (PCM in .mp4, TrueHD in .mov, ...): the sentence that says which
-// containers take the codec instead, or to encode the track. Empty for
-// every other cell.
+// For a cell the table refuses (FLAC in .mp4, E-AC-3 in .ts, and the cells
+// that ffmpeg's muxer refuses although they might be expected to work: PCM
+// in .mp4, TrueHD in .mov, ...): the sentence that says which containers
+// take the codec instead, or to encode the track. Empty for a cell that
+// fits and for a number outside the table.
 QString audioContainerAdvice(int codecNumber, QString container);
 // Subtitle formats are matched by text: "SRT"/"srt" and "ASS"/"ssa" fit .mkv,
 // "WebVTT" fits .mkv and .webm, "TXTT" fits .mp4, .mov and .3gp.

@@ -432,10 +432,8 @@ void RunEnd::markFinished()
     w.setJobStatus(row, JobFinished);
     if (w.ui->AutoDelSourceCB->isChecked()) {
         const QString source = w.jobInputs->value(row);
-        if (!sourceLengthWasKnown(&w)) {
-            w.userLog(QStringLiteral("Keeping the source file of job %1: its length could not be "
-                                     "found out, so the output could not be checked against it.")
-                          .arg(id));
+        if (const QString kept = sourceKeptReason(&w, id); !kept.isEmpty()) {
+            w.userLog(kept);
         } else if (source.contains(sampleClipPath())) {
             w.userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
                                      "video is the sample video.")

@@ -85,6 +85,53 @@ FrameSize outputSize(const JobOptions &o, FrameSize size)
     return size;
 }
 
+// The script's last conversion (the colour page, or the return from the
+// RGB clips of the AI filters) makes frames of the script's own size, before
+// ffmpeg's crop and resize; VapourSynth's resizer refuses a size that the
+// chroma planes of its format do not divide. `file` names the batch file,
+// empty for a single source.
+bool scriptConversionFits(Morvantix *w, const JobOptions &o, const FrameSize &source,
+                          const QString &file)
+{
+    const QString format = scriptFrameFormat(o);
+    const int f = scriptUpscaleFactor(o);
+    const FrameSize size{f * source.width, f * source.height};
+    const ChromaSampling sampling = samplingOfVpyFormat(format);
+    if (format.isEmpty() || size.width <= 0 || size.height <= 0 || sizeFitsSampling(size, sampling))
+        return true;
+    JobOptions withoutColours = o;
+    withoutColours.ai.colours.on = false;
+    const bool colourPageOnly = scriptFrameFormat(withoutColours).isEmpty();
+    const QString of = file.isEmpty() ? QString()
+                                      : QStringLiteral(" of the batch file \"%1\"").arg(file);
+    const QString wayOut =
+        colourPageOnly
+            ? QStringLiteral("Switch off the \"Color Space Converter\" in the \"Colors\" tab of the "
+                             "VapourSynth filters, or choose 4:4:4 chroma sampling if the encoder "
+                             "offers it.")
+            : QStringLiteral("Choose 4:4:4 chroma sampling if the encoder offers it, or use a source "
+                             "of such a size (for example %1).")
+                  .arg(frameSizeText(fittingSize(size, sampling)));
+    return refuse(w, QStringLiteral("The VapourSynth script would convert the %1 frames%2 to %3 "
+                                    "chroma sampling (%4), which needs %5; the conversion comes "
+                                    "before the crop and the resize of the FFmpeg filters. %6")
+                         .arg(frameSizeText(size), of, samplingName(sampling), format,
+                              evenNeed(sampling), wayOut));
+}
+
+bool scriptConversionsFit(Morvantix *w, const JobOptions &o)
+{
+    if (!o.paths.batch)
+        return scriptConversionFits(w, o, {videoWidth(), videoHeight()}, QString());
+    const QStringList &files = o.paths.batchFiles;
+    const int count = std::min<int>(batchCount(), int(files.size()));
+    for (int i = 0; i < count; ++i) {
+        if (!scriptConversionFits(w, o, {batchWidth(i), batchHeight(i)}, QFileInfo(files.at(i)).fileName()))
+            return false;
+    }
+    return true;
+}
+
 // A crop that ffmpeg can cut only a pixel smaller is refused.
 bool cropIsExact(Morvantix *w, const JobOptions &o, const QString &sourceChroma)
 {
@@ -190,6 +237,6 @@ bool encoderChecksPass(Morvantix *w, const JobOptions &options)
 {
     if (isMuxing(options))
         return true;
-    return cropsAreExact(w, options) && sizesAreEncodable(w, options)
-        && hevcProfileIsReached(w, options.video);
+    return scriptConversionsFit(w, options) && cropsAreExact(w, options)
+           && sizesAreEncodable(w, options) && hevcProfileIsReached(w, options.video);
 }

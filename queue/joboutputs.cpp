@@ -82,6 +82,13 @@ QString clearJobOutputs(Morvantix *window, int row)
                               "own; the saved queue may be damaged. The job was not started and "
                               "no file was deleted for it. Remove the job and add it again.")
             .arg(shown(temp), id);
+    // A folder deleted or a disk unplugged since "Add job" would let the
+    // whole encode run before its output cannot be written.
+    if (const QString folder = QFileInfo(output).absolutePath(); !QFileInfo(folder).isDir())
+        return QStringLiteral("The output folder \"%1\" of job %2 does not exist, so the job was "
+                              "not started. Connect its disk or create the folder again, then "
+                              "reset the job.")
+            .arg(shown(folder), id);
     if (!removeOld(output))
         return QStringLiteral("The old output file \"%1\" of job %2 could not be removed, so the job "
                               "was not started and the file was left as it is. Close any program "
@@ -157,9 +164,19 @@ bool outputWasChecked(const Morvantix *window)
     return window->loader->outputVerdict().checked;
 }
 
-bool sourceLengthWasKnown(const Morvantix *window)
+QString sourceKeptReason(const Morvantix *window, const QString &id)
 {
-    return window->loader->outputVerdict().sourceLengthKnown;
+    const OutputVerdict verdict = window->loader->outputVerdict();
+    if (!verdict.sourceLengthKnown)
+        return QStringLiteral("Keeping the source file of job %1: its length could not be found "
+                              "out, so the output could not be checked against it.")
+            .arg(id);
+    if (!verdict.longerThanSource.isEmpty())
+        return QStringLiteral("Keeping the source file of job %1: %2. The output holds frames that "
+                              "the source does not show (such as those its edit list hides), so "
+                              "only the source plays as it is meant to.")
+            .arg(id, verdict.longerThanSource);
+    return QString();
 }
 
 void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
@@ -189,19 +206,26 @@ void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
 {
     const QString id = window->jobIds->value(row);
+    // Only a video shown shorter than the source makes the output go: an
+    // audio or subtitle track that looks short or missing, or a video
+    // longer than the source, is a doubt, and a doubt deletes nothing.
+    const bool keep = !window->loader->outputVerdict().videoShort;
+    if (keep)
+        window->jobRun->facts().ownsOutput = false;
+    const QString kept = keep ? QStringLiteral("The output file and the source file were kept.")
+                              : QStringLiteral("The source file was kept.");
     if (window->ui->NotificationCB->isChecked())
         showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
                              QStringLiteral("See the process logs for this job for full details."));
     setProgressCell(window, row, QStringLiteral("0%"));
     window->setJobStatus(row, JobFailed);
-    window->userLog(QStringLiteral("Error: Job %1 failed: its %2. The source file was kept.")
-                        .arg(id, problem),
-                    false, true);
+    window->userLog(QStringLiteral("Error: Job %1 failed: its %2. %3").arg(id, problem, kept), false,
+                    true);
     answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle,
-                                    QStringLiteral("The output of job %1 is not complete: %2. The "
-                                                   "source file was kept.\nClick \"Open\" below to "
-                                                   "see the associated process logs.")
-                                        .arg(id, problem),
+                                    QStringLiteral("The output of job %1 is not complete: %2. %3\nClick "
+                                                   "\"Open\" below to see the associated process "
+                                                   "logs.")
+                                        .arg(id, problem, kept),
                                     QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
                      id);
 }

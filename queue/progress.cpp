@@ -52,6 +52,13 @@ QString muxingPassLabel(const Morvantix &w, int row, const QString &percentStrin
     return label;
 }
 
+// A time of the label: a day or more, or none known, reads "> day".
+QString labelTime(const Duration &time)
+{
+    constexpr qint64 DayMs = 24LL * 3600 * 1000;
+    return time.isValid() && time.msecs() < DayMs ? timeText(time) : QStringLiteral("> day");
+}
+
 // The label of a video run, by the display preferences.
 QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
                       const QString &percentString)
@@ -79,17 +86,13 @@ QString videoRunLabel(const Morvantix &w, int row, bool knownDuration,
     if (timeLeft) {
         if (bitrate || fps)
             label += QStringLiteral(", ");
-        const Duration left = progressTimeLeft();
-        label += QStringLiteral("Time left: ")
-            + (left.isValid() ? timeText(left) : QStringLiteral("> day"));
+        label += QStringLiteral("Time left: ") + labelTime(progressTimeLeft());
     }
     if (knownDuration) {
         if (elapsed) {
             if (timeLeft || bitrate || fps)
                 label += QStringLiteral(", ");
-            const Duration spent = progressElapsed();
-            label += QStringLiteral("Time elapsed: ")
-                + (spent.isValid() ? timeText(spent) : QStringLiteral("> day"));
+            label += QStringLiteral("Time elapsed: ") + labelTime(progressElapsed());
         }
         if (percentage) {
             if (fps || bitrate || timeLeft || elapsed)

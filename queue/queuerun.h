@@ -56,9 +56,11 @@ void answerFailureBox(int answer, const QString &jobId);
 // ---- what a job's run writes (joboutputs.cpp) ----
 
 // Before the tools start: the output must not be one of the job's own input
-// files, and an old output and an old temporary video are removed, so that
-// every pass is judged by what this run wrote. Empty when the job can run;
-// otherwise why not, naming the file (nothing has been deleted then).
+// files, the stored temporary path must be the job's own, the output's
+// folder must be there, and an old output and an old temporary video are
+// removed, so that every pass is judged by what this run wrote. Empty when
+// the job can run; otherwise why not, naming the file or the folder (nothing
+// has been deleted then).
 QString clearJobOutputs(Morvantix *window, int row);
 // Fails the job before its tools start: the box and the red line with the
 // reason, the "Failed" cell. The caller then ends the run (encodeFinished),
@@ -75,13 +77,18 @@ void startOutputCheck(Morvantix *window, int row);
 // output is whole (or the check could not be made: outputWasChecked).
 QString finishedOutputProblem(Morvantix *window, int row);
 bool outputWasChecked(const Morvantix *window);
-// False when nothing told the source's length: the output was held to the
-// encoder's report only, so the source is not deleted.
-bool sourceLengthWasKnown(const Morvantix *window);
+// Why the source of a finished job is not deleted although the user asked
+// for it (the user-log line), empty when it may go: nothing told the
+// source's length, so the output was held to the encoder's report only; or
+// the output is longer than the source plays, so only the source keeps the
+// way it plays.
+QString sourceKeptReason(const Morvantix *window, const QString &id);
 // The failure of a job whose output could not be checked: output and source
 // are kept.
 void failUncheckedOutput(Morvantix *window, int row, const QString &reason);
-// The failure of a job whose output is not whole.
+// The failure of a job whose output is not whole. The output goes (when the
+// job wrote it) only when its video was shown shorter than the source;
+// otherwise it is kept, as the source is.
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
 // The program is ending while a job may run: every tool ends without its run
 // being judged, what the running job wrote so far (output, temporary video,

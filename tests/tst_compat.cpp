@@ -176,8 +176,36 @@ private slots:
         QCOMPARE(audioEncoderNumber(QStringLiteral("EAC3")), -1);
     }
 
-    // The cells whose muxer refuses the codec say what to choose instead.
-    void adviceOfMuxerRefusals_data()
+    // Every cell the table refuses says what to choose instead: the
+    // containers of the codec's row, or another codec.
+    void adviceOfRefusedCells_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("fits");
+        addTableRows(audioTable);
+    }
+    void adviceOfRefusedCells()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, container);
+        QFETCH(bool, fits);
+        const QString advice = audioContainerAdvice(codec, container);
+        if (fits) {
+            QCOMPARE(advice, QString());
+            return;
+        }
+        // The containers of the codec's row are named, no other.
+        QVERIFY2(advice.startsWith("Choose the "), qPrintable(advice));
+        const QString end = " output container for this track, or encode the track to a codec that "
+                            + container + " holds.";
+        QVERIFY2(advice.endsWith(end), qPrintable(advice));
+        const QString named = advice.section(" output container", 0, 0);
+        for (int c = 0; c < containers.size(); ++c)
+            QCOMPARE(named.contains(containers.at(c)), audioTable.at(codec).at(c) == QLatin1Char('y'));
+    }
+
+    void adviceOfNamedCells_data()
     {
         QTest::addColumn<int>("codec");
         QTest::addColumn<QString>("container");
@@ -185,29 +213,30 @@ private slots:
         const QString truehd = "Choose the .mp4, .mkv or .ts output container for this track, or "
                                "encode the track to a codec that %1 holds.";
         QTest::newRow("TrueHD in .mov") << 12 << ".mov" << truehd.arg(".mov");
-        QTest::newRow("TrueHD in .avi") << 12 << ".avi" << truehd.arg(".avi");
-        QTest::newRow("TrueHD in .asf") << 12 << ".asf" << truehd.arg(".asf");
         QTest::newRow("WMA in .mp4") << 8 << ".mp4"
                                      << "Choose the .mkv output container for this track, or "
                                         "encode the track to a codec that .mp4 holds.";
-        QTest::newRow("PCM in .mp4") << 9 << ".mp4"
-                                     << "Choose the .mkv or .mov output container for this track, "
-                                        "or encode the track to a codec that .mp4 holds.";
         QTest::newRow("ALAC in .ts") << 7 << ".ts"
                                      << "Choose the .mp4 or .mkv output container for this track, "
                                         "or encode the track to a codec that .ts holds.";
-        QTest::newRow("FLAC in .mp4, no advice") << 3 << ".mp4" << "";
+        QTest::newRow("FLAC in .mp4") << 3 << ".mp4"
+                                      << "Choose the .mkv, .avi, .asf or .ogv output container for "
+                                         "this track, or encode the track to a codec that .mp4 "
+                                         "holds.";
+        QTest::newRow("EAC3 in .ts") << 6 << ".ts"
+                                     << "Choose the .mp4, .mkv, .mov or .asf output container for "
+                                        "this track, or encode the track to a codec that .ts holds.";
         QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv" << "";
         QTest::newRow("outside the table") << 13 << ".mov" << "";
+        QTest::newRow("no codec") << -1 << ".mov"
+                                  << "";
     }
-    void adviceOfMuxerRefusals()
+    void adviceOfNamedCells()
     {
         QFETCH(int, codec);
         QFETCH(QString, container);
         QFETCH(QString, advice);
         QCOMPARE(audioContainerAdvice(codec, container), advice);
-        if (!advice.isEmpty())
-            QVERIFY(!audioCodecFitsContainer(codec, container));
     }
 
     void subtitleFormats_data()

@@ -20,6 +20,29 @@ QString tinyVideo(int seconds)
     return QStringLiteral("testsrc2=size=64x36:rate=25:duration=%1").arg(seconds);
 }
 
+// The seconds of audio that the first audio stream of `path` decodes to.
+double decodedAudioSeconds(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-ac", "1",
+                            "-ar", "8000", "pipe:1"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return -1;
+    return ffmpeg.readAllStandardOutput().size() / 16000.0;
+}
+
+// The length ffprobe gives the whole file, which the probe stores as the
+// job's duration; an invalid time when it gives none.
+QTime statedLength(const QString &path)
+{
+    bool ok = false;
+    const double seconds = testenv::runFfprobe({"-v", "error", "-show_entries", "format=duration",
+                                                "-of", "csv=p=0", path})
+                               .trimmed()
+                               .toDouble(&ok);
+    return ok ? QTime(0, 0).addMSecs(int(seconds * 1000)) : QTime();
+}
+
 bool writeScript(const QString &path, const QByteArray &text)
 {
     QFile file(path);
@@ -178,12 +201,73 @@ private slots:
         QVERIFY(probe(f.media + "/out" + extension).duration > 29);
     }
 
+    // Sources whose audio ends before their video (12 s, 7 s of audio), in
+    // containers that state no length for the audio stream (FLV, Ogg,
+    // piped Matroska; ASF states the file's), and DTS copied into AVI, whose
+    // packet times are not times: each job finishes, and its output's audio
+    // decodes back to the source's.
+    void shortAudioTrackFinishes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codecs");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<double>("audioSeconds");
+        QTest::newRow("FLV") << "src.flv" << QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", "-ar", "44100"}
+                             << ".mkv" << 7.0;
+        QTest::newRow("Ogg") << "src.ogv" << QStringList{"-c:v", "libtheora", "-q:v", "6", "-c:a", "libvorbis"}
+                             << ".mkv" << 7.0;
+        QTest::newRow("WMV") << "src.wmv" << QStringList{"-c:v", "wmv2", "-c:a", "wmav2"} << ".mkv" << 7.0;
+        QTest::newRow("piped Matroska")
+            << "piped.mkv" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"} << ".mkv"
+            << 7.0;
+        QTest::newRow("DTS copied into .avi")
+            << "dts.mkv"
+            << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "dca", "-strict", "-2"}
+            << ".avi" << 7.0;
+    }
+    void shortAudioTrackFinishes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, codecs);
+        QFETCH(QString, extension);
+        QFETCH(double, audioSeconds);
+        Morvantix &w = *f.window;
+        const QString source = f.media + '/' + name;
+        QStringList args{"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=12",
+                         "-f", "lavfi", "-i", "sine=frequency=440:duration=7"};
+        args << codecs << "-pix_fmt"
+             << "yuv420p";
+        if (name == "piped.mkv") {
+            QProcess piped;
+            piped.setStandardOutputFile(source);
+            piped.start("ffmpeg", args + QStringList{"-f", "matroska", "pipe:1"});
+            QVERIFY(piped.waitForFinished(60000));
+        } else {
+            QVERIFY(testenv::runFfmpeg(args + QStringList{source}));
+        }
+        JobShape shape;
+        shape.duration = statedLength(source);
+        shape.extension = extension;
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        QVERIFY(runQueue(w));
+        const QString log = processLogText(id);
+        QVERIFY2(log.contains("Output check: the output is whole."), qPrintable(log.right(2000)));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+        const QString output = f.media + "/out" + extension;
+        QVERIFY(probe(output).duration > 11.5);
+        const double decoded = decodedAudioSeconds(output);
+        QVERIFY2(qAbs(decoded - audioSeconds) < 0.2, qPrintable(QString::number(decoded)));
+    }
+
     // A clip trimmed with an edit list (2.7 s shown of the 4 s it holds)
     // copied into Matroska by a "Muxing" job: the copy keeps what the edit
-    // list hides, as long as what the source holds.
+    // list hides, as long as what the source holds. The job finishes, but
+    // the source, which alone plays as the trim says, is not deleted
+    // although the user asked for it, and the log says why.
     void trimmedClipMuxed()
     {
         Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
         const QString full = f.media + "/full.mp4";
         QVERIFY(!testenv::makeClip(full, {tinyVideo(6)},
                                    {"-c:v", "libx264", "-preset", "ultrafast", "-g", "100", "-pix_fmt", "yuv420p"})
@@ -201,11 +285,19 @@ private slots:
         QVERIFY2(processLogText(id).contains("Output check: the output is whole."),
                  qPrintable(processLogText(id)));
         QCOMPARE(statuses(w), QStringList{JobFinished});
+        QVERIFY(QFile::exists(source));
+        const QStringList lines = startupwindow::logLines(w);
+        QVERIFY(!lines.contains("Deleting source file for job " + id));
+        QVERIFY2(lines.contains("Keeping the source file of job " + id + ": the output is 4.0 s long, "
+                                                                         "the source plays 2.7 s. The output holds frames that the source "
+                                                                         "does not show (such as those its edit list hides), so only the "
+                                                                         "source plays as it is meant to."),
+                 qPrintable(lines.join('\n')));
     }
 
     // ALAC copied into MPEG-TS becomes a data stream: ffmpeg ends without
     // an error, but the output holds no audio track. The job fails, names
-    // the track and keeps its source.
+    // the track and keeps its source and its output, whose video is whole.
     void missingAudioTrack()
     {
         Morvantix &w = *f.window;
@@ -227,7 +319,12 @@ private slots:
         const QString problem = "output has no audio track 1 (the job asked for 1)";
         QVERIFY2(processLogText(id).contains("Output check failed: " + problem + "."),
                  qPrintable(processLogText(id)));
-        QVERIFY(!startupwindow::logLines(w).filter("Error: Job " + id + " failed: its " + problem).isEmpty());
+        QVERIFY(startupwindow::logLines(w).contains("Error: Job " + id + " failed: its " + problem
+                                                    + ". The output file and the source file were kept."));
+        QVERIFY(f.hooks->boxTexts().contains("The output of job " + id + " is not complete: " + problem
+                                             + ". The output file and the source file were kept.\nClick "
+                                               "\"Open\" below to see the associated process logs."));
+        QVERIFY(probe(f.media + "/alac-out.ts").duration > 1.8);
     }
 
     // Run from a copy of the application folder whose ffprobe is slow, or

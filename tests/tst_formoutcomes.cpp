@@ -257,6 +257,24 @@ QList<Case> cases()
               [](Fixture &f) { crop(f, 800, 480, 0, 0); },
               Expected{"h264", 800, 480, "25/1", 25, {}, 0, {}, "crop=800:480:0:0"}};
 
+    // The colour page converts in the script, at the source's size and
+    // before ffmpeg's filters: ProRes's 4:2:2 needs an even width there.
+    c << Case{"ProRes with the colour page on, a 321x241 source", OddYuv444, [](Fixture &f) {
+                  setEncoder(f, 2, f.w->ui->OutContainerProResDD, ".mov");
+                  f.w->ui->ColorPropsGB->setChecked(true);
+              },
+              {},
+              "The VapourSynth script would convert the 321x241 frames to 4:2:2 chroma sampling "
+              "(YUV422P10), which needs an even width; the conversion comes before the crop and the "
+              "resize of the FFmpeg filters. Switch off the \"Color Space Converter\" in the "
+              "\"Colors\" tab of the VapourSynth filters, or choose 4:4:4 chroma sampling if the "
+              "encoder offers it."}
+      << Case{"ProRes with the colour page on, a 322x241 source", Source{QStringLiteral("322x241"), QStringLiteral("25"), {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, QString(), QString()}, [](Fixture &f) {
+                  setEncoder(f, 2, f.w->ui->OutContainerProResDD, ".mov");
+                  f.w->ui->ColorPropsGB->setChecked(true);
+              },
+              Expected{"prores", 322, 241, "25/1", 25, {}, 0, {"pix_fmt=yuv422p10le"}, {}}};
+
     // The crop is cut from the source, then the picture is resized.
     c << Case{"resize to 960x540 of a crop of the top left", Wide,
               [](Fixture &f) {

@@ -218,7 +218,10 @@ QList<Refusal> refusals()
                      f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
                      f.w->ui->AudioEncoderDD->setCurrentText(QStringLiteral("DTS"));
                  },
-                 ErrorTitle, "DTS audio codec isn't supported with the .mp4 output container.",
+                 ErrorTitle,
+                 "DTS audio codec isn't supported with the .mp4 output container. Choose the .mkv, "
+                 ".mov, .avi or .asf output container for this track, or encode the track to a codec "
+                 "that .mp4 holds.",
                  OkHelp}
       << Refusal{"copying an unknown audio codec",
                  [](Fixture &f) {
@@ -239,7 +242,10 @@ QList<Refusal> refusals()
                      f.w->ui->VideoEncDD->setCurrentIndex(4);
                      f.w->ui->OutContainerVPXDD->setCurrentText(QStringLiteral(".webm"));
                  },
-                 ErrorTitle, "AAC audio codec isn't supported with the .webm output container.",
+                 ErrorTitle,
+                 "AAC audio codec isn't supported with the .webm output container. Choose the .mp4, "
+                 ".mkv, .mov, .ts, .avi, .asf, .flv or .3gp output container for this track, or "
+                 "encode the track to a codec that .webm holds.",
                  OkHelp}
       << Refusal{"copying EAC3 into .ts (not taken for AC3)",
                  [](Fixture &f) {
@@ -250,7 +256,10 @@ QList<Refusal> refusals()
                      incAudioStreamCount();
                      addAudioStreamCodec(QStringLiteral("EAC3"));
                  },
-                 ErrorTitle, "EAC3 audio codec isn't supported with the .ts output container.",
+                 ErrorTitle,
+                 "EAC3 audio codec isn't supported with the .ts output container. Choose the .mp4, "
+                 ".mkv, .mov or .asf output container for this track, or encode the track to a codec "
+                 "that .ts holds.",
                  OkHelp}
       << Refusal{"AVC hardware encoding of a 10-bit source",
                  [](Fixture &f) {
@@ -316,7 +325,10 @@ QList<Refusal> refusals()
                      f.w->ui->AudioEncoderDD->setCurrentText(QStringLiteral("AAC"));
                      f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
                  },
-                 ErrorTitle, "FLAC audio codec isn't supported with the .mp4 output container.",
+                 ErrorTitle,
+                 "FLAC audio codec isn't supported with the .mp4 output container. Choose the .mkv, "
+                 ".avi, .asf or .ogv output container for this track, or encode the track to a codec "
+                 "that .mp4 holds.",
                  OkHelp}
       << Refusal{"muxing a batch",
                  [](Fixture &f) {

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -100,28 +101,48 @@ private slots:
         QTest::addColumn<int>("durationMs"); // -1: the source's duration is unknown
         QTest::addColumn<int>("reportedFrames");
         QTest::addColumn<QString>("problem"); // what the problem starts with; empty: whole
-        QTest::newRow("whole") << "av4.mkv" << "" << 4000 << 0 << "";
-        QTest::newRow("whole, MPEG-TS with B-frames") << "av4.ts" << "" << 4000 << 0 << "";
-        QTest::newRow("one frame short") << "short1.mkv" << "" << 4000 << 0 << "";
+        // The video shown shorter than the source: only then may the output go.
+        QTest::addColumn<bool>("videoShort");
+        QTest::newRow("whole") << "av4.mkv"
+                               << "" << 4000 << 0 << "" << false;
+        QTest::newRow("whole, MPEG-TS with B-frames") << "av4.ts"
+                                                      << "" << 4000 << 0 << "" << false;
+        QTest::newRow("one frame short") << "short1.mkv"
+                                         << "" << 4000 << 0 << "" << false;
         QTest::newRow("three frames short")
-            << "short3.mkv" << "" << 4000 << 0 << "output is 3.9 s long, the source 4.0 s";
+            << "short3.mkv"
+            << "" << 4000 << 0 << "output is 3.9 s long, the source 4.0 s" << true;
         QTest::newRow("video cut short, audio whole")
-            << "cut.mkv" << "" << 4000 << 0 << "output is 1.2 s long, the source 4.0 s";
+            << "cut.mkv"
+            << "" << 4000 << 0 << "output is 1.2 s long, the source 4.0 s" << true;
         QTest::newRow("video cut short, audio whole, MP4")
-            << "cut.mp4" << "" << 4000 << 0 << "output is 1.2 s long, the source 4.0 s";
+            << "cut.mp4"
+            << "" << 4000 << 0 << "output is 1.2 s long, the source 4.0 s" << true;
         QTest::newRow("longer than the source")
-            << "av4.mkv" << "" << 2000 << 0 << "output is 4.0 s long, the source 2.0 s";
-        QTest::newRow("no video") << "tone.mka" << "" << 4000 << 0 << "output has no readable video stream";
-        QTest::newRow("not a media file") << "junk.mkv" << "" << 4000 << 0 << "output cannot be read (";
+            << "av4.mkv"
+            << "" << 2000 << 0 << "output is 4.0 s long, the source 2.0 s" << false;
+        QTest::newRow("no video")
+            << "tone.mka"
+            << "" << 4000 << 0 << "output has no readable video stream" << false;
+        QTest::newRow("not a media file")
+            << "junk.mkv"
+            << "" << 4000 << 0 << "output cannot be read (" << false;
         QTest::newRow("missing")
-            << "gone.mkv" << "" << 4000 << 0 << "output cannot be read (the file does not exist)";
-        QTest::newRow("unknown duration, the frames reported") << "av4.mkv" << "" << -1 << 100 << "";
+            << "gone.mkv"
+            << "" << 4000 << 0 << "output cannot be read (the file does not exist)" << false;
+        QTest::newRow("unknown duration, the frames reported") << "av4.mkv"
+                                                               << "" << -1 << 100 << "" << false;
         QTest::newRow("unknown duration, frames missing")
-            << "cut.mkv" << "" << -1 << 100 << "output has 30 video frames, the encoder reported 100";
-        QTest::newRow("unknown duration, nothing reported") << "v1.mkv" << "" << -1 << 0 << "";
-        QTest::newRow("source's audio outlasts its video") << "v2.mkv" << "v2a3.mkv" << 3000 << 0 << "";
+            << "cut.mkv"
+            << "" << -1 << 100 << "output has 30 video frames, the encoder reported 100" << true;
+        QTest::newRow("unknown duration, nothing reported") << "v1.mkv"
+                                                            << "" << -1 << 0 << "" << false;
+        QTest::newRow("source's audio outlasts its video")
+            << "v2.mkv"
+            << "v2a3.mkv" << 3000 << 0 << "" << false;
         QTest::newRow("source's audio outlasts its video, output short")
-            << "v1.mkv" << "v2a3.mkv" << 3000 << 0 << "output is 1.0 s long, the source 3.0 s";
+            << "v1.mkv"
+            << "v2a3.mkv" << 3000 << 0 << "output is 1.0 s long, the source 3.0 s" << true;
     }
     void judgesTheOutput()
     {
@@ -130,18 +151,21 @@ private slots:
         QFETCH(int, durationMs);
         QFETCH(int, reportedFrames);
         QFETCH(QString, problem);
+        QFETCH(bool, videoShort);
         OutputExpectation expected;
         if (durationMs >= 0)
             expected.duration = QTime(0, 0).addMSecs(durationMs);
         expected.frameRate = 25;
         expected.reportedFrames = reportedFrames;
-        const QString found = checkFinishedOutput(QStringLiteral("ffprobe"), clip(output),
-                                                  source.isEmpty() ? QString() : clip(source),
-                                                  expected);
+        const OutputVerdict verdict = runOutputCheck(
+            QStringLiteral("ffprobe"), {clip(output), source.isEmpty() ? QString() : clip(source), expected, {}});
+        QVERIFY(verdict.checked);
         if (problem.isEmpty())
-            QCOMPARE(found, QString());
+            QCOMPARE(verdict.problem, QString());
         else
-            QVERIFY2(found.startsWith(problem), qPrintable(found));
+            QVERIFY2(verdict.problem.startsWith(problem), qPrintable(verdict.problem));
+        QCOMPARE(verdict.videoShort, videoShort);
+        QCOMPARE(verdict.longerThanSource, QString());
     }
     // Outputs longer than the part of the file that is read, in every
     // container the program writes: whole ones pass, cut ones do not.
@@ -233,9 +257,13 @@ private slots:
         OutputExpectation expected;
         expected.duration = QTime(0, 0, 2, 700);
         expected.frameRate = 25;
-        QCOMPARE(checkFinishedOutput("ffprobe", clip("trim.mkv"), clip("trim.mp4"), expected), QString());
-        QCOMPARE(checkFinishedOutput("ffprobe", clip("f30.mkv"), clip("trim.mp4"), expected),
-                 QStringLiteral("output is 1.2 s long, the source 2.7 s"));
+        const OutputVerdict copy = runOutputCheck("ffprobe", {clip("trim.mkv"), clip("trim.mp4"), expected, {}});
+        QCOMPARE(copy.problem, QString());
+        // Whole, but it shows the frames that the source's edit list hides.
+        QCOMPARE(copy.longerThanSource, QStringLiteral("the output is 4.0 s long, the source plays 2.7 s"));
+        const OutputVerdict cut = runOutputCheck("ffprobe", {clip("f30.mkv"), clip("trim.mp4"), expected, {}});
+        QCOMPARE(cut.problem, QStringLiteral("output is 1.2 s long, the source 2.7 s"));
+        QVERIFY(cut.videoShort);
     }
 
     // The audio and subtitle tracks that the pass maps: each must be in the
@@ -290,7 +318,103 @@ private slots:
         expected.frameRate = 25;
         const QStringList pass = QStringList{"-i", clip("temp.mkv"), "-i", clip(source)} + maps
             + QStringList{"-c", "copy", clip(output)};
-        QCOMPARE(checkFinishedOutput("ffprobe", clip(output), clip(source), expected, pass), problem);
+        const OutputVerdict verdict = runOutputCheck("ffprobe", {clip(output), clip(source), expected, pass});
+        QCOMPARE(verdict.problem, problem);
+        QVERIFY(!verdict.videoShort); // a track's problem never is the video's
+    }
+
+    // Where an audio track ends, by what can be trusted of its container:
+    // AVI gives DTS packets times that are not times (its header holds the
+    // length); FLV, large Ogg and MPEG-PS files, and Matroska written
+    // through a pipe state no length per stream, ASF states the file's for
+    // each. 12 s of video with 7 s of audio, copied into Matroska (or into
+    // AVI), is whole; the same with its audio cut to 3 s is not.
+    void audioEnds_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("codecs"); // of the source
+        QTest::addColumn<QString>("extension");  // of the output
+        QTest::addColumn<QStringList>("audio");  // the output's audio: copied or cut
+        QTest::addColumn<QString>("problem");
+        const QStringList copy{"-c:a", "copy"};
+        const QStringList cut{"-af", "atrim=0:3", "-c:a", "flac"};
+        const QString cutProblem = "output's audio track 1 ends at 3.0 s, the video at 12.0 s";
+        struct Source
+        {
+            const char *name;
+            QStringList codecs;
+        };
+        const QList<Source> sources{
+            {"short-audio.flv", {"-c:v", "flv1", "-c:a", "libmp3lame", "-ar", "44100"}},
+            {"short-audio.ogv", {"-c:v", "libtheora", "-q:v", "6", "-s", "160x120", "-c:a", "libvorbis"}},
+            {"short-audio.wmv", {"-c:v", "wmv2", "-c:a", "wmav2"}},
+            {"short-audio.mpg", {"-c:v", "mpeg2video", "-b:v", "4M", "-s", "320x240", "-c:a", "mp2"}},
+            {"short-audio-piped.mkv", x264 + QStringList{"-c:a", "flac"}},
+        };
+        for (const Source &src : sources) {
+            QTest::newRow(src.name) << src.name << src.codecs << ".mkv" << copy << "";
+            QTest::newRow(qPrintable(QStringLiteral("%1, audio cut").arg(src.name)))
+                << src.name << src.codecs << ".mkv" << cut << cutProblem;
+        }
+        const QStringList dts{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "dca", "-strict", "-2"};
+        QTest::newRow("DTS copied into .avi") << "short-audio-dts.mkv" << dts << ".avi" << copy << "";
+        QTest::newRow("DTS copied into .avi, audio cut")
+            << "short-audio-dts.mkv" << dts << ".avi"
+            << QStringList{"-af", "atrim=0:3", "-c:a", "dca", "-strict", "-2"} << cutProblem;
+        QTest::newRow("DTS encoded into .avi")
+            << "short-audio.mkv" << x264 + QStringList{"-c:a", "flac"} << ".avi"
+            << QStringList{"-c:a", "dca", "-strict", "-2"} << "";
+    }
+    void audioEnds()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, codecs);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, audio);
+        QFETCH(QString, problem);
+        const QStringList inputs{lavfiVideo("12"), lavfiTone("7")};
+        if (!QFile::exists(clip(source))) {
+            if (source.contains("piped")) {
+                QStringList args{"-v", "error"};
+                for (const QString &input : inputs)
+                    args << "-f"
+                         << "lavfi"
+                         << "-i" << input;
+                QProcess piped;
+                piped.setStandardOutputFile(clip(source));
+                piped.start("ffmpeg", args + codecs + QStringList{"-f", "matroska", "pipe:1"});
+                QVERIFY(piped.waitForFinished(60000));
+            } else {
+                QVERIFY(make(source, inputs, codecs));
+            }
+        }
+        // What the source states: no length of its audio stream (or, for
+        // ASF, the file's), and the length the probe stores for the job.
+        const QString stated = testenv::runFfprobe({"-v", "error", "-show_entries",
+                                                    "stream=codec_type,duration:stream_tags=DURATION:"
+                                                    "format=duration",
+                                                    "-of", "compact=p=0", clip(source)});
+        if (!source.contains("dts") && !source.endsWith("short-audio.mkv"))
+            QVERIFY2(!stated.contains(QRegularExpression("codec_type=audio\\|duration=7\\.0")),
+                     qPrintable(stated));
+        const double whole = stated.section("format|duration=", 1).section('\n', 0, 0).toDouble();
+        const QString output = clip("ends-" + QString(QTest::currentDataTag()).replace(' ', '-')
+                                    + extension);
+        const QStringList videoCopy = extension == ".avi"
+                                          ? QStringList{"-c:v", "libx264", "-preset", "ultrafast"}
+                                          : QStringList{"-c:v", "copy"};
+        QVERIFY(testenv::runFfmpeg(QStringList{"-i", clip(source), "-map", "0:v", "-map", "0:a"}
+                                   + videoCopy + audio + QStringList{output}));
+        OutputExpectation expected;
+        if (whole > 0)
+            expected.duration = QTime(0, 0).addMSecs(int(whole * 1000));
+        expected.frameRate = 25;
+        const QStringList pass{"-i", clip("temp.mkv"), "-i", clip(source), "-map", "0:v?", "-map",
+                               "1:a?", "-c", "copy", output};
+        const OutputVerdict verdict = runOutputCheck("ffprobe", {output, clip(source), expected, pass});
+        QVERIFY(verdict.checked);
+        QCOMPARE(verdict.problem, problem);
+        QVERIFY(!verdict.videoShort);
     }
 };
 

@@ -48,7 +48,7 @@ void listJobs(Morvantix &w, int count, const QStringList &videoArgs, const QTime
     }
 }
 
-void setProgressLine(double percent, const QTime &left, const QTime &elapsed,
+void setProgressLine(double percent, const Duration &left, const Duration &elapsed,
                      const QTime &position = QTime(0, 0, 2))
 {
     setProgressPercent(percent);
@@ -101,47 +101,58 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<double>("percent");
         QTest::addColumn<bool>("knownDuration");
-        QTest::addColumn<bool>("validTimes");
+        QTest::addColumn<Duration>("left");
+        QTest::addColumn<Duration>("elapsed");
         QTest::addColumn<QString>("expected");
         const int all = Jobs | Fps | Bitrate | TimeLeft | Elapsed | Percent;
         const QString onePass = "-y -i - -c:v libx264 out.mkv";
         const JobRun::Phase video = JobRun::Phase::VideoPass;
         const JobRun::Phase second = JobRun::Phase::SecondPass;
         const JobRun::Phase muxing = JobRun::Phase::MuxingPass;
+        const Duration left = Duration::fromParts(0, 12, 40);
+        const Duration spent = Duration::fromParts(0, 3, 10);
         QTest::newRow("second pass, everything")
-            << all << "-y -i - -pass 2 temp.mkv" << second << 0 << 3 << 20.0 << true << true
+            << all << "-y -i - -pass 2 temp.mkv" << second << 0 << 3 << 20.0 << true << left << spent
             << "Job 1/3 (pass 2/2) - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40, "
                "Time elapsed: 00:03:10 - 20%";
         QTest::newRow("one pass, percentage only")
-            << int(Percent) << onePass << video << 0 << 3 << 20.0 << true << true << "20%";
+            << int(Percent) << onePass << video << 0 << 3 << 20.0 << true << left << spent << "20%";
         QTest::newRow("muxing pass, jobs and percentage")
-            << (Jobs | Percent) << onePass << muxing << 0 << 3 << 55.5 << true << true
+            << (Jobs | Percent) << onePass << muxing << 0 << 3 << 55.5 << true << left << spent
             << "Job 1/3 - Audio and/or Subtitle encoding - 55.5%";
         QTest::newRow("muxing pass, nothing") << 0 << onePass << muxing << 0 << 1 << 55.5 << true
-                                              << true << "Audio and/or Subtitle encoding";
-        QTest::newRow("nothing") << 0 << onePass << video << 0 << 1 << 37.5 << true << true << "";
+                                              << left << spent << "Audio and/or Subtitle encoding";
+        QTest::newRow("nothing") << 0 << onePass << video << 0 << 1 << 37.5 << true << left << spent << "";
         QTest::newRow("jobs alone, first pass")
             << int(Jobs) << "-y -i - -pass 1 -f NULL nul" << video << 1 << 5 << 10.0 << true
-            << true << "Job 2/5 (pass 1/2)";
+            << left << spent << "Job 2/5 (pass 1/2)";
         QTest::newRow("jobs and fps, x265 first pass")
             << (Jobs | Fps) << "-y -i - -x265-params pass=1:stats='/t/x265.log' -f NULL nul"
-            << video << 0 << 1 << 10.0 << true << true << "Job 1/1 (pass 1/2) - FPS: 24.5";
+            << video << 0 << 1 << 10.0 << true << left << spent << "Job 1/1 (pass 1/2) - FPS: 24.5";
         QTest::newRow("one pass: no pass marker")
-            << (Jobs | Percent) << onePass << video << 0 << 2 << 100.0 << true << true
+            << (Jobs | Percent) << onePass << video << 0 << 2 << 100.0 << true << left << spent
             << "Job 1/2 - 100%";
         QTest::newRow("bitrate without fps")
-            << (Bitrate | TimeLeft) << onePass << video << 0 << 1 << 20.0 << true << true
+            << (Bitrate | TimeLeft) << onePass << video << 0 << 1 << 20.0 << true << left << spent
             << "Bitrate: 5120.3kbits/s, Time left: 00:12:40";
+        QTest::newRow("times not known")
+            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << Duration()
+            << Duration() << "Time left: > day, Time elapsed: > day";
         QTest::newRow("times of a day or more")
-            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << false
+            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true
+            << Duration::fromParts(26, 0, 0) << Duration::fromParts(24, 0, 0)
             << "Time left: > day, Time elapsed: > day";
+        QTest::newRow("times just below a day")
+            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true
+            << Duration::fromParts(23, 59, 59, 999) << Duration::fromParts(23, 59, 59)
+            << "Time left: 23:59:59, Time elapsed: 23:59:59";
         QTest::newRow("unknown duration")
-            << all << onePass << video << 0 << 1 << 20.0 << false << true
+            << all << onePass << video << 0 << 1 << 20.0 << false << left << spent
             << "Job 1/1 - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40";
         // The pass is the one the run is in, whatever the file names say.
         QTest::newRow("one pass, output named like a pass")
             << int(Jobs) << "-y -i - -c:v libx264 /v/take pass 1.mkv" << video << 0 << 1 << 10.0
-            << true << true << "Job 1/1";
+            << true << left << spent << "Job 1/1";
     }
     void label()
     {
@@ -152,7 +163,8 @@ private slots:
         QFETCH(int, rows);
         QFETCH(double, percent);
         QFETCH(bool, knownDuration);
-        QFETCH(bool, validTimes);
+        QFETCH(Duration, left);
+        QFETCH(Duration, elapsed);
         QFETCH(QString, expected);
         Morvantix &w = *f.window;
         listJobs(w, rows, videoArgs.split(' '), knownDuration ? QTime(0, 0, 10) : QTime());
@@ -165,8 +177,7 @@ private slots:
         setDisplay(w, display);
         w.ui->progressBar->setMaximum(0);
         w.ui->progressBar->setValue(0);
-        setProgressLine(percent, validTimes ? QTime(0, 12, 40) : QTime(),
-                        validTimes ? QTime(0, 3, 10) : QTime());
+        setProgressLine(percent, left, elapsed);
 
         QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
 

@@ -298,6 +298,11 @@ private slots:
         QTest::newRow("old output cannot be removed, muxing pass follows")
             << "locked" << true << "The old output file \"%1\" of job %2 could not be removed";
         QTest::newRow("disk full while the output is written") << "full" << false << QString();
+        // A folder deleted (or a disk unplugged) between "Add job" and Start.
+        const QString gone = "The output folder \"%1\" of job %2 does not exist, so the job was not "
+                             "started. Connect its disk or create the folder again, then reset the job.";
+        QTest::newRow("output folder gone") << "gone" << false << gone;
+        QTest::newRow("output folder gone, muxing pass follows") << "gone" << true << gone;
     }
     void failingJob()
     {
@@ -314,9 +319,15 @@ private slots:
         shape.audio = audio;
         shape.duration = QTime(0, 0, 2);
         QString outBase = f.media + "/bad";
-        if (cause == "unwritable")
-            outBase = f.media + "/missing-folder/bad";
         std::unique_ptr<testenv::ReadOnlyFolder> locked;
+        if (cause == "unwritable" || cause == "gone") {
+            outBase = f.media + "/out-folder/bad";
+            QVERIFY(QDir().mkpath(f.media + "/out-folder"));
+        }
+        if (cause == "unwritable") {
+            locked = std::make_unique<testenv::ReadOnlyFolder>(f.media + "/out-folder");
+            QVERIFY(locked->isLocked());
+        }
         if (cause == "locked") {
             // An earlier file at the output path, in a folder where it cannot
             // be removed (a player holding it open does the same on Windows).
@@ -330,7 +341,9 @@ private slots:
             QVERIFY(locked->isLocked());
         }
         const QString badId = addJob(w, bad, outBase, shape);
-        message = message.arg(outBase + ".mkv", badId);
+        message = message.arg(cause == "gone" ? f.media + "/out-folder" : outBase + ".mkv", badId);
+        if (cause == "gone")
+            QVERIFY(QDir(f.media + "/out-folder").removeRecursively());
         if (cause == "unwritable" && audio) {
             // The video run still writes the temporary video; only the
             // muxing pass names the unwritable output.
@@ -384,6 +397,11 @@ private slots:
             QVERIFY(old.open(QIODevice::ReadOnly));
             QCOMPARE(old.readAll(), QByteArray("an earlier output"));
             QVERIFY(!processLogText(badId).contains("General process logs"));
+        } else if (cause == "gone") {
+            // Nothing was encoded, and the folder was not made again.
+            QVERIFY(!processLogText(badId).contains("General process logs"));
+            QVERIFY(!processLogText(badId).contains("Video encoding arguments"));
+            QVERIFY(!QFileInfo::exists(f.media + "/out-folder"));
         } else {
             // A failed run leaves no output that looks like a video.
             QVERIFY(!QFile::exists(outBase + ".mkv"));

@@ -429,6 +429,15 @@ private slots:
                 << "the argument 'dither_type' is not supported by this stand-in";
         QTest::newRow("syntax error") << QStringList() << QStringList{"clip = core.resize.Lanczos(clip,"}
                 << "SyntaxError";
+        // As VapourSynth's resizer: the size must fit the chroma planes.
+        QTest::newRow("odd width in 4:2:2") << QStringList()
+                                            << QStringList{"clip = core.resize.Bicubic(clip, width=161, format=vs.YUV422P10)"}
+                                            << "resize.Bicubic: image dimensions must be divisible by subsampling factor (161x120 in "
+                                               "YUV422P10)";
+        QTest::newRow("odd height in 4:2:0") << QStringList()
+                                             << QStringList{"clip = core.resize.Lanczos(clip, height=121, format=vs.YUV420P8)"}
+                                             << "resize.Lanczos: image dimensions must be divisible by subsampling factor (160x121 in "
+                                                "YUV420P8)";
         QTest::newRow("RGB output") << QStringList() << QStringList{rgbs}
                 << "Can only apply y4m headers to YUV and Gray format clips";
     }

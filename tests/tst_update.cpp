@@ -159,18 +159,25 @@ private slots:
         QVERIFY(!w->updateDialog);
     }
 
-    // An answer longer than an update file can be is cut off and refused
-    // with the error line; a notice of a few hundred KB is still read whole.
+    // An answer longer than an update file can be is refused with the error
+    // line, and its transfer ends soon after the first 512 KB, whether the
+    // answer announces its length or not: the server, which hands the body
+    // over a piece at a time, has sent a small part of it when the
+    // connection is closed. A notice of a few hundred KB is read whole.
     void longAnswerIsRefused_data()
     {
         QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("announced");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("a notice of 300 KB") << 300 * 1024 << true;
-        QTest::newRow("an answer of 24 MB") << 24 * 1024 * 1024 << false;
+        QTest::newRow("a notice of 300 KB") << 300 * 1024 << true << true;
+        QTest::newRow("a notice of 300 KB, length not announced") << 300 * 1024 << false << true;
+        QTest::newRow("an answer of 24 MB") << 24 * 1024 * 1024 << true << false;
+        QTest::newRow("an answer of 24 MB, length not announced") << 24 * 1024 * 1024 << false << false;
     }
     void longAnswerIsRefused()
     {
         QFETCH(int, size);
+        QFETCH(bool, announced);
         QFETCH(bool, offered);
         testenv::IsolatedHome home;
         startupwindow::Hooks hooks;
@@ -178,7 +185,8 @@ private slots:
         const QByteArray note(99, 'x');
         while (body.size() + note.size() < size)
             body += note + '\n';
-        UpdateServer server(body);
+        UpdateServer server(body, announced ? UpdateServer::Answer::Paced
+                                            : UpdateServer::Answer::PacedWithoutLength);
         qputenv("MORVANTIX_UPDATE_URL", server.url());
         auto w = startupwindow::makeWindow();
         const QString refused = QStringLiteral(
@@ -187,11 +195,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->updateDialog || startupwindow::logLines(*w).contains(refused),
                                  20000);
         QCOMPARE(bool(w->updateDialog), offered);
-        if (offered)
+        if (offered) {
             QCOMPARE(w->updateDialog->dialogUi()->textBrowser->toPlainText().size(),
                      body.size() - QByteArray("Version=9.9.9\n").size());
-        else
-            QCOMPARE(w->latestVersion, QString());
+            QTRY_COMPARE(server.sent, qint64(body.size()));
+            QVERIFY(!server.closedEarly);
+            return;
+        }
+        QCOMPARE(w->latestVersion, QString());
+        // What the connection's buffers held beyond the 512 KB read comes on
+        // top; the whole answer is six times the figure allowed.
+        QTRY_VERIFY_WITH_TIMEOUT(server.closedEarly, 20000);
+        QVERIFY2(server.sent < 4 * 1024 * 1024, qPrintable(QString::number(server.sent)));
     }
 
     // Opted out, the window sends nothing. A second window, opted in, made

@@ -21,6 +21,10 @@ struct VideoFormat
 };
 
 const VideoFormat *formatByName(const std::string &name);
+// How many luma samples share one chroma sample across (w) and down (h),
+// as powers of two: 1 and 1 for 4:2:0, 1 and 0 for 4:2:2, 0 and 0 for 4:4:4,
+// gray and RGB.
+void chromaSubsampling(const VideoFormat &format, int *w, int *h);
 // The format that the source filter delivers for a decoder's pixel format,
 // or nullptr when the stand-in does not know it.
 const VideoFormat *formatForPixFmt(const std::string &pixFmt);

@@ -636,6 +636,17 @@ private:
                 (dim[0] == 'w' ? c.width : c.height) = static_cast<int>(v);
             }
         }
+        // The resizer makes only frames whose size its format's chroma
+        // planes divide: an odd width for 4:2:2, or an odd width or height
+        // for 4:2:0, is refused (ffmpeg's scaler would round the chroma).
+        int ssW = 0, ssH = 0;
+        chromaSubsampling(*out, &ssW, &ssH);
+        if (c.width % (1 << ssW) != 0 || c.height % (1 << ssH) != 0)
+            throw ScriptError("vapoursynth.Error: " + f + ": image dimensions must be divisible by subsampling "
+                                                          "factor ("
+                                  + std::to_string(c.width) + "x" + std::to_string(c.height) + " in "
+                                  + out->name + ")",
+                              line);
         const int matrixIn = colourCode(b, "matrix_in_s", matrixCodes(), f, line);
         const int transferIn = colourCode(b, "transfer_in_s", transferCodes(), f, line);
         const int primariesIn = colourCode(b, "primaries_in_s", primariesCodes(), f, line);

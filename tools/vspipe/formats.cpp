@@ -99,6 +99,20 @@ const VideoFormat *formatByName(const std::string &name)
     return nullptr;
 }
 
+void chromaSubsampling(const VideoFormat &format, int *w, int *h)
+{
+    static const std::map<std::string, std::pair<int, int>> table = {
+        {"YUV420", {1, 1}},
+        {"YUV422", {1, 0}},
+        {"YUV411", {2, 0}},
+        {"YUV410", {2, 1}},
+        {"YUV440", {0, 1}},
+    };
+    const auto it = table.find(std::string(format.name).substr(0, 6));
+    *w = it == table.end() ? 0 : it->second.first;
+    *h = it == table.end() ? 0 : it->second.second;
+}
+
 const VideoFormat *formatForPixFmt(const std::string &pixFmt)
 {
     std::string base = pixFmt;
