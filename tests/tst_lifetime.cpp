@@ -2,8 +2,9 @@
 // own: a saved queue is restored, Start is pressed, and the program is then
 // killed or asked by the system to end during the encode. No tool of that run
 // may be left, and the queue comes back whole on the next start, whose job
-// then runs to a whole output. A second copy on the same account refuses to
-// start and changes nothing.
+// then runs to a whole output. A start that finds no store (another config folder,
+// the store moved away) keeps every job's folder. A second copy on the same
+// account refuses to start and changes nothing.
 #include "programfixture.h"
 #include "queuerunfixture.h"
 
@@ -103,6 +104,34 @@ class TestLifetime : public QObject
         return window;
     }
 
+    // Two re-encoding jobs of a short source, saved by a window of this
+    // test program that is gone before the program starts; their ids.
+    QStringList saveTwoJobs()
+    {
+        source = queuerunfixture::makeSource(f.media + QStringLiteral("/short.mkv"), true, 1);
+        if (source.isEmpty())
+            return {};
+        const QStringList ids{
+            queuerunfixture::addJob(*f.window, source, f.media + QStringLiteral("/first")),
+            queuerunfixture::addJob(*f.window, source, f.media + QStringLiteral("/second"))};
+        f.window.reset();
+        return ids;
+    }
+
+    // Starts the program, waits for its window and asks it to end as the
+    // system does; its exit code (-1 when it did not come up or end).
+    int startAndEnd(const QStringList &environment = {})
+    {
+        QProcess program;
+        startProgram(program, home, display.get(), environment);
+        if (waitForWindow(program).isEmpty())
+            return -1;
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(20000))
+            return -1;
+        return program.exitCode();
+    }
+
     void pressStart(const QString &window)
     {
         xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
@@ -193,6 +222,39 @@ private slots:
         ::kill(pid_t(next.processId()), SIGTERM);
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // A start that finds no saved queue, because it reads another store
+    // (another config folder: a profile, a sandbox, a folder not mounted
+    // yet) or the store was moved away for a moment, cannot tell which job
+    // folders a store still names: it removes none. The usual start then
+    // restores every job.
+    void aStartWithoutTheStoreKeepsEveryJob_data()
+    {
+        QTest::addColumn<bool>("otherConfig");
+        QTest::newRow("another config folder") << true;
+        QTest::newRow("the store moved away") << false;
+    }
+    void aStartWithoutTheStoreKeepsEveryJob()
+    {
+        QFETCH(bool, otherConfig);
+        const QStringList ids = saveTwoJobs();
+        QCOMPARE(ids.size(), 2);
+        const QString away = home + QStringLiteral("/Morvantix.conf.away");
+        if (otherConfig) {
+            QCOMPARE(startAndEnd({QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/other")}), 0);
+        } else {
+            QVERIFY(QFile::rename(storeFile(), away));
+            QCOMPARE(startAndEnd(), 0);
+            QVERIFY(QFile::remove(storeFile()));
+            QVERIFY(QFile::rename(away, storeFile()));
+        }
+        for (const QString &id : ids)
+            QVERIFY2(QFile::exists(jobFilePath(JobFile::Script, id)), qPrintable(id));
+
+        QCOMPARE(startAndEnd(), 0);
+        QCOMPARE(storedQueueKey(home, "jobid").toList(), (QVariantList{ids.at(0), ids.at(1)}));
+        QCOMPARE(storedQueueKey(home, "state").toList(), (QVariantList{JobWaiting, JobWaiting}));
     }
 
     // A lock that names no copy running on this computer (an empty file
