@@ -10,6 +10,7 @@
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "platform/taskbar.h"
+#include "platform/termination.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "queue/jobtimes.h"
@@ -51,6 +52,9 @@ void Morvantix::activateJob(int row, bool reminderFullStop)
 
 void Morvantix::start()
 {
+    // A program that is ending starts no job.
+    if (platform::terminationRequested())
+        return;
     // No job of an earlier run is in a phase any more.
     jobRun->enter(JobRun::Phase::Ended);
     QTableWidget *table = ui->JobQueue;

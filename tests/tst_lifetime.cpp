@@ -2,7 +2,8 @@
 // own: a saved queue is restored, Start is pressed, and the program is then
 // killed or asked by the system to end during the encode. No tool of that run
 // may be left, and the queue comes back whole on the next start, whose job
-// then runs to a whole output. A start that finds no store (another config folder,
+// then runs to a whole output. Asked to end while a failure box is open, it
+// starts no further job. A start that finds no store (another config folder,
 // the store moved away) keeps every job's folder. A second copy on the same
 // account refuses to start and changes nothing.
 #include "programfixture.h"
@@ -102,6 +103,17 @@ class TestLifetime : public QObject
             window = windowOf(*display, program.processId());
         }
         return window;
+    }
+
+    // A visible window of the program titled `title` (a message box), or an
+    // empty text.
+    QString windowTitled(const QProcess &program, const QString &title)
+    {
+        return xdotool(*display, {QStringLiteral("search"), QStringLiteral("--all"),
+                                  QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                  QString::number(program.processId()), QStringLiteral("--name"),
+                                  QLatin1Char('^') + title + QLatin1Char('$')})
+            .section(QLatin1Char('\n'), 0, 0);
     }
 
     // Two re-encoding jobs of a short source, saved by a window of this
@@ -255,6 +267,40 @@ private slots:
         QCOMPARE(startAndEnd(), 0);
         QCOMPARE(storedQueueKey(home, "jobid").toList(), (QVariantList{ids.at(0), ids.at(1)}));
         QCOMPARE(storedQueueKey(home, "state").toList(), (QVariantList{JobWaiting, JobWaiting}));
+    }
+
+    // The system asks the program to end while the box of a failed job is
+    // open: the box's end must not lead on to the next job, whose earlier
+    // output stays and whose process log gets no line. The program ends as
+    // asked.
+    void anEndRequestDuringAFailureBoxStartsNoJob()
+    {
+        const QStringList ids = saveTwoJobs();
+        QCOMPARE(ids.size(), 2);
+        const QString second = f.media + QStringLiteral("/second.mkv");
+        {
+            QFile earlier(second);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier output");
+        }
+        QProcess program;
+        // The frame server fails after its stream: every job fails.
+        startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_FAIL=3")});
+        const QString window = waitForWindow(program);
+        QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
+        pressStart(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix error")).isEmpty(),
+                                 60000);
+
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(fileBytes(second), QByteArray("an earlier output"));
+        QVERIFY2(!QFile::exists(jobFilePath(JobFile::ProcessLog, ids.at(1))),
+                 fileBytes(jobFilePath(JobFile::ProcessLog, ids.at(1))).constData());
+        QCOMPARE(storedQueueKey(home, "state").toList(), (QVariantList{JobFailed, JobWaiting}));
+        QTRY_VERIFY_WITH_TIMEOUT(processesOfHome(home).isEmpty(), 10000);
     }
 
     // A lock that names no copy running on this computer (an empty file
