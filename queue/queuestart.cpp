@@ -29,6 +29,9 @@ void Morvantix::activateJob(int row, bool reminderFullStop)
 {
     jobRun->setRow(row);
     setJobStatus(row, JobActive);
+    // A job starts unpaused, whatever was pressed for the one before it (a
+    // pause while its output was checked): the button says so.
+    ui->PauseBttn->setText(QStringLiteral("Pause"));
     if (ui->AutoDelSourceCB->isChecked()) {
         userLog(QStringLiteral("WARNING: Auto delete source is enabled in preferences. Disable it "
                                "before the encoding process ends if you do not want the source "
