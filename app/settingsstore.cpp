@@ -18,6 +18,7 @@ SettingsBatch *openBatch = nullptr;
 std::function<void(const QString &)> failureReport;
 // A failed save is reported once, not again until a save succeeds.
 bool saveFailing = false;
+bool checkedWrites = true;
 
 using Values = QList<QPair<QString, QVariant>>;
 
@@ -325,7 +326,7 @@ void reportSave(const QString &store, bool saved, const QString &why)
 }
 
 // Writes the changes into a store that is not a file of its own (the
-// registry).
+// registry), or with the checks off.
 bool storeThroughQSettings(const Values &changes, QString *why)
 {
     QSettings current = userStore();
@@ -346,7 +347,7 @@ bool storeChanges(const Values &changes)
     QString why;
     bool saved = false;
     QString path;
-    if (platform::settingsStoreIsFile()) {
+    if (platform::settingsStoreIsFile() && checkedWrites) {
         OwnStore &store = ownStore();
         path = store.path;
         saved = replaceStoreFile(store, changes, &why);
@@ -373,7 +374,7 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values)
         openBatch->pending += changed;
         return true;
     }
-    if (platform::settingsStoreIsFile()) {
+    if (platform::settingsStoreIsFile() && checkedWrites) {
         const OwnStore &store = ownStore();
         const auto stored = [&store](const QString &key) -> std::optional<QVariant> {
             const auto it = store.values.constFind(key);
@@ -385,6 +386,11 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values)
     }
     const QSettings settings = userStore();
     return storeChanges(changedValues(lookupIn(settings), values));
+}
+
+void setCheckedStoreWrites(bool checked)
+{
+    checkedWrites = checked;
 }
 
 void setSettingsFailureReport(std::function<void(const QString &)> report)

@@ -41,6 +41,11 @@ bool settingsStoreReadable();
 // store: files of the names the writer gives its copies, and no others.
 void removeLeftoverStoreCopies();
 
+// For measurements beside the plain write: false makes every write a plain
+// QSettings write, as the store was written before it was checked (no copy,
+// no read-back); true, the default, the checked write.
+void setCheckedStoreWrites(bool checked);
+
 // While one is open (on the GUI thread), writeSetting and writeSettings go
 // through its settings object instead of opening their own: the store is read
 // once for all of them and written at most once, when the batch closes. For a

@@ -15,9 +15,12 @@
 
 #include "platform/filesystem.h"
 
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +73,32 @@ QStringList namesIn(const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     names.sort();
     return names;
+}
+
+// The two queues of the kill test: 1,000 jobs "Waiting", or 999 "Failed".
+QList<QPair<QString, QVariant>> killTestQueue(const QString &home, int jobs)
+{
+    storedqueue::Shape shape;
+    shape.count = jobs;
+    shape.state = jobs == 1000 ? JobWaiting : JobFailed;
+    return storedqueue::keys(home, shape);
+}
+
+// Empty when the store's file holds one of the two queues of the kill test
+// whole, in all ten keys; otherwise what is wrong with it.
+QString wholeQueueIn(const QString &home, const QString &store)
+{
+    const QSettings file(store, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return QStringLiteral("the store does not parse");
+    const int jobs = int(file.value(QStringLiteral("jobid")).toList().size());
+    if (jobs != 1000 && jobs != 999)
+        return QStringLiteral("%1 job ids").arg(jobs);
+    for (const auto &entry : killTestQueue(home, jobs)) {
+        if (file.value(entry.first).toList() != entry.second.toList())
+            return QStringLiteral("key %1 is not that of the queue of %2 jobs").arg(entry.first).arg(jobs);
+    }
+    return QString();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -341,6 +370,48 @@ private:
     }
 
 private slots:
+    // A program killed at any moment while it saves a queue of 1,000 jobs
+    // over and over (two queues by turns) leaves the store whole, the one
+    // or the other; the next start removes what the cut saves left beside
+    // it. The saves run in a child process of this test program, which
+    // writes them until it is killed.
+    void aKillDuringSavesLeavesAWholeStore()
+    {
+        const QString loop = qEnvironmentVariable("MORVANTIX_SAVE_LOOP");
+        if (!loop.isEmpty()) {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, loop + QStringLiteral("/.config"));
+            const auto first = killTestQueue(loop, 1000);
+            const auto second = killTestQueue(loop, 999);
+            std::printf("saving\n");
+            std::fflush(stdout);
+            for (int i = 0;; ++i)
+                writeSettings(i % 2 ? second : first);
+        }
+        open();
+        QVERIFY(writeSettings(killTestQueue(home->path(), 1000)));
+        const QString store = storePath();
+        QRandomGenerator random(26);
+        for (int kill = 0; kill < 20; ++kill) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MORVANTIX_SAVE_LOOP"), home->path());
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("aKillDuringSavesLeavesAWholeStore")});
+            QVERIFY(child.waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 20000);
+            // Into the saves: some are cut while written, some while renamed.
+            QTest::qSleep(int(random.bounded(20, 400)));
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+            const QString problem = wholeQueueIn(home->path(), store);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(problem)));
+        }
+        restart();
+        const QStringList left = namesIn(QFileInfo(store).absolutePath());
+        QCOMPARE(left, QStringList{QStringLiteral("Morvantix.conf")});
+    }
+
     // A job folder goes at start-up only on proof that no store can name
     // it: this store (read, and holding jobs) made it for a job it never
     // came to hold. Then only the program's own files in it go, and the
