@@ -1,5 +1,6 @@
 #include "app/settingsstore.h"
 
+#include "app/settingsfile.h"
 #include "platform/filesystem.h"
 
 #include <QDateTime>
@@ -10,11 +11,14 @@
 #include <QMap>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 SettingsBatch *openBatch = nullptr;
 std::function<void(const QString &)> failureReport;
 // A failed save is reported once, not again until a save succeeds.
 bool saveFailing = false;
+bool checkedWrites = true;
 
 using Values = QList<QPair<QString, QVariant>>;
 
@@ -40,49 +44,107 @@ bool textsOf(const QVariantList &list, QStringList *texts)
     return true;
 }
 
-// Whether the store already holds `value` under `key`, as the store would
-// write it: the native store keeps plain values (booleans, numbers) as text,
-// a list of texts as a text list (a lone text for a list of one) and an
-// empty list as an invalid value.
-bool holds(const QSettings &settings, const QString &key, const QVariant &value)
+// Whether a store whose value under a key is `stored` (none: the key is
+// not there) already holds `value`, as the store would write it: the
+// native store keeps plain values (booleans, numbers) as text, a list of
+// texts as a text list (a lone text for a list of one) and an empty list as
+// an invalid value.
+bool holds(const std::optional<QVariant> &stored, const QVariant &value)
 {
-    if (!settings.contains(key))
+    if (!stored)
         return false;
-    const QVariant stored = settings.value(key);
-    if (stored == value)
+    if (*stored == value)
         return true;
     const int type = value.metaType().id();
-    const int storedType = stored.metaType().id();
+    const int storedType = stored->metaType().id();
     if (type == QMetaType::QVariantList) {
         const QVariantList list = value.toList();
         if (list.isEmpty())
-            return !stored.isValid();
+            return !stored->isValid();
         QStringList texts;
         if (!textsOf(list, &texts))
             return false;
-        return (storedType == QMetaType::QStringList && stored.toStringList() == texts)
-            || (storedType == QMetaType::QString && texts == QStringList{stored.toString()});
+        return (storedType == QMetaType::QStringList && stored->toStringList() == texts)
+               || (storedType == QMetaType::QString && texts == QStringList{stored->toString()});
     }
     const bool plain = type == QMetaType::Bool || type == QMetaType::Int
         || type == QMetaType::QString;
-    return plain && storedType == QMetaType::QString && stored.toString() == value.toString();
+    return plain && storedType == QMetaType::QString && stored->toString() == value.toString();
 }
 
-// The values that differ from what `settings` holds, in order; a key given
-// twice keeps both entries, so that the last one wins.
-Values changedValues(const QSettings &settings, const Values &values, const Values &pending = {})
+// The values that differ from what the store holds (`stored` gives a key's
+// value, none when it is not there), in order; a key given twice keeps both
+// entries, so that the last one wins.
+template<typename Lookup>
+Values changedValues(const Lookup &stored, const Values &values, const Values &pending = {})
 {
     QSet<QString> keys;
     for (const auto &entry : pending)
         keys.insert(entry.first);
     Values changed;
     for (const auto &entry : values) {
-        if (keys.contains(entry.first) || !holds(settings, entry.first, entry.second)) {
+        if (keys.contains(entry.first) || !holds(stored(entry.first), entry.second)) {
             changed << entry;
             keys.insert(entry.first);
         }
     }
     return changed;
+}
+
+auto lookupIn(const QSettings &settings)
+{
+    return [&settings](const QString &key) -> std::optional<QVariant> {
+        if (!settings.contains(key))
+            return std::nullopt;
+        return settings.value(key);
+    };
+}
+
+QSettings userStore()
+{
+    return QSettings(QString::fromLatin1(SettingsOrganization),
+                     QString::fromLatin1(SettingsApplication));
+}
+
+// ---- the store's own file, as this program last read or wrote it ----
+
+// The keys of the store's file itself: the fallback files that QSettings
+// also reads (the organization's file, the system's defaults) are not part
+// of it and are never written into it. Kept in memory between saves, with
+// the line each key has in the file, so that a save neither reads nor
+// decodes the store again; read again whenever the file is no longer the
+// one last read or written.
+struct OwnStore
+{
+    QString path;
+    platform::FileStamp stamp;
+    bool known = false;
+    bool readable = true; // false: the file is there and cannot be read
+    QMap<QString, QVariant> values;
+    QMap<QString, QByteArray> lines; // of the keys encoded so far
+};
+
+OwnStore &ownStore()
+{
+    static OwnStore store;
+    const QString path = settingsStorePath();
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    if (store.known && store.path == path && store.stamp == stamp)
+        return store;
+    store = OwnStore();
+    store.path = path;
+    store.stamp = stamp;
+    store.known = true;
+    if (stamp.exists) {
+        QFile file(path);
+        store.readable = file.open(QIODevice::ReadOnly);
+        if (store.readable) {
+            const QSettings own(path, QSettings::IniFormat);
+            for (const QString &key : own.allKeys())
+                store.values.insert(key, own.value(key));
+        }
+    }
+    return store;
 }
 
 // ---- the checked replacement of the settings file ----
@@ -154,34 +216,14 @@ bool holdsExactly(const QSettings &settings, const QMap<QString, QVariant> &expe
     return true;
 }
 
-// QSettings keeps what it last read or wrote of a file and reads the file
-// again only when its size or time changed: a new store of the same size
-// gets a time of its own.
-void keepTimeDistinct(const QString &oldFile, const QString &newFile)
+// The store's keys written by QSettings itself into a new file beside the
+// file the store leads to, read back from the disk and put in its place
+// only when they all came back: for the values the file's own encoding does
+// not cover.
+bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant> &expected,
+                             QString *error)
 {
-    const QFileInfo old(oldFile);
-    const QFileInfo fresh(newFile);
-    if (!old.exists() || old.size() != fresh.size() || old.lastModified() != fresh.lastModified())
-        return;
-    QFile file(newFile);
-    if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(old.lastModified().addMSecs(1), QFileDevice::FileModificationTime);
-}
-
-// The store's keys with `changes` are written into a new file beside the
-// store, read back from the disk, and put in place of the store only when
-// they all came back: QSettings' own write can replace the store with a file
-// that a full disk cut short without seeing it.
-bool replaceStoreFile(const QSettings &current, const Values &changes, QString *error)
-{
-    const QString target = current.fileName();
-    QMap<QString, QVariant> expected;
-    for (const QString &key : current.allKeys())
-        expected.insert(key, current.value(key));
-    for (const auto &entry : changes)
-        expected.insert(entry.first, entry.second);
-
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QString target = platform::linkedFile(store);
     const QString written = platform::siblingTempPath(target, QStringLiteral("new"));
     const QString checked = platform::siblingTempPath(target, QStringLiteral("check"));
     const auto fail = [&](const QString &why) {
@@ -207,10 +249,63 @@ bool replaceStoreFile(const QSettings &current, const Values &changes, QString *
         if (back.status() != QSettings::NoError || !holdsExactly(back, expected))
             return fail(QStringLiteral("it was not written whole; the disk may be full"));
     }
-    keepTimeDistinct(target, checked);
     QString why;
     if (!platform::replaceFile(checked, target, &why))
         return fail(why);
+    return true;
+}
+
+// QSettings keeps what it last read or wrote of a file and reads the file
+// again only when its size or time changed: a new store of the same size
+// as the one before it gets a time of its own.
+void keepTimeDistinct(const QFileInfo &old, const QString &store)
+{
+    const QFileInfo fresh(store);
+    if (!old.exists() || old.size() != fresh.size() || old.lastModified() != fresh.lastModified())
+        return;
+    QFile file(store);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(old.lastModified().addMSecs(1), QFileDevice::FileModificationTime);
+}
+
+// The store's keys with `changes` are encoded as the file QSettings writes
+// and written whole (platform::writeFileWhole: a new file beside the one
+// the store leads to, forced to the disk, read back and compared byte for
+// byte, then renamed over it with its mode and owner): QSettings' own write
+// can replace the store with a file that a full disk cut short without
+// seeing it. Only the keys that changed are encoded again.
+bool replaceStoreFile(OwnStore &store, const Values &changes, QString *error)
+{
+    if (!store.readable) {
+        *error = QStringLiteral("the saved copy could not be read, so it is not replaced");
+        return false;
+    }
+    QMap<QString, QVariant> values = store.values;
+    QMap<QString, QByteArray> lines = store.lines;
+    for (const auto &entry : changes) {
+        values.insert(entry.first, entry.second);
+        lines.remove(entry.first);
+    }
+    bool encoded = true;
+    for (auto it = values.cbegin(); it != values.cend() && encoded; ++it) {
+        if (lines.contains(it.key()))
+            continue;
+        QByteArray line;
+        encoded = encodeSettingsLine(it.key(), it.value(), &line);
+        if (encoded)
+            lines.insert(it.key(), line);
+    }
+    const QFileInfo before(store.path);
+    QDir().mkpath(QFileInfo(platform::linkedFile(store.path)).absolutePath());
+    const bool saved = encoded
+                           ? platform::writeFileWhole(store.path, settingsFileBytes(lines), error)
+                           : replaceThroughQSettings(store.path, values, error);
+    if (!saved)
+        return false;
+    keepTimeDistinct(before, store.path);
+    store.values = values;
+    store.lines = lines;
+    store.stamp = platform::fileStamp(store.path);
     return true;
 }
 
@@ -230,24 +325,37 @@ void reportSave(const QString &store, bool saved, const QString &why)
                           .arg(QDir::toNativeSeparators(store), why));
 }
 
+// Writes the changes into a store that is not a file of its own (the
+// registry), or with the checks off.
+bool storeThroughQSettings(const Values &changes, QString *why)
+{
+    QSettings current = userStore();
+    for (const auto &entry : changes)
+        current.setValue(entry.first, entry.second);
+    current.sync();
+    if (current.status() == QSettings::NoError)
+        return true;
+    *why = QStringLiteral("the store refused the write");
+    return false;
+}
+
 // Writes the changes into the store, whole or not at all.
-bool storeChanges(QSettings &current, const Values &changes)
+bool storeChanges(const Values &changes)
 {
     if (changes.isEmpty())
         return true;
     QString why;
     bool saved = false;
-    if (platform::settingsStoreIsFile()) {
-        saved = replaceStoreFile(current, changes, &why);
+    QString path;
+    if (platform::settingsStoreIsFile() && checkedWrites) {
+        OwnStore &store = ownStore();
+        path = store.path;
+        saved = replaceStoreFile(store, changes, &why);
     } else {
-        for (const auto &entry : changes)
-            current.setValue(entry.first, entry.second);
-        current.sync();
-        saved = current.status() == QSettings::NoError;
-        if (!saved)
-            why = QStringLiteral("the store refused the write");
+        path = settingsStorePath();
+        saved = storeThroughQSettings(changes, &why);
     }
-    reportSave(current.fileName(), saved, why);
+    reportSave(path, saved, why);
     return saved;
 }
 } // namespace
@@ -260,15 +368,29 @@ bool writeSetting(const QString &key, const QVariant &value)
 bool writeSettings(const QList<QPair<QString, QVariant>> &values)
 {
     if (openBatch) {
-        const Values changed = changedValues(*openBatch->store, values, openBatch->pending);
+        const Values changed = changedValues(lookupIn(*openBatch->store), values, openBatch->pending);
         for (const auto &entry : changed)
             openBatch->store->setValue(entry.first, entry.second);
         openBatch->pending += changed;
         return true;
     }
-    QSettings settings(QString::fromLatin1(SettingsOrganization),
-                       QString::fromLatin1(SettingsApplication));
-    return storeChanges(settings, changedValues(settings, values));
+    if (platform::settingsStoreIsFile() && checkedWrites) {
+        const OwnStore &store = ownStore();
+        const auto stored = [&store](const QString &key) -> std::optional<QVariant> {
+            const auto it = store.values.constFind(key);
+            if (it == store.values.cend())
+                return std::nullopt;
+            return it.value();
+        };
+        return storeChanges(changedValues(stored, values));
+    }
+    const QSettings settings = userStore();
+    return storeChanges(changedValues(lookupIn(settings), values));
+}
+
+void setCheckedStoreWrites(bool checked)
+{
+    checkedWrites = checked;
 }
 
 void setSettingsFailureReport(std::function<void(const QString &)> report)
@@ -298,11 +420,7 @@ SettingsBatch::SettingsBatch() : outer(openBatch)
 SettingsBatch::~SettingsBatch()
 {
     openBatch = outer;
-    if (pending.isEmpty())
-        return;
-    QSettings current(QString::fromLatin1(SettingsOrganization),
-                      QString::fromLatin1(SettingsApplication));
-    storeChanges(current, pending);
+    storeChanges(pending);
 }
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)
@@ -335,14 +453,15 @@ void removeLeftoverStoreCopies()
 {
     if (!platform::settingsStoreIsFile())
         return;
-    const QSettings settings(QString::fromLatin1(SettingsOrganization),
-                             QString::fromLatin1(SettingsApplication));
-    const QFileInfo store(settings.fileName());
-    // The copies a save that was cut off left beside the store (and the
-    // temporary files QSettings makes for them).
-    const QStringList patterns{store.fileName() + QStringLiteral(".new*"),
-                               store.fileName() + QStringLiteral(".check*")};
-    QDir folder = store.absoluteDir();
-    for (const QString &name : folder.entryList(patterns, QDir::Files | QDir::Hidden))
-        folder.remove(name);
+    // The copies a save that was cut off left beside the file the store
+    // leads to (and the files QSettings makes beside one it writes): only
+    // names the writer gives, which no person would choose.
+    const QFileInfo store(platform::linkedFile(settingsStorePath()));
+    const QDir folder = store.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString file = folder.filePath(name);
+        if (platform::isSiblingTempName(name, store.fileName()) && !platform::isLink(file))
+            QFile::remove(file);
+    }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The per-user settings store of the program (native format, user scope).
 // Here the store is an INI file, and a write replaces it only with a copy
-// that was read back whole from the disk; a write that cannot be made leaves
-// the store as it was.
+// that was read back whole from the disk (byte for byte), written through
+// the store's links with its mode and owner; a write that cannot be made
+// leaves the store as it was. A write holds the store's own keys only, never
+// those Qt reads from its fallback files (the organization's file, the
+// system's defaults).
 #include <QList>
 #include <QPair>
 #include <QSettings>
@@ -35,8 +38,13 @@ void setSettingsFailureReport(std::function<void(const QString &)> report);
 // yet is read: it is empty).
 bool settingsStoreReadable();
 // Removes what saves that were cut off (a killed program) left beside the
-// store.
+// store: files of the names the writer gives its copies, and no others.
 void removeLeftoverStoreCopies();
+
+// For measurements beside the plain write: false makes every write a plain
+// QSettings write, as the store was written before it was checked (no copy,
+// no read-back); true, the default, the checked write.
+void setCheckedStoreWrites(bool checked);
 
 // While one is open (on the GUI thread), writeSetting and writeSettings go
 // through its settings object instead of opening their own: the store is read

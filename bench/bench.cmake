@@ -14,6 +14,7 @@ morvantix_warnings(bench_engine)
 # beside that of bench_yardstick (a minimal Qt program with a label and a bar
 # on the same pipeline), which it runs.
 # bench_bigqueue: the queue actions on a queue of 10,000 jobs.
+# bench_store: the checked save of the queue against a plain QSettings write.
 #
 # Every other bench/bench_*.cpp is a benchmark of its own, with the test
 # support library at hand (fixtures, clips) and the build and source folders

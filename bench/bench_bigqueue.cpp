@@ -1,12 +1,17 @@
 // The queue actions on a restored queue of 10,000 jobs with the Jobs tab
 // shown, each followed by a real paint of the window: the time of each
 // action (the median of a few runs where the action can be repeated).
+// "Clear finished" and "Remove" are also measured beside their yardstick:
+// the same action with the store written by plain QSettings writes, as it
+// was before its writes were checked (setCheckedStoreWrites), in
+// alternating pairs (goal: near 0.5-0.6 s on a quiet machine).
 //
 //   bench_bigqueue [JOBS] [REPEATS]
 #include "benchstats.h"
 
 #include "../tests/jobqueuefixture.h"
 #include "../tests/storedqueue.h"
+#include "app/settingsstore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace jobqueue;
 
@@ -39,6 +45,37 @@ struct Bench : Session
     {
         const QByteArray title = QByteArray(what) + " at " + QByteArray::number(jobs) + " jobs";
         benchstats::printSpread(title.constData(), ms, " ms");
+    }
+
+    // The action run once with the checked save and once with plain
+    // QSettings writes, the first of the two alternating from pair to pair.
+    void pairOf(int pair, const std::function<void()> &prepare, const char *slot,
+                QList<double> *checked, QList<double> *plain, QList<double> *ratios)
+    {
+        double ms[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const bool checkedSide = (k == 0) == (pair % 2 == 0);
+            setCheckedStoreWrites(checkedSide);
+            // The checked writer reads the store again after a plain write
+            // (in the program nothing else writes it): not timed.
+            if (checkedSide)
+                w->saveJobQueue();
+            prepare();
+            ms[checkedSide ? 0 : 1] = timed([&] { call(slot); });
+        }
+        setCheckedStoreWrites(true);
+        *checked << ms[0];
+        *plain << ms[1];
+        *ratios << ms[0] / ms[1];
+    }
+
+    void reportPairs(const char *what, const QList<double> &checked, const QList<double> &plain,
+                     const QList<double> &ratios)
+    {
+        const QByteArray title = QByteArray(what) + " at " + QByteArray::number(jobs) + " jobs";
+        benchstats::printSpread((title + ", checked save").constData(), checked, " ms");
+        benchstats::printSpread((title + ", plain QSettings writes (yardstick)").constData(), plain, " ms");
+        benchstats::printSpread((title + ", ratio of the pairs").constData(), ratios, "x");
     }
 
     void markFinished(int every)
@@ -85,6 +122,15 @@ struct Bench : Session
         report("Remove", remove);
         report("Reset", reset);
         report("Add", add);
+        QList<double> clearChecked, clearPlain, clearRatios, removeChecked, removePlain, removeRatios;
+        for (int i = 0; i < 2 * repeats; ++i) {
+            const auto markSome = [&] { markFinished(w->jobCount() / 2 + 1); };
+            const auto pickOne = [&] { w->jobMenuRow = w->jobCount() / 3; };
+            pairOf(i, markSome, "clearFinished", &clearChecked, &clearPlain, &clearRatios);
+            pairOf(i, pickOne, "removeJob", &removeChecked, &removePlain, &removeRatios);
+        }
+        reportPairs("Clear finished", clearChecked, clearPlain, clearRatios);
+        reportPairs("Remove", removeChecked, removePlain, removeRatios);
         report("Cancel all", {timed([&] { call("cancelAllClick"); })});
         report("Clear all", {timed([&] { call("clearBttn"); })});
         close();

@@ -1,9 +1,12 @@
 #include "engine/jobpaths.h"
 
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 bool isJobId(const QString &id)
@@ -37,6 +40,13 @@ QString jobFilePath(JobFile file, const QString &id)
     return QString();
 }
 
+namespace {
+QStringList passStatsPatterns(const QString &id)
+{
+    return {id + QStringLiteral("-pass-*"), QStringLiteral("x265.log*")};
+}
+} // namespace
+
 QStringList jobPassStatsFiles(const QString &id)
 {
     QStringList files;
@@ -44,8 +54,7 @@ QStringList jobPassStatsFiles(const QString &id)
     if (folder.isEmpty())
         return files;
     const QDir dir(folder);
-    const QStringList names = dir.entryList({id + QStringLiteral("-pass-*"), QStringLiteral("x265.log*")},
-                                            QDir::Files | QDir::Hidden);
+    const QStringList names = dir.entryList(passStatsPatterns(id), QDir::Files | QDir::Hidden);
     for (const QString &name : names)
         files << dir.filePath(name);
     return files;
@@ -55,4 +64,37 @@ void removeJobPassStats(const QString &id)
 {
     for (const QString &file : jobPassStatsFiles(id))
         QFile::remove(file);
+}
+
+QString unsavedMarkPath(const QString &id, const QString &store)
+{
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (folder.isEmpty())
+        return QString();
+    const QByteArray digest =
+        QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return platform::joinPath(folder, QStringLiteral("\\%1.unsaved-%2").arg(id, QString::fromLatin1(digest)));
+}
+
+bool isJobFileName(const QString &id, const QString &name)
+{
+    if (!isJobId(id))
+        return false;
+    const QString script = QFileInfo(jobFilePath(JobFile::Script, id)).fileName();
+    for (const JobFile file : {JobFile::Script, JobFile::ProcessLog}) {
+        if (name == QFileInfo(jobFilePath(file, id)).fileName())
+            return true;
+    }
+    if (platform::isSiblingTempName(name, script))
+        return true;
+    static const QRegularExpression mark(
+        QRegularExpression::anchoredPattern(QStringLiteral("(.*)\\.unsaved-[0-9a-f]{16}")));
+    const QRegularExpressionMatch marked = mark.match(name);
+    if (marked.hasMatch() && marked.captured(1) == id)
+        return true;
+    for (const QString &pattern : passStatsPatterns(id)) {
+        if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch())
+            return true;
+    }
+    return false;
 }

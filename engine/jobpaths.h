@@ -29,3 +29,15 @@ QString jobFilePath(JobFile file, const QString &id);
 QStringList jobPassStatsFiles(const QString &id);
 // Removes those files (with the job's other temporary files).
 void removeJobPassStats(const QString &id);
+
+// The mark of a job folder made for a job that the store `store` (its path)
+// was to hold and did not hold yet: the empty file data folder +
+// "\job-<id>\<id>.unsaved-" + 16 hexadecimal digits of the SHA-256 of the
+// store's path (empty, it takes no room on a full disk). Empty when `id` is
+// not a job id.
+QString unsavedMarkPath(const QString &id, const QString &store);
+
+// Whether `name` is the name of a file the program itself makes in the
+// folder of job `id`: its script (and a copy of it that a cut write left),
+// its process log, its pass statistics, its unsaved marks.
+bool isJobFileName(const QString &id, const QString &name);

@@ -4,15 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -87,16 +90,58 @@ bool forceToDisk(const QString &path, QString *error)
     return flushed;
 }
 
+const wchar_t *nativePath(const QString &native)
+{
+    return reinterpret_cast<const wchar_t *>(native.utf16());
+}
+
+// A file that exists is replaced with ReplaceFileW, which gives the new file
+// the old one's attributes and access rights (its "mode"); a new one is
+// moved into place.
 bool renameOver(const QString &source, const QString &target, QString *error)
 {
     const QString from = QDir::toNativeSeparators(source);
     const QString to = QDir::toNativeSeparators(target);
-    if (MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                    reinterpret_cast<const wchar_t *>(to.utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (GetFileAttributesW(nativePath(to)) != INVALID_FILE_ATTRIBUTES) {
+        if (ReplaceFileW(nativePath(to), nativePath(from), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return true;
+    } else if (MoveFileExW(nativePath(from), nativePath(to),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
+    }
     *error = lastErrorText();
     return false;
+}
+
+// ReplaceFileW keeps the replaced file's attributes and access rights.
+bool adoptAttributes(const QString &, const QString &, QString *)
+{
+    return true;
+}
+
+void dropCachedPages(QFile &)
+{
+}
+
+// The handle of a file or folder for questions about it (not followed when
+// `ownEntry`: a link or mounted folder is asked about itself).
+HANDLE openForQuestions(const QString &path, bool ownEntry)
+{
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ownEntry ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    return CreateFileW(nativePath(QDir::toNativeSeparators(path)), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+}
+
+bool fileInformation(const QString &path, bool ownEntry, BY_HANDLE_FILE_INFORMATION *info)
+{
+    const HANDLE file = openForQuestions(path, ownEntry);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = GetFileInformationByHandle(file, info);
+    CloseHandle(file);
+    return known;
 }
 #else
 QString errnoText()
@@ -130,7 +175,71 @@ bool renameOver(const QString &source, const QString &target, QString *error)
     *error = errnoText();
     return false;
 }
+
+// The mode of `target`, if it exists, is given to `source`, and so are its
+// owner and group where this process may set them (root, or the owner
+// itself for its own groups); an owner that cannot be kept is not an error.
+bool adoptAttributes(const QString &source, const QString &target, QString *error)
+{
+    struct stat old;
+    if (::stat(QFile::encodeName(target).constData(), &old) != 0)
+        return true;
+    const QByteArray path = QFile::encodeName(source);
+    if (::geteuid() == 0 || old.st_uid == ::geteuid()) {
+        const int ignored = ::chown(path.constData(), old.st_uid, old.st_gid);
+        (void)ignored;
+    }
+    if (::chmod(path.constData(), old.st_mode & 07777) != 0) {
+        *error = errnoText();
+        return false;
+    }
+    return true;
+}
+
+// After the file was forced to the disk its cached pages are clean: they are
+// let go, so that reading the file again reads what the disk holds (where
+// the file system keeps its files on a disk at all).
+void dropCachedPages(QFile &file)
+{
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
+// The file itself (not followed) and the folder (followed): device, mount
+// and whether the file is the root of a mount.
+bool statOf(const QString &path, bool ownEntry, struct statx *info)
+{
+    unsigned int mask = STATX_BASIC_STATS;
+#ifdef STATX_MNT_ID
+    mask |= STATX_MNT_ID;
 #endif
+    return ::statx(AT_FDCWD, QFile::encodeName(path).constData(),
+                   ownEntry ? AT_SYMLINK_NOFOLLOW : 0, mask, info)
+           == 0;
+}
+#endif
+
+// Whether the file holds exactly `bytes`, read back from the disk.
+bool holdsExactly(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    dropCachedPages(file);
+    constexpr qint64 Chunk = 1 << 16;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    qint64 at = 0;
+    for (;;) {
+        const qint64 read = file.read(buffer.data(), Chunk);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return at == bytes.size();
+        if (at + read > bytes.size()
+            || std::memcmp(buffer.constData(), bytes.constData() + at, size_t(read)) != 0)
+            return false;
+        at += read;
+    }
+}
 
 } // namespace
 
@@ -138,16 +247,116 @@ QString siblingTempPath(const QString &path, const QString &purpose)
 {
     QString candidate;
     do {
-        candidate = path + QLatin1Char('.') + purpose
-            + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 36);
-    } while (QFileInfo::exists(candidate));
+        candidate = path + QLatin1Char('.') + purpose + QStringLiteral("~mvtx")
+                    + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                               QLatin1Char('0'));
+    } while (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink());
     return candidate;
+}
+
+bool isSiblingTempName(const QString &name, const QString &fileName)
+{
+    const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName)
+                                            + QStringLiteral("\\.[a-z]+~mvtx[0-9a-f]{16}"
+                                                             "(\\.lock|\\.[A-Za-z0-9]{6})?")),
+        fileNameCase == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                            : QRegularExpression::NoPatternOption);
+    return form.match(name).hasMatch();
+}
+
+QString linkedFile(const QString &path)
+{
+    // A chain of links ends within a few steps; a loop of them is left as
+    // it is (the write then fails on it).
+    QString file = path;
+    for (int step = 0; step < 40; ++step) {
+        const QFileInfo info(file);
+        if (!info.isSymbolicLink())
+            return file;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            return file;
+        file = target;
+    }
+    return path;
+}
+
+bool isLink(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(nativePath(QDir::toNativeSeparators(path)));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+#endif
+}
+
+bool onSameMount(const QString &path, const QString &folder)
+{
+#ifdef Q_OS_WIN
+    // A folder that mounts a volume is a reparse point; otherwise the
+    // volume serial numbers tell the volumes apart.
+    BY_HANDLE_FILE_INFORMATION own;
+    BY_HANDLE_FILE_INFORMATION around;
+    if (isLink(path) || !fileInformation(path, true, &own) || !fileInformation(folder, false, &around))
+        return false;
+    return own.dwVolumeSerialNumber == around.dwVolumeSerialNumber;
+#else
+    struct statx own;
+    struct statx around;
+    if (!statOf(path, true, &own) || !statOf(folder, false, &around))
+        return false;
+    if (own.stx_dev_major != around.stx_dev_major || own.stx_dev_minor != around.stx_dev_minor)
+        return false;
+#ifdef STATX_ATTR_MOUNT_ROOT
+    // A bind mount keeps the device: the mount itself tells.
+    if ((own.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (own.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return false;
+#endif
+#ifdef STATX_MNT_ID
+    if ((own.stx_mask & STATX_MNT_ID) && (around.stx_mask & STATX_MNT_ID)
+        && own.stx_mnt_id != around.stx_mnt_id)
+        return false;
+#endif
+    return true;
+#endif
+}
+
+FileStamp fileStamp(const QString &path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_WIN
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!fileInformation(path, false, &info))
+        return stamp;
+    stamp.exists = true;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.file = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = (std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.modified = (std::int64_t(info.ftLastWriteTime.dwHighDateTime) << 32)
+                     | info.ftLastWriteTime.dwLowDateTime;
+#else
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = std::uint64_t(info.st_dev);
+    stamp.file = std::uint64_t(info.st_ino);
+    stamp.size = std::int64_t(info.st_size);
+    stamp.modified = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changed = std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+#endif
+    return stamp;
 }
 
 bool replaceFile(const QString &source, const QString &target, QString *error)
 {
+    const QString file = linkedFile(target);
     QString why;
-    const bool done = forceToDisk(source, &why) && renameOver(source, target, &why);
+    const bool done = adoptAttributes(source, file, &why) && forceToDisk(source, &why)
+                      && renameOver(source, file, &why);
     if (!done && error)
         *error = why;
     return done;
@@ -164,13 +373,23 @@ bool settingsStoreIsFile()
 
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const QString temp = siblingTempPath(path, QStringLiteral("new"));
+    const QString target = linkedFile(path);
+    const QString temp = siblingTempPath(target, QStringLiteral("new"));
     QString why;
     {
         QFile file(temp);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (error)
                 *error = file.errorString();
+            return false;
+        }
+        // The old file's mode before any byte is written: a private file is
+        // never readable by others, not even as its new copy.
+        if (!adoptAttributes(temp, target, &why)) {
+            file.close();
+            QFile::remove(temp);
+            if (error)
+                *error = why;
             return false;
         }
         // Every step is checked: a write can take part of the data, and the
@@ -185,7 +404,13 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
     }
     if (why.isEmpty() && QFileInfo(temp).size() != bytes.size())
         why = QStringLiteral("the file was not written whole");
-    if (why.isEmpty() && replaceFile(temp, path, &why))
+    if (why.isEmpty())
+        forceToDisk(temp, &why);
+    // What the disk gives back, byte for byte: a full disk or a cut write
+    // that no step above reported still shows here.
+    if (why.isEmpty() && !holdsExactly(temp, bytes))
+        why = QStringLiteral("the file was not written whole");
+    if (why.isEmpty() && renameOver(temp, target, &why))
         return true;
     QFile::remove(temp);
     if (error)

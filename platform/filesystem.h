@@ -1,9 +1,12 @@
 #pragma once
 // Whether a file can be created at a path, asked of the file system itself
 // before any work is spent on writing it; whether two paths name one file;
-// and files written whole or not at all.
+// links, mounts and what a file is when looked at; and files written whole
+// or not at all, keeping their links and modes.
 #include <QByteArray>
 #include <QString>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -27,13 +30,59 @@ bool sameFile(const QString &a, const QString &b);
 NewFileProblem newFileProblem(const QString &path);
 
 // A name beside `path` (same folder) that nothing uses yet, for a file that
-// is written first and then put in its place: `path` + "." + `purpose` + a
-// random part.
+// is written first and then put in its place: `path` + "." + `purpose`
+// (lower-case letters) + "~mvtx" + 16 random hexadecimal digits, a name no
+// person would give a file of theirs.
 QString siblingTempPath(const QString &path, const QString &purpose);
+// Whether the file name `name` is one that siblingTempPath gives for the
+// file name `fileName` (with any purpose), or one of the two files that a
+// QSettings write of such a file makes beside it (its ".lock" and its
+// temporary copy, name + "." + 6 letters or digits).
+bool isSiblingTempName(const QString &name, const QString &fileName);
+
+// The file that a write of `path` lands on: `path` itself, or, when it is a
+// symbolic link (or a chain of them), the file the last link names. A new
+// copy is written in that file's folder and renamed over that file, so that
+// every link stays a link.
+QString linkedFile(const QString &path);
+
+// Whether `path` itself (not followed) is a link: a symbolic link, or on
+// Windows any reparse point (junctions and folders that mount a volume too).
+bool isLink(const QString &path);
+
+// Whether `path` (not followed) lies on the same device and in the same
+// mount as the folder `folder` (followed): false for a mount point (also a
+// bind mount of a folder of the same device), for a file or folder of
+// another volume, and when either cannot be asked.
+bool onSameMount(const QString &path, const QString &folder);
+
+// What a file is when it is looked at (links followed): which file it is,
+// its size and the times it was changed. Two looks give equal stamps only
+// when the file was neither replaced nor written in between.
+struct FileStamp
+{
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds (here), 100 ns units (Windows)
+    std::int64_t changed = 0;  // the status change time; 0 on Windows
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.exists == b.exists && a.device == b.device && a.file == b.file && a.size == b.size
+               && a.modified == b.modified && a.changed == b.changed;
+    }
+    friend bool operator!=(const FileStamp &a, const FileStamp &b) { return !(a == b); }
+};
+FileStamp fileStamp(const QString &path);
 
 // Makes `source` the file `target` in one step, replacing a `target` that
-// exists; the file's data is forced to the disk first. On failure both
-// files are as they were.
+// exists; the file's data is forced to the disk first. A `target` that is a
+// link is not replaced: the file it leads to (linkedFile) is, and `source`
+// must then be in that file's folder. The replaced file's mode, and its
+// owner where the program may set it, are given to `source` first (on
+// Windows its attributes and access rights are kept). On failure both files
+// are as they were.
 bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
 
 // Whether the per-user settings store (QSettings' native format) is a file:
@@ -41,9 +90,11 @@ bool replaceFile(const QString &source, const QString &target, QString *error = 
 bool settingsStoreIsFile();
 
 // Writes `bytes` as the file `path` whole or not at all: into a new file
-// beside it, flushed, forced to the disk and its size checked, then put in
-// place of the old file. On any failure the new file is removed and a file
-// `path` that existed is left as it was; *error says why.
+// beside it (beside the file it leads to, when `path` is a link), flushed,
+// forced to the disk, read back from the disk and compared with `bytes`, then
+// put in place of the old file as replaceFile does (its mode and owner kept).
+// On any failure the new file is removed and a file `path` that existed is
+// left as it was; *error says why.
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace platform

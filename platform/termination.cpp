@@ -81,6 +81,11 @@ void onSignal(int)
 
 } // namespace
 
+bool terminationRequested()
+{
+    return request().handled;
+}
+
 void onTerminationRequest(QObject *context, std::function<void()> handler)
 {
     request().context = context;

@@ -15,4 +15,9 @@ namespace platform {
 // is expected to end the program.
 void onTerminationRequest(QObject *context, std::function<void()> handler);
 
+// True from the moment such a request is handled: the program is ending.
+// Whatever still runs until it has (the end of a box that the request
+// closed, say) starts no new work.
+bool terminationRequested();
+
 } // namespace platform

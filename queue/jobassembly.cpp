@@ -166,25 +166,27 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &cont
 
 bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
 {
+    // The folders made here carry their unsaved mark until the store holds
+    // their jobs.
     QStringList madeFolders;
     QString failed;
     for (const JobDraft &draft : drafts) {
         const QString folder = jobFilePath(JobFile::Folder, draft.job.id);
         const bool existed = QFileInfo::exists(folder);
-        if (!QDir().mkpath(folder)) {
+        if (!makeJobFolder(draft.job.id)) {
             failed = folder;
             break;
         }
         if (!existed)
-            madeFolders << folder;
+            madeFolders << draft.job.id;
         if (draft.hasScript && !writeScript(jobFilePath(JobFile::Script, draft.job.id), draft.script)) {
             failed = jobFilePath(JobFile::Script, draft.job.id);
             break;
         }
     }
     if (!failed.isEmpty()) {
-        for (const QString &folder : madeFolders)
-            QDir(folder).removeRecursively();
+        for (const QString &id : madeFolders)
+            removeJobFolder(id);
         refuseUnwritable(w, failed);
         return false;
     }
@@ -195,11 +197,13 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
         w->addJobToQueue(draft.job, false);
     if (!w->saveJobQueue()) {
         dropAddedJobs(w, firstRow);
-        for (const QString &folder : madeFolders)
-            QDir(folder).removeRecursively();
+        for (const QString &id : madeFolders)
+            removeJobFolder(id);
         refuseUnwritable(w, settingsStorePath());
         return false;
     }
+    for (const QString &id : madeFolders)
+        markJobFolderSaved(id);
     for (const JobDraft &draft : drafts) {
         w->userLog(QStringLiteral("Job with ID %1 successfully added to the Job Queue.")
                        .arg(draft.job.id));

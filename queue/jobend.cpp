@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/taskbar.h"
+#include "platform/termination.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 
@@ -105,6 +106,11 @@ void Morvantix::endJobAndStartNext()
     jobRun->enter(JobRun::Phase::Ended);
     clearEndedJob(*this, id);
 
+    // The system asked the program to end (a box of this job was open
+    // then, whose end led here): no job starts, no end-of-queue action
+    // runs, the program exits.
+    if (platform::terminationRequested())
+        return;
     const int next = nextWaitingRow(*this);
     if (next < 0) {
         endQueue(*this, endedByItself);

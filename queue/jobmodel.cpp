@@ -8,13 +8,16 @@
 #include "engine/jobpaths.h"
 #include "engine/videoargs.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/jobtimes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -51,12 +54,51 @@ QVariantList textVariants(const QStringList &texts)
 
 } // namespace
 
-// A job folder is deleted with everything in it: only one named by a job id.
 void removeJobFolder(const QString &id)
 {
     const QString folder = jobFilePath(JobFile::Folder, id);
-    if (!folder.isEmpty())
-        QDir(folder).removeRecursively();
+    if (folder.isEmpty() || platform::isLink(folder) || !QFileInfo(folder).isDir()
+        || !platform::onSameMount(folder, platform::dataFolder()))
+        return;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString file = dir.filePath(name);
+        if (isJobFileName(id, name) && !platform::isLink(file) && QFileInfo(file).isFile()
+            && platform::onSameMount(file, folder))
+            QFile::remove(file);
+    }
+    // Only an empty folder goes.
+    QDir().rmdir(folder);
+}
+
+bool makeJobFolder(const QString &id)
+{
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (folder.isEmpty())
+        return false;
+    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
+        return QFileInfo(folder).isDir();
+    if (!QDir().mkpath(folder))
+        return false;
+    // Without its mark (it could not be made) the folder is only never
+    // taken for a leftover.
+    QFile mark(unsavedMarkPath(id, settingsStorePath()));
+    mark.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    return true;
+}
+
+void markJobFolderSaved(const QString &id)
+{
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({id + QStringLiteral(".unsaved-*")}, QDir::Files | QDir::Hidden)) {
+        if (isJobFileName(id, name))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 // ---- ids and paths ----
@@ -397,23 +439,40 @@ void dropUnrestorableJob(Morvantix *w, int i)
 } // namespace
 
 namespace {
-// A job folder that no saved job names is what a program ended between
-// writing the folder and saving the queue left behind. Only folders whose
-// name is exactly a job folder's are removed, and only when the store was
-// read without error.
+// Whether the folder of job `id` carries the mark of a job that `store`
+// was to hold and never came to hold.
+bool markedUnsavedFor(const QString &id, const QString &store)
+{
+    const QString mark = unsavedMarkPath(id, store);
+    return !platform::isLink(mark) && QFileInfo(mark).isFile();
+}
+
+// A job folder that no saved job names may be what a program ended between
+// making the folder and saving the queue left behind, but the data folder
+// serves every store (another config folder, a store moved away for a
+// moment): a folder goes only on proof that no store can name it. The store
+// was read without error and names jobs (a store that is missing or empty
+// says nothing of them), and the folder carries the mark of a job that this
+// same store was to hold and never held. Only folders whose name is exactly
+// a job folder's are looked at.
 void removeUnqueuedJobFolders(const QStringList &savedIds)
 {
-    if (!settingsStoreReadable())
+    if (savedIds.isEmpty() || !settingsStoreReadable())
         return;
+    const QSet<QString> saved(savedIds.cbegin(), savedIds.cend());
+    const QString store = settingsStorePath();
     const QDir data(platform::dataFolder());
     const QString prefix = QStringLiteral("job-");
     const QStringList names = data.entryList({prefix + QLatin1Char('*')},
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         const QString id = name.mid(prefix.size());
+        if (!isJobId(id) || saved.contains(id))
+            continue;
         const QFileInfo folder(data.filePath(name));
-        if (!isJobId(id) || savedIds.contains(id) || folder.isSymLink()
-            || QDir::cleanPath(folder.absoluteFilePath()) != QDir::cleanPath(jobFilePath(JobFile::Folder, id)))
+        if (folder.isSymLink()
+            || QDir::cleanPath(folder.absoluteFilePath()) != QDir::cleanPath(jobFilePath(JobFile::Folder, id))
+            || !markedUnsavedFor(id, store))
             continue;
         removeJobFolder(id);
     }

@@ -45,9 +45,21 @@ QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
 
 class Morvantix;
 
-// Deletes the job folder of `id` with its content; an id that could name a
-// folder outside the data folder deletes nothing.
+// Deletes the job folder of `id`: the files the program made in it
+// (isJobFileName), then the folder when nothing else is left in it. A user's
+// file in it stays, and so does the folder; a folder that is a link or a
+// mount point (not on the data folder's mount) is not entered. An id that
+// could name a folder outside the data folder deletes nothing.
 void removeJobFolder(const QString &id);
+
+// Makes the folder of a new job, marked with the store that is to hold the
+// job (unsavedMarkPath) until markJobFolderSaved: a program ended before
+// the store took the job leaves a folder that only this store can prove is
+// nobody's. A folder that exists already is left as
+// it is, unmarked. False when the folder cannot be made.
+bool makeJobFolder(const QString &id);
+// The store holds the job now: its folder's mark goes.
+void markJobFolderSaved(const QString &id);
 
 // Sets the stored state of job `row` (the text saved with the queue); a row
 // outside the queue sets nothing.

@@ -10,6 +10,7 @@
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "platform/taskbar.h"
+#include "platform/termination.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "queue/jobtimes.h"
@@ -28,6 +29,9 @@ void Morvantix::activateJob(int row, bool reminderFullStop)
 {
     jobRun->setRow(row);
     setJobStatus(row, JobActive);
+    // A job starts unpaused, whatever was pressed for the one before it (a
+    // pause while its output was checked): the button says so.
+    ui->PauseBttn->setText(QStringLiteral("Pause"));
     if (ui->AutoDelSourceCB->isChecked()) {
         userLog(QStringLiteral("WARNING: Auto delete source is enabled in preferences. Disable it "
                                "before the encoding process ends if you do not want the source "
@@ -51,6 +55,9 @@ void Morvantix::activateJob(int row, bool reminderFullStop)
 
 void Morvantix::start()
 {
+    // A program that is ending starts no job.
+    if (platform::terminationRequested())
+        return;
     // No job of an earlier run is in a phase any more.
     jobRun->enter(JobRun::Phase::Ended);
     QTableWidget *table = ui->JobQueue;

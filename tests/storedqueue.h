@@ -23,6 +23,8 @@ struct Shape
     bool copyJobs = true;           // copy jobs need no script
     QString state = JobWaiting;     // the stored status of every job
     int finishedStride = 0;         // every n-th job stored "Finished" (0: none)
+    bool fullArguments = false;     // a job that re-encodes: x264 and muxing lists as long as a
+                                    // real job's
 };
 
 inline QString jobId(int i)
@@ -30,8 +32,9 @@ inline QString jobId(int i)
     return QString::number(1000000 + i);
 }
 
-// Writes the queue and makes the files it needs under `home`; returns the ids.
-inline QStringList write(const QString &home, const Shape &shape)
+// The ten queue keys of the queue, in the order the program writes them,
+// and the files it needs made under `home`.
+inline QList<QPair<QString, QVariant>> keys(const QString &home, const Shape &shape)
 {
     const QString input = home + QStringLiteral("/in/source.mkv");
     QDir().mkpath(home + QStringLiteral("/in"));
@@ -41,7 +44,6 @@ inline QStringList write(const QString &home, const Shape &shape)
             f.write("x");
     }
     QVariantList videoArgs, ids, vs, inputs, outputs, temps, audioArgs, states, durations, rates;
-    QStringList made;
     for (int i = 0; i < shape.count; ++i) {
         const QString id = jobId(i);
         const QString output = home + QStringLiteral("/out/") + id + QStringLiteral("-mvtx.mkv");
@@ -57,9 +59,19 @@ inline QStringList write(const QString &home, const Shape &shape)
             QFile script(jobFilePath(JobFile::Script, id));
             if (script.open(QIODevice::WriteOnly))
                 script.write("clip = None\n");
-            videoArgs << QVariant(QStringList{QStringLiteral("-y"), QStringLiteral("-i"),
-                                              QStringLiteral("-"), QStringLiteral("-c:v"),
-                                              QStringLiteral("libx264"), temp});
+            QStringList video{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-"),
+                              QStringLiteral("-c:v"), QStringLiteral("libx264")};
+            if (shape.fullArguments)
+                video << QStringList{QStringLiteral("-preset"), QStringLiteral("medium"),
+                                     QStringLiteral("-crf"), QStringLiteral("20"),
+                                     QStringLiteral("-profile:v"), QStringLiteral("high"),
+                                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                     QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
+                                     QStringLiteral("-color_trc"), QStringLiteral("bt709"),
+                                     QStringLiteral("-colorspace"), QStringLiteral("bt709"),
+                                     QStringLiteral("-metadata:g"),
+                                     QStringLiteral("encoding_tool=Morvantix v1.2.3")};
+            videoArgs << QVariant(video << temp);
             vs << QVariant(QStringList{QStringLiteral("-c"), QStringLiteral("y4m"),
                                        jobFilePath(JobFile::Script, id), QStringLiteral("-")});
         }
@@ -67,25 +79,44 @@ inline QStringList write(const QString &home, const Shape &shape)
         inputs << input;
         outputs << output;
         temps << temp;
-        audioArgs << QVariant(QStringList{QStringLiteral("-an")});
+        audioArgs << QVariant(shape.fullArguments
+                                  ? QStringList{QStringLiteral("-y"), QStringLiteral("-i"), temp,
+                                                QStringLiteral("-i"), input, QStringLiteral("-map"),
+                                                QStringLiteral("0:v"), QStringLiteral("-map"),
+                                                QStringLiteral("1:a?"), QStringLiteral("-c:v"),
+                                                QStringLiteral("copy"), QStringLiteral("-c:a"),
+                                                QStringLiteral("copy"), output}
+                                  : QStringList{QStringLiteral("-an")});
         const bool finished = shape.finishedStride > 0 && i % shape.finishedStride == 0;
         states << (finished ? JobFinished : shape.state);
         durations << QVariant(QTime(0, 0, 1));
         rates << QStringLiteral("25");
-        made << id;
     }
+    // In the order the program writes them.
+    const char *const names[] = {"arguments", "jobid", "vs", "input", "output",
+                                 "temp", "audargs", "state", "dur", "fr"};
+    const QVariantList *lists[] = {&videoArgs, &ids, &vs, &inputs, &outputs,
+                                   &temps, &audioArgs, &states, &durations, &rates};
+    QList<QPair<QString, QVariant>> keys;
+    for (int k = 0; k < 10; ++k)
+        keys.append({QString::fromLatin1(names[k]), *lists[k]});
+    return keys;
+}
+
+// Writes the queue straight into the store (QSettings' own write) and makes
+// the files it needs under `home`; returns the ids.
+inline QStringList write(const QString &home, const Shape &shape)
+{
     QSettings settings(QString::fromLatin1(SettingsOrganization),
                        QString::fromLatin1(SettingsApplication));
-    settings.setValue(QStringLiteral("arguments"), videoArgs);
-    settings.setValue(QStringLiteral("jobid"), ids);
-    settings.setValue(QStringLiteral("vs"), vs);
-    settings.setValue(QStringLiteral("input"), inputs);
-    settings.setValue(QStringLiteral("output"), outputs);
-    settings.setValue(QStringLiteral("temp"), temps);
-    settings.setValue(QStringLiteral("audargs"), audioArgs);
-    settings.setValue(QStringLiteral("state"), states);
-    settings.setValue(QStringLiteral("dur"), durations);
-    settings.setValue(QStringLiteral("fr"), rates);
+    QStringList made;
+    for (const auto &entry : keys(home, shape)) {
+        settings.setValue(entry.first, entry.second);
+        if (entry.first == QLatin1String("jobid")) {
+            for (const QVariant &id : entry.second.toList())
+                made << id.toString();
+        }
+    }
     settings.sync();
     return made;
 }

@@ -2,20 +2,27 @@
 // a save that cannot be written whole leaves the store as it was and says so
 // once, in red; "Add job" refuses a job that cannot be kept and leaves
 // nothing of it behind; every job that was added comes back after a
-// restart. And the start-up removes the job folders that no saved job names.
+// restart. A save keeps the store's link, mode and owner and writes only
+// the store's own keys. And the start-up removes only what it left itself:
+// the folder of a job that this store never came to hold (never one that
+// holds a user's file or is a mount point), and the copies a cut save left.
 //
 // The disk is a tmpfs of its own, mounted in the test's private home (root
 // only; the tests that need it skip where mounting is not permitted) and
-// unmounted when the test ends.
+// unmounted when the test ends; so are the mounts on job folders.
 #include "jobcreationfixture.h"
 #include "storedqueue.h"
 
+#include "platform/filesystem.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace jobcreation;
 
@@ -24,30 +31,14 @@ namespace {
 const QString SaveFailedText = QStringLiteral("could not be saved");
 
 // A tmpfs of `bytes` at `path`, unmounted by the destructor.
-class SmallDisk
+class SmallDisk : public testenv::Mount
 {
 public:
-    SmallDisk(const QString &path, qint64 bytes) : m_path(path)
+    SmallDisk(const QString &path, qint64 bytes)
+        : testenv::Mount(QString(), made(path), bytes)
+        , m_path(path)
     {
-        QDir().mkpath(path);
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    options.constData())
-            == 0)
-            m_mounted = true;
-        else
-            m_why = QString::fromLocal8Bit(std::strerror(errno));
     }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString why() const { return m_why; }
 
     // Fills the disk with a file of its own, then gives back `freeBytes`
     // (whole pages: what tmpfs hands out).
@@ -68,10 +59,47 @@ public:
     void free() { QFile::remove(m_path + QStringLiteral("/filler")); }
 
 private:
+    static QString made(const QString &path)
+    {
+        QDir().mkpath(path);
+        return path;
+    }
     QString m_path;
-    QString m_why;
-    bool m_mounted = false;
 };
+
+// The names in a folder, sorted (hidden ones too).
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+// The two queues of the kill test: 1,000 jobs "Waiting", or 999 "Failed".
+QList<QPair<QString, QVariant>> killTestQueue(const QString &home, int jobs)
+{
+    storedqueue::Shape shape;
+    shape.count = jobs;
+    shape.state = jobs == 1000 ? JobWaiting : JobFailed;
+    return storedqueue::keys(home, shape);
+}
+
+// Empty when the store's file holds one of the two queues of the kill test
+// whole, in all ten keys; otherwise what is wrong with it.
+QString wholeQueueIn(const QString &home, const QString &store)
+{
+    const QSettings file(store, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return QStringLiteral("the store does not parse");
+    const int jobs = int(file.value(QStringLiteral("jobid")).toList().size());
+    if (jobs != 1000 && jobs != 999)
+        return QStringLiteral("%1 job ids").arg(jobs);
+    for (const auto &entry : killTestQueue(home, jobs)) {
+        if (file.value(entry.first).toList() != entry.second.toList())
+            return QStringLiteral("key %1 is not that of the queue of %2 jobs").arg(entry.first).arg(jobs);
+    }
+    return QString();
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -308,9 +336,166 @@ private slots:
                  folders);
     }
 
-    // A folder that no saved job names (a program killed between writing it
-    // and saving the queue) is removed at start-up; nothing else is.
-    void startUpRemovesOnlyUnnamedJobFolders()
+private:
+    // What a program killed between making a job's folder and saving the
+    // queue leaves: the folder as job assembly makes it, with the job's
+    // script, process log and pass statistics, never saved. `store` is the
+    // settings path in force while it is made.
+    QString leaveUnsavedJobFolder(const QString &id, const QString &store = QString())
+    {
+        if (!store.isEmpty())
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store);
+        makeJobFolder(id);
+        if (!store.isEmpty())
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               home->path() + QStringLiteral("/.config"));
+        jobqueue::writeFile(jobFilePath(JobFile::Script, id), "clip = None\n");
+        jobqueue::writeFile(jobFilePath(JobFile::ProcessLog, id));
+        jobqueue::writeFile(jobFilePath(JobFile::PassLog, id) + QStringLiteral("-0.log"));
+        jobqueue::writeFile(jobFilePath(JobFile::Folder, id) + QStringLiteral("/x265.log"));
+        return jobFilePath(JobFile::Folder, id);
+    }
+
+    // A folder elsewhere with what an unsaved job folder holds, copied from
+    // one made for `id` (so that only the mount tells it apart), and a file
+    // of the user's.
+    QString userFolderLike(const QString &id, const QString &folder)
+    {
+        const QString made = leaveUnsavedJobFolder(id);
+        QDir().mkpath(folder);
+        for (const QString &name : namesIn(made))
+            QFile::copy(made + QLatin1Char('/') + name, folder + QLatin1Char('/') + name);
+        jobqueue::writeFile(folder + QStringLiteral("/holiday.mkv"), "the user's");
+        return made;
+    }
+
+private slots:
+    // A program killed at any moment while it saves a queue of 1,000 jobs
+    // over and over (two queues by turns) leaves the store whole, the one
+    // or the other; the next start removes what the cut saves left beside
+    // it. The saves run in a child process of this test program, which
+    // writes them until it is killed.
+    void aKillDuringSavesLeavesAWholeStore()
+    {
+        const QString loop = qEnvironmentVariable("MORVANTIX_SAVE_LOOP");
+        if (!loop.isEmpty()) {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, loop + QStringLiteral("/.config"));
+            const auto first = killTestQueue(loop, 1000);
+            const auto second = killTestQueue(loop, 999);
+            std::printf("saving\n");
+            std::fflush(stdout);
+            for (int i = 0;; ++i)
+                writeSettings(i % 2 ? second : first);
+        }
+        open();
+        QVERIFY(writeSettings(killTestQueue(home->path(), 1000)));
+        const QString store = storePath();
+        QRandomGenerator random(26);
+        for (int kill = 0; kill < 20; ++kill) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MORVANTIX_SAVE_LOOP"), home->path());
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("aKillDuringSavesLeavesAWholeStore")});
+            QVERIFY(child.waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 20000);
+            // Into the saves: some are cut while written, some while renamed.
+            QTest::qSleep(int(random.bounded(20, 400)));
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+            const QString problem = wholeQueueIn(home->path(), store);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(problem)));
+        }
+        restart();
+        const QStringList left = namesIn(QFileInfo(store).absolutePath());
+        QCOMPARE(left, QStringList{QStringLiteral("Morvantix.conf")});
+    }
+
+    // A job folder goes at start-up only on proof that no store can name
+    // it: this store (read, and holding jobs) made it for a job it never
+    // came to hold. Then only the program's own files in it go, and the
+    // folder when nothing else is left; a mount point is never entered.
+    void startUpRemovesOnlyJobFoldersNoStoreCanName_data()
+    {
+        QTest::addColumn<QString>("store");    // "jobs", "no jobs", "missing"
+        QTest::addColumn<QString>("folder");   // how the unnamed job folder came to be
+        QTest::addColumn<QStringList>("left"); // what stays in it; empty: it goes
+        const QStringList all{QStringLiteral("*")};
+        const auto row = [](const char *name, const char *store, const char *folder,
+                            const QStringList &left) {
+            QTest::newRow(name) << QString::fromLatin1(store) << QString::fromLatin1(folder) << left;
+        };
+        row("unsaved, the store names other jobs", "jobs", "unsaved", {});
+        row("unsaved, the store names no job", "no jobs", "unsaved", all);
+        row("unsaved, the store is missing", "missing", "unsaved", all);
+        row("unsaved, made with another store", "jobs", "other store", all);
+        row("without a mark (an older build's, or saved)", "jobs", "unmarked", all);
+        row("unsaved, holding a user's file", "jobs", "user's file", {QStringLiteral("notes.txt")});
+        row("a user's folder bound on it", "jobs", "bind mount", all);
+        row("a disk mounted on it", "jobs", "tmpfs", all);
+    }
+    void startUpRemovesOnlyJobFoldersNoStoreCanName()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, left);
+        open();
+        storedqueue::Shape shape;
+        shape.count = store == QLatin1String("jobs") ? 1 : 0;
+        shape.copyJobs = false;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        const QString id = QStringLiteral("1300000");
+        const QString path = jobFilePath(JobFile::Folder, id);
+        std::unique_ptr<testenv::Mount> mount;
+        if (folder == QLatin1String("unsaved")) {
+            leaveUnsavedJobFolder(id);
+        } else if (folder == QLatin1String("other store")) {
+            leaveUnsavedJobFolder(id, home->path() + QStringLiteral("/other-config"));
+        } else if (folder == QLatin1String("unmarked")) {
+            jobqueue::writeFile(jobFilePath(JobFile::Script, id));
+            jobqueue::writeFile(jobFilePath(JobFile::ProcessLog, id));
+        } else if (folder == QLatin1String("user's file")) {
+            leaveUnsavedJobFolder(id);
+            jobqueue::writeFile(path + QStringLiteral("/notes.txt"), "the user's");
+        } else if (folder == QLatin1String("bind mount")) {
+            const QString own = home->path() + QStringLiteral("/own");
+            userFolderLike(id, own);
+            mount = std::make_unique<testenv::Mount>(own, path);
+        } else {
+            const QString own = home->path() + QStringLiteral("/staged");
+            userFolderLike(id, own);
+            mount = std::make_unique<testenv::Mount>(QString(), path);
+            if (mount->mounted()) {
+                for (const QString &name : namesIn(own))
+                    QFile::copy(own + QLatin1Char('/') + name, path + QLatin1Char('/') + name);
+            }
+        }
+        if (mount && !mount->mounted())
+            QSKIP(qPrintable(QStringLiteral("no mount on the job folder: ") + mount->why()));
+        const QStringList before = namesIn(path);
+        QVERIFY(!before.isEmpty());
+
+        w.reset();
+        if (store == QLatin1String("missing"))
+            QVERIFY(QFile::remove(storePath()));
+        w = startupwindow::makeWindow();
+
+        QCOMPARE(*w->jobIds, ids);
+        if (left.isEmpty()) {
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(namesIn(path).join(' ')));
+        } else {
+            QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(namesIn(path), left == QStringList{QStringLiteral("*")} ? before : left);
+        }
+        if (folder == QLatin1String("bind mount"))
+            QCOMPARE(namesIn(home->path() + QStringLiteral("/own")), before);
+    }
+
+    // Besides job folders the start-up touches nothing in the data folder
+    // that is not of a job folder's form, and beside the store only the
+    // copies its own writer made: a user's files named like them stay.
+    void startUpLeavesWhatIsNotItsOwn()
     {
         open();
         storedqueue::Shape shape;
@@ -318,10 +503,6 @@ private slots:
         shape.copyJobs = false;
         const QStringList ids = storedqueue::write(home->path(), shape);
         const QDir data(platform::dataFolder());
-        const QString orphan = data.filePath(QStringLiteral("job-1300000"));
-        const QString orphanTwin = data.filePath(QStringLiteral("job-1300000-2"));
-        jobqueue::writeFile(orphan + QStringLiteral("/1300000.vpy"));
-        jobqueue::writeFile(orphanTwin + QStringLiteral("/ProcessLogs-1300000-2.txt"));
         // Not of the job-folder form, a file, and a link to a folder elsewhere.
         const QStringList kept{QStringLiteral("job-13x"), QStringLiteral("job-"),
                                QStringLiteral("jobs-1300001"), QStringLiteral("notes")};
@@ -331,24 +512,140 @@ private slots:
         const QString elsewhere = jobqueue::writeFile(home->path() + QStringLiteral("/own/keep.txt"));
         QVERIFY(QFile::link(home->path() + QStringLiteral("/own"),
                             data.filePath(QStringLiteral("job-1300003"))));
-        // What a save cut off left beside the store.
-        const QString storeCopy = jobqueue::writeFile(storePath() + QStringLiteral(".newk2j3"));
-        const QString ownCopy = jobqueue::writeFile(storePath() + QStringLiteral(".bak"));
+        // What saves cut off left beside the store: the writer's copies and
+        // the files QSettings makes beside one it writes.
+        const QString copy = platform::siblingTempPath(storePath(), QStringLiteral("new"));
+        const QStringList leftovers{
+            jobqueue::writeFile(copy),
+            jobqueue::writeFile(platform::siblingTempPath(storePath(), QStringLiteral("check"))),
+            jobqueue::writeFile(copy + QStringLiteral(".lock")),
+            jobqueue::writeFile(copy + QStringLiteral(".aB3xY9"))};
+        // The user's own files, some named as the writer's copies once were.
+        QStringList own;
+        for (const char *suffix : {".bak", ".new", ".newest-backup", ".check-me", ".new~mvtx1"})
+            own << jobqueue::writeFile(storePath() + QLatin1String(suffix), "the user's");
 
         restart();
 
         QCOMPARE(*w->jobIds, ids);
         QVERIFY(QFile::exists(jobFilePath(JobFile::Script, ids.first())));
-        QVERIFY(!QFileInfo::exists(orphan));
-        QVERIFY(!QFileInfo::exists(orphanTwin));
         for (const QString &name : kept)
             QVERIFY2(QFile::exists(data.filePath(name + QStringLiteral("/keep.txt"))),
                      qPrintable(name));
         QVERIFY(QFileInfo(data.filePath(QStringLiteral("job-1300002"))).isFile());
         QVERIFY(QFile::exists(elsewhere));
         QVERIFY(QFileInfo(data.filePath(QStringLiteral("job-1300003"))).isSymLink());
-        QVERIFY(!QFile::exists(storeCopy));
-        QVERIFY(QFile::exists(ownCopy));
+        for (const QString &file : leftovers)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        for (const QString &file : own)
+            QCOMPARE(fileBytes(file), QByteArray("the user's"));
+    }
+
+    // A save of the store through the window (a preference that changes)
+    // writes the file the store's links lead to, in its own folder, and
+    // keeps the store's mode and owner: a store linked from a dotfiles
+    // folder stays linked, a private one stays private.
+    void aSaveKeepsTheStoresLinksModeAndOwner_data()
+    {
+        QTest::addColumn<int>("links"); // links in front of the file
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<int>("mode");  // -1: as written
+        QTest::addColumn<int>("owner"); // -1: as written (root only otherwise)
+        QTest::newRow("a link into a dotfiles folder") << 1 << false << -1 << -1;
+        QTest::newRow("a relative link") << 1 << true << -1 << -1;
+        QTest::newRow("a link to a link") << 2 << false << -1 << -1;
+        QTest::newRow("mode 0600") << 0 << false << 0600 << -1;
+        QTest::newRow("mode 0640 behind a link") << 1 << false << 0640 << -1;
+        QTest::newRow("another owner") << 0 << false << -1 << 4321;
+    }
+    void aSaveKeepsTheStoresLinksModeAndOwner()
+    {
+        QFETCH(int, links);
+        QFETCH(bool, relative);
+        QFETCH(int, mode);
+        QFETCH(int, owner);
+        if (owner >= 0 && ::geteuid() != 0)
+            QSKIP("only root can give the store another owner");
+        open();
+        const QString store = storePath();
+        QVERIFY(QFile::exists(store));
+        QString file = store;
+        if (links > 0) {
+            const QString dotfiles = home->path() + QStringLiteral("/dotfiles");
+            QDir().mkpath(dotfiles + QStringLiteral("/more"));
+            file = dotfiles + QStringLiteral("/Morvantix.conf");
+            QVERIFY(QFile::rename(store, file));
+            QString next = file;
+            if (links > 1) {
+                next = dotfiles + QStringLiteral("/more/Morvantix.conf");
+                QVERIFY(QFile::link(file, next));
+            }
+            const QString target = relative ? QDir(QFileInfo(store).absolutePath()).relativeFilePath(next)
+                                            : next;
+            QVERIFY(QFile::link(target, store));
+        }
+        const QByteArray path = QFile::encodeName(file);
+        if (mode >= 0)
+            QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        if (owner >= 0)
+            QCOMPARE(::chown(path.constData(), uid_t(owner), gid_t(owner)), 0);
+        struct stat before;
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        const QString linkTarget = QFileInfo(store).symLinkTarget();
+
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 3);
+        const QString value = QString::number(w->ui->GPU1IDNUD->value());
+
+        QCOMPARE(QFileInfo(store).isSymLink(), links > 0);
+        QCOMPARE(QFileInfo(store).symLinkTarget(), linkTarget);
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("gpu1")).toString(), value);
+        struct stat after;
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino); // a new copy, put in place
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        // Nothing of the save is left in either folder.
+        for (const QString &folder : {QFileInfo(store).absolutePath(), QFileInfo(file).absolutePath()})
+            QVERIFY2(namesIn(folder).filter(QStringLiteral("~mvtx")).isEmpty(),
+                     qPrintable(namesIn(folder).join(' ')));
+        restart();
+        QCOMPARE(QString::number(w->ui->GPU1IDNUD->value()), value);
+    }
+
+    // Keys that Qt reads from the fallback files (the organization's file
+    // beside the store, the system's defaults) stay there: a save writes
+    // the store's own keys only, and the fallback still answers.
+    void aSaveWritesOnlyTheStoresOwnKeys_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::newRow("the organization's file in the config folder") << false;
+        QTest::newRow("a system default of the XDG config folders") << true;
+    }
+    void aSaveWritesOnlyTheStoresOwnKeys()
+    {
+        QFETCH(bool, system);
+        open();
+        const QString systemFolder = home->path() + QStringLiteral("/xdg");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemFolder);
+        const QString fallback = system ? systemFolder + QStringLiteral("/Pellwyn/Morvantix.conf")
+                                        : home->path() + QStringLiteral("/.config/Pellwyn.conf");
+        {
+            QSettings defaults(fallback, QSettings::IniFormat);
+            defaults.setValue(QStringLiteral("orgwide"), 1);
+        }
+        QCOMPARE(readSetting(QStringLiteral("orgwide")).toString(), QStringLiteral("1"));
+
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        restart();
+        w->ui->FPSCB->setChecked(!w->ui->FPSCB->isChecked());
+
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                           QStringLiteral("/etc/xdg"));
+        const QSettings own(storePath(), QSettings::IniFormat);
+        QVERIFY(own.contains(QStringLiteral("gpu1")));
+        QVERIFY2(!own.contains(QStringLiteral("orgwide")), qPrintable(own.allKeys().join(' ')));
+        QVERIFY(QSettings(fallback, QSettings::IniFormat).contains(QStringLiteral("orgwide")));
     }
 };
 

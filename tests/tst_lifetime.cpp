@@ -2,8 +2,10 @@
 // own: a saved queue is restored, Start is pressed, and the program is then
 // killed or asked by the system to end during the encode. No tool of that run
 // may be left, and the queue comes back whole on the next start, whose job
-// then runs to a whole output. A second copy on the same account refuses to
-// start and changes nothing.
+// then runs to a whole output. Asked to end while a failure box is open, it
+// starts no further job. A start that finds no store (another config folder,
+// the store moved away) keeps every job's folder. A second copy on the same
+// account refuses to start and changes nothing.
 #include "programfixture.h"
 #include "queuerunfixture.h"
 
@@ -103,6 +105,45 @@ class TestLifetime : public QObject
         return window;
     }
 
+    // A visible window of the program titled `title` (a message box), or an
+    // empty text.
+    QString windowTitled(const QProcess &program, const QString &title)
+    {
+        return xdotool(*display, {QStringLiteral("search"), QStringLiteral("--all"),
+                                  QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                  QString::number(program.processId()), QStringLiteral("--name"),
+                                  QLatin1Char('^') + title + QLatin1Char('$')})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+
+    // Two re-encoding jobs of a short source, saved by a window of this
+    // test program that is gone before the program starts; their ids.
+    QStringList saveTwoJobs()
+    {
+        source = queuerunfixture::makeSource(f.media + QStringLiteral("/short.mkv"), true, 1);
+        if (source.isEmpty())
+            return {};
+        const QStringList ids{
+            queuerunfixture::addJob(*f.window, source, f.media + QStringLiteral("/first")),
+            queuerunfixture::addJob(*f.window, source, f.media + QStringLiteral("/second"))};
+        f.window.reset();
+        return ids;
+    }
+
+    // Starts the program, waits for its window and asks it to end as the
+    // system does; its exit code (-1 when it did not come up or end).
+    int startAndEnd(const QStringList &environment = {})
+    {
+        QProcess program;
+        startProgram(program, home, display.get(), environment);
+        if (waitForWindow(program).isEmpty())
+            return -1;
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(20000))
+            return -1;
+        return program.exitCode();
+    }
+
     void pressStart(const QString &window)
     {
         xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
@@ -193,6 +234,73 @@ private slots:
         ::kill(pid_t(next.processId()), SIGTERM);
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // A start that finds no saved queue, because it reads another store
+    // (another config folder: a profile, a sandbox, a folder not mounted
+    // yet) or the store was moved away for a moment, cannot tell which job
+    // folders a store still names: it removes none. The usual start then
+    // restores every job.
+    void aStartWithoutTheStoreKeepsEveryJob_data()
+    {
+        QTest::addColumn<bool>("otherConfig");
+        QTest::newRow("another config folder") << true;
+        QTest::newRow("the store moved away") << false;
+    }
+    void aStartWithoutTheStoreKeepsEveryJob()
+    {
+        QFETCH(bool, otherConfig);
+        const QStringList ids = saveTwoJobs();
+        QCOMPARE(ids.size(), 2);
+        const QString away = home + QStringLiteral("/Morvantix.conf.away");
+        if (otherConfig) {
+            QCOMPARE(startAndEnd({QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/other")}), 0);
+        } else {
+            QVERIFY(QFile::rename(storeFile(), away));
+            QCOMPARE(startAndEnd(), 0);
+            QVERIFY(QFile::remove(storeFile()));
+            QVERIFY(QFile::rename(away, storeFile()));
+        }
+        for (const QString &id : ids)
+            QVERIFY2(QFile::exists(jobFilePath(JobFile::Script, id)), qPrintable(id));
+
+        QCOMPARE(startAndEnd(), 0);
+        QCOMPARE(storedQueueKey(home, "jobid").toList(), (QVariantList{ids.at(0), ids.at(1)}));
+        QCOMPARE(storedQueueKey(home, "state").toList(), (QVariantList{JobWaiting, JobWaiting}));
+    }
+
+    // The system asks the program to end while the box of a failed job is
+    // open: the box's end must not lead on to the next job, whose earlier
+    // output stays and whose process log gets no line. The program ends as
+    // asked.
+    void anEndRequestDuringAFailureBoxStartsNoJob()
+    {
+        const QStringList ids = saveTwoJobs();
+        QCOMPARE(ids.size(), 2);
+        const QString second = f.media + QStringLiteral("/second.mkv");
+        {
+            QFile earlier(second);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier output");
+        }
+        QProcess program;
+        // The frame server fails after its stream: every job fails.
+        startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_FAIL=3")});
+        const QString window = waitForWindow(program);
+        QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
+        pressStart(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix error")).isEmpty(),
+                                 60000);
+
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(fileBytes(second), QByteArray("an earlier output"));
+        QVERIFY2(!QFile::exists(jobFilePath(JobFile::ProcessLog, ids.at(1))),
+                 fileBytes(jobFilePath(JobFile::ProcessLog, ids.at(1))).constData());
+        QCOMPARE(storedQueueKey(home, "state").toList(), (QVariantList{JobFailed, JobWaiting}));
+        QTRY_VERIFY_WITH_TIMEOUT(processesOfHome(home).isEmpty(), 10000);
     }
 
     // A lock that names no copy running on this computer (an empty file

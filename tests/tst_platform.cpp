@@ -11,6 +11,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 class TestPlatform : public QObject
 {
     Q_OBJECT
@@ -118,6 +129,120 @@ private slots:
         QFETCH(bool, same);
         QCOMPARE(platform::sameFile(a, b), same);
         QCOMPARE(platform::sameFile(b, a), same);
+    }
+
+    // A file written whole replaces the file its links lead to, in that
+    // file's folder, with the old file's mode: the links stay links.
+    void writeFileWholeKeepsLinksAndMode_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<int>("mode"); // -1: the file is new
+        QTest::newRow("a new file") << 0 << -1;
+        QTest::newRow("a file of mode 0600") << 0 << 0600;
+        QTest::newRow("a file of mode 0754") << 0 << 0754;
+        QTest::newRow("a link to a file of mode 0600") << 1 << 0600;
+        QTest::newRow("a link to a link") << 2 << 0644;
+        QTest::newRow("a link to a file that is not there yet") << 1 << -1;
+    }
+    void writeFileWholeKeepsLinksAndMode()
+    {
+        QFETCH(int, links);
+        QFETCH(int, mode);
+        QTemporaryDir dir(home.path() + QStringLiteral("/whole-XXXXXX"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("files"))));
+        const QString file = dir.filePath(QStringLiteral("files/settings.conf"));
+        if (mode >= 0) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        }
+        QString path = file;
+        for (int i = 0; i < links; ++i) {
+            const QString link = dir.filePath(QStringLiteral("link%1").arg(i));
+            QVERIFY(QFile::link(path, link));
+            path = link;
+        }
+        QString why;
+        QVERIFY2(platform::writeFileWhole(path, "new bytes", &why), qPrintable(why));
+        QCOMPARE(fileBytes(file), QByteArray("new bytes"));
+        QCOMPARE(QFileInfo(path).isSymLink(), links > 0);
+        QCOMPARE(platform::linkedFile(path), file);
+        if (mode >= 0) {
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 07777), mode);
+        }
+        // Nothing else is left in either folder.
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("files"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("settings.conf")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), links);
+    }
+
+    // The names of the writer's copies carry a mark no person would choose,
+    // and only exactly such names (with what a QSettings write adds to one)
+    // count as the writer's.
+    void siblingTempNames()
+    {
+        const QString store = QStringLiteral("Morvantix.conf");
+        const QString made = QFileInfo(platform::siblingTempPath(home.path() + QLatin1Char('/') + store,
+                                                                 QStringLiteral("new")))
+                                 .fileName();
+        QVERIFY2(platform::isSiblingTempName(made, store), qPrintable(made));
+        QVERIFY(platform::isSiblingTempName(made + QStringLiteral(".lock"), store));
+        QVERIFY(platform::isSiblingTempName(made + QStringLiteral(".Ab12Cd"), store));
+        for (const char *name :
+             {"Morvantix.conf", "Morvantix.conf.new", "Morvantix.conf.newest-backup",
+              "Morvantix.conf.check-me", "Morvantix.conf.new~mvtx", "Morvantix.conf.new~mvtx12",
+              "Morvantix.conf.new~mvtx0123456789abcdef0", "Morvantix.conf.new~mvtx0123456789ABCDEF",
+              "Other.conf.new~mvtx0123456789abcdef", "XMorvantix.conf.new~mvtx0123456789abcdef",
+              "Morvantix.conf.new~mvtx0123456789abcdef.bak"})
+            QVERIFY2(!platform::isSiblingTempName(QLatin1String(name), store), name);
+    }
+
+    // Links and mounts as the removal of job folders asks about them: a
+    // folder bound or mounted on another is not on its mount, whatever its
+    // device; a link is a link, never followed.
+    void linksAndMountPoints_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("sameMount");
+        QTest::newRow("a folder") << "folder" << false << true;
+        QTest::newRow("a file") << "file" << false << true;
+        QTest::newRow("a link to a folder") << "link" << true << true;
+        QTest::newRow("a folder of the same disk bound on it") << "bind" << false << false;
+        QTest::newRow("a tmpfs mounted on it") << "tmpfs" << false << false;
+    }
+    void linksAndMountPoints()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, link);
+        QFETCH(bool, sameMount);
+        QTemporaryDir dir(home.path() + QStringLiteral("/mounts-XXXXXX"));
+        const QString parent = dir.filePath(QStringLiteral("data"));
+        const QString path = parent + QStringLiteral("/job-1");
+        const QString own = dir.filePath(QStringLiteral("own"));
+        QVERIFY(QDir().mkpath(parent) && QDir().mkpath(own));
+        std::unique_ptr<testenv::Mount> mount;
+        if (kind == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(own, path));
+        } else {
+            QVERIFY(QDir().mkpath(path));
+            if (kind != QLatin1String("folder")) {
+                mount = std::make_unique<testenv::Mount>(kind == QLatin1String("bind") ? own : QString(), path);
+                if (!mount->mounted())
+                    QSKIP(qPrintable(QStringLiteral("no mount: ") + mount->why()));
+            }
+        }
+        QCOMPARE(platform::isLink(path), link);
+        QCOMPARE(platform::onSameMount(path, parent), sameMount);
+        QVERIFY(!platform::isLink(parent));
+        QVERIFY(!platform::onSameMount(dir.filePath(QStringLiteral("missing")), parent));
     }
 
     void taskbarRecordsLastState()

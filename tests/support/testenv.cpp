@@ -84,9 +84,12 @@ QString buildDir()
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace testenv {
@@ -127,6 +130,28 @@ bool ReadOnlyFolder::setImmutable(bool on)
     }
     ::close(fd);
     return done;
+}
+
+Mount::Mount(const QString &source, const QString &path, qint64 bytes)
+    : m_path(path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    const QByteArray from = source.isEmpty() ? QByteArray("tmpfs") : QFile::encodeName(source);
+    const int made = source.isEmpty()
+                         ? ::mount(from.constData(), target.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                   options.constData())
+                         : ::mount(from.constData(), target.constData(), nullptr, MS_BIND, nullptr);
+    if (made == 0)
+        m_mounted = true;
+    else
+        m_why = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+Mount::~Mount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
 }
 
 } // namespace testenv

@@ -68,3 +68,27 @@ private:
 };
 
 } // namespace testenv
+
+namespace testenv {
+
+// A mount on the folder `path` (which exists) while the object lives: the
+// folder `source` bound there, or, when `source` is empty, a tmpfs of
+// `bytes` (root only; mounted() says whether it was made, why() why not).
+// Unmounted by the destructor.
+class Mount
+{
+public:
+    Mount(const QString &source, const QString &path, qint64 bytes = 1024 * 1024);
+    ~Mount();
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+
+private:
+    QString m_path;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+} // namespace testenv

@@ -1,0 +1,228 @@
+#include "app/settingsfile.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QStringList>
+#include <QVariantList>
+
+#include <type_traits>
+
+namespace {
+
+bool isHexDigit(uint ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+void appendHexEscape(QByteArray &out, uint ch)
+{
+    out += "\\x";
+    out += QByteArray::number(ch, 16);
+}
+
+void appendUtf8(QByteArray &out, uint code)
+{
+    if (code < 0x800) {
+        out += char(0xc0 | (code >> 6));
+    } else if (code < 0x10000) {
+        out += char(0xe0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3f));
+    } else {
+        out += char(0xf0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3f));
+        out += char(0x80 | ((code >> 6) & 0x3f));
+    }
+    out += char(0x80 | (code & 0x3f));
+}
+
+// One value as the file holds it: the escapes of the INI format, the
+// characters outside ASCII in UTF-8 (`utf8`) or, in a streamed value, as
+// escapes; quoted when it holds a separator or starts or ends with a blank.
+// False for a lone surrogate, which has no UTF-8 form.
+template<typename Unit>
+bool appendEscaped(const Unit *units, qsizetype count, bool utf8, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    bool needsQuotes = false;
+    // After a numeric escape a following hexadecimal digit would read as
+    // part of it: it is escaped too.
+    bool escapeNextIfDigit = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const uint ch = uint(std::make_unsigned_t<Unit>(units[i]));
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfDigit && isHexDigit(ch)) {
+            appendHexEscape(out, ch);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1f || (ch >= 0x7f && !utf8)) {
+                appendHexEscape(out, ch);
+                escapeNextIfDigit = true;
+            } else if (ch < 0x80) {
+                out += char(ch);
+            } else if (QChar::isHighSurrogate(char32_t(ch))) {
+                if (i + 1 >= count || !QChar::isLowSurrogate(char32_t(units[i + 1])))
+                    return false;
+                appendUtf8(out, QChar::surrogateToUcs4(char16_t(ch), char16_t(units[i + 1])));
+                ++i;
+            } else if (QChar::isLowSurrogate(char32_t(ch))) {
+                return false;
+            } else {
+                appendUtf8(out, ch);
+            }
+        }
+    }
+    if (needsQuotes
+        || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+    return true;
+}
+
+bool appendText(const QString &text, QByteArray &out)
+{
+    return appendEscaped(text.utf16(), text.size(), true, out);
+}
+
+// One value (a list's entry, or a lone value) in its text form and escaped.
+bool appendValue(const QVariant &value, QByteArray &out)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+        out += "@Invalid()";
+        return true;
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+    case QMetaType::Double: {
+        QString text = value.toString();
+        // Releases of Qt differ in how they write a null character.
+        if (text.contains(QChar::Null))
+            return false;
+        if (text.startsWith(QLatin1Char('@')))
+            text.prepend(QLatin1Char('@'));
+        return appendText(text, out);
+    }
+    // Values that QSettings writes in forms of their own, some of which
+    // differ between its releases.
+    case QMetaType::QByteArray:
+    case QMetaType::QRect:
+    case QMetaType::QSize:
+    case QMetaType::QPoint:
+    case QMetaType::QDateTime:
+    case QMetaType::Float:
+    case QMetaType::QKeySequence:
+        return false;
+    default: {
+        QByteArray streamed;
+        {
+            QDataStream stream(&streamed, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_4_0);
+            stream << value;
+            if (stream.status() != QDataStream::Ok)
+                return false;
+        }
+        const QByteArray text = "@Variant(" + streamed + ')';
+        return appendEscaped(text.constData(), text.size(), false, out);
+    }
+    }
+}
+
+// Keys of the program's own form only: letters, digits, "_", "-" and "."
+// (which the format writes as they are).
+bool plainKey(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (const QChar c : key) {
+        const char16_t ch = c.unicode();
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')
+                           || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == '.';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *line)
+{
+    if (!plainKey(key))
+        return false;
+    QByteArray out = key.toLatin1();
+    out += '=';
+    // A list of texts is written as a list, so is any other list but one
+    // of one value, which is written as that value is; an empty list as
+    // "@Invalid()".
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList
+        || (type == QMetaType::QVariantList && value.toList().size() != 1)) {
+        const QVariantList list = value.toList();
+        if (list.isEmpty())
+            out += "@Invalid()";
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i != 0)
+                out += ", ";
+            if (!appendValue(list.at(i), out))
+                return false;
+        }
+    } else if (!appendValue(value, out)) {
+        return false;
+    }
+    out += '\n';
+    *line = out;
+    return true;
+}
+
+QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines)
+{
+    if (lines.isEmpty())
+        return QByteArray();
+    qsizetype size = 10;
+    for (const QByteArray &line : lines)
+        size += line.size();
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes += "[General]\n";
+    for (const QByteArray &line : lines)
+        bytes += line;
+    return bytes;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The settings store's file as bytes, in the INI format that QSettings reads
+// and writes for it: a checked write knows every byte it means the disk to
+// hold, and compares what the disk gives back with them instead of parsing
+// the file again. The encoding is QSettings' own for the values the program
+// stores (texts, numbers, booleans, lists of them, and every other value as
+// QSettings streams it); for what it does not cover (a key of a group, a
+// text holding a null character, a byte array, a date, a point, ...) it
+// says so, and QSettings then writes that store itself.
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// The line QSettings writes for `key` and `value` in the [General] section
+// of a new file, its line break included. False when the encoding does not
+// cover the key or the value.
+bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *line);
+
+// The whole file of keys whose lines are `lines` (key -> encodeSettingsLine),
+// in the order QSettings writes them: by key, after a "[General]" line; an
+// empty file for no keys.
+QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines);
