@@ -397,10 +397,10 @@ void RunEnd::startSecondPass()
     const QStringList second =
         secondPassArgs(run.plan().videoArgs, run.plan().muxingPass ? temp : output);
     const QStringList vsArgs = argList(w.jobVsArgs, row);
-    run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
+    const QStringList started = run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
     w.processLog(QStringLiteral("Pass 2 video encoding arguments: %1 %2 | %3 %4")
                      .arg(frameServerProgram(), vsArgs.join(QLatin1Char(' ')), encoderProgram(),
-                          second.join(QLatin1Char(' '))));
+                          started.join(QLatin1Char(' '))));
     w.processLog(Banner + QLatin1Char('\n'));
     w.ui->progressBar->setMaximum(0);
     w.ui->ProgressBarLabel->setText(QStringLiteral("Waiting for 2nd pass start..."));

@@ -65,8 +65,8 @@ void JobRun::beginEncode(const Plan &plan)
         m_framesExtracted = true;
 }
 
-void JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
-                             const QStringList &vspipeArgs)
+QStringList JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
+                                    const QStringList &vspipeArgs)
 {
     enter(phase);
     QStringList arguments = ffmpegArgs;
@@ -78,4 +78,5 @@ void JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
                           vspipeArgs.isEmpty() ? QString() : queuerun::frameServerProgram(), false,
                           jobTiming(row()));
     m_watch.watch(m_loader);
+    return arguments;
 }

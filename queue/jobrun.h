@@ -84,8 +84,10 @@ public:
     // not empty) and the watch takes the run's processes. When the plan has
     // preview frames, the video pass writes them as a second output of its
     // ffmpeg (and a second pass only when none were written), so that the
-    // source is decoded once; `ffmpegArgs` itself stays as stored.
-    void startEncoderRun(Phase phase, const QStringList &ffmpegArgs, const QStringList &vspipeArgs);
+    // source is decoded once; `ffmpegArgs` itself stays as stored. Returns
+    // the arguments ffmpeg was started with, for the process log.
+    QStringList startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
+                                const QStringList &vspipeArgs);
     EncoderRunWatch &watch() { return m_watch; }
 
     RpuExtraction rpu;

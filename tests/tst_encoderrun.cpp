@@ -1,16 +1,41 @@
 // What an encoder run of a queued job starts, and what becomes of its writes
 // that fail, through the window, the tool worker, the real ffmpeg and the
 // vspipe stand-in: live preview frames that cannot be written never end or
-// fail the encode; a disk that fills up is named in the failure report.
+// fail the encode; a disk that fills up is named in the failure report; the
+// process log shows each command as it was started.
 #include "filleddisk.h"
 #include "queuerunfixture.h"
 
 #include "app/preview.h"
+#include "queue/jobrun.h"
 #include "queue/queuerun.h"
 
+#include <map>
 #include <memory>
 
 using namespace queuerunfixture;
+
+namespace {
+
+// The lines of a process log that start with `head`, without it.
+QStringList linesAfter(const QString &log, const QString &head)
+{
+    QStringList found;
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        if (line.startsWith(head))
+            found << line.mid(head.size());
+    }
+    return found;
+}
+
+// A command as the process log writes it: the program, then its arguments,
+// joined with single blanks.
+QString commandText(const QString &program, const QStringList &arguments)
+{
+    return (QStringList{program} + arguments).join(QLatin1Char(' '));
+}
+
+} // namespace
 
 class TestEncoderRun : public QObject
 {
@@ -163,6 +188,55 @@ private slots:
                                            "Free some space on it, then reset the job.")
                                 .arg(which, named);
         QVERIFY2(f.hooks->boxTexts().contains(box), qPrintable(f.hooks->boxTexts().join(" / ")));
+    }
+
+    // Each command the process log shows is the one that was started, with
+    // what the run added to the job's stored arguments (the live preview's
+    // output), so that the logged line runs the job again: the video run in
+    // the header, the second pass, and the muxing pass.
+    void loggedCommandsAreTheStartedOnes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("one pass, preview on") << int(Kind::OnePass) << true;
+        QTest::newRow("two passes, preview on") << int(Kind::TwoPass) << true;
+        QTest::newRow("one pass, preview off") << int(Kind::OnePass) << false;
+        QTest::newRow("Muxing job, preview on") << int(Kind::Muxing) << true;
+    }
+    void loggedCommandsAreTheStartedOnes()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, preview);
+        Morvantix &w = *f.window;
+        w.ui->EnablePreviewCB->setChecked(preview);
+        const QString source = makeSource(f.media + "/src.mkv");
+        JobShape shape;
+        shape.kind = Kind(kind);
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        // The commands of each run, as the worker's processes have them.
+        std::map<JobRun::Phase, QString> started;
+        connect(w.loader, &FFLoader::setProgress, this, [&] {
+            const QProcess *encoder = w.loader->encodeProcess;
+            const QProcess *feeder = w.loader->vspipeProcess;
+            QString command = commandText(encoder->program(), encoder->arguments());
+            if (feeder)
+                command = commandText(feeder->program(), feeder->arguments()) + " | " + command;
+            started.emplace(w.jobRun->phase(), command);
+        });
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+
+        const QString log = processLogText(id);
+        QCOMPARE(linesAfter(log, "Video encoding arguments: "),
+                 QStringList{started[JobRun::Phase::VideoPass]});
+        QVERIFY(started[JobRun::Phase::VideoPass].contains("-f tee")
+                == (preview && Kind(kind) != Kind::Muxing));
+        QCOMPARE(linesAfter(log, "Pass 2 video encoding arguments: "),
+                 Kind(kind) == Kind::TwoPass ? QStringList{started[JobRun::Phase::SecondPass]}
+                                             : QStringList());
+        if (Kind(kind) != Kind::Muxing)
+            QCOMPARE(linesAfter(log, "Audio encoding arguments: "),
+                     QStringList{started[JobRun::Phase::MuxingPass]});
     }
 };
 
