@@ -90,10 +90,6 @@ void initErrorRegexes()
         errorRegexes << QRegularExpression(QString::fromLatin1(p.pattern));
 }
 
-} // namespace
-
-namespace {
-
 // ffmpeg's tee muxer reports an output that failed and that the run goes on
 // without (the live preview's frames): "[tee @ 0x...] Slave muxer #0 failed:
 // No space left on device, continuing with 1/2 slaves." Its reason is no

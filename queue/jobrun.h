@@ -22,10 +22,12 @@ public:
     // video stream. Ended: no job is in a run (before the first job, between
     // two jobs and after the last). The live preview's frames have no phase
     // of their own: the video pass writes them.
-    enum class Phase { Ended,
-                       VideoPass,
-                       SecondPass,
-                       MuxingPass };
+    enum class Phase {
+        Ended,
+        VideoPass,
+        SecondPass,
+        MuxingPass,
+    };
     Q_ENUM(Phase)
 
     // What a job's encode consists of, read once from its argument lists
