@@ -9,10 +9,10 @@ morvantix_warnings(bench_engine)
 
 # bench_startup: start-up against a bare window with the same form, and the
 # restore of a saved queue of 1,000 jobs against an empty one.
-# bench_queuerun: a queued job against the same commands in a shell, with the
-# live preview on and off, and the program's own processor use meanwhile
-# beside that of bench_yardstick (a minimal Qt program with a label and a bar
-# on the same pipeline), which it runs.
+# bench_queuerun: a queued job, with the live preview on and off, against its
+# own commands in a shell (without the preview output), and the program's own
+# processor use meanwhile beside that of bench_yardstick (a minimal Qt program
+# with a label and a bar on the same commands), which it runs.
 # bench_bigqueue: the queue actions on a queue of 10,000 jobs.
 # bench_store: the checked save of the queue against a plain QSettings write.
 #

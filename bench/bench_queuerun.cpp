@@ -1,27 +1,34 @@
 // The cost of running an encode through the program's queue. The same
 // one-pass encode of a multi-second clip is run through the window's queue
-// (worker, progress display, process log, live preview) and directly as the
-// same commands in a shell (the vspipe | ffmpeg pipeline, whose ffmpeg also
-// writes the preview frames when the preview is on, then the ffprobe check of
-// the finished output), and by the yardstick of the program's own processor
-// use, bench_yardstick (a minimal Qt program with a label and a bar updated
-// at every progress line, on the same pipeline), in alternating rounds,
-// with the live preview on and off. Both sides of a pair start without the source index, so neither
-// finds the other's. The queue side is timed from the press of Start to the
-// moment Start is enabled again (the end of the queue), and the program's
-// own processor time over that run is taken from the process's resource use
-// (its children excluded), over the whole job and over the encode proper
-// (from its first progress line; before it the window shows the busy
-// indicator of the job's set-up).
+// (worker, progress display, process log) with the live preview on and with
+// it off, and directly as the job's own commands in a shell: the
+// vspipe | ffmpeg pipeline of its stored arguments, without the preview
+// output (what a user would run by hand), then the ffprobe check of the
+// finished output. The minimal Qt program bench_yardstick (a label and a bar
+// updated at every progress line) runs the same commands, as the yardstick of
+// the program's own processor use. The four sides of a round run one after
+// the other in an order that turns from round to round, and the rounds of
+// the two sizes alternate, so that a drift of the machine's load touches all
+// alike. Every side starts without the source index, so none finds another's.
 //
-// Prints each round, then per preview setting the median ratio of the wall
-// times (queue / shell, goal at most 1.05 with the preview on, and against
-// the shell's encode without preview frames), and the program's own
-// processor use during the encode side by side with the yardstick's, and
-// their ratio (goal at most 1.3 with the preview on), each with its spread.
+// The queue side is timed from the press of Start to the moment Start is
+// enabled again (the end of the queue). Each side's tools (ffmpeg, vspipe and
+// its ffmpeg, ffprobe) are measured by the resource use of the processes that
+// ended meanwhile: their processor time and their minor page faults, which a
+// loaded machine disturbs far less than the wall time. The program's own
+// processor time is its resource use (its children excluded), over the
+// encode proper (from its first progress line; before it the window shows
+// the busy indicator of the job's set-up).
 //
-//   bench_queuerun [PAIRS] [SECONDS] [SIZE] [--hidden]
-// (defaults: 5 pairs of a 60 s 1280x720 clip, an encode of several seconds)
+// Prints each round, then per size the median ratios, each with its spread:
+// the queued job with the preview on against its commands (goal at most
+// 1.05), the queued job with the preview off against them, the same for the
+// tools' processor time and page faults, and the program's own processor use
+// during the encode beside the yardstick's (goal at most 1.3).
+//
+//   bench_queuerun [ROUNDS] [SECONDS SIZE] [--preset NAME] [--hidden]
+// (defaults: 5 rounds of each of a 60 s 640x360 and a 10 s 1920x1080 clip,
+// x264's ultrafast preset; SECONDS and SIZE give one clip instead)
 #include "benchstats.h"
 
 #include "../tests/queuerunfixture.h"
@@ -35,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace queuerunfixture;
@@ -66,6 +74,32 @@ double ownCpuMs()
         + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
+// What the processes that have ended and been reaped used: processor time
+// (ms) and minor page faults. Qt reaps a tool soon after it ends; a side
+// waits a moment after its end so that its last tools are counted in it.
+struct ToolUse
+{
+    double cpuMs = 0;
+    double faults = 0;
+};
+
+ToolUse endedToolUse()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return {usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3
+                + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3,
+            double(usage.ru_minflt)};
+}
+
+void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // Ends a local event loop when a widget becomes enabled.
 class EnabledWatch : public QObject
 {
@@ -89,13 +123,6 @@ private:
     QEventLoop *m_loop;
 };
 
-// The preview frames as the queue has the encoding ffmpeg write them, into
-// `folder`.
-QStringList previewOutput(const QString &folder)
-{
-    return queuerun::previewOutputArgs(folder + QStringLiteral("/%d.jpg"));
-}
-
 struct Side
 {
     double wallMs = -1;
@@ -103,14 +130,34 @@ struct Side
     // From the encode's first progress line to the end of the queue.
     double encodeWallMs = 0;
     double encodeCpuMs = 0;
+    ToolUse tools;
+};
+
+// The figures of one clip size over its rounds.
+struct Figures
+{
+    QList<double> onRatio, offRatio, onToolCpu, offToolCpu, onFaults, offFaults, onCpuPercent,
+        offCpuPercent, yardstickCpuPercent, onCpuRatio, offCpuRatio;
+};
+
+struct Clip
+{
+    Clip(const QString &clipSize, int clipSeconds)
+        : size(clipSize)
+        , seconds(clipSeconds)
+    {
+    }
+    QString size;
+    int seconds = 0;
+    QString source;
+    JobShape shape;
+    Figures figures;
 };
 
 struct Bench
 {
     Fixture f;
     bool hidden = false;
-    QString source;
-    JobShape shape;
     int round = 0;
 
     QString indexFile(const QString &id) const
@@ -129,6 +176,7 @@ struct Bench
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         guard.start(600000);
         Side s;
+        const ToolUse tools = endedToolUse();
         const double cpu = ownCpuMs();
         QElapsedTimer timer;
         timer.start();
@@ -154,63 +202,61 @@ struct Bench
             s.encodeWallMs = s.wallMs - encodeStartMs;
             s.encodeCpuMs = cpuNow - encodeStartCpu;
         }
+        settle();
+        s.tools = {endedToolUse().cpuMs - tools.cpuMs, endedToolUse().faults - tools.faults};
         if (w.jobStatus(row) != JobFinished)
             s.wallMs = -1;
         return s;
     }
 
-    // The job's pipeline as a shell command line, writing `out` (and the
-    // preview frames into `frames` when not empty); ffmpeg's standard error
-    // is kept when `progress`.
-    QString pipeline(const QStringList &videoArgs, const QStringList &vsArgs, const QString &out,
-                     const QString &frames, bool progress) const
+    // The job's own commands as a shell command line, writing `out`;
+    // ffmpeg's standard error is kept when `progress`.
+    static QString pipeline(const QStringList &videoArgs, const QStringList &vsArgs,
+                            const QString &out, bool progress)
     {
         QStringList direct = videoArgs;
         direct.last() = out;
-        if (!frames.isEmpty())
-            direct += previewOutput(frames);
         return commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
             + QStringLiteral(" 2>/dev/null | ")
             + commandLine(platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe")), direct)
             + (progress ? QString() : QStringLiteral(" 2>/dev/null"));
     }
 
-    Side viaShell(const QString &id, const QStringList &videoArgs, const QStringList &vsArgs,
-                  bool preview)
+    Side viaShell(const Clip &clip, const QString &id, const QStringList &videoArgs,
+                  const QStringList &vsArgs)
     {
         QFile::remove(indexFile(id));
         const QString directOut = f.media + QStringLiteral("/direct-%1.mkv").arg(round);
-        const QString frames = f.media + QStringLiteral("/frames-%1").arg(round);
-        QDir().mkpath(frames);
-        const QString script = pipeline(videoArgs, vsArgs, directOut, preview ? frames : QString(),
-                                        false)
-            + QStringLiteral(" && ")
-            // The check of the finished output, as the queue makes it.
-            + commandLine(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
-                          mediaFactsArguments(directOut, QTime(0, 0).secsTo(shape.duration)))
-            + QStringLiteral(" >/dev/null 2>&1");
+        const QString script = pipeline(videoArgs, vsArgs, directOut, false)
+                               + QStringLiteral(" && ")
+                               // The check of the finished output, as the queue makes it.
+                               + commandLine(platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")),
+                                             mediaFactsArguments(directOut, clip.seconds))
+                               + QStringLiteral(" >/dev/null 2>&1");
         QProcess shell;
+        const ToolUse tools = endedToolUse();
         QElapsedTimer timer;
         timer.start();
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
         Side s;
-        if (shell.waitForFinished(600000) && shell.exitCode() == 0 && QFile::exists(directOut))
-            s.wallMs = timer.nsecsElapsed() / 1e6;
+        const bool done =
+            shell.waitForFinished(600000) && shell.exitCode() == 0 && QFile::exists(directOut);
+        const double wallMs = timer.nsecsElapsed() / 1e6;
+        settle();
+        s.tools = {endedToolUse().cpuMs - tools.cpuMs, endedToolUse().faults - tools.faults};
+        if (done)
+            s.wallMs = wallMs;
         QFile::remove(directOut);
-        QDir(frames).removeRecursively();
         return s;
     }
 
-    // The yardstick on the same pipeline; its own processor time.
-    Side viaYardstick(const QString &id, const QStringList &videoArgs, const QStringList &vsArgs,
-                      bool preview)
+    // The yardstick on the same commands; its own processor time.
+    Side viaYardstick(const Clip &clip, const QString &id, const QStringList &videoArgs,
+                      const QStringList &vsArgs)
     {
         QFile::remove(indexFile(id));
         const QString out = f.media + QStringLiteral("/yardstick-%1.mkv").arg(round);
-        const QString frames = f.media + QStringLiteral("/yardstick-frames-%1").arg(round);
-        QDir().mkpath(frames);
-        QStringList arguments{QString::number(QTime(0, 0).secsTo(shape.duration)),
-                              pipeline(videoArgs, vsArgs, out, preview ? frames : QString(), true)};
+        QStringList arguments{QString::number(clip.seconds), pipeline(videoArgs, vsArgs, out, true)};
         if (hidden)
             arguments << QStringLiteral("--hidden");
         QProcess yardstick;
@@ -228,63 +274,87 @@ struct Bench
             }
         }
         QFile::remove(out);
-        QDir(frames).removeRecursively();
         return s;
     }
 
-    // One pair; returns false when a side failed.
-    struct Figures
-    {
-        QList<double> ratios, cpuPercent, encodeCpuPercent, shellMs, yardstickCpuPercent,
-            cpuRatios;
-    };
-
-    bool pair(bool preview, Figures *out)
+    // One round of a clip: the queue with the preview on and off (the same
+    // job, run again), the shell and the yardstick, in an order that turns
+    // from round to round; returns false when a side failed.
+    bool runRound(Clip &clip)
     {
         Morvantix &w = *f.window;
-        w.ui->EnablePreviewCB->setChecked(preview);
-        const QString outBase = f.media + QStringLiteral("/queue-%1").arg(round);
-        const QString id = addJob(w, source, outBase, shape);
+        const QString id =
+            addJob(w, clip.source, f.media + QStringLiteral("/queue-%1").arg(round), clip.shape);
         const int row = int(w.jobIds->indexOf(id));
         const QStringList videoArgs = w.jobVideoArgs.value(row).toStringList();
         const QStringList vsArgs = w.jobVsArgs.value(row).toStringList();
-        Side queue, shell, yardstick;
-        // Alternate which side goes first.
-        if (round % 2 == 0) {
-            queue = viaQueue(id, row);
-            shell = viaShell(id, videoArgs, vsArgs, preview);
-            yardstick = viaYardstick(id, videoArgs, vsArgs, preview);
-        } else {
-            yardstick = viaYardstick(id, videoArgs, vsArgs, preview);
-            shell = viaShell(id, videoArgs, vsArgs, preview);
-            queue = viaQueue(id, row);
-        }
-        QFile::remove(outBase + QStringLiteral(".mkv"));
+        Side on, off, shell, yardstick;
+        // The live preview setting is read when the job starts.
+        const auto queued = [&](bool preview) {
+            w.ui->EnablePreviewCB->setChecked(preview);
+            w.setJobStatus(row, JobWaiting);
+            return viaQueue(id, row);
+        };
+        const std::function<void()> sides[] = {
+            [&] { on = queued(true); },
+            [&] { off = queued(false); },
+            [&] { shell = viaShell(clip, id, videoArgs, vsArgs); },
+            [&] { yardstick = viaYardstick(clip, id, videoArgs, vsArgs); },
+        };
+        for (int i = 0; i < 4; ++i)
+            sides[(i + round) % 4]();
+        QFile::remove(w.jobOutputs->value(row));
         ++round;
-        if (queue.wallMs < 0 || shell.wallMs < 0 || yardstick.wallMs < 0
-            || yardstick.encodeWallMs <= 0) {
-            std::fprintf(stderr, "pair %d failed (queue %s)\n", round, qPrintable(w.jobStatus(row)));
+        if (on.wallMs < 0 || off.wallMs < 0 || shell.wallMs < 0 || yardstick.wallMs < 0
+            || yardstick.encodeWallMs <= 0 || on.encodeWallMs <= 0 || off.encodeWallMs <= 0) {
+            std::fprintf(stderr, "round %d failed (queue %s)\n", round, qPrintable(w.jobStatus(row)));
             return false;
         }
-        const double ratio = queue.wallMs / shell.wallMs;
-        const double cpu = 100.0 * queue.cpuMs / queue.wallMs;
-        const double encodeCpu =
-            queue.encodeWallMs > 0 ? 100.0 * queue.encodeCpuMs / queue.encodeWallMs : 0;
-        out->ratios << ratio;
-        out->cpuPercent << cpu;
-        out->encodeCpuPercent << encodeCpu;
-        out->shellMs << shell.wallMs;
+        Figures &fig = clip.figures;
+        fig.onRatio << on.wallMs / shell.wallMs;
+        fig.offRatio << off.wallMs / shell.wallMs;
+        fig.onToolCpu << on.tools.cpuMs / shell.tools.cpuMs;
+        fig.offToolCpu << off.tools.cpuMs / shell.tools.cpuMs;
+        fig.onFaults << on.tools.faults / shell.tools.faults;
+        fig.offFaults << off.tools.faults / shell.tools.faults;
+        const double onCpu = 100.0 * on.encodeCpuMs / on.encodeWallMs;
+        const double offCpu = 100.0 * off.encodeCpuMs / off.encodeWallMs;
         const double yardstickCpu = 100.0 * yardstick.encodeCpuMs / yardstick.encodeWallMs;
-        out->yardstickCpuPercent << yardstickCpu;
-        out->cpuRatios << encodeCpu / yardstickCpu;
-        std::printf("  preview %-3s  queue %8.0f ms  shell %8.0f ms  ratio %.4f  program cpu "
-                    "%.3f %% (job), %.3f %% (encode, %.0f ms)  yardstick cpu %.3f %% (encode)\n",
-                    preview ? "on" : "off", queue.wallMs, shell.wallMs, ratio, cpu, encodeCpu,
-                    queue.encodeWallMs, yardstickCpu);
+        fig.onCpuPercent << onCpu;
+        fig.offCpuPercent << offCpu;
+        fig.yardstickCpuPercent << yardstickCpu;
+        fig.onCpuRatio << onCpu / yardstickCpu;
+        fig.offCpuRatio << offCpu / yardstickCpu;
+        std::printf("  %-9s  queue on %7.0f ms, off %7.0f ms, commands %7.0f ms: ratio on %.4f, "
+                    "off %.4f; tools cpu on %.0f, off %.0f, commands %.0f ms; faults on %.0f, "
+                    "off %.0f, commands %.0f; program cpu on %.2f %%, off %.2f %%, yardstick "
+                    "%.2f %%\n",
+                    qPrintable(clip.size), on.wallMs, off.wallMs, shell.wallMs,
+                    on.wallMs / shell.wallMs, off.wallMs / shell.wallMs, on.tools.cpuMs,
+                    off.tools.cpuMs, shell.tools.cpuMs, on.tools.faults, off.tools.faults,
+                    shell.tools.faults, onCpu, offCpu, yardstickCpu);
         std::fflush(stdout);
         return true;
     }
 };
+
+void printFigures(const Clip &clip)
+{
+    const Figures &fig = clip.figures;
+    const QByteArray at = QStringLiteral("%1 s %2").arg(clip.seconds).arg(clip.size).toLatin1();
+    std::printf("%s:\n", at.constData());
+    printSpread("  ratio queue with the preview / its commands (goal <= 1.05)", fig.onRatio);
+    printSpread("  ratio queue without the preview / its commands", fig.offRatio);
+    printSpread("  tools' cpu, queue with the preview / its commands", fig.onToolCpu);
+    printSpread("  tools' cpu, queue without the preview / its commands", fig.offToolCpu);
+    printSpread("  tools' minor faults, queue with the preview / its commands", fig.onFaults);
+    printSpread("  tools' minor faults, queue without the preview / its commands", fig.offFaults);
+    printSpread("  program cpu % during the encode, preview on", fig.onCpuPercent);
+    printSpread("  program cpu % during the encode, preview off", fig.offCpuPercent);
+    printSpread("  yardstick cpu % during the encode", fig.yardstickCpuPercent);
+    printSpread("  ratio program / yardstick cpu, preview on (goal <= 1.3)", fig.onCpuRatio);
+    printSpread("  ratio program / yardstick cpu, preview off", fig.offCpuRatio);
+}
 
 } // namespace
 
@@ -294,59 +364,55 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testenv::IsolatedHome home;
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int pairs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
-    const int seconds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 60;
-    const QString size = args.size() > 3 ? args.at(3) : QStringLiteral("1280x720");
+    QStringList args = app.arguments();
+    const bool hidden = args.removeAll(QStringLiteral("--hidden")) > 0;
+    QString preset = QStringLiteral("ultrafast");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--preset")); at > 0 && at + 1 < args.size()) {
+        preset = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    const int rounds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
+    QList<Clip> clips;
+    if (args.size() > 3) {
+        clips.append(Clip(args.at(3), qMax(1, args.at(2).toInt())));
+    } else {
+        clips.append(Clip(QStringLiteral("640x360"), 60));
+        clips.append(Clip(QStringLiteral("1920x1080"), 10));
+    }
 
     Bench b;
     b.f.setUp();
     // The window is shown as a user has it, unless asked otherwise: a shown
     // window also pays for painting the progress (and the style's animation
     // of a running progress bar).
-    const bool hidden = args.contains(QStringLiteral("--hidden"));
     b.hidden = hidden;
     if (!hidden)
         b.f.window->show();
-    b.source = makeSource(b.f.media + QStringLiteral("/bench.mkv"), false, seconds, size);
-    if (b.source.isEmpty()) {
-        std::fprintf(stderr, "could not make the source clip\n");
-        return 1;
-    }
-    const QStringList wh = size.split(QLatin1Char('x'));
-    b.shape.audio = false;
-    b.shape.width = wh.value(0).toInt();
-    b.shape.height = wh.value(1).toInt();
-    b.shape.duration = QTime(0, 0).addSecs(seconds);
-
-    std::printf("%d s %s encode, %d pairs per preview setting, window %s\n", seconds, qPrintable(size),
-                pairs, hidden ? "hidden" : "shown");
-    Bench::Figures on, off;
-    for (int i = 0; i < pairs; ++i) {
-        // The two settings alternate too, so a drift of the machine's load
-        // touches both alike.
-        if (!b.pair(true, &on) || !b.pair(false, &off))
+    for (Clip &clip : clips) {
+        clip.source = makeSource(b.f.media + QStringLiteral("/bench-%1.mkv").arg(clip.size), false,
+                                 clip.seconds, clip.size);
+        if (clip.source.isEmpty()) {
+            std::fprintf(stderr, "could not make the source clip\n");
             return 1;
+        }
+        const QStringList wh = clip.size.split(QLatin1Char('x'));
+        clip.shape.audio = false;
+        clip.shape.width = wh.value(0).toInt();
+        clip.shape.height = wh.value(1).toInt();
+        clip.shape.duration = QTime(0, 0).addSecs(clip.seconds);
+        clip.shape.preset = preset;
     }
-    // What the preview frames add to a job, measured on the shell side, and
-    // the queued job with the preview against the shell's encode without.
-    QList<double> previewCost, againstEncodeAlone;
-    for (int i = 0; i < pairs; ++i) {
-        previewCost << on.shellMs.at(i) / off.shellMs.at(i);
-        againstEncodeAlone << on.ratios.at(i) * on.shellMs.at(i) / off.shellMs.at(i);
+
+    std::printf("%d rounds per clip, x264 preset %s, window %s\n", rounds, qPrintable(preset),
+                hidden ? "hidden" : "shown");
+    for (int i = 0; i < rounds; ++i) {
+        for (Clip &clip : clips) {
+            if (!b.runRound(clip))
+                return 1;
+        }
     }
-    printSpread("ratio queue / shell, preview on (goal <= 1.05)", on.ratios);
-    printSpread("ratio queue / shell, preview off", off.ratios);
-    printSpread("ratio queue with the preview / shell without", againstEncodeAlone);
-    printSpread("job length with the preview / without (shell side)", previewCost);
-    printSpread("program cpu % during the encode, preview on", on.encodeCpuPercent);
-    printSpread("yardstick cpu % during the encode, preview on", on.yardstickCpuPercent);
-    printSpread("ratio program / yardstick cpu, preview on (goal <= 1.3)", on.cpuRatios);
-    printSpread("program cpu % during the encode, preview off", off.encodeCpuPercent);
-    printSpread("yardstick cpu % during the encode, preview off", off.yardstickCpuPercent);
-    printSpread("ratio program / yardstick cpu, preview off", off.cpuRatios);
-    printSpread("program cpu % over the whole job, preview on", on.cpuPercent);
-    printSpread("program cpu % over the whole job, preview off", off.cpuPercent);
+    for (const Clip &clip : clips)
+        printFigures(clip);
     b.f.tearDown();
     return 0;
 }

@@ -1,7 +1,12 @@
 #include "engine/errorscan.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +43,9 @@ const ErrorPattern kPatterns[kErrorPatternCount] = {
     {"CUDA\\serror:\\sinvalid\\sdevice\\sordinal", "ordinal", true},
     {"invalid\\s'gpu_id'", "gpu_id", true},
     {"torch.cuda.OutOfMemoryError:\\sCUDA\\sout\\sof\\smemory.\\sTried\\sto\\sallocate", "torch", true},
-    // A write of a tool failed because its disk is full (the output's or the
-    // temporary folder's); ffmpeg may still end with exit code 0.
+    // A write of a tool failed because its disk is full (the output's, the
+    // temporary folder's or the data folder's: fullDisksOf tells which);
+    // ffmpeg may still end with exit code 0.
     {"No\\sspace\\sleft\\son\\sdevice", "space", true},
 };
 
@@ -84,10 +90,22 @@ void initErrorRegexes()
         errorRegexes << QRegularExpression(QString::fromLatin1(p.pattern));
 }
 
+// ffmpeg's tee muxer reports an output that failed and that the run goes on
+// without (the live preview's frames): "[tee @ 0x...] Slave muxer #0 failed:
+// No space left on device, continuing with 1/2 slaves." Its reason is no
+// failure of the run.
+bool isDroppedTeeOutput(const QString &line)
+{
+    return line.startsWith(QLatin1String("[tee @ ")) && line.contains(QLatin1String("Slave muxer #"))
+           && line.contains(QLatin1String(", continuing with "));
+}
+
 } // namespace
 
 void scanErrors(const QString &line)
 {
+    if (isDroppedTeeOutput(line))
+        return;
     initErrorRegexes();
     if (errorHits.isEmpty())
         errorHits = QList<bool>(kErrorPatternCount, false);
@@ -179,4 +197,30 @@ MORVANTIX_ERROR_FIELD(int, gpuThreadsMax, setGpuThreadsMax)
 void setFrameRateEstimateFailed(bool value)
 {
     g_state.frameRateEstimateFailed = value;
+}
+
+QList<FullDisk> fullDisksOf(const QList<JobPlace> &places)
+{
+    // A write that failed for want of room took what was left: a disk
+    // with less than this is full. A disk with more has had room made on
+    // it since, or was not the one.
+    constexpr qint64 fullBelow = 1024 * 1024;
+    QList<FullDisk> disks;
+    for (const JobPlace &place : places) {
+        // A file that is not there (yet) is on the disk of its folder.
+        QFileInfo info(place.path);
+        while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+            info = QFileInfo(info.absolutePath());
+        const QStorageInfo storage(info.absoluteFilePath());
+        if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() >= fullBelow)
+            continue;
+        const QString root = QDir::toNativeSeparators(storage.rootPath());
+        auto disk = std::find_if(disks.begin(), disks.end(),
+                                 [&](const FullDisk &d) { return d.root == root; });
+        if (disk == disks.end())
+            disks.append(FullDisk{root, {place.name}});
+        else if (!disk->places.contains(place.name))
+            disk->places.append(place.name);
+    }
+    return disks;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Recognition of known tool failures in the error output of a job's tools
 // (the encoder, its frame-server feeder and the ffmpeg side of the RPU
-// extraction). Hits are sticky for a job and published in ErrorState.
+// extraction). Hits are sticky for a job and published in ErrorState. And,
+// for a failure for want of room, which of the job's disks are full.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // One flag per recognised failure since the current job started, the flag
 // that makes the job fail, and the GPU thread range of a thread-count failure.
@@ -36,7 +39,9 @@ struct ErrorState
 // The number of known failure patterns.
 constexpr int kErrorPatternCount = 20;
 
-// Matches one line of error output against every known pattern.
+// Matches one line of error output against every known pattern. A line of
+// ffmpeg's tee muxer about an output that it goes on without (the live
+// preview's frames) is not a failure of the run and matches none.
 void scanErrors(const QString &line);
 // Forgets the hits of the last job (start of a job).
 void clearErrorHits();
@@ -93,3 +98,22 @@ int gpuThreadsMin();
 void setGpuThreadsMin(int value);
 int gpuThreadsMax();
 void setGpuThreadsMax(int value);
+
+// A place where a job's tools write: its name in a message ("the output
+// file") and its path.
+struct JobPlace
+{
+    QString name;
+    QString path;
+};
+// A disk that has no room left, by its root ("D:\", "/media/store"), and
+// the places of the job on it, in the order given.
+struct FullDisk
+{
+    QString root;
+    QStringList places;
+};
+// The disks of `places` that are full now (after a recognised no-space
+// failure, before anything of the run is removed); a place whose file is not
+// there is on the disk of its nearest folder that is.
+QList<FullDisk> fullDisksOf(const QList<JobPlace> &places);

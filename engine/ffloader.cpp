@@ -169,7 +169,7 @@ void FFLoader::probeBatchFile(const QStringList &arguments, const QString &progr
 
 void FFLoader::startEncode(const QStringList &ffmpegArguments, const QStringList &vspipeArguments,
                            const QString &ffmpegProgram, const QString &vspipeProgram,
-                           bool extract, const JobTiming &timing)
+                           bool extract, const JobTiming &timing, bool retainFreedMemory)
 {
     QProcess *encoder = newRun(encodeProcess, extract ? ExtractOutput : EncodeOutput,
                                extract ? ExtractExit : EncodeExit);
@@ -177,6 +177,8 @@ void FFLoader::startEncode(const QStringList &ffmpegArguments, const QStringList
     run->timing = timing;
     run->expectedFrames = expectedFrames(timing.frameRate, timing.duration);
     encoder->setStandardOutputFile(QProcess::nullDevice());
+    if (retainFreedMemory)
+        platform::retainFreedMemory(encoder);
     delete elapsedOffset;
     elapsedOffset = new Duration(Duration::fromMSecs(0));
     delete encodeTimer;

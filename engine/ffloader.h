@@ -84,9 +84,11 @@ public:
     // true). With a non-empty vspipe list the feeder is started first and its
     // standard output feeds ffmpeg's standard input. The run reads its
     // progress against `timing`, the running job's duration and frame rate.
+    // With `retainFreedMemory`, ffmpeg keeps the memory it frees for its next
+    // frames (platform::retainFreedMemory).
     void startEncode(const QStringList &ffmpegArguments, const QStringList &vspipeArguments,
                      const QString &ffmpegProgram, const QString &vspipeProgram, bool extract,
-                     const JobTiming &timing);
+                     const JobTiming &timing, bool retainFreedMemory = false);
     // ffmpeg's standard output feeds dovi_tool's standard input.
     void extractRPU(const QStringList &ffmpegArguments, const QStringList &doviArguments,
                     const QString &doviProgram, const QString &ffmpegProgram);

@@ -75,4 +75,26 @@ void startBoundProcess(QProcess *process, const QString &program, const QStringL
 #endif
 }
 
+void retainFreedMemory(QProcess *process)
+{
+    if (!process)
+        return;
+#ifdef Q_OS_WIN
+    // The heap of a Windows process is set up by the process itself
+    // (HeapSetInformation); nothing is passed on to a child.
+    Q_UNUSED(process);
+#else
+    QProcessEnvironment environment = process->processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    const QString retained =
+        QStringLiteral("glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432");
+    const QString own = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+    // Later settings of a tunable override earlier ones.
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                       own.isEmpty() ? retained : retained + QLatin1Char(':') + own);
+    process->setProcessEnvironment(environment);
+#endif
+}
+
 } // namespace platform

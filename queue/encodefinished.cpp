@@ -146,6 +146,48 @@ QString reportBoxText(const FailureReport &report)
     return QString::fromLatin1(report.boxText);
 }
 
+// The no-space report names the disks of the job that are full: the
+// output's, the temporary folder's and the data folder's (the job folder,
+// the live preview's frames). None found full (room was made since, or the
+// file was a device): the report says what it always did.
+struct NoSpaceReport
+{
+    QString logLine;
+    QString boxText;
+};
+
+NoSpaceReport noSpaceReport(const FailureReport &report, const QString &id, const QString &output)
+{
+    NoSpaceReport texts{QString::fromLatin1(report.logLine).arg(id),
+                        QString::fromLatin1(report.boxText)};
+    const QString outputPlace = QStringLiteral("the output file");
+    const QString tempPlace = QStringLiteral("the temporary folder");
+    const QList<FullDisk> disks = fullDisksOf({{outputPlace, output},
+                                               {tempPlace, platform::tempFolder()},
+                                               {QStringLiteral("the data folder"),
+                                                platform::dataFolder()}});
+    if (disks.isEmpty())
+        return texts;
+    QStringList named;
+    bool outputOrTemp = false;
+    for (const FullDisk &disk : disks) {
+        named << QStringLiteral("%1, which holds %2")
+                     .arg(disk.root, disk.places.join(QStringLiteral(" and ")));
+        outputOrTemp = outputOrTemp || disk.places.contains(outputPlace)
+                       || disk.places.contains(tempPlace);
+    }
+    const QString which = outputOrTemp ? QStringLiteral("the output file or of the temporary folder")
+                                       : QStringLiteral("the data folder");
+    const QString disksText = named.join(QStringLiteral("; "));
+    texts.logLine = QStringLiteral("Error: Job %1 failed. No space left on device: the disk of %2 "
+                                   "is full (%3).")
+                        .arg(id, which, disksText);
+    texts.boxText = QStringLiteral("No space left on device.\nThe disk of %1 is full (%2). Free "
+                                   "some space on it, then reset the job.")
+                        .arg(which, disksText);
+    return texts;
+}
+
 // One end of an encoder run of the running job: what the run left, what
 // follows from it, and the steps of each case.
 class RunEnd
@@ -289,9 +331,12 @@ void RunEnd::reportRecognisedFailure()
     for (const FailureReport &report : failureReports) {
         if (!report.flag())
             continue;
-        w.userLog(reportLogLine(report, id), false, true);
+        NoSpaceReport texts{reportLogLine(report, id), reportBoxText(report)};
+        if (report.flag == noSpaceLeft)
+            texts = noSpaceReport(report, id, output);
+        w.userLog(texts.logLine, false, true);
         if (w.ui->ErrorMessageCB->isChecked())
-            lastAnswer = showMessageBox(&w, CriticalBox, ErrorTitle, reportBoxText(report),
+            lastAnswer = showMessageBox(&w, CriticalBox, ErrorTitle, texts.boxText,
                                         QMessageBox::Ok, QMessageBox::Help);
     }
     if (lastAnswer == QMessageBox::Help)
@@ -352,10 +397,10 @@ void RunEnd::startSecondPass()
     const QStringList second =
         secondPassArgs(run.plan().videoArgs, run.plan().muxingPass ? temp : output);
     const QStringList vsArgs = argList(w.jobVsArgs, row);
-    run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
+    const QStringList started = run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
     w.processLog(QStringLiteral("Pass 2 video encoding arguments: %1 %2 | %3 %4")
                      .arg(frameServerProgram(), vsArgs.join(QLatin1Char(' ')), encoderProgram(),
-                          second.join(QLatin1Char(' '))));
+                          started.join(QLatin1Char(' '))));
     w.processLog(Banner + QLatin1Char('\n'));
     w.ui->progressBar->setMaximum(0);
     w.ui->ProgressBarLabel->setText(QStringLiteral("Waiting for 2nd pass start..."));

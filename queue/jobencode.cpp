@@ -122,8 +122,9 @@ void makePreviewFolder()
     QDir().mkpath(previewFolder());
 }
 
-// The process log header.
-void writeProcessLogHeader(Morvantix &w, const JobStart &job)
+// The process log header, with the command of the video run as it was
+// started (`ffmpegArgs`: the job's list and what the run added to it).
+void writeProcessLogHeader(Morvantix &w, const JobStart &job, const QStringList &ffmpegArgs)
 {
     const QString encoder = encoderProgram();
     w.processLog(Banner);
@@ -131,29 +132,37 @@ void writeProcessLogHeader(Morvantix &w, const JobStart &job)
     if (!job.copyJob) {
         w.processLog(QStringLiteral("Video encoding arguments: %1 %2 | %3 %4")
                          .arg(frameServerProgram(), job.vsArgs.join(QLatin1Char(' ')), encoder,
-                              job.videoArgs.join(QLatin1Char(' '))));
+                              ffmpegArgs.join(QLatin1Char(' '))));
         w.processLog(QStringLiteral("Audio encoding arguments: %1 %2")
                          .arg(encoder, job.audioArgs.join(QLatin1Char(' '))));
     } else {
         w.processLog(QStringLiteral("Video encoding arguments: %1 %2")
-                         .arg(encoder, job.videoArgs.join(QLatin1Char(' '))));
+                         .arg(encoder, ffmpegArgs.join(QLatin1Char(' '))));
     }
     w.processLog(Banner + QLatin1Char('\n'));
 }
 
-// The video run: vspipe renders the script into ffmpeg, or ffmpeg runs
-// alone for a job that copies its video. False when the script of a job that
-// re-encodes is missing: the job has failed, with its box and red line.
-bool startVideoRun(Morvantix &w, const JobStart &job)
+// A job that re-encodes needs its script for vspipe; one that copies its
+// video runs ffmpeg alone without one.
+bool videoRunCanStart(const JobStart &job)
 {
-    if (QFile::exists(jobFilePath(JobFile::Script, job.id))) {
-        w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs, job.vsArgs);
-        return true;
-    }
-    if (job.copyJob) {
-        w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs, QStringList());
-        return true;
-    }
+    return job.copyJob || QFile::exists(jobFilePath(JobFile::Script, job.id));
+}
+
+// The video run: vspipe renders the script into ffmpeg, or ffmpeg runs
+// alone for a job that copies its video. Returns the arguments ffmpeg was
+// started with.
+QStringList startVideoRun(Morvantix &w, const JobStart &job)
+{
+    const bool script = QFile::exists(jobFilePath(JobFile::Script, job.id));
+    return w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs,
+                                     script ? job.vsArgs : QStringList());
+}
+
+// The script of a job that re-encodes is missing: the job has failed, with
+// its box and red line.
+void failWithoutScript(Morvantix &w, const JobStart &job)
+{
     showMessageBox(&w, CriticalBox, QStringLiteral("Morvantix error"),
                    QStringLiteral("Could not find VapourSynth script for job id: %1\nExiting job.")
                        .arg(job.id),
@@ -161,7 +170,6 @@ bool startVideoRun(Morvantix &w, const JobStart &job)
     w.setJobStatus(job.row, JobFailed);
     w.userLog(QStringLiteral("Error: could not find VapourSynth script for job %1").arg(job.id),
               false, true);
-    return false;
 }
 
 // Busy until the first progress line.
@@ -203,10 +211,15 @@ void Morvantix::startJobEncode()
     makeJobFolders(job.id);
     if (plan.previewFrames)
         makePreviewFolder();
-    writeProcessLogHeader(*this, job);
-    if (!startVideoRun(*this, job)) {
+    if (!videoRunCanStart(job)) {
+        writeProcessLogHeader(*this, job, job.videoArgs);
+        failWithoutScript(*this, job);
         encodeFinished();
         return;
     }
+    // The header follows the start, which has added what the run writes
+    // beside the job's own output; the run's lines come later, from the
+    // event loop.
+    writeProcessLogHeader(*this, job, startVideoRun(*this, job));
     showBusy(*this, job);
 }

@@ -40,9 +40,7 @@ void JobRun::setRow(int row)
 
 void JobRun::enter(Phase phase)
 {
-    if (phase == Phase::PreviewFrames)
-        m_framesExtracted = true;
-    else if (phase == Phase::Ended)
+    if (phase == Phase::Ended)
         m_framesExtracted = false;
     if (phase == m_phase)
         return;
@@ -65,17 +63,20 @@ void JobRun::beginEncode(const Plan &plan)
         m_framesExtracted = true;
 }
 
-void JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
-                             const QStringList &vspipeArgs)
+QStringList JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
+                                    const QStringList &vspipeArgs)
 {
     enter(phase);
     QStringList arguments = ffmpegArgs;
-    if (m_plan.previewFrames
+    const bool previewOutput =
+        m_plan.previewFrames
         && (phase == Phase::VideoPass
-            || (phase == Phase::SecondPass && !QFile::exists(queuerun::previewFrame(0)))))
+            || (phase == Phase::SecondPass && !QFile::exists(queuerun::previewFrame(0))));
+    if (previewOutput)
         arguments += queuerun::previewOutputArgs(queuerun::previewFramePattern());
     m_loader->startEncode(arguments, vspipeArgs, queuerun::encoderProgram(),
                           vspipeArgs.isEmpty() ? QString() : queuerun::frameServerProgram(), false,
-                          jobTiming(row()));
+                          jobTiming(row()), previewOutput);
     m_watch.watch(m_loader);
+    return arguments;
 }

@@ -20,8 +20,14 @@ public:
     // What the running job is doing. VideoPass is its video run: a single
     // pass, the first of two passes, or the one run of a job that copies its
     // video stream. Ended: no job is in a run (before the first job, between
-    // two jobs and after the last).
-    enum class Phase { Ended, PreviewFrames, VideoPass, SecondPass, MuxingPass };
+    // two jobs and after the last). The live preview's frames have no phase
+    // of their own: the video pass writes them.
+    enum class Phase {
+        Ended,
+        VideoPass,
+        SecondPass,
+        MuxingPass,
+    };
     Q_ENUM(Phase)
 
     // What a job's encode consists of, read once from its argument lists
@@ -68,8 +74,8 @@ public:
     // Records that `phase` starts now; phaseChanged when it differs from the
     // phase before. Ended closes the job's run.
     void enter(Phase phase);
-    // Whether the running job's preview frames are extracted: by the
-    // extraction pass, or by the encoder run that decodes its video.
+    // Whether the running job's preview frames are extracted (by the encoder
+    // run that decodes its video).
     bool framesExtracted() const { return m_framesExtracted; }
     // The pass of a two-pass encode that runs: 1 or 2; 0 in every other phase.
     int passNumber() const;
@@ -84,8 +90,11 @@ public:
     // not empty) and the watch takes the run's processes. When the plan has
     // preview frames, the video pass writes them as a second output of its
     // ffmpeg (and a second pass only when none were written), so that the
-    // source is decoded once; `ffmpegArgs` itself stays as stored.
-    void startEncoderRun(Phase phase, const QStringList &ffmpegArgs, const QStringList &vspipeArgs);
+    // source is decoded once, and that ffmpeg keeps the memory it frees (the
+    // two outputs share its frames); `ffmpegArgs` itself stays as stored.
+    // Returns the arguments ffmpeg was started with, for the process log.
+    QStringList startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
+                                const QStringList &vspipeArgs);
     EncoderRunWatch &watch() { return m_watch; }
 
     RpuExtraction rpu;

@@ -40,7 +40,10 @@ QString previewFrame(int second)
 
 QString previewFramePattern()
 {
-    return platform::joinPath(platform::dataFolder(), QStringLiteral("\\Preview\\%d.jpg"));
+    // A "%" of the folder's own name is not a number of the pattern.
+    QString folder = previewFolder();
+    folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return platform::joinPath(folder, QStringLiteral("\\%d.jpg"));
 }
 
 namespace {
@@ -65,10 +68,29 @@ QStringList previewExtractionArgs(const QString &input, const QString &pattern)
 
 QStringList previewOutputArgs(const QString &pattern)
 {
-    // Each image is written under a temporary name and renamed when whole,
-    // so that the preview never reads a half-written frame.
+    // The frames go through the tee muxer: a frame that cannot be written
+    // (a full disk, a folder that cannot be written or is not a folder)
+    // drops that output and the encode goes on; ffmpeg ends every output
+    // when a plain second output fails. The tee ends the run only when all
+    // of its outputs have failed, so a null output, which cannot fail,
+    // stands beside the frames. Each image is written under a temporary name
+    // and renamed when whole, so that the preview never reads a half-written
+    // frame.
+    QString escaped;
+    for (const QChar c : pattern) {
+        // The tee's list of outputs unescapes a backslash before each of
+        // these and cuts at an unescaped "|"; blanks at either end would be
+        // trimmed.
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('|')
+            || c == QLatin1Char('[') || c == QLatin1Char(']') || c.isSpace())
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
     return QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0")} + previewFrameOptions()
-        + QStringList{QStringLiteral("-atomic_writing"), QStringLiteral("1"), pattern};
+           + QStringList{QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-f"),
+                         QStringLiteral("tee"),
+                         QStringLiteral("[f=image2:onfail=ignore:atomic_writing=1]") + escaped
+                             + QStringLiteral("|[f=null]-")};
 }
 
 QString percentText(double percent)

@@ -23,7 +23,7 @@ QString frameServerProgram();
 
 // The data folder plus "\Preview", and the frame of second s in it (ffmpeg
 // numbers the frames from 1, so second s is the file s+1), and the pattern
-// ffmpeg writes them by.
+// ffmpeg writes them by (a "%" of the folder's name doubled).
 QString previewFolder();
 QString previewFrame(int second);
 QString previewFramePattern();
@@ -35,7 +35,9 @@ QString previewFramePattern();
 QStringList previewExtractionArgs(const QString &input, const QString &pattern);
 // The same frames as a second output of the encoder run that decodes the
 // job's video (its first input): added after that run's own output, so the
-// frames cost no second decode of the source.
+// frames cost no second decode of the source. A frame that cannot be written
+// ends the frames, never the run: the output is ffmpeg's tee muxer, which
+// goes on without an output that failed.
 QStringList previewOutputArgs(const QString &pattern);
 
 // A percent value as printf's "%g" writes it (37.5, 100).

@@ -137,6 +137,15 @@ private slots:
         QTest::newRow("pipe and fatal on one line")
             << "pipe:: Invalid data found when processing input vkQueueSubmit failed"
             << QStringList{"vulkanQueueSubmitFailed", fatal};
+        // The tee muxer goes on without the live preview's frames when they
+        // cannot be written; the run itself has not failed.
+        QTest::newRow("an output the tee goes on without")
+            << "[tee @ 0x556372ad5640] Slave muxer #0 failed: No space left on device, "
+               "continuing with 1/2 slaves."
+            << QStringList{};
+        QTest::newRow("a write of the run's own output")
+            << "av_interleaved_write_frame(): No space left on device"
+            << QStringList{fatal, "noSpaceLeft"};
         QTest::newRow("other case is no match") << "VKQUEUESUBMIT FAILED" << QStringList{};
         QTest::newRow("ordinary line")
             << "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s"

@@ -125,8 +125,6 @@ private slots:
         QVERIFY(!seen.isEmpty());
         for (const Seen &s : seen) {
             QVERIFY2(phases.contains(s.phase), qPrintable(QDebug::toString(s.phase)));
-            if (s.phase == Phase::PreviewFrames)
-                continue;
             QString expected = QStringLiteral("Job 1/1");
             if (s.phase == Phase::VideoPass && kind == Kind::TwoPass)
                 expected += " (pass 1/2)";

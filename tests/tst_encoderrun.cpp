@@ -1,0 +1,244 @@
+// What an encoder run of a queued job starts, and what becomes of its writes
+// that fail, through the window, the tool worker, the real ffmpeg and the
+// vspipe stand-in: live preview frames that cannot be written never end or
+// fail the encode; a disk that fills up is named in the failure report; the
+// process log shows each command as it was started.
+#include "filleddisk.h"
+#include "queuerunfixture.h"
+
+#include "app/preview.h"
+#include "queue/jobrun.h"
+#include "queue/queuerun.h"
+
+#include <map>
+#include <memory>
+
+using namespace queuerunfixture;
+
+namespace {
+
+// The lines of a process log that start with `head`, without it.
+QStringList linesAfter(const QString &log, const QString &head)
+{
+    QStringList found;
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        if (line.startsWith(head))
+            found << line.mid(head.size());
+    }
+    return found;
+}
+
+// A command as the process log writes it: the program, then its arguments,
+// joined with single blanks.
+QString commandText(const QString &program, const QStringList &arguments)
+{
+    return (QStringList{program} + arguments).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestEncoderRun : public QObject
+{
+    Q_OBJECT
+
+    Fixture f;
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    // The live preview's frames cannot be written: their disk (the data
+    // folder's) is full while the output goes to another, the preview folder
+    // refuses new files, or a file stands where the folder goes. The frames
+    // end there; the encode goes on and the job finishes with its whole
+    // output, without a failure box.
+    void previewFramesThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("the data folder's disk is full") << "full";
+        QTest::newRow("the preview folder is read-only") << "read-only";
+        QTest::newRow("a file where the preview folder goes") << "blocked";
+    }
+    void previewFramesThatCannotBeWritten()
+    {
+        QFETCH(QString, store);
+        Morvantix &w = *f.window;
+        w.ui->EnablePreviewCB->setChecked(true);
+        w.ui->ErrorMessageCB->setChecked(true);
+        const QString source = makeSource(f.media + "/src.mkv", true, 3);
+        JobShape shape;
+        shape.duration = QTime(0, 0, 3);
+        std::unique_ptr<testenv::FilledDisk> disk;
+        if (store == "full") {
+            // The job's folder and script are written at "Add job", before
+            // the disk fills up.
+            disk = std::make_unique<testenv::FilledDisk>(platform::dataFolder());
+            if (!disk->mounted())
+                QSKIP(qPrintable("no disk of its own for the data folder: " + disk->why()));
+        }
+        addJob(w, source, f.media + "/out", shape);
+        std::unique_ptr<testenv::ReadOnlyFolder> locked;
+        if (store == "full") {
+            QVERIFY(disk->fill());
+        } else if (store == "read-only") {
+            QVERIFY(QDir().mkpath(queuerun::previewFolder()));
+            locked = std::make_unique<testenv::ReadOnlyFolder>(queuerun::previewFolder());
+            QVERIFY(locked->isLocked());
+        } else {
+            QFile blocker(queuerun::previewFolder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+        QCOMPARE(f.hooks->boxTexts(), QStringList{"No more jobs to process."});
+        const Probe out = probe(f.media + "/out.mkv");
+        QCOMPARE(out.streams, (QStringList{"video:h264", "audio:flac"}));
+        QVERIFY2(out.duration > 2.9, qPrintable(QString::number(out.duration)));
+        // No frame was written where none could be.
+        if (store == "blocked")
+            QVERIFY(QFileInfo(queuerun::previewFolder()).isFile());
+        else
+            QCOMPARE(QDir(queuerun::previewFolder()).entryList({"*.jpg"}, QDir::Files), QStringList());
+    }
+
+    // The frames reach the preview folder whatever the name of the user's
+    // home (the data folder is inside it): ffmpeg is given the folder's name
+    // as it is, not a pattern or a list of outputs made from it.
+    void previewFramesInAFolderOfAnyName_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::newRow("blanks and quotes") << " Jo's \"home\" ";
+        QTest::newRow("brackets and a bar") << "[a]|b";
+        QTest::newRow("a percent sign") << "100%d %s";
+        QTest::newRow("a backslash and a colon") << "c:\\users";
+    }
+    void previewFramesInAFolderOfAnyName()
+    {
+        QFETCH(QString, home);
+        const QString path = f.home->path() + "/" + home;
+        QVERIFY(QDir().mkpath(path));
+        const QByteArray own = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(path));
+        const QString pattern = queuerun::previewFramePattern();
+        const QString folder = queuerun::previewFolder();
+        qputenv("HOME", own);
+        QVERIFY(folder.startsWith(path));
+        QVERIFY(QDir().mkpath(folder));
+        QString log;
+        QVERIFY2(testenv::runFfmpeg(QStringList{"-f", "lavfi", "-i",
+                                                "testsrc2=size=320x180:rate=25:duration=3", "-f",
+                                                "null", "-"}
+                                        + queuerun::previewOutputArgs(pattern),
+                                    &log),
+                 qPrintable(log));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+    }
+
+    // A write of the job's tools fails for want of room: the report names
+    // the disk that is full and what of the job lies on it, the data folder
+    // included. (A job whose video is muxed afterwards writes it to the
+    // temporary folder first.)
+    void aFullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the home, on a disk of its own
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("the output's disk")
+            << "/media/full" << false << "the output file or of the temporary folder"
+            << "the output file";
+        QTest::newRow("the temporary folder's disk")
+            << "/AppData/Local/Temp" << true << "the output file or of the temporary folder"
+            << "the temporary folder";
+        QTest::newRow("one disk for the temporary and the data folder")
+            << "/AppData/Local" << true << "the output file or of the temporary folder"
+            << "the temporary folder and the data folder";
+    }
+    void aFullDiskIsNamed()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, audio);
+        QFETCH(QString, which);
+        QFETCH(QString, holds);
+        Morvantix &w = *f.window;
+        w.ui->ErrorMessageCB->setChecked(true);
+        const QString source = makeSource(f.media + "/src.mkv", audio, 2);
+        const QString mounted = f.home->path() + folder;
+        testenv::FilledDisk disk(mounted);
+        if (!disk.mounted())
+            QSKIP(qPrintable("no disk of its own: " + disk.why()));
+        JobShape shape;
+        shape.audio = audio;
+        shape.duration = QTime(0, 0, 2);
+        const QString outBase = (folder == "/media/full" ? mounted : f.media) + "/out";
+        const QString id = addJob(w, source, outBase, shape);
+        QVERIFY(disk.fill());
+
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        const QString named = QStringLiteral("%1, which holds %2")
+                                  .arg(QDir(mounted).canonicalPath(), holds);
+        QCOMPARE(startupwindow::logLines(w).filter("No space left on device"),
+                 QStringList{QStringLiteral("Error: Job %1 failed. No space left on device: the "
+                                            "disk of %2 is full (%3).")
+                                 .arg(id, which, named)});
+        const QString box = QStringLiteral("No space left on device.\nThe disk of %1 is full (%2). "
+                                           "Free some space on it, then reset the job.")
+                                .arg(which, named);
+        QVERIFY2(f.hooks->boxTexts().contains(box), qPrintable(f.hooks->boxTexts().join(" / ")));
+    }
+
+    // Each command the process log shows is the one that was started, with
+    // what the run added to the job's stored arguments (the live preview's
+    // output), so that the logged line runs the job again: the video run in
+    // the header, the second pass, and the muxing pass.
+    void loggedCommandsAreTheStartedOnes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("one pass, preview on") << int(Kind::OnePass) << true;
+        QTest::newRow("two passes, preview on") << int(Kind::TwoPass) << true;
+        QTest::newRow("one pass, preview off") << int(Kind::OnePass) << false;
+        QTest::newRow("Muxing job, preview on") << int(Kind::Muxing) << true;
+    }
+    void loggedCommandsAreTheStartedOnes()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, preview);
+        Morvantix &w = *f.window;
+        w.ui->EnablePreviewCB->setChecked(preview);
+        const QString source = makeSource(f.media + "/src.mkv");
+        JobShape shape;
+        shape.kind = Kind(kind);
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        // The commands of each run, as the worker's processes have them.
+        std::map<JobRun::Phase, QString> started;
+        connect(w.loader, &FFLoader::setProgress, this, [&] {
+            const QProcess *encoder = w.loader->encodeProcess;
+            const QProcess *feeder = w.loader->vspipeProcess;
+            QString command = commandText(encoder->program(), encoder->arguments());
+            if (feeder)
+                command = commandText(feeder->program(), feeder->arguments()) + " | " + command;
+            started.emplace(w.jobRun->phase(), command);
+        });
+        QVERIFY(runQueue(w));
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+
+        const QString log = processLogText(id);
+        QCOMPARE(linesAfter(log, "Video encoding arguments: "),
+                 QStringList{started[JobRun::Phase::VideoPass]});
+        QVERIFY(started[JobRun::Phase::VideoPass].contains("-f tee")
+                == (preview && Kind(kind) != Kind::Muxing));
+        QCOMPARE(linesAfter(log, "Pass 2 video encoding arguments: "),
+                 Kind(kind) == Kind::TwoPass ? QStringList{started[JobRun::Phase::SecondPass]}
+                                             : QStringList());
+        if (Kind(kind) != Kind::Muxing)
+            QCOMPARE(linesAfter(log, "Audio encoding arguments: "),
+                     QStringList{started[JobRun::Phase::MuxingPass]});
+    }
+};
+
+QTEST_MAIN(TestEncoderRun)
+#include "tst_encoderrun.moc"
