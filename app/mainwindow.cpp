@@ -14,6 +14,7 @@
 #include "platform/adapters.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 
 #include <QCheckBox>
@@ -229,12 +230,8 @@ void Morvantix::createWorkerAndLists()
     inputPathButtons = new QList<QPushButton *>();
     outputPathButtons = new QList<QPushButton *>();
     logsButtons = new QList<QPushButton *>();
-    jobIds = new QStringList();
+    createJobLists(*this);
     adapterNames = new QStringList();
-    jobInputs = new QStringList();
-    jobOutputs = new QStringList();
-    jobTemps = new QStringList();
-    jobStates = new QStringList();
     audioTrackDownmix = new QStringList();
     audioTrackQualities = new QList<int>();
     audioTrackBitrates = new QList<int>();
@@ -303,12 +300,8 @@ Morvantix::~Morvantix()
     delete inputPathButtons;
     delete outputPathButtons;
     delete logsButtons;
-    delete jobIds;
+    deleteJobLists(*this);
     delete adapterNames;
-    delete jobInputs;
-    delete jobOutputs;
-    delete jobTemps;
-    delete jobStates;
     delete audioTrackDownmix;
     delete audioTrackQualities;
     delete audioTrackBitrates;

@@ -32,7 +32,10 @@ class Morvantix : public QMainWindow
 
 public:
     // ---- the window's state ----
-    // Every member is reached directly by the code of the program's areas.
+    // Every member is reached directly by the code of the program's areas,
+    // but for the per-job lists (jobIds, ..., jobVsArgs) and their saved
+    // copies (saved...): only the job model (queue/jobmodel.*) names those;
+    // the rest reads a job through queuedJob (the CTest check job_lists).
     MainWindowUi *ui = nullptr;
     int jobMenuRow = 0;
     int audioMenuRow = 0;
@@ -294,11 +297,11 @@ public:
     QString jobStatus(int row) const;
     void setJobStatus(int row, const QString &status);
     void initQueueTables();
-    // The first part of adding a job: a "Waiting" row with its buttons, and
-    // "Waiting" appended to jobStates and savedStates.
-    void appendJobRow(const QString &id);
-    // The whole add: appendJobRow, one entry in every other per-job list and
-    // saved copy, adjustJobColumnWidths, saveJobQueue (unless `save` is false).
+    // The first part of adding a job: its row ("0%", and the job's stored
+    // status, "Waiting" for a new job) with its buttons.
+    void appendJobRow(const struct QueuedJob &job);
+    // The whole add: appendJobRow, one entry in every per-job list and saved
+    // copy, adjustJobColumnWidths, saveJobQueue (unless `save` is false).
     void addJobToQueue(const struct QueuedJob &job, bool save = true);
     void addJobRowButtons();
     // The three buttons of `row` ("See path", "See path", "Open", carrying

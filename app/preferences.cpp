@@ -5,40 +5,13 @@
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
 #include "forms/mainwindowui.h"
-#include "queue/jobtimes.h"
+#include "queue/jobmodel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTime>
-
-namespace {
-// A stored queue key as a list of variants: absent is empty, a text list
-// (as a hand-edited settings file gives back) one entry per text, and a lone
-// value a list of one.
-QVariantList storedList(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QVariantList)
-        return value.toList();
-    if (value.metaType().id() == QMetaType::QStringList) {
-        QVariantList list;
-        for (const QString &s : value.toStringList())
-            list << s;
-        return list;
-    }
-    return {value};
-}
-
-void appendTexts(QStringList *list, const QVariant &value)
-{
-    for (const QVariant &v : storedList(value))
-        list->append(v.toString());
-}
-} // namespace
 
 void Morvantix::nextJob()
 {
@@ -161,17 +134,6 @@ void Morvantix::loadSettings()
     ui->GPU1IDNUD->setValue(settings.value(QStringLiteral("gpu1"), 0).toInt());
     ui->GPU2IDNUD->setValue(settings.value(QStringLiteral("gpu2"), 1).toInt());
     ui->LimitThreadsCB->setChecked(settings.value(QStringLiteral("threads"), false).toBool());
-    jobVsArgs = storedList(settings.value(QStringLiteral("vs")));
     ui->EnablePreviewCB->setChecked(settings.value(QStringLiteral("preview"), true).toBool());
-    jobVideoArgs = storedList(settings.value(QStringLiteral("arguments")));
-    jobAudioArgs = storedList(settings.value(QStringLiteral("audargs")));
-    appendTexts(jobIds, settings.value(QStringLiteral("jobid")));
-    appendTexts(jobInputs, settings.value(QStringLiteral("input")));
-    appendTexts(jobOutputs, settings.value(QStringLiteral("output")));
-    appendTexts(jobTemps, settings.value(QStringLiteral("temp")));
-    appendTexts(jobStates, settings.value(QStringLiteral("state")));
-    for (const QVariant &v : storedList(settings.value(QStringLiteral("dur"))))
-        addJobDuration(Duration::fromStored(v));
-    for (const QVariant &v : storedList(settings.value(QStringLiteral("fr"))))
-        addJobFrameRate(v.toString());
+    loadJobLists(*this, settings);
 }

@@ -73,7 +73,7 @@ bool createBatchJobs(Morvantix *w, const JobOptions &options, const QString &con
     }
     // One moment for the whole batch, so that the ids follow the files.
     const QDateTime now = QDateTime::currentDateTime();
-    QStringList takenIds = *w->jobIds;
+    QStringList takenIds = queuedJobIds(*w);
     QList<JobDraft> drafts;
     for (int position = 0; position < count; ++position) {
         drafts.append(draftBatchJob(w, options, container, position, takenIds, now));

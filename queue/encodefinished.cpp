@@ -209,9 +209,7 @@ public:
         : w(window)
         , run(*window.jobRun)
         , row(run.row())
-        , id(window.jobIds->value(row))
-        , output(window.jobOutputs->value(row))
-        , temp(window.jobTemps->value(row))
+        , job(queuedJob(window, row))
         , status(window.jobStatus(row))
         , clean(run.watch().endedCleanly())
     {
@@ -242,9 +240,7 @@ private:
     Morvantix &w;
     JobRun &run;
     const int row;
-    const QString id;
-    const QString output;
-    const QString temp;
+    const QueuedJob job;
     const QString status;
     const bool clean;
 };
@@ -263,7 +259,7 @@ RunEnd::Next RunEnd::next() const
     if (phase == JobRun::Phase::VideoPass && run.plan().twoPasses)
         return clean ? Next::SecondPass : Next::RunFailed;
     if (run.plan().muxingPass && phase != JobRun::Phase::MuxingPass)
-        return clean && QFile::exists(temp) ? Next::MuxingPass : Next::RunFailed;
+        return clean && QFile::exists(job.temp) ? Next::MuxingPass : Next::RunFailed;
     return Next::Outcome;
 }
 
@@ -271,7 +267,7 @@ RunEnd::Next RunEnd::next() const
 // placeholder, the bar and its label are reset.
 void RunEnd::clearRunDisplay()
 {
-    QFile::remove(jobFilePath(JobFile::SourceIndex, id));
+    QFile::remove(jobFilePath(JobFile::SourceIndex, job.id));
     if (w.previewDialog) {
         w.previewDialog->setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
         w.previewDialog->setPreviewScaled(true);
@@ -292,7 +288,7 @@ void RunEnd::taskbarError()
 void RunEnd::notifyFailure()
 {
     if (w.ui->NotificationCB->isChecked())
-        showTrayNotification(&w, QStringLiteral("Job %1 failed").arg(id),
+        showTrayNotification(&w, QStringLiteral("Job %1 failed").arg(job.id),
                              QStringLiteral("See the process logs for this job for full details."));
 }
 
@@ -303,14 +299,14 @@ void RunEnd::unknownFailure()
     notifyFailure();
     w.userLog(QStringLiteral("Error: Job %1 failed due to an unknown process error. See the "
                              "associated process logs for more details.")
-                  .arg(id),
+                  .arg(job.id),
               false, true);
     answerFailureBox(showMessageBox(&w, CriticalBox, ErrorTitle,
                                     QStringLiteral("An unknown error occured with the current "
                                                    "process. Click \"Open\" below to open the "
                                                    "current job's logs."),
                                     QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                     id);
+                     job.id);
     setStoredState(w, row, JobFailed);
 }
 
@@ -331,16 +327,16 @@ void RunEnd::reportRecognisedFailure()
     for (const FailureReport &report : failureReports) {
         if (!report.flag())
             continue;
-        NoSpaceReport texts{reportLogLine(report, id), reportBoxText(report)};
+        NoSpaceReport texts{reportLogLine(report, job.id), reportBoxText(report)};
         if (report.flag == noSpaceLeft)
-            texts = noSpaceReport(report, id, output);
+            texts = noSpaceReport(report, job.id, job.output);
         w.userLog(texts.logLine, false, true);
         if (w.ui->ErrorMessageCB->isChecked())
             lastAnswer = showMessageBox(&w, CriticalBox, ErrorTitle, texts.boxText,
                                         QMessageBox::Ok, QMessageBox::Help);
     }
     if (lastAnswer == QMessageBox::Help)
-        answerFailureBox(lastAnswer, id);
+        answerFailureBox(lastAnswer, job.id);
 }
 
 void RunEnd::reportPipeFailure()
@@ -359,7 +355,7 @@ void RunEnd::reportPipeFailure()
                                       "supported for a particular filter.\nClick \"Open\" below "
                                       "to see the associate process logs for more details."),
                        QMessageBox::Ok, QMessageBox::Help, QMessageBox::Open),
-        id);
+        job.id);
 }
 
 // A job failed at its start has had its own report.
@@ -387,7 +383,7 @@ void RunEnd::startSecondPass()
         w.taskbar->setState(TaskbarProgress::Indeterminate);
     if (w.ui->NotificationCB->isChecked())
         showTrayNotification(&w, QStringLiteral("Job manager"),
-                             QStringLiteral("Encoding pass 2 started for job %1.").arg(id));
+                             QStringLiteral("Encoding pass 2 started for job %1.").arg(job.id));
     w.processLog(QLatin1Char('\n') + Banner);
     w.processLog(QStringLiteral("Begin pass 2 video encoding..."));
     // Without a muxing pass to follow, the second pass writes the output.
@@ -395,8 +391,8 @@ void RunEnd::startSecondPass()
     // job's list stays its first pass, so that a reset, a restore or a run
     // after a crash starts again from the first pass.
     const QStringList second =
-        secondPassArgs(run.plan().videoArgs, run.plan().muxingPass ? temp : output);
-    const QStringList vsArgs = argList(w.jobVsArgs, row);
+        secondPassArgs(run.plan().videoArgs, run.plan().muxingPass ? job.temp : job.output);
+    const QStringList vsArgs = job.vsArgs.toStringList();
     const QStringList started = run.startEncoderRun(JobRun::Phase::SecondPass, second, vsArgs);
     w.processLog(QStringLiteral("Pass 2 video encoding arguments: %1 %2 | %3 %4")
                      .arg(frameServerProgram(), vsArgs.join(QLatin1Char(' ')), encoderProgram(),
@@ -411,15 +407,15 @@ void RunEnd::startMuxingPass()
     w.processLog(QLatin1Char('\n') + Banner);
     w.processLog(QStringLiteral("Begin audio encoding"));
     w.processLog(Banner + QLatin1Char('\n'));
-    w.userLog(QStringLiteral("Starting audio/subtitle encoding for job: %1").arg(id));
-    run.startEncoderRun(JobRun::Phase::MuxingPass, argList(w.jobAudioArgs, row), QStringList());
+    w.userLog(QStringLiteral("Starting audio/subtitle encoding for job: %1").arg(job.id));
+    run.startEncoderRun(JobRun::Phase::MuxingPass, job.audioArgs, QStringList());
 }
 
 // The last run ended: an output that is not there fails the job at once
 // (false); otherwise its check starts (true) and takeCheckVerdict follows.
 bool RunEnd::judgeOutput()
 {
-    if (!clean || !QFile::exists(output)) {
+    if (!clean || !QFile::exists(job.output)) {
         failOutput();
         return false;
     }
@@ -462,7 +458,7 @@ void RunEnd::failOutput()
                                         + QStringLiteral(" Click \"Open\" below to see the "
                                                          "associated process logs."),
                                     QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                     id);
+                     job.id);
     setStoredState(w, row, JobFailed);
 }
 
@@ -472,24 +468,24 @@ void RunEnd::markFinished()
         showTrayNotification(&w, QStringLiteral("Job finished"),
                              QStringLiteral("Encoding job %1 finished successfully without "
                                             "error(s).")
-                                 .arg(id));
+                                 .arg(job.id));
     setProgressCell(&w, row, QStringLiteral("100%"));
     w.setJobStatus(row, JobFinished);
     if (w.ui->AutoDelSourceCB->isChecked()) {
-        const QString source = w.jobInputs->value(row);
-        if (const QString kept = sourceKeptReason(&w, id); !kept.isEmpty()) {
+        const QString source = job.input;
+        if (const QString kept = sourceKeptReason(&w, job.id); !kept.isEmpty()) {
             w.userLog(kept);
         } else if (source.contains(sampleClipPath())) {
             w.userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
                                      "video is the sample video.")
-                          .arg(id));
+                          .arg(job.id));
         } else {
             QFile::remove(source);
-            w.userLog(QStringLiteral("Deleting source file for job %1").arg(id));
+            w.userLog(QStringLiteral("Deleting source file for job %1").arg(job.id));
         }
     }
     w.userLog(QStringLiteral("Job %1 complete! Checking to see if there are any other jobs...")
-                  .arg(id));
+                  .arg(job.id));
     setStoredState(w, row, JobFinished);
 }
 
@@ -506,7 +502,7 @@ void RunEnd::endJob(bool saveStates)
     w.processLog(QLatin1Char('\n') + Banner);
     w.processLog(QStringLiteral("End of ffmpeg/vs logs"));
     w.processLog(Banner);
-    w.userLog(QStringLiteral("Finished writing logs for job %1").arg(id));
+    w.userLog(QStringLiteral("Finished writing logs for job %1").arg(job.id));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "app/messagebox.h"
 #include "engine/argtemplates.h"
 #include "engine/ffloader.h"
-#include "engine/videoargs.h"
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "queue/jobcreation.h"
@@ -129,7 +128,7 @@ void Morvantix::cancelClick()
         return;
     }
     setJobStatus(row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
+    userLog(QStringLiteral("Job %1 canceled by user").arg(queuedJob(*this, row).id));
     if (row == jobRun->row())
         closeRunningJobProcesses();
     setStoredState(*this, row, JobCanceled);
@@ -140,7 +139,7 @@ void Morvantix::cancelMain()
 {
     // The question is about the job running now. The queue goes on while it
     // is open: that job may end and the next one start before the answer.
-    const QString askedId = jobIds->value(jobRun->row());
+    const QString askedId = queuedJob(*this, jobRun->row()).id;
     const bool askedRunning = isBusyStatus(jobStatus(jobRun->row()));
     if (showMessageBoxDefaulting(
             this, QuestionBox, CancelTitle,
@@ -150,7 +149,7 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = jobRun->row();
-    const bool stillRunning = isBusyStatus(jobStatus(row)) && jobIds->value(row) == askedId;
+    const bool stillRunning = isBusyStatus(jobStatus(row)) && queuedJob(*this, row).id == askedId;
     if (askedRunning && !stillRunning) {
         showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
                        QStringLiteral("Job %1 ended before it could be canceled, so no job was "
@@ -166,7 +165,7 @@ void Morvantix::cancelMain()
     }
     setJobStatus(row, JobCanceled);
     setStoredState(*this, row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(jobIds->value(row)));
+    userLog(QStringLiteral("Job %1 canceled by user").arg(queuedJob(*this, row).id));
     closeRunningJobProcesses();
     saveJobStates();
 }
@@ -242,22 +241,22 @@ void Morvantix::resetJob()
     // Only a job that is not running can start again from the beginning.
     if (row < 0 || row >= jobCount() || isBusyStatus(jobStatus(row)))
         return;
+    const QueuedJob job = queuedJob(*this, row);
     // A failed or cancelled job gave up its output path, which another job
     // may have taken since: two jobs never write one file.
-    if (const int other = queuedJobWithOutput(this, jobOutputs->value(row), row); other >= 0) {
+    if (const int other = queuedJobWithOutput(this, job.output, row); other >= 0) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
                                       "output of job %3 in the queue. Remove one of the two jobs "
                                       "first.")
-                           .arg(jobIds->value(row), QDir::toNativeSeparators(jobOutputs->value(row)),
-                                jobIds->value(other)),
+                           .arg(job.id, QDir::toNativeSeparators(job.output), queuedJob(*this, other).id),
                        QMessageBox::Ok);
         return;
     }
     setJobStatus(row, JobWaiting);
     setStoredState(*this, row, JobWaiting);
-    jobVideoArgs[row] = ownFirstPassArgs(jobVideoArgs.at(row).toStringList(), jobIds->value(row));
-    userLog(QStringLiteral("Job %1 has been reset.").arg(jobIds->value(row)));
+    restoreFirstPass(*this, row);
+    userLog(QStringLiteral("Job %1 has been reset.").arg(job.id));
     saveJobStates();
     deleteSenderAction(sender());
 }
@@ -300,8 +299,8 @@ void Morvantix::clearBttn()
 
 void Morvantix::inputClick()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobInputs->size())
-        openContainingFolder(jobInputs->at(jobMenuRow));
+    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
+        openContainingFolder(queuedJob(*this, jobMenuRow).input);
     deleteSenderAction(sender());
 }
 
@@ -313,14 +312,14 @@ void Morvantix::outputClick()
 
 void Morvantix::openOutput()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobOutputs->size())
-        openContainingFolder(jobOutputs->at(jobMenuRow));
+    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
+        openContainingFolder(queuedJob(*this, jobMenuRow).output);
 }
 
 void Morvantix::openJobLogs()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobIds->size())
-        openLocal(jobFilePath(JobFile::Folder, jobIds->at(jobMenuRow)));
+    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
+        openLocal(jobFilePath(JobFile::Folder, queuedJob(*this, jobMenuRow).id));
 }
 
 namespace {
@@ -339,7 +338,7 @@ void Morvantix::logsClick()
 {
     const int row = buttonRow(sender(), jobCount());
     if (row >= 0)
-        openLocal(jobFilePath(JobFile::Folder, jobIds->at(row)));
+        openLocal(jobFilePath(JobFile::Folder, queuedJob(*this, row).id));
 }
 
 void Morvantix::jobBttn()
@@ -347,12 +346,12 @@ void Morvantix::jobBttn()
     const int row = buttonRow(sender(), jobCount());
     if (row < 0)
         return;
-    const QString input = jobInputs->at(row);
-    if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 input").arg(jobIds->at(row)),
-                       QStringLiteral("Path: \"%1\"").arg(input), QMessageBox::Open,
+    const QueuedJob job = queuedJob(*this, row);
+    if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 input").arg(job.id),
+                       QStringLiteral("Path: \"%1\"").arg(job.input), QMessageBox::Open,
                        QMessageBox::Ok)
         == QMessageBox::Open)
-        openLocal(input);
+        openLocal(job.input);
 }
 
 void Morvantix::jobBttn2()
@@ -360,11 +359,11 @@ void Morvantix::jobBttn2()
     const int row = buttonRow(sender(), jobCount());
     if (row < 0)
         return;
-    const QString output = jobOutputs->at(row);
-    const bool openable = fileExists(output) && jobStates->at(row).contains(JobFinished);
-    if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(jobIds->at(row)),
-                       QStringLiteral("Path: \"%1\"").arg(output),
+    const QueuedJob job = queuedJob(*this, row);
+    const bool openable = fileExists(job.output) && job.state.contains(JobFinished);
+    if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(job.id),
+                       QStringLiteral("Path: \"%1\"").arg(job.output),
                        openable ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)
         == QMessageBox::Open)
-        openLocal(output);
+        openLocal(job.output);
 }

@@ -126,7 +126,7 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &cont
                     JobDraft *draft)
 {
     const bool muxing = isMuxing(options);
-    const QString id = newJobId(*w->jobIds);
+    const QString id = newJobId(queuedJobIds(*w));
     const QString input = options.paths.input;
 
     const QStringList trackArgs = singleTrackArgs(options, container, id);

@@ -29,27 +29,20 @@ namespace {
 
 const QString Banner = QStringLiteral("#================================================#");
 
-// What the steps of a job's encode start read of the running job.
-struct JobStart
+// What the steps of a job's encode start read of the running job: its
+// record, with the video arguments of its own first pass (a two-pass job
+// always starts from there).
+struct JobStart : QueuedJob
 {
     explicit JobStart(const Morvantix &w)
-        : row(w.jobRun->row())
-        , id(w.jobIds->value(row))
-        , input(w.jobInputs->value(row))
-        // A two-pass job always starts from its own first pass.
-        , videoArgs(ownFirstPassArgs(argList(w.jobVideoArgs, row), id))
-        , audioArgs(argList(w.jobAudioArgs, row))
-        , vsArgs(argList(w.jobVsArgs, row))
-        , copyJob(isCopyJob(videoArgs))
+        : QueuedJob(queuedJob(w, w.jobRun->row()))
+        , row(w.jobRun->row())
     {
+        videoArgs = ownFirstPassArgs(videoArgs, id);
+        copyJob = isCopyJob(videoArgs);
     }
     const int row;
-    const QString id;
-    const QString input;
-    const QStringList videoArgs;
-    const QStringList audioArgs;
-    const QStringList vsArgs;
-    const bool copyJob;
+    bool copyJob = false;
 };
 
 // The source must still be there; without it the program ends.
@@ -131,7 +124,7 @@ void writeProcessLogHeader(Morvantix &w, const JobStart &job, const QStringList 
     w.processLog(QStringLiteral("Morvantix process logs for job %1").arg(job.id));
     if (!job.copyJob) {
         w.processLog(QStringLiteral("Video encoding arguments: %1 %2 | %3 %4")
-                         .arg(frameServerProgram(), job.vsArgs.join(QLatin1Char(' ')), encoder,
+                         .arg(frameServerProgram(), job.vsArgs.toStringList().join(QLatin1Char(' ')), encoder,
                               ffmpegArgs.join(QLatin1Char(' '))));
         w.processLog(QStringLiteral("Audio encoding arguments: %1 %2")
                          .arg(encoder, job.audioArgs.join(QLatin1Char(' '))));
@@ -156,7 +149,7 @@ QStringList startVideoRun(Morvantix &w, const JobStart &job)
 {
     const bool script = QFile::exists(jobFilePath(JobFile::Script, job.id));
     return w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs,
-                                     script ? job.vsArgs : QStringList());
+                                     script ? job.vsArgs.toStringList() : QStringList());
 }
 
 // The script of a job that re-encodes is missing: the job has failed, with

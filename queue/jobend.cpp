@@ -101,7 +101,7 @@ void endQueue(Morvantix &w, bool endedByItself)
 void Morvantix::endJobAndStartNext()
 {
     const int row = jobRun->row();
-    const QString id = jobIds->value(row);
+    const QString id = queuedJob(*this, row).id;
     const bool endedByItself = !jobStatus(row).contains(JobCanceled);
     jobRun->enter(JobRun::Phase::Ended);
     clearEndedJob(*this, id);
@@ -116,8 +116,9 @@ void Morvantix::endJobAndStartNext()
         endQueue(*this, endedByItself);
         return;
     }
-    if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, next))) {
-        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(next)));
+    if (const QueuedJob job = queuedJob(*this, next);
+        ui->EnablePreviewCB->isChecked() && !isCopyJob(job.videoArgs)) {
+        userLog(QStringLiteral("Extracting frames for job %1").arg(job.id));
         newExtract();
     } else {
         activateJob(next, false);

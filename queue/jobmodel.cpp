@@ -10,7 +10,6 @@
 #include "forms/mainwindowui.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
-#include "queue/jobtimes.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +17,13 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -43,13 +44,174 @@ QTableWidgetItem *centredItem(const QString &text)
     return item;
 }
 
-QVariantList textVariants(const QStringList &texts)
+// ---- the per-job lists ----
+
+// A stored queue key as a list of variants: absent is empty, a text list
+// (as a hand-edited settings file gives back) one entry per text, and a lone
+// value a list of one.
+QVariantList storedList(const QVariant &value)
 {
-    QVariantList list;
-    list.reserve(texts.size());
-    for (const QString &text : texts)
-        list << text;
-    return list;
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QVariantList)
+        return value.toList();
+    if (value.metaType().id() == QMetaType::QStringList) {
+        QVariantList list;
+        for (const QString &s : value.toStringList())
+            list << s;
+        return list;
+    }
+    return {value};
+}
+
+// An entry in its stored form, and back: texts as text variants, argument
+// lists as they are, durations in their stored form.
+QVariant storedEntry(const QString &text)
+{
+    return text;
+}
+QVariant storedEntry(const QVariant &value)
+{
+    return value;
+}
+QVariant storedEntry(const Duration &duration)
+{
+    return duration.toStored();
+}
+
+template<typename Entry>
+Entry entryFromStored(const QVariant &value)
+{
+    if constexpr (std::is_same_v<Entry, QString>)
+        return value.toString();
+    else if constexpr (std::is_same_v<Entry, Duration>)
+        return Duration::fromStored(value);
+    else
+        return value;
+}
+
+// A saved copy, made whole from its list (a list of variants is shared, not
+// copied).
+QVariantList savedCopy(const QVariantList &entries)
+{
+    return entries;
+}
+template<typename List>
+QVariantList savedCopy(const List &entries)
+{
+    QVariantList saved;
+    saved.reserve(entries.size());
+    for (const auto &entry : entries)
+        saved << storedEntry(entry);
+    return saved;
+}
+
+// One per-job list: its key in the store, the list (or the window's pointer
+// to it), its saved copy and the field of QueuedJob that its entries hold
+// (an argument list is held as a variant).
+template<typename Holder, typename Saved, typename Field>
+struct JobList
+{
+    using List = std::remove_cv_t<std::remove_pointer_t<std::remove_cv_t<Holder>>>;
+    using Entry = typename List::value_type;
+    using FieldType = Field;
+    static constexpr bool HeldByPointer = std::is_pointer_v<std::remove_cv_t<Holder>>;
+
+    const char *key;
+    Holder &holder;
+    Saved &saved;
+    Field QueuedJob::*field;
+
+    auto &entries() const
+    {
+        if constexpr (HeldByPointer)
+            return *holder;
+        else
+            return holder;
+    }
+    QString storeKey() const { return QString::fromLatin1(key); }
+
+    // Entry `row` as the field of a job; an empty one for a row outside the list.
+    Field fieldAt(int row) const
+    {
+        if (row < 0 || row >= entries().size())
+            return Field();
+        if constexpr (std::is_same_v<Field, QStringList> && std::is_same_v<Entry, QVariant>)
+            return entries().at(row).toStringList();
+        else
+            return entries().at(row);
+    }
+    // Sets entry `row`; a row outside the list sets nothing.
+    void set(int row, const Field &value) const
+    {
+        if (row >= 0 && row < entries().size())
+            entries()[row] = Entry(value);
+    }
+    // One entry more, in the list and in its saved copy.
+    void append(const Field &value) const
+    {
+        const Entry entry(value);
+        entries().append(entry);
+        saved.append(storedEntry(entry));
+    }
+    void load(const QVariant &stored) const
+    {
+        entries().clear();
+        for (const QVariant &value : storedList(stored))
+            entries().append(entryFromStored<Entry>(value));
+    }
+    void syncSaved() const { saved = savedCopy(entries()); }
+};
+
+template<typename Holder, typename Saved, typename Field>
+JobList<Holder, Saved, Field> jobList(const char *key, Holder &holder, Saved &saved,
+                                      Field QueuedJob::*field)
+{
+    return {key, holder, saved, field};
+}
+
+// Every per-job list, in the order the store is written: the one place that
+// names them. `w` is the window, const or not.
+template<typename Window, typename Visit>
+void forEachJobList(Window &w, Visit &&visit)
+{
+    visit(jobList("arguments", w.jobVideoArgs, w.savedVideoArgs, &QueuedJob::videoArgs));
+    visit(jobList("jobid", w.jobIds, w.savedJobIds, &QueuedJob::id));
+    visit(jobList("vs", w.jobVsArgs, w.savedVsArgs, &QueuedJob::vsArgs));
+    visit(jobList("input", w.jobInputs, w.savedInputs, &QueuedJob::input));
+    visit(jobList("output", w.jobOutputs, w.savedOutputs, &QueuedJob::output));
+    visit(jobList("temp", w.jobTemps, w.savedTemps, &QueuedJob::temp));
+    visit(jobList("audargs", w.jobAudioArgs, w.savedAudioArgs, &QueuedJob::audioArgs));
+    visit(jobList("state", w.jobStates, w.savedStates, &QueuedJob::state));
+    visit(jobList("dur", jobDurations, w.savedDurations, &QueuedJob::duration));
+    visit(jobList("fr", jobFrameRates, w.savedFrameRates, &QueuedJob::frameRate));
+}
+
+// The one list whose entries are `field` of a QueuedJob.
+template<typename Window, typename Field, typename Act>
+void withJobList(Window &w, Field QueuedJob::*field, Act &&act)
+{
+    forEachJobList(w, [&](const auto &list) {
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(list)>::FieldType, Field>) {
+            if (list.field == field)
+                act(list);
+        }
+    });
+}
+
+// The entries of `list` whose `keep` entry is true, in order.
+template<typename List>
+void keepOnly(List &list, const QList<bool> &keep)
+{
+    qsizetype to = 0;
+    for (qsizetype from = 0; from < list.size() && from < keep.size(); ++from) {
+        if (!keep.at(from))
+            continue;
+        if (to != from)
+            list[to] = std::move(list[from]);
+        ++to;
+    }
+    list.resize(to);
 }
 
 } // namespace
@@ -124,18 +286,124 @@ bool isCopyJob(const QStringList &videoArgs)
     return videoArgs.join(QLatin1Char(' ')).contains(QLatin1String("-c:v copy"));
 }
 
-// ---- table ----
+// ---- one job ----
 
 int Morvantix::jobCount() const
 {
     return jobVideoArgs.size();
 }
 
+QueuedJob queuedJob(const Morvantix &w, int row)
+{
+    QueuedJob job;
+    forEachJobList(w, [&](const auto &list) { job.*list.field = list.fieldAt(row); });
+    return job;
+}
+
+QStringList queuedJobIds(const Morvantix &w)
+{
+    return *w.jobIds;
+}
+
+namespace {
+// Sets entry `row` of the list that holds `field`; a row outside the
+// list sets nothing.
+template<typename Field>
+void setJobEntry(Morvantix &w, int row, Field QueuedJob::*field, const Field &value)
+{
+    withJobList(w, field, [&](const auto &list) { list.set(row, value); });
+}
+
+void setFirstPass(Morvantix &w, int row, const QueuedJob &job)
+{
+    setJobEntry(w, row, &QueuedJob::videoArgs, ownFirstPassArgs(job.videoArgs, job.id));
+}
+} // namespace
+
 void setStoredState(Morvantix &w, int row, const QString &state)
 {
-    if (row >= 0 && row < w.jobStates->size())
-        (*w.jobStates)[row] = state;
+    setJobEntry(w, row, &QueuedJob::state, state);
 }
+
+void restoreFirstPass(Morvantix &w, int row)
+{
+    setFirstPass(w, row, queuedJob(w, row));
+}
+
+// ---- the process-wide lists ----
+
+QList<Duration> jobDurations;
+QStringList jobFrameRates;
+
+Duration jobDuration(int i)
+{
+    return (i >= 0 && i < jobDurations.size()) ? jobDurations.at(i) : Duration();
+}
+
+QString jobFrameRate(int i)
+{
+    return (i >= 0 && i < jobFrameRates.size()) ? jobFrameRates.at(i) : QString();
+}
+
+JobTiming jobTiming(int i)
+{
+    return {jobDuration(i), jobFrameRate(i)};
+}
+
+void addJobDuration(const Duration &duration)
+{
+    jobDurations.append(duration);
+}
+
+void addJobFrameRate(const QString &frameRate)
+{
+    jobFrameRates.append(frameRate);
+}
+
+void removeJobDuration(int i)
+{
+    if (i >= 0 && i < jobDurations.size())
+        jobDurations.removeAt(i);
+}
+
+void removeJobFrameRate(int i)
+{
+    if (i >= 0 && i < jobFrameRates.size())
+        jobFrameRates.removeAt(i);
+}
+
+// ---- the window's lists ----
+
+void createJobLists(Morvantix &w)
+{
+    forEachJobList(w, [](const auto &list) {
+        using List = typename std::decay_t<decltype(list)>::List;
+        if constexpr (std::decay_t<decltype(list)>::HeldByPointer)
+            list.holder = new List();
+    });
+}
+
+void deleteJobLists(Morvantix &w)
+{
+    forEachJobList(w, [](const auto &list) {
+        if constexpr (std::decay_t<decltype(list)>::HeldByPointer) {
+            delete list.holder;
+            list.holder = nullptr;
+        }
+    });
+}
+
+void loadJobLists(Morvantix &w, const QSettings &settings)
+{
+    forEachJobList(w, [&](const auto &list) { list.load(settings.value(list.storeKey())); });
+}
+
+void keepJobEntries(Morvantix &w, const QList<bool> &keep)
+{
+    forEachJobList(w, [&](const auto &list) { keepOnly(list.entries(), keep); });
+}
+
+// ---- table ----
 
 QString Morvantix::jobStatus(int row) const
 {
@@ -243,41 +511,21 @@ void Morvantix::adjustJobColumnWidths()
 
 // ---- adding and removing ----
 
-void Morvantix::appendJobRow(const QString &id)
+void Morvantix::appendJobRow(const QueuedJob &job)
 {
     QTableWidget *table = ui->JobQueue;
     const int row = table->rowCount();
     table->insertRow(row);
-    table->setItem(row, IdColumn, centredItem(id));
-    table->setItem(row, StatusColumn, centredItem(JobWaiting));
+    table->setItem(row, IdColumn, centredItem(job.id));
+    table->setItem(row, StatusColumn, centredItem(job.state));
     table->setItem(row, ProgressColumn, centredItem(QStringLiteral("0%")));
     addJobRowButtons();
-    jobStates->append(JobWaiting);
-    savedStates.append(JobWaiting);
 }
 
 void Morvantix::addJobToQueue(const QueuedJob &job, bool save)
 {
-    appendJobRow(job.id);
-    jobVsArgs.append(job.vsArgs);
-    savedVsArgs.append(job.vsArgs);
-    jobAudioArgs.append(job.audioArgs);
-    savedAudioArgs.append(job.audioArgs);
-    jobIds->append(job.id);
-    savedJobIds.append(job.id);
-    jobInputs->append(job.input);
-    savedInputs.append(job.input);
-    jobTemps->append(job.temp);
-    savedTemps.append(job.temp);
-    jobOutputs->append(job.output);
-    savedOutputs.append(job.output);
-    addJobDuration(job.duration);
-    savedDurations.append(job.duration.toStored());
-    addJobFrameRate(job.frameRate);
-    savedFrameRates.append(job.frameRate);
-    // Last: the job count is the length of jobVideoArgs.
-    jobVideoArgs.append(job.videoArgs);
-    savedVideoArgs.append(job.videoArgs);
+    appendJobRow(job);
+    forEachJobList(*this, [&](const auto &list) { list.append(job.*list.field); });
     adjustJobColumnWidths();
     if (save)
         saveJobQueue();
@@ -287,27 +535,22 @@ void Morvantix::removeJobEntries(int row)
 {
     if (row < 0 || row >= jobCount())
         return;
-    jobVideoArgs.removeAt(row);
-    jobVsArgs.removeAt(row);
-    jobTemps->removeAt(row);
-    jobAudioArgs.removeAt(row);
-    jobOutputs->removeAt(row);
-    jobInputs->removeAt(row);
-    jobStates->removeAt(row);
+    const QString id = queuedJob(*this, row).id;
+    forEachJobList(*this, [&](const auto &list) {
+        if (row < list.entries().size())
+            list.entries().removeAt(row);
+    });
     // The buttons are cell widgets: the table deletes them with the row.
     for (QList<QPushButton *> *buttons : {inputPathButtons, outputPathButtons, logsButtons}) {
         if (row < buttons->size())
             buttons->removeAt(row);
     }
-    removeJobDuration(row);
-    removeJobFrameRate(row);
     if (row < ui->JobQueue->rowCount())
         ui->JobQueue->removeRow(row);
 
-    const QString id = jobIds->takeAt(row);
     // Ids saved by older builds may repeat; the folder then still belongs to
     // the other job.
-    if (!jobIds->contains(id))
+    if (!queuedJobIds(*this).contains(id))
         removeJobFolder(id);
 }
 
@@ -315,29 +558,14 @@ void Morvantix::removeJobEntries(int row)
 
 void Morvantix::syncSavedJobLists()
 {
-    savedVsArgs = jobVsArgs;
-    savedVideoArgs = jobVideoArgs;
-    savedAudioArgs = jobAudioArgs;
-    savedJobIds = textVariants(*jobIds);
-    savedStates = textVariants(*jobStates);
-    savedInputs = textVariants(*jobInputs);
-    savedOutputs = textVariants(*jobOutputs);
-    savedTemps = textVariants(*jobTemps);
-    savedDurations.clear();
-    savedFrameRates.clear();
-    for (int i = 0; i < jobCount(); ++i)
-        savedDurations.append(jobDuration(i).toStored());
-    for (int i = 0; i < jobCount(); ++i)
-        savedFrameRates.append(jobFrameRate(i));
+    forEachJobList(*this, [](const auto &list) { list.syncSaved(); });
 }
 
 QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w)
 {
-    return {{QStringLiteral("arguments"), w.savedVideoArgs}, {QStringLiteral("jobid"), w.savedJobIds},
-            {QStringLiteral("vs"), w.savedVsArgs},           {QStringLiteral("input"), w.savedInputs},
-            {QStringLiteral("output"), w.savedOutputs},      {QStringLiteral("temp"), w.savedTemps},
-            {QStringLiteral("audargs"), w.savedAudioArgs},   {QStringLiteral("state"), w.savedStates},
-            {QStringLiteral("dur"), w.savedDurations},       {QStringLiteral("fr"), w.savedFrameRates}};
+    QList<QPair<QString, QVariant>> values;
+    forEachJobList(w, [&](const auto &list) { values.append({list.storeKey(), list.saved}); });
+    return values;
 }
 
 bool Morvantix::saveJobQueue()
@@ -348,8 +576,10 @@ bool Morvantix::saveJobQueue()
 
 void Morvantix::saveJobStates()
 {
-    savedStates = textVariants(*jobStates);
-    writeSetting(QStringLiteral("state"), savedStates);
+    withJobList(*this, &QueuedJob::state, [](const auto &list) {
+        list.syncSaved();
+        writeSetting(list.storeKey(), list.saved);
+    });
 }
 
 // ---- restore at start-up ----
@@ -361,67 +591,48 @@ namespace {
 // when any was dropped.
 bool dropIncompleteJobs(Morvantix *w)
 {
-    const int lengths[] = {int(w->jobIds->size()),       int(w->jobInputs->size()),
-                           int(w->jobOutputs->size()),   int(w->jobTemps->size()),
-                           int(w->jobStates->size()),    int(w->jobVideoArgs.size()),
-                           int(w->jobAudioArgs.size()),  int(w->jobVsArgs.size()),
-                           int(jobDurations.size()),     int(jobFrameRates.size())};
-    const int complete = *std::min_element(std::begin(lengths), std::end(lengths));
-    const int longest = *std::max_element(std::begin(lengths), std::end(lengths));
+    QList<qsizetype> lengths;
+    forEachJobList(*w, [&](const auto &list) { lengths << list.entries().size(); });
+    const int complete = int(*std::min_element(lengths.cbegin(), lengths.cend()));
+    const int longest = int(*std::max_element(lengths.cbegin(), lengths.cend()));
+    const QStringList ids = queuedJobIds(*w);
     for (int i = complete; i < longest; ++i) {
-        const QString who = i < w->jobIds->size()
-            ? QStringLiteral("Job %1").arg(w->jobIds->at(i))
-            : QStringLiteral("A saved job without an ID");
+        const QString who = i < ids.size() ? QStringLiteral("Job %1").arg(ids.at(i))
+                                           : QStringLiteral("A saved job without an ID");
         w->userLog(QStringLiteral("Error: %1 automatically removed from job queue because its "
                                   "saved data is incomplete.")
                        .arg(who),
                    false, true, false);
     }
-    for (QStringList *list :
-         {w->jobIds, w->jobInputs, w->jobOutputs, w->jobTemps, w->jobStates}) {
-        while (list->size() > complete)
-            list->removeLast();
-    }
-    for (QVariantList *list : {&w->jobVideoArgs, &w->jobAudioArgs, &w->jobVsArgs}) {
-        while (list->size() > complete)
-            list->removeLast();
-    }
-    while (jobDurations.size() > complete)
-        removeJobDuration(int(jobDurations.size()) - 1);
-    while (jobFrameRates.size() > complete)
-        removeJobFrameRate(int(jobFrameRates.size()) - 1);
+    forEachJobList(*w, [&](const auto &list) { list.entries().resize(complete); });
     return complete < longest;
 }
 
 // An id of another form (a damaged or edited store) names no file of the
 // job. A job is restored when its source is there and, unless it only copies
 // streams, its script.
-bool restorableJob(const Morvantix &w, int i)
+bool restorableJob(const QueuedJob &job)
 {
-    const QString id = w.jobIds->at(i);
-    return isJobId(id) && fileExists(w.jobInputs->at(i))
-        && (fileExists(jobFilePath(JobFile::Script, id)) || isCopyJob(w.jobVideoArgs.at(i).toStringList()));
+    return isJobId(job.id) && fileExists(job.input)
+           && (fileExists(jobFilePath(JobFile::Script, job.id)) || isCopyJob(job.videoArgs));
 }
 
-void showRestoredJob(Morvantix *w, int i)
+void showRestoredJob(Morvantix *w, int i, const QueuedJob &job)
 {
     QTableWidget *table = w->ui->JobQueue;
-    const QString id = w->jobIds->at(i);
-    const QString state = w->jobStates->at(i);
-    table->setItem(i, IdColumn, centredItem(id));
-    table->setItem(i, StatusColumn, centredItem(state));
+    table->setItem(i, IdColumn, centredItem(job.id));
+    table->setItem(i, StatusColumn, centredItem(job.state));
     table->setItem(i, ProgressColumn,
-                   centredItem(state.contains(JobFinished) ? QStringLiteral("100%")
-                                                           : QStringLiteral("0%")));
+                   centredItem(job.state.contains(JobFinished) ? QStringLiteral("100%")
+                                                               : QStringLiteral("0%")));
     w->placeJobRowButtons(i);
-    w->userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(id));
+    w->userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(job.id));
 }
 
 // The job leaves the lists and the table; for an id of another form nothing
 // on disk is touched.
-void dropUnrestorableJob(Morvantix *w, int i)
+void dropUnrestorableJob(Morvantix *w, int i, const QString &id)
 {
-    const QString id = w->jobIds->at(i);
     if (isJobId(id))
         w->userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because "
                                   "either the source file or VapourSynth script file is missing "
@@ -483,7 +694,7 @@ void Morvantix::restoreJobQueue()
 {
     // A store whose lists are uneven says nothing sure of the jobs it lost:
     // then no folder is taken for a leftover.
-    const QStringList savedIds = *jobIds;
+    const QStringList savedIds = queuedJobIds(*this);
     const bool damaged = dropIncompleteJobs(this);
     inputPathButtons->clear();
     outputPathButtons->clear();
@@ -498,14 +709,15 @@ void Morvantix::restoreJobQueue()
     logLines.beginEditBlock();
     int i = 0;
     while (i < jobCount()) {
-        if (restorableJob(*this, i)) {
+        const QueuedJob job = queuedJob(*this, i);
+        if (restorableJob(job)) {
             // A two-pass job comes back as its own first pass, whatever an
             // earlier version stored.
-            jobVideoArgs[i] = ownFirstPassArgs(jobVideoArgs.at(i).toStringList(), jobIds->at(i));
-            showRestoredJob(this, i);
+            setFirstPass(*this, i, job);
+            showRestoredJob(this, i, job);
             ++i;
         } else {
-            dropUnrestorableJob(this, i);
+            dropUnrestorableJob(this, i, job.id);
         }
     }
     logLines.endEditBlock();

@@ -1,12 +1,14 @@
 #pragma once
 // The job model: a job is one index across the window's per-job lists, the
 // process-wide duration and frame-rate lists and the same row of the job
-// table. These helpers name a job, tell its kind and set its stored state;
-// the window's own routines (initQueueTables, addJobToQueue,
-// removeJobEntries, saveJobQueue, restoreJobQueue, ...) keep the lists, rows,
-// buttons and saved copies in step. A job's files are named by jobFilePath
-// (engine/jobpaths.h): each is empty for a text that is not a job id, so a
-// stored id can never name anything outside the data folder.
+// table. The lists are named in one place, the table of jobmodel.cpp, with
+// their saved copies, their store keys and the field of QueuedJob each
+// holds; the routines here and the window's own (initQueueTables,
+// addJobToQueue, removeJobEntries, saveJobQueue, restoreJobQueue, ...) go
+// through it, and the rest of the program reads a job as a QueuedJob
+// (queuedJob). A job's files are named by jobFilePath (engine/jobpaths.h):
+// each is empty for a text that is not a job id, so a stored id can never
+// name anything outside the data folder.
 #include "engine/jobpaths.h"
 #include "engine/jobtiming.h"
 
@@ -44,6 +46,7 @@ QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
                  const QDateTime &now = QDateTime::currentDateTime());
 
 class Morvantix;
+class QSettings;
 
 // Deletes the job folder of `id`: the files the program made in it
 // (isJobFileName), then the folder when nothing else is left in it. A user's
@@ -61,21 +64,15 @@ bool makeJobFolder(const QString &id);
 // The store holds the job now: its folder's mark goes.
 void markJobFolderSaved(const QString &id);
 
-// Sets the stored state of job `row` (the text saved with the queue); a row
-// outside the queue sets nothing.
-void setStoredState(Morvantix &w, int row, const QString &state);
-
-// A job copies its video stream when its video argument list, joined with
-// single blanks, contains "-c:v copy".
-bool isCopyJob(const QStringList &videoArgs);
-
-// Everything job creation hands to Morvantix::addJobToQueue for one job.
+// One job: its entry of every per-job list. Job creation fills one for
+// Morvantix::addJobToQueue; queuedJob reads one back.
 struct QueuedJob
 {
     QString id;
     QString input;
     QString output;
     QString temp;
+    QString state = JobWaiting; // the stored status; a new job waits
     QStringList videoArgs;
     QStringList audioArgs;
     QVariant vsArgs; // a string list, or the text "novs" for a copy job
@@ -83,9 +80,51 @@ struct QueuedJob
     QString frameRate;
 };
 
+// Job `row` as the lists hold it; a row outside the queue gives empty
+// entries (and an unknown duration).
+QueuedJob queuedJob(const Morvantix &w, int row);
+// The ids of the queued jobs, in row order.
+QStringList queuedJobIds(const Morvantix &w);
+
+// Sets the stored state of job `row` (the text saved with the queue); a row
+// outside the queue sets nothing.
+void setStoredState(Morvantix &w, int row, const QString &state);
+// Job `row` runs again from its own first pass, whatever its stored video
+// arguments say of an earlier run (ownFirstPassArgs).
+void restoreFirstPass(Morvantix &w, int row);
+
+// A job copies its video stream when its video argument list, joined with
+// single blanks, contains "-c:v copy".
+bool isCopyJob(const QStringList &videoArgs);
+
+// The process-wide lists, entry i for job i. An index outside the list
+// gives an unknown duration / empty text.
+extern QList<Duration> jobDurations;
+extern QStringList jobFrameRates;
+Duration jobDuration(int i);
+QString jobFrameRate(int i);
+// Both entries of job i, as the tool worker takes them with each run.
+JobTiming jobTiming(int i);
+void addJobDuration(const Duration &duration);
+void addJobFrameRate(const QString &frameRate);
+void removeJobDuration(int i);
+void removeJobFrameRate(int i);
+
+// The window's own lists that it holds through pointers: made empty at
+// construction, deleted with the window.
+void createJobLists(Morvantix &w);
+void deleteJobLists(Morvantix &w);
+// Fills the per-job lists from the queue keys of the store (at start-up,
+// before restoreJobQueue); an absent key is an empty list.
+void loadJobLists(Morvantix &w, const QSettings &settings);
+
 // The ten queue keys of the store with the window's saved copies, in the
 // order they are written.
 QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w);
+
+// Keeps, in one pass, the entries of every per-job list whose entry of
+// `keep` is true (one entry per job), in their order.
+void keepJobEntries(Morvantix &w, const QList<bool> &keep);
 
 // Removes, in one pass, every job whose entry of `remove` is true (one entry
 // per job): its row, its entry of every per-job list and button list, and its

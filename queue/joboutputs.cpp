@@ -14,7 +14,6 @@
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
-#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -35,15 +34,14 @@ QString shown(const QString &path)
 // The files a job reads: its source and every "-i" input of its lists
 // (extra audio and subtitle files), but not its own temporary video or the
 // frame server's pipe.
-QStringList jobInputFiles(const Morvantix *w, int row)
+QStringList jobInputFiles(const QueuedJob &job)
 {
-    QStringList files{w->jobInputs->value(row)};
-    const QString temp = w->jobTemps->value(row);
-    for (const QStringList &args : {argList(w->jobVideoArgs, row), argList(w->jobAudioArgs, row)}) {
+    QStringList files{job.input};
+    for (const QStringList &args : {job.videoArgs, job.audioArgs}) {
         for (int i = 0; i + 1 < args.size(); ++i) {
             const QString file = args.at(i + 1);
             if (args.at(i) == QLatin1String("-i") && file != QLatin1String("-")
-                && !platform::sameFile(file, temp) && !files.contains(file))
+                && !platform::sameFile(file, job.temp) && !files.contains(file))
                 files << file;
         }
     }
@@ -65,9 +63,10 @@ QString clearJobOutputs(Morvantix *window, int row)
 {
     JobRun::Facts &facts = window->jobRun->facts();
     facts.ownsOutput = false;
-    const QString id = window->jobIds->value(row);
-    const QString output = window->jobOutputs->value(row);
-    for (const QString &input : jobInputFiles(window, row)) {
+    const QueuedJob job = queuedJob(*window, row);
+    const QString &id = job.id;
+    const QString &output = job.output;
+    for (const QString &input : jobInputFiles(job)) {
         if (platform::sameFile(output, input))
             return QStringLiteral("The output file \"%1\" of job %2 is one of the job's own input "
                                   "files, so the job was not started and the file was left as it "
@@ -76,7 +75,7 @@ QString clearJobOutputs(Morvantix *window, int row)
     }
     // The stored temporary path is removed only when it is the one the job's
     // id names: a damaged or edited store could name any file.
-    const QString temp = window->jobTemps->value(row);
+    const QString &temp = job.temp;
     if (!temp.isEmpty() && temp != jobFilePath(JobFile::TempVideo, id))
         return QStringLiteral("The saved temporary video path \"%1\" of job %2 is not the job's "
                               "own; the saved queue may be damaged. The job was not started and "
@@ -106,7 +105,7 @@ QString clearJobOutputs(Morvantix *window, int row)
 
 void failJobStart(Morvantix *window, int row, const QString &reason)
 {
-    const QString id = window->jobIds->value(row);
+    const QString id = queuedJob(*window, row).id;
     window->jobRun->facts().startFailure = reason;
     window->processLog(QStringLiteral("The job could not be started: ") + reason);
     window->userLog(QStringLiteral("Error: Job %1 failed. ").arg(id) + reason, false, true);
@@ -118,25 +117,24 @@ void failJobStart(Morvantix *window, int row, const QString &reason)
 
 void removeIncompleteOutput(Morvantix *window, int row)
 {
-    const QString output = window->jobOutputs->value(row);
-    if (!window->jobRun->facts().ownsOutput || !QFileInfo::exists(output))
+    const QueuedJob job = queuedJob(*window, row);
+    if (!window->jobRun->facts().ownsOutput || !QFileInfo::exists(job.output))
         return;
-    if (QFile::remove(output))
-        window->userLog(QStringLiteral("Removed the incomplete output file of job %1.")
-                            .arg(window->jobIds->value(row)));
+    if (QFile::remove(job.output))
+        window->userLog(QStringLiteral("Removed the incomplete output file of job %1.").arg(job.id));
 }
 
 void startOutputCheck(Morvantix *window, int row)
 {
+    const QueuedJob job = queuedJob(*window, row);
     OutputCheckRequest request;
-    request.output = window->jobOutputs->value(row);
-    request.source = window->jobInputs->value(row);
-    request.expected.duration = jobDuration(row);
-    request.expected.frameRate = jobFrameRate(row).trimmed().toDouble();
+    request.output = job.output;
+    request.source = job.input;
+    request.expected.duration = job.duration;
+    request.expected.frameRate = job.frameRate.trimmed().toDouble();
     request.expected.reportedFrames = window->jobRun->facts().videoFrames;
     // The tracks the output must hold are those the run that wrote it maps.
-    request.passArguments = window->jobRun->plan().muxingPass ? argList(window->jobAudioArgs, row)
-                                                              : argList(window->jobVideoArgs, row);
+    request.passArguments = window->jobRun->plan().muxingPass ? job.audioArgs : job.videoArgs;
     window->loader->checkOutput(request, platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")));
 }
 
@@ -181,7 +179,7 @@ QString sourceKeptReason(const Morvantix *window, const QString &id)
 
 void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
 {
-    const QString id = window->jobIds->value(row);
+    const QString id = queuedJob(*window, row).id;
     // The output may well be whole: it stays, as the source does.
     window->jobRun->facts().ownsOutput = false;
     if (window->ui->NotificationCB->isChecked())
@@ -205,7 +203,7 @@ void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
 
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
 {
-    const QString id = window->jobIds->value(row);
+    const QString id = queuedJob(*window, row).id;
     // Only a video shown shorter than the source makes the output go: an
     // audio or subtitle track that looks short or missing, or a video
     // longer than the source, is a doubt, and a doubt deletes nothing.
@@ -242,7 +240,7 @@ void abandonRunningJob(Morvantix *window)
     const int row = window->jobRun->row();
     const QString status = window->jobStatus(row);
     if (status.contains(JobActive) || status.contains(JobPaused)) {
-        const QString id = window->jobIds->value(row);
+        const QString id = queuedJob(*window, row).id;
         removeIncompleteOutput(window, row);
         QFile::remove(jobFilePath(JobFile::TempVideo, id));
         QFile::remove(jobFilePath(JobFile::SourceIndex, id));

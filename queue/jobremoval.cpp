@@ -4,28 +4,12 @@
 
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
-#include "queue/jobtimes.h"
 
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 
 namespace {
-
-// The entries of `list` whose `keep` entry is true, in order.
-template<typename List>
-void keepOnly(List &list, const QList<bool> &keep)
-{
-    qsizetype to = 0;
-    for (qsizetype from = 0; from < list.size() && from < keep.size(); ++from) {
-        if (!keep.at(from))
-            continue;
-        if (to != from)
-            list[to] = std::move(list[from]);
-        ++to;
-    }
-    list.resize(to);
-}
 
 // The table's rows that stay move up in order: their text items move, the
 // buttons stay in their cells, so the first rows keep the buttons they
@@ -62,32 +46,25 @@ void removeJobs(Morvantix &w, const QList<bool> &remove)
         return;
     }
     QList<bool> keep(count);
+    const QStringList ids = queuedJobIds(w);
     QStringList removedIds;
     for (int row = 0; row < count; ++row) {
         keep[row] = !remove.at(row);
         if (remove.at(row))
-            removedIds << w.jobIds->at(row);
+            removedIds << ids.at(row);
     }
     if (removedIds.isEmpty())
         return;
-    keepOnly(w.jobVideoArgs, keep);
-    keepOnly(w.jobVsArgs, keep);
-    keepOnly(*w.jobTemps, keep);
-    keepOnly(w.jobAudioArgs, keep);
-    keepOnly(*w.jobOutputs, keep);
-    keepOnly(*w.jobInputs, keep);
-    keepOnly(*w.jobStates, keep);
-    keepOnly(jobDurations, keep);
-    keepOnly(jobFrameRates, keep);
+    keepJobEntries(w, keep);
     keepRows(w.ui->JobQueue, keep);
     // The buttons of the rows that stay are the first ones of each list.
     for (QList<QPushButton *> *buttons : {w.inputPathButtons, w.outputPathButtons, w.logsButtons})
         buttons->resize(std::min<qsizetype>(buttons->size(), w.ui->JobQueue->rowCount()));
-    keepOnly(*w.jobIds, keep);
 
     // Ids saved by older builds may repeat; a folder still used by a job
     // that stays is kept.
-    const QSet<QString> remaining(w.jobIds->cbegin(), w.jobIds->cend());
+    const QStringList kept = queuedJobIds(w);
+    const QSet<QString> remaining(kept.cbegin(), kept.cend());
     QSet<QString> deleted;
     for (const QString &id : removedIds) {
         if (!remaining.contains(id) && !deleted.contains(id)) {

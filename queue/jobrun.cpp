@@ -3,7 +3,6 @@
 #include "engine/argtemplates.h"
 #include "engine/ffloader.h"
 #include "queue/jobmodel.h"
-#include "queue/jobtimes.h"
 
 #include <QFile>
 

@@ -65,7 +65,7 @@ bool notQueuedOutput(Morvantix *w, const QString &output)
     return refuse(w, QStringLiteral("The output file \"%1\" is already the output of job %2 in "
                                     "the queue. Choose another output path, or remove job %2 "
                                     "first.")
-                         .arg(shown(output), w->jobIds->value(row)));
+                         .arg(shown(output), queuedJob(*w, row).id));
 }
 
 bool creatable(Morvantix *w, const QString &output)
@@ -103,7 +103,7 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
         const QString status = w->jobStatus(row);
         if (row == exceptRow || status.contains(JobFailed) || status.contains(JobCanceled))
             continue;
-        const QString theirs = w->jobOutputs->value(row);
+        const QString theirs = queuedJob(*w, row).output;
         if (!platform::sameFile(output, theirs))
             continue;
         if (untilItsFileIsGone && status.contains(JobFinished)

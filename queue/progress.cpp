@@ -12,7 +12,6 @@
 #include "platform/taskbar.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
-#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QLabel>

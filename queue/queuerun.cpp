@@ -103,11 +103,6 @@ QString timeText(const Duration &time)
     return time.toString();
 }
 
-QStringList argList(const QVariantList &lists, int row)
-{
-    return lists.value(row).toStringList();
-}
-
 void setProgressCell(Morvantix *window, int row, const QString &text)
 {
     QTableWidget *table = window->ui->JobQueue;

@@ -45,9 +45,6 @@ QString percentText(double percent);
 // A time as "HH:mm:ss"; ">" texts for invalid times are the callers'.
 QString timeText(const Duration &time);
 
-// Entry `row` of a per-job argument list.
-QStringList argList(const QVariantList &lists, int row);
-
 // The "Progress" cell of a row.
 void setProgressCell(Morvantix *window, int row, const QString &text);
 

@@ -13,7 +13,6 @@
 #include "platform/termination.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
-#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -78,8 +77,9 @@ void Morvantix::start()
     ui->PauseBttn->setEnabled(true);
     ui->CancelBttn->setEnabled(true);
     ui->StartBttn->setEnabled(false);
-    if (ui->EnablePreviewCB->isChecked() && !isCopyJob(argList(jobVideoArgs, row))) {
-        userLog(QStringLiteral("Extracting frames for job %1").arg(jobIds->value(row)));
+    if (const QueuedJob job = queuedJob(*this, row);
+        ui->EnablePreviewCB->isChecked() && !isCopyJob(job.videoArgs)) {
+        userLog(QStringLiteral("Extracting frames for job %1").arg(job.id));
         newExtract();
     } else {
         activateJob(row);

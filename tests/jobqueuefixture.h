@@ -10,7 +10,6 @@
 #include "engine/ffloader.h"
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
-#include "queue/jobtimes.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,6 @@
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
-#include "queue/jobtimes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "app/notifier.h"
 #include "forms/mainwindowui.h"
 #include "platform/adapters.h"
-#include "queue/jobtimes.h"
+#include "queue/jobmodel.h"
 
 #include <QList>
 #include <QPair>

@@ -5,7 +5,7 @@
 #include "testenv.h"
 
 #include "app/settingsstore.h"
-#include "queue/jobtimes.h"
+#include "queue/jobmodel.h"
 
 #include <QCheckBox>
 #include <QDir>
