@@ -3,7 +3,6 @@
 #include "app/mainwindow.h"
 
 #include "app/links.h"
-#include "app/logs.h"
 #include "app/messagebox.h"
 #include "app/preview.h"
 #include "app/siteconfig.h"

@@ -2,13 +2,13 @@
 // (the chosen job, the running job, all jobs), removing, resetting, clearing,
 // and opening a job's files and folders.
 #include "app/desktop.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/argtemplates.h"
 #include "engine/ffloader.h"
 #include "engine/videoargs.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
@@ -361,7 +361,7 @@ void Morvantix::jobBttn2()
     if (row < 0)
         return;
     const QString output = jobOutputs->at(row);
-    const bool openable = fileExists(output) && jobStates->at(row).contains(JobFinished);
+    const bool openable = platform::fileExists(output) && jobStates->at(row).contains(JobFinished);
     if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(jobIds->at(row)),
                        QStringLiteral("Path: \"%1\"").arg(output),
                        openable ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)

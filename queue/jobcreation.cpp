@@ -8,7 +8,6 @@
 
 #include "app/desktop.h"
 #include "app/links.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/ffloader.h"
@@ -123,7 +122,7 @@ bool outputsAreNotSources(Morvantix *w, const QList<OutputOfSource> &outputs)
 bool overwriteConfirmed(Morvantix *w, bool batch, const QList<OutputOfSource> &outputs)
 {
     for (const OutputOfSource &planned : outputs) {
-        if (!fileExists(planned.output))
+        if (!platform::fileExists(planned.output))
             continue;
         // In a batch the question names the file it is about.
         const QString text = batch ? OverwriteText + QStringLiteral("\n\n")
@@ -151,7 +150,7 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
 
     if (!isNonEmpty(paths.input))
         return refuse(w, InputErrorTitle, QStringLiteral("An input file must be specified."));
-    if (!fileExists(paths.input))
+    if (!platform::fileExists(paths.input))
         return refuse(w, InputErrorTitle,
                       QStringLiteral("The selected input file is missing or does not exist."));
     if (!isNonEmpty(paths.output))

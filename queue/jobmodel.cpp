@@ -2,7 +2,6 @@
 // saved copies written to the settings store and the restore at start-up.
 #include "queue/jobmodel.h"
 
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
 #include "engine/jobpaths.h"
@@ -399,8 +398,8 @@ bool dropIncompleteJobs(Morvantix *w)
 bool restorableJob(const Morvantix &w, int i)
 {
     const QString id = w.jobIds->at(i);
-    return isJobId(id) && fileExists(w.jobInputs->at(i))
-        && (fileExists(jobFilePath(JobFile::Script, id)) || isCopyJob(w.jobVideoArgs.at(i).toStringList()));
+    return isJobId(id) && platform::fileExists(w.jobInputs->at(i))
+           && (platform::fileExists(jobFilePath(JobFile::Script, id)) || isCopyJob(w.jobVideoArgs.at(i).toStringList()));
 }
 
 void showRestoredJob(Morvantix *w, int i)

@@ -1,6 +1,5 @@
 // Graphics adapters at start-up, the Vulkan device check of the GPU
 // identification button, and the upscaled frame size proposal.
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "app/siteconfig.h"
@@ -8,6 +7,7 @@
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
 #include "platform/adapters.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 
 #include <QComboBox>
@@ -61,7 +61,7 @@ void Morvantix::checkGPU()
         {"\\vs\\dummy.mkv", "Required VsVideo (dummy.mkv) dependency is missing. Please reinstall Morvantix."},
     };
     for (const auto &file : required) {
-        if (!fileExists(platform::appPath(QString::fromLatin1(file.suffix)))) {
+        if (!platform::fileExists(platform::appPath(QString::fromLatin1(file.suffix)))) {
             showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
                            QString::fromLatin1(file.message), QMessageBox::Ok);
             ui->TestGPUBttn->setText(QStringLiteral("Identify GPU Device IDs"));
