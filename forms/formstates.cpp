@@ -5,9 +5,32 @@
 #include <QGroupBox>
 #include <QLCDNumber>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace formstates {
+
+void setShown(std::initializer_list<QWidget *> widgets, bool shown)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(shown);
+}
+
+void show(std::initializer_list<QWidget *> widgets)
+{
+    setShown(widgets, true);
+}
+
+void hide(std::initializer_list<QWidget *> widgets)
+{
+    setShown(widgets, false);
+}
+
+void setEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
+{
+    for (QWidget *w : widgets)
+        w->setEnabled(enabled);
+}
 
 void showOnly(std::initializer_list<QWidget *> shown, std::initializer_list<QWidget *> hidden)
 {
@@ -136,6 +159,57 @@ bool profilingOn(const QGroupBox *profiling, QWidget *depth, QWidget *sampling)
 void showValue(QLCDNumber *readout, const QSlider *slider)
 {
     readout->display(slider->value());
+}
+
+void excludeOther(const QGroupBox *group, QGroupBox *other)
+{
+    if (group->isChecked()) {
+        other->setEnabled(false);
+        other->setChecked(false);
+    } else {
+        other->setEnabled(true);
+    }
+}
+
+void lockFollowingSide(const SizeLock &s)
+{
+    if (!s.lock->isChecked())
+        return;
+    switch (s.side->currentIndex()) {
+    case FollowingSide::Height:
+        s.height->setEnabled(false);
+        s.width->setEnabled(true);
+        break;
+    case FollowingSide::Width:
+        s.width->setEnabled(false);
+        s.height->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void applyLockSwitch(const SizeLock &s)
+{
+    if (s.lock->isChecked()) {
+        s.side->setEnabled(true);
+        lockFollowingSide(s);
+    } else {
+        setEnabled({s.width, s.height}, true);
+        s.side->setEnabled(false);
+    }
+}
+
+void followAspect(const QCheckBox *lock, const QSpinBox *changed, QSpinBox *follower,
+                  int changedSource, int followerSource)
+{
+    if (!lock->isChecked() || follower->isEnabled() || changedSource == 0 || followerSource == 0)
+        return;
+    if (!changed->isEnabled()
+        && changed->value() == int(follower->value() * (double(changedSource) / double(followerSource))))
+        return;
+    const double ratio = double(followerSource) / double(changedSource);
+    follower->setValue(int(changed->value() * ratio));
 }
 
 } // namespace formstates

@@ -3,8 +3,8 @@
 // detection. The output frame rate is tied to the probed source rate.
 #include "app/mainwindow.h"
 #include "engine/stores.h"
+#include "forms/formstates.h"
 #include "forms/mainwindowui.h"
-#include "forms/widgetstates.h"
 
 #include <cmath>
 
@@ -45,12 +45,12 @@ void offerSlowModel(MainWindowUi *ui)
 void showBuiltInToolControls(MainWindowUi *ui)
 {
     ui->BackendDD->setEnabled(true);
-    formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
-                     ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
-                     ui->GPUThreadInterpLabel, ui->GPUThreadDD});
-    formstate::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
-                     ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
-                     ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+    formstates::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                      ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
+                      ui->GPUThreadInterpLabel, ui->GPUThreadDD});
+    formstates::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
+                      ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
+                      ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
     ui->OutputFPSNUD->setEnabled(true);
     // The built-in tool needs an output rate above the source rate.
     if (!ui->BatchCB->isChecked() && !videoFrameRate().contains(QLatin1Char('?')))
@@ -65,23 +65,23 @@ void showBuiltInToolControls(MainWindowUi *ui)
 void showRifeControls(MainWindowUi *ui)
 {
     ui->BackendDD->setEnabled(true);
-    formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
-                     ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
-                     ui->GPUThreadDD});
-    formstate::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
-                     ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
-                     ui->ArtefactMaskDD});
+    formstates::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                      ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
+                      ui->GPUThreadDD});
+    formstates::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
+                      ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
+                      ui->ArtefactMaskDD});
 }
 
 void showSvpFlowControls(MainWindowUi *ui)
 {
     ui->BackendDD->setEnabled(false);
-    formstate::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
-                     ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
-                     ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
-                     ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
-    formstate::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
-                     ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+    formstates::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
+                      ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
+                      ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
+                      ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
+    formstates::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
+                      ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
     ui->OutputFPSNUD->setEnabled(true);
     if (ui->BackendDD->findText(kOpenCl, Qt::MatchExactly) < 0)
         ui->BackendDD->addItem(kOpenCl);
@@ -100,18 +100,18 @@ void Morvantix::thresholdNUD()
 void Morvantix::hideInterpGpu()
 {
     const bool useGpu = ui->UseGPUCB->isChecked();
-    formstate::setEnabled({ui->GPUInterpDD, ui->GPUThreadDD, ui->GPUThreadInterpLabel}, useGpu);
+    formstates::setEnabled({ui->GPUInterpDD, ui->GPUThreadDD, ui->GPUThreadInterpLabel}, useGpu);
 }
 
 void Morvantix::modelVK()
 {
     if (ui->RIFEModelVKDD->currentIndex() < 4) {
         // Models before v4.0 only double the frame rate.
-        formstate::show({ui->Times2Label, ui->EqualsLabel});
+        formstates::show({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(false);
         ui->OutputFPSNUD->setValue(2.0 * sourceFrameRate());
     } else {
-        formstate::hide({ui->Times2Label, ui->EqualsLabel});
+        formstates::hide({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(true);
     }
 }
@@ -121,21 +121,21 @@ void Morvantix::hideParams()
     const bool svpFlow = ui->ToolInterpDD->currentIndex() == SvpFlowTool;
     if (ui->ParamsCB->isChecked() && svpFlow) {
         ui->UseGPUCB->setEnabled(false);
-        formstate::hide({ui->OutputFPSNUD, ui->OutFPSLabel});
-        formstate::show({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
-                         ui->SuperLabel, ui->SuperTxtBox});
-        formstate::hide({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
-                         ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        formstates::hide({ui->OutputFPSNUD, ui->OutFPSLabel});
+        formstates::show({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
+                          ui->SuperLabel, ui->SuperTxtBox});
+        formstates::hide({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
+                          ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
         return;
     }
-    formstate::hide({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
-                     ui->SuperLabel, ui->SuperTxtBox});
+    formstates::hide({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
+                      ui->SuperLabel, ui->SuperTxtBox});
     if (svpFlow) {
-        formstate::show({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
-                         ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        formstates::show({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
+                          ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
         ui->UseGPUCB->setEnabled(true);
     }
-    formstate::show({ui->OutputFPSNUD, ui->OutFPSLabel});
+    formstates::show({ui->OutputFPSNUD, ui->OutFPSLabel});
 }
 
 void Morvantix::hideInterpGpuCB()
@@ -147,7 +147,7 @@ void Morvantix::hideInterpGpuCB()
         ui->UseGPUCB->setChecked(true);
         ui->UseGPUCB->setEnabled(false);
         ui->GPUThreadDD->setEnabled(false);
-        formstate::hide({ui->Times2Label, ui->EqualsLabel});
+        formstates::hide({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(true);
         if (tool != BuiltInTool) {
             ui->RIFEModelCADD->show();
