@@ -8,6 +8,7 @@
 #include "app/siteconfig.h"
 #include "app/startupchecks.h"
 #include "engine/ffloader.h"
+#include "engine/joboptions.h"
 #include "forms/mainwindowui.h"
 #include "forms/progressanimation.h"
 #include "platform/adapters.h"
@@ -58,8 +59,8 @@ Morvantix::Morvantix(QWidget *parent)
     if (fatalExitCode != 0)
         return;
 
-    // The interpolation back ends offer no "CPU".
-    ui->BackendDD->removeItem(2);
+    // The interpolation back ends offer no "CPU" (the form's third entry).
+    ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
     detectHardwareEncoders();
     limitThreadsToProcessors();
     connectLateControls();

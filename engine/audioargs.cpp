@@ -256,11 +256,11 @@ void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFil
     if (!o.tracks.subtitlesOn)
         return;
     switch (o.tracks.subtitleMode) {
-    case 0:
+    case SubtitleMode::Passthrough:
         addMainSourceMap(o, subtitleType, batchFileIndex);
         addSubtitleCodec(QStringLiteral("copy"));
         break;
-    case 1:
+    case SubtitleMode::AutoEncode:
         addMainSourceMap(o, subtitleType, batchFileIndex);
         if (extension.contains(QLatin1String(".mkv")) || extension.contains(QLatin1String(".webm")))
             addSubtitleCodec(QStringLiteral("webvtt"));
@@ -268,7 +268,7 @@ void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFil
                  || extension.contains(QLatin1String(".3gp")))
             addSubtitleCodec(QStringLiteral("mov_text"));
         break;
-    case 2: {
+    case SubtitleMode::Encode: {
         const int rows = int(o.tracks.subtitleRows.size());
         for (const QList<int> &entry : o.tracks.subtitleSources) {
             walkStreams(entry, 0, cursors.subtitleRow, rows,

@@ -19,8 +19,8 @@ QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const 
 // The job's temporary video file: the temporary folder plus "\<jobId>.mkv".
 QString tempVideoPath(const QString &jobId);
 
-// The x265 profile name for a profile item text and the depth (0 8-bit,
-// 1 10-bit, 2 12-bit) and sampling (0 4:2:0, 1 4:2:2, 2 4:4:4) indices.
+// The x265 profile name for a profile item text and the positions in the
+// depth (X26xDepth) and sampling (X26xSampling) lists.
 QString x265ProfileName(const QString &profileText, int depthIndex, int samplingIndex);
 
 // The passes of a two-pass job. Its stored list is always its first pass,

@@ -1,5 +1,7 @@
 #include "forms/formstates.h"
 
+#include "engine/joboptions.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -83,18 +85,19 @@ std::optional<RatePair> activeRatePair(const EncoderPage &page)
 {
     if (enabledFlag(page.softwareModes)) {
         switch (page.softwareModes->currentIndex()) {
-        case 0:
+        case X26xRate::Crf:
             return RatePair::Crf;
-        case 1:
-        case 2:
+        case X26xRate::AverageBitrate:
+        case X26xRate::TwoPass:
             return RatePair::Bitrate;
-        case 3:
+        case X26xRate::Quantizer:
             return RatePair::Quantizer;
         default:
             return std::nullopt;
         }
     }
-    return page.hardwareModes->currentIndex() == 0 ? RatePair::Quantizer : RatePair::Bitrate;
+    return page.hardwareModes->currentIndex() == HardwareRate::Quantizer ? RatePair::Quantizer
+                                                                         : RatePair::Bitrate;
 }
 
 void swapModeLists(const EncoderPage &page)

@@ -65,8 +65,9 @@ struct EncoderPage {
 };
 
 // The value pair the page's active mode list asks for: the software list
-// while it is enabled (0 CRF, 1 and 2 bitrate, 3 quantizer, anything else
-// none), otherwise the hardware list (0 quantizer, anything else bitrate).
+// while it is enabled (CRF, bitrate for both bitrate modes, quantizer,
+// nothing for no selection), otherwise the hardware list (quantizer, bitrate
+// for anything else).
 std::optional<RatePair> activeRatePair(const EncoderPage &page);
 
 // In hardware mode: the hardware mode list shown and enabled, the software

@@ -2,6 +2,7 @@
 // GPU use, SVPFlow's own parameters, the RIFE model on Vulkan and scene-change
 // detection. The output frame rate is tied to the probed source rate.
 #include "app/mainwindow.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
@@ -9,9 +10,6 @@
 #include <cmath>
 
 namespace {
-
-enum InterpTool { BuiltInTool = 0, RifeTool = 1, SvpFlowTool = 2 };
-enum Backend { CudaBackend = 0, VulkanBackend = 1 };
 
 const QString kOpenCl = QStringLiteral("OpenCL");
 const QString kSlowModel = QStringLiteral("Slow");
@@ -30,13 +28,13 @@ double sourceFrameRate()
 // The built-in tool's model list offers "Slow" only on Vulkan.
 void dropSlowModel(MainWindowUi *ui)
 {
-    ui->ModelInterpDD->removeItem(2);
-    ui->ModelInterpDD->setCurrentIndex(0);
+    ui->ModelInterpDD->removeItem(AiModel::Slow);
+    ui->ModelInterpDD->setCurrentIndex(AiModel::Fastest);
 }
 
 void offerSlowModel(MainWindowUi *ui)
 {
-    if (ui->ModelInterpDD->count() != 3)
+    if (ui->ModelInterpDD->count() != AiModel::Slow + 1)
         ui->ModelInterpDD->addItem(kSlowModel);
 }
 
@@ -56,7 +54,7 @@ void showBuiltInToolControls(MainWindowUi *ui)
     if (!ui->BatchCB->isChecked() && !videoFrameRate().contains(QLatin1Char('?')))
         ui->OutputFPSNUD->setMinimum(1.25 * sourceFrameRate());
     const int backend = ui->BackendDD->currentIndex();
-    if (backend == CudaBackend || backend == 2)
+    if (backend == InterpolationBackend::Cuda || backend == InterpolationBackend::OpenCl)
         dropSlowModel(ui);
     else
         offerSlowModel(ui);
@@ -86,7 +84,7 @@ void showSvpFlowControls(MainWindowUi *ui)
     if (ui->BackendDD->findText(kOpenCl, Qt::MatchExactly) < 0)
         ui->BackendDD->addItem(kOpenCl);
     // SVPFlow runs through OpenCL, the list's third entry.
-    ui->BackendDD->setCurrentIndex(2);
+    ui->BackendDD->setCurrentIndex(InterpolationBackend::OpenCl);
     ui->UseGPUCB->setEnabled(true);
 }
 
@@ -105,7 +103,7 @@ void Morvantix::hideInterpGpu()
 
 void Morvantix::modelVK()
 {
-    if (ui->RIFEModelVKDD->currentIndex() < 4) {
+    if (ui->RIFEModelVKDD->currentIndex() < RifeVulkanModel::V4_0) {
         // Models before v4.0 only double the frame rate.
         formstates::show({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(false);
@@ -118,7 +116,7 @@ void Morvantix::modelVK()
 
 void Morvantix::hideParams()
 {
-    const bool svpFlow = ui->ToolInterpDD->currentIndex() == SvpFlowTool;
+    const bool svpFlow = ui->ToolInterpDD->currentIndex() == InterpolationTool::SvpFlow;
     if (ui->ParamsCB->isChecked() && svpFlow) {
         ui->UseGPUCB->setEnabled(false);
         formstates::hide({ui->OutputFPSNUD, ui->OutFPSLabel});
@@ -142,36 +140,36 @@ void Morvantix::hideInterpGpuCB()
 {
     const int tool = ui->ToolInterpDD->currentIndex();
     switch (ui->BackendDD->currentIndex()) {
-    case CudaBackend:
+    case InterpolationBackend::Cuda:
         // Checking the box runs hideInterpGpu through its signal.
         ui->UseGPUCB->setChecked(true);
         ui->UseGPUCB->setEnabled(false);
         ui->GPUThreadDD->setEnabled(false);
         formstates::hide({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(true);
-        if (tool != BuiltInTool) {
+        if (tool != InterpolationTool::BuiltIn) {
             ui->RIFEModelCADD->show();
             ui->RIFEModelVKDD->hide();
         } else {
             dropSlowModel(ui);
         }
-        ui->BackendDD->removeItem(2);
+        ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
         break;
-    case VulkanBackend:
-        if (tool != BuiltInTool) {
+    case InterpolationBackend::Vulkan:
+        if (tool != InterpolationTool::BuiltIn) {
             ui->RIFEModelCADD->hide();
             ui->RIFEModelVKDD->show();
         } else {
             offerSlowModel(ui);
         }
-        if (tool == RifeTool) {
+        if (tool == InterpolationTool::Rife) {
             ui->Times2Label->show();
             ui->UseGPUCB->setChecked(true);
             ui->UseGPUCB->setEnabled(false);
             modelVK();
         }
         ui->GPUThreadDD->setEnabled(true);
-        ui->BackendDD->removeItem(2);
+        ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
         break;
     default:
         // SVPFlow's "OpenCL" entry needs nothing here.
@@ -182,15 +180,15 @@ void Morvantix::hideInterpGpuCB()
 void Morvantix::toolInterp()
 {
     switch (ui->ToolInterpDD->currentIndex()) {
-    case BuiltInTool:
+    case InterpolationTool::BuiltIn:
         showBuiltInToolControls(ui);
         break;
-    case RifeTool:
+    case InterpolationTool::Rife:
         showRifeControls(ui);
-        if (ui->BackendDD->currentIndex() == VulkanBackend)
+        if (ui->BackendDD->currentIndex() == InterpolationBackend::Vulkan)
             modelVK();
         break;
-    case SvpFlowTool:
+    case InterpolationTool::SvpFlow:
         showSvpFlowControls(ui);
         if (ui->ParamsCB->isChecked())
             hideParams();
@@ -203,7 +201,7 @@ void Morvantix::toolInterp()
     // Common end of the built-in tool and RIFE. Coming from SVPFlow the
     // removed entry is the selected "OpenCL", and the list falls back to
     // "Vulkan (NCNN)"; at the first run it is the form's "CPU" entry.
-    ui->BackendDD->removeItem(2);
+    ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
     hideInterpGpuCB();
     hideParams();
 }

@@ -118,8 +118,8 @@ void Morvantix::batch()
     if (ui->BatchCB->isChecked()) {
         ui->AudioDD->setEnabled(false);
         ui->SubtitlesDD->setEnabled(false);
-        ui->AudioDD->setCurrentIndex(0);
-        ui->SubtitlesDD->setCurrentIndex(0);
+        ui->AudioDD->setCurrentIndex(AudioMode::Passthrough);
+        ui->SubtitlesDD->setCurrentIndex(SubtitleMode::Passthrough);
         ui->SelectInBttn->setText(QStringLiteral("Select folder"));
         ui->SampleVidCB->setChecked(false);
         ui->SampleVidCB->setEnabled(false);
@@ -144,7 +144,7 @@ void Morvantix::hideAud()
 
 void Morvantix::hideAudTab()
 {
-    if (ui->AudioDD->currentIndex() == 0)
+    if (ui->AudioDD->currentIndex() == AudioMode::Passthrough)
         removePage(ui->Tabs, ui->AudioTab);
     else
         insertPage(ui->Tabs, audioTabIndex(ui), ui->AudioTab, QStringLiteral("Audio"));
@@ -159,11 +159,11 @@ void Morvantix::hideSubtitle()
 void Morvantix::hideSubtitleTab()
 {
     switch (ui->SubtitlesDD->currentIndex()) {
-    case 0: // Passthrough
-    case 1: // Auto encode
+    case SubtitleMode::Passthrough:
+    case SubtitleMode::AutoEncode:
         removePage(ui->Tabs, ui->SubtitlesTab);
         break;
-    case 2: // Encode
+    case SubtitleMode::Encode:
         insertPage(ui->Tabs, subtitlesTabIndex(ui), ui->SubtitlesTab, QStringLiteral("Subtitles"));
         break;
     default:

@@ -1,14 +1,12 @@
 // Control states of the upscaling page: the tool, the Waifu2x model, the
 // aspect lock of the output size and the exclusion of the FFmpeg resize group.
 #include "app/mainwindow.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 
 namespace {
-
-enum UpscaleTool { Waifu2x = 0, RealSr = 1 };
-constexpr int kDenoiseOnlyModel = 3;
 
 formstates::SizeLock upscaleLock(MainWindowUi *ui)
 {
@@ -43,10 +41,10 @@ void Morvantix::autoAdjWidth2x()
 
 void Morvantix::modelUpScaleGB()
 {
-    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == Waifu2x;
+    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x;
     const int width = videoWidth();
     const int height = videoHeight();
-    if (waifu2x && ui->ModelUpscaleDD->currentIndex() == kDenoiseOnlyModel) {
+    if (waifu2x && ui->ModelUpscaleDD->currentIndex() == Waifu2xModel::DenoiseOnly) {
         // Denoising keeps the source size.
         formstates::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
                                false);
@@ -68,8 +66,8 @@ void Morvantix::modelUpScaleGB()
 void Morvantix::hideUpscale()
 {
     modelUpScaleGB();
-    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == Waifu2x;
-    if (!waifu2x && ui->ToolUpscaleDD->currentIndex() != RealSr)
+    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x;
+    if (!waifu2x && ui->ToolUpscaleDD->currentIndex() != UpscalingTool::RealSr)
         return;
     formstates::setShown({ui->TTA2xCB, ui->TTA2xLabel}, !waifu2x);
     formstates::setShown({ui->NoiseReduc2xLabel, ui->NoiseReduc2xDD, ui->ModelUpscaleLabel,

@@ -27,18 +27,6 @@
 
 namespace {
 
-constexpr int AudioEncode = 1;     // TrackOptions::audioMode
-constexpr int AudioPassthrough = 0;
-constexpr int SubtitlePassthrough = 0; // TrackOptions::subtitleMode
-constexpr int SubtitleAutoEncode = 1;
-constexpr int SubtitleEncode = 2;
-constexpr int CudaBackend = 0;     // InterpolationOptions::backend
-constexpr int SvpFlowTool = 2;     // InterpolationOptions::tool
-constexpr int CrfMode265 = 0;      // HevcOptions::mode
-constexpr int CqMode265 = 3;
-constexpr int Main10Profile = 1;   // HevcOptions::profileIndex
-constexpr int TenBitDepth = 1;     // HevcOptions::depth
-
 const QString InputErrorTitle = QStringLiteral("Morvantix Error");
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString SameAsSourceText =
@@ -257,13 +245,13 @@ bool sourceAudioFits(Morvantix *w, const TrackOptions &tracks, const QString &co
 {
     if (!tracks.audioOn)
         return true;
-    if (tracks.audioMode == AudioEncode) {
+    if (tracks.audioMode == AudioMode::Encode) {
         const QString &item = tracks.audioEncoder;
         const int number = audioEncoderNumber(item);
         if (!audioCodecFitsContainer(number, container))
             return refuse(w, ErrorTitle, audioNotInContainerText(item, container, number), true);
     }
-    if (tracks.audioMode == AudioPassthrough) {
+    if (tracks.audioMode == AudioMode::Passthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
             const QString codec = audioStreamCodec(i);
             const int number = audioCodecNumber(codec);
@@ -305,7 +293,7 @@ bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString 
     if (!tracks.subtitlesOn)
         return true;
     switch (tracks.subtitleMode) {
-    case SubtitleAutoEncode:
+    case SubtitleMode::AutoEncode:
         for (const char *noSubtitles : {".avi", ".asf", ".ts", ".flv", ".ogv"}) {
             if (container.contains(QLatin1String(noSubtitles)))
                 return refuse(w, ErrorTitle,
@@ -313,14 +301,14 @@ bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString 
                                   .arg(container));
         }
         break;
-    case SubtitlePassthrough:
+    case SubtitleMode::Passthrough:
         for (int i = 0; i < subtitleStreamCount(); ++i) {
             const QString codec = subtitleStreamCodec(i);
             if (!subtitleCodecFitsContainer(codec, container))
                 return refuse(w, ErrorTitle, subtitleNotInContainerText(codec, container), true);
         }
         break;
-    case SubtitleEncode:
+    case SubtitleMode::Encode:
         for (const SubtitleTrackRow &row : tracks.subtitleRows) {
             const QString &entry = row.codec;
             if (entry.contains(QLatin1String("copy")))
@@ -370,12 +358,12 @@ bool filterChecksPass(Morvantix *w, const JobOptions &o)
 
     if (batch && isMuxing(o))
         return refuse(w, ErrorTitle, QStringLiteral("Video muxing is not supported with batch inputs."));
-    if (interpolation.on && interpolation.backend == CudaBackend
+    if (interpolation.on && interpolation.backend == InterpolationBackend::Cuda
         && !interpolationGpu.contains(QLatin1String("NVIDIA")))
         return refuse(w, ErrorTitle,
                       QStringLiteral("The currently selected GPU for CUDA frame interpolation is "
                                      "not an Nvidia GPU."));
-    if (interpolation.on && interpolation.tool != SvpFlowTool
+    if (interpolation.on && interpolation.tool != InterpolationTool::SvpFlow
         && intelWithoutArc(interpolationGpu))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Intel integrated GPUs are not supported for AI frame "
@@ -412,12 +400,12 @@ bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
                       QStringLiteral("An RPU file must be specified in the Dolby Vision "
                                      "configuration."));
     const int mode = hevc.mode;
-    if (mode == CrfMode265)
+    if (mode == X26xRate::Crf)
         return refuse(w, ErrorTitle,
                       QStringLiteral("Constant rate factor (CRF) encoding mode is not supported "
                                      "with Dolby Vision. Only use average bitrate or target "
                                      "bitrate modes."));
-    if (mode == CqMode265)
+    if (mode == X26xRate::Quantizer)
         return refuse(w, ErrorTitle,
                       QStringLiteral("Constant quantizer (CQ) encoding mode is not supported with "
                                      "Dolby Vision. Only use average bitrate or target bitrate "
@@ -430,8 +418,8 @@ bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
         return refuse(w, ErrorTitle,
                       QStringLiteral("HDR color spaces must be enabled and defined to HDR "
                                      "standards to allow Dolby Vision support."));
-    const bool main10 = hevc.profileOn && hevc.profileIndex == Main10Profile;
-    if (main10 && hevc.depth != TenBitDepth)
+    const bool main10 = hevc.profileOn && hevc.profileIndex == HevcProfile::Main10;
+    if (main10 && hevc.depth != X26xDepth::TenBit)
         return refuse(w, ErrorTitle,
                       QStringLiteral("10-bit color bit depth in HEVC must be used to allow Dolby "
                                      "Vision support."));

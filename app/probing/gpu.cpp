@@ -4,6 +4,7 @@
 #include "app/messagebox.h"
 #include "app/siteconfig.h"
 #include "engine/ffloader.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
 #include "platform/adapters.h"
@@ -97,9 +98,10 @@ void Morvantix::modelUpscale()
     const int w = videoWidth();
     const int h = videoHeight();
     int factor = 0;
-    if (ui->ToolUpscaleDD->currentIndex() == 0 && ui->ModelUpscaleDD->currentIndex() != 3)
+    const int tool = ui->ToolUpscaleDD->currentIndex();
+    if (tool == UpscalingTool::Waifu2x && ui->ModelUpscaleDD->currentIndex() != Waifu2xModel::DenoiseOnly)
         factor = 2;
-    else if (ui->ToolUpscaleDD->currentIndex() == 1)
+    else if (tool == UpscalingTool::RealSr)
         factor = 4;
     if (factor > 0) {
         // Maximum first, so the new value is never clipped by the old one.
