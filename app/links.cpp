@@ -8,9 +8,9 @@
 #include "app/settingsstore.h"
 #include "app/siteconfig.h"
 #include "forms/mainwindowui.h"
+#include "forms/outputcontainer.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
-#include "queue/outputcontainer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

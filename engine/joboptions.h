@@ -541,6 +541,9 @@ struct PathOptions
     QString output; // the output line without the container; a folder in batch mode
     bool batch = false;
     QStringList batchFiles; // the video files of the batch folder
+    // The output container with its dot (".mp4"), added to the output line:
+    // the current item of the chosen encoder's container list.
+    QString container;
 };
 
 struct JobOptions

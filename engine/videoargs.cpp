@@ -443,8 +443,7 @@ void addFilters(const JobOptions &o)
     }
 }
 
-void addOutput(const JobOptions &o, int batchFileIndex, const QString &extension, const QString &jobId,
-               bool firstOfTwoPasses)
+void addOutput(const JobOptions &o, int batchFileIndex, const QString &jobId, bool firstOfTwoPasses)
 {
     if (firstOfTwoPasses) {
         if (o.video.encoder != EncoderIndex::Hevc)
@@ -464,9 +463,9 @@ void addOutput(const JobOptions &o, int batchFileIndex, const QString &extension
     const QString &out = o.paths.output;
     if (batch) {
         const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
-        addArg(platform::joinPath(out, "\\batch_" + name) + extension);
+        addArg(platform::joinPath(out, "\\batch_" + name) + o.paths.container);
     } else {
-        addArg(out + extension);
+        addArg(out + o.paths.container);
     }
 }
 
@@ -496,8 +495,8 @@ QString x265ProfileName(const QString &profileText, int depthIndex, int sampling
     return name;
 }
 
-QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &extension,
-                           const QString &jobId, bool firstOfTwoPasses, int passNumber)
+QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &jobId,
+                           bool firstOfTwoPasses, int passNumber)
 {
     clearArgs();
     addOverwrite();
@@ -507,7 +506,7 @@ QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const 
     addCodecBlock(options.video, passNumber, jobId);
     if (options.video.encoder != EncoderIndex::Muxing)
         addFilters(options);
-    addOutput(options, batchFileIndex, extension, jobId, firstOfTwoPasses);
+    addOutput(options, batchFileIndex, jobId, firstOfTwoPasses);
     return args();
 }
 

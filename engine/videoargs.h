@@ -9,12 +9,12 @@
 struct JobOptions;
 
 // batchFileIndex: position in the options' batch files (read only in batch
-// mode); extension: the output container with its dot (".mp4"); jobId: names
-// the temporary video file; firstOfTwoPasses: build the first pass of a two-pass
-// encode (ends with "-f" "NULL" "nul"); passNumber: written after "-pass"
-// (1 for a two-pass job, 0 otherwise).
-QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &extension,
-                           const QString &jobId, bool firstOfTwoPasses, int passNumber);
+// mode); jobId: names the temporary video file; firstOfTwoPasses: build the
+// first pass of a two-pass encode (ends with "-f" "NULL" "nul"); passNumber:
+// written after "-pass" (1 for a two-pass job, 0 otherwise). The output is
+// the options' output line with their container.
+QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &jobId,
+                           bool firstOfTwoPasses, int passNumber);
 
 // The job's temporary video file: the temporary folder plus "\<jobId>.mkv".
 QString tempVideoPath(const QString &jobId);

@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
-#include "queue/outputcontainer.h"
+#include "forms/outputcontainer.h"
 #include "queue/trackcodec.h"
 
 namespace {
@@ -306,6 +306,7 @@ PathOptions readPaths(const Morvantix *w)
     p.output = w->ui->SaveOutTxtBox->text();
     p.batch = w->ui->BatchCB->isChecked();
     p.batchFiles = *w->batchFiles;
+    p.container = outputContainer(w->ui);
     return p;
 }
 

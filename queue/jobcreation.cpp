@@ -13,7 +13,6 @@
 #include "engine/ffloader.h"
 #include "engine/joboptions.h"
 #include "engine/stores.h"
-#include "forms/formoptions.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/compat.h"
@@ -78,17 +77,17 @@ struct OutputOfSource
     QString output;
 };
 
-QList<OutputOfSource> plannedOutputs(const PathOptions &paths, const QString &container)
+QList<OutputOfSource> plannedOutputs(const PathOptions &paths)
 {
     QList<OutputOfSource> outputs;
     if (!paths.batch) {
-        outputs.append({paths.input, paths.output + container});
+        outputs.append({paths.input, paths.output + paths.container});
         return outputs;
     }
     const int count = std::min<int>(batchCount(), int(paths.batchFiles.size()));
     for (int i = 0; i < count; ++i) {
         const QString file = paths.batchFiles.at(i);
-        outputs.append({file, batchOutputPath(paths.output, file, container)});
+        outputs.append({file, batchOutputPath(paths.output, file, paths.container)});
     }
     return outputs;
 }
@@ -181,10 +180,11 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
 }
 
 // A muxed video stream must be one the container holds.
-bool muxingChecksPass(Morvantix *w, const JobOptions &o, const QString &container)
+bool muxingChecksPass(Morvantix *w, const JobOptions &o)
 {
     if (o.paths.batch || !isMuxing(o))
         return true;
+    const QString &container = o.paths.container;
     const QString codec = videoCodec();
     const int number = videoCodecNumber(codec);
     if (number < 0)
@@ -215,10 +215,11 @@ QString subtitleNotInContainerText(const QString &codec, const QString &containe
 // Every queued track must fit the container as well, not only the encoder
 // item shown now: a track encoded to another codec or copied from its source
 // that the container cannot hold would make the muxing pass fail every time.
-bool queuedTracksFit(Morvantix *w, const JobOptions &o, const QString &container)
+bool queuedTracksFit(Morvantix *w, const JobOptions &o)
 {
     if (o.paths.batch)
         return true;
+    const QString &container = o.paths.container;
     if (encodesAudioTracks(o)) {
         for (const AudioTrackRow &row : o.tracks.audioRows) {
             const QString &codec = row.shownCodec;
@@ -325,10 +326,11 @@ bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString 
 
 // A single source's audio, bit depth and subtitles against the container
 // and the encoder.
-bool streamChecksPass(Morvantix *w, const JobOptions &o, const QString &container)
+bool streamChecksPass(Morvantix *w, const JobOptions &o)
 {
     if (o.paths.batch)
         return true;
+    const QString &container = o.paths.container;
     return sourceAudioFits(w, o.tracks, container) && hardwareTakesSourceDepth(w, o.video)
         && sourceSubtitlesFit(w, o.tracks, container);
 }
@@ -432,37 +434,36 @@ bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
 
 } // namespace
 
-bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options)
+bool jobChecksPass(Morvantix *w, const JobOptions &options)
 {
-    if (!formChecksPass(w, options) || !muxingChecksPass(w, options, container))
+    if (!formChecksPass(w, options) || !muxingChecksPass(w, options))
         return false;
     // The output must not be the source before anyone is asked to overwrite it.
-    const QList<OutputOfSource> outputs = plannedOutputs(options.paths, container);
+    const QList<OutputOfSource> outputs = plannedOutputs(options.paths);
     QStringList outputFiles;
     for (const OutputOfSource &planned : outputs)
         outputFiles << planned.output;
     if (!outputsAreNotSources(w, outputs) || !outputsCanBeWritten(w, options, outputFiles)
         || !overwriteConfirmed(w, options.paths.batch, outputs))
         return false;
-    return streamChecksPass(w, options, container) && queuedTracksFit(w, options, container)
-        && filterChecksPass(w, options) && dolbyVisionChecksPass(w, options)
-        && encoderChecksPass(w, options);
+    return streamChecksPass(w, options) && queuedTracksFit(w, options)
+           && filterChecksPass(w, options) && dolbyVisionChecksPass(w, options)
+           && encoderChecksPass(w, options);
 }
 
 // ---- the slot ----
 
 void Morvantix::createJob()
 {
-    const QString container = outputContainer(ui);
     const JobOptions options = readNewJobOptions(this);
-    if (!jobChecksPass(this, container, options))
+    if (!jobChecksPass(this, options))
         return;
     if (options.paths.batch) {
-        createBatchJobs(this, options, container);
+        createBatchJobs(this, options);
         return;
     }
     JobDraft draft;
-    if (!draftSingleJob(this, options, container, &draft) || !queueJobDrafts(this, {draft}))
+    if (!draftSingleJob(this, options, &draft) || !queueJobDrafts(this, {draft}))
         return;
     showMessageBox(this, InformationBox, QStringLiteral("Added job"),
                    QStringLiteral("Added job with ID: ") + draft.job.id, QMessageBox::Ok);
