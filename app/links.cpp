@@ -3,14 +3,14 @@
 #include "app/links.h"
 
 #include "app/desktop.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
 #include "app/siteconfig.h"
 #include "forms/mainwindowui.h"
+#include "forms/outputcontainer.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
-#include "queue/outputcontainer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,7 +137,7 @@ void Morvantix::sampleVid()
     }
     if (ui->SampleVidCB->isChecked()) {
         const QString clip = sampleClipPath();
-        if (fileExists(clip)) {
+        if (platform::fileExists(clip)) {
             ui->SelectInTxtBox->setText(clip);
             ui->SelectInBttn->setEnabled(false);
             inputBttn();

@@ -1,6 +1,4 @@
-// The user log pane, the running job's process log file and the file test.
-#include "app/logs.h"
-
+// The user log pane and the running job's process log file.
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
 
@@ -63,9 +61,4 @@ void Morvantix::processLog(const QString &line)
 void Morvantix::writeFile(const QString &line)
 {
     processLog(line);
-}
-
-bool fileExists(const QString &path)
-{
-    return !path.isEmpty() && QFile::exists(path);
 }

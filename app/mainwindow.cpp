@@ -3,12 +3,12 @@
 #include "app/mainwindow.h"
 
 #include "app/links.h"
-#include "app/logs.h"
 #include "app/messagebox.h"
 #include "app/preview.h"
 #include "app/siteconfig.h"
 #include "app/startupchecks.h"
 #include "engine/ffloader.h"
+#include "engine/joboptions.h"
 #include "forms/mainwindowui.h"
 #include "forms/progressanimation.h"
 #include "platform/adapters.h"
@@ -60,8 +60,8 @@ Morvantix::Morvantix(QWidget *parent)
     if (fatalExitCode != 0)
         return;
 
-    // The interpolation back ends offer no "CPU".
-    ui->BackendDD->removeItem(2);
+    // The interpolation back ends offer no "CPU" (the form's third entry).
+    ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
     detectHardwareEncoders();
     limitThreadsToProcessors();
     connectLateControls();

@@ -353,6 +353,7 @@ public:
     QList<int> audioTrackStreams;
     QStringList subtitleTrackFiles;
     QList<int> subtitleTrackStreams;
+    // Not called: kept for dropping one row's stream alone (trackqueues.cpp).
     void removeAudioSourceStream(int row);
     void removeSubtitleSourceStream(int row);
     void clearAudioJobs();

@@ -114,13 +114,13 @@ QString probedVideoCodec()
 // The codec text of the pass that copies every audio stream of the source:
 // with "-strict -2" when one of the probed streams needs it in the
 // container. A batch file's streams are not probed one by one.
-QString passthroughAudioCodec(const JobOptions &o, const QString &extension)
+QString passthroughAudioCodec(const JobOptions &o)
 {
     const QString plain = QStringLiteral("copy");
     if (o.paths.batch)
         return plain;
     for (int i = 0; i < audioStreamCount(); ++i) {
-        const QString codec = copiedAudioCodec(audioStreamCodec(i), extension);
+        const QString codec = copiedAudioCodec(audioStreamCodec(i), o.paths.container);
         if (codec != plain)
             return codec;
     }
@@ -129,7 +129,7 @@ QString passthroughAudioCodec(const JobOptions &o, const QString &extension)
 
 // "-y", the temporary video, the sources, the video stream copied.
 void addPassHead(const JobOptions &o, int batchFileIndex, const QString &tempVideoFile,
-                 const QStringList &files, const QString &extension)
+                 const QStringList &files)
 {
     addOverwrite();
     addInput(tempVideoFile);
@@ -137,7 +137,7 @@ void addPassHead(const JobOptions &o, int batchFileIndex, const QString &tempVid
         addInput(file);
     addMapOptional(videoType, 0);
     addVideoCodec(QStringLiteral("copy"));
-    addCopiedVideoOptions(encodedVideoCodec(o), extension, encodedFrameRate(o, batchFileIndex));
+    addCopiedVideoOptions(encodedVideoCodec(o), o.paths.container, encodedFrameRate(o, batchFileIndex));
 }
 
 QString tempVideoFile(const QString &tempVideoName)
@@ -151,14 +151,14 @@ void addEncodingTool()
     addEncodingToolMeta(encodingToolName());
 }
 
-QString outputPath(const JobOptions &o, int batchFileIndex, const QString &extension)
+QString outputPath(const JobOptions &o, int batchFileIndex)
 {
     const QString &out = o.paths.output;
     if (o.paths.batch) {
         const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
-        return platform::joinPath(out, "\\batch_" + name) + extension;
+        return platform::joinPath(out, "\\batch_" + name) + o.paths.container;
     }
-    return out + extension;
+    return out + o.paths.container;
 }
 
 void addChaptersOff(const JobOptions &o, bool evenInBatch)
@@ -195,13 +195,13 @@ void addTrackMeta(void (*metaOpt)(int), int row, bool hasTitle, const QString &t
     }
 }
 
-void addAudioTrack(const JobOptions &o, int row, int stream, const QString &extension)
+void addAudioTrack(const JobOptions &o, int row, int stream)
 {
     const AudioTrackRow &t = o.tracks.audioRows.at(row);
     addTrackMap(o, audioType, t.input, stream);
     addTrackMeta(addAudioTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
     if (!t.encode) {
-        addAudioTrackCodec(copiedAudioCodec(t.sourceCodec, extension), row);
+        addAudioTrackCodec(copiedAudioCodec(t.sourceCodec, o.paths.container), row);
         return;
     }
     const QString &codec = t.codec;
@@ -250,25 +250,25 @@ void addMainSourceMap(const JobOptions &o, const QString &type, int batchFileInd
         addMapOptional(type, inputs.mainInput);
 }
 
-void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFileIndex,
-                        const QString &extension)
+void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFileIndex)
 {
     if (!o.tracks.subtitlesOn)
         return;
+    const QString &container = o.paths.container;
     switch (o.tracks.subtitleMode) {
-    case 0:
+    case SubtitleMode::Passthrough:
         addMainSourceMap(o, subtitleType, batchFileIndex);
         addSubtitleCodec(QStringLiteral("copy"));
         break;
-    case 1:
+    case SubtitleMode::AutoEncode:
         addMainSourceMap(o, subtitleType, batchFileIndex);
-        if (extension.contains(QLatin1String(".mkv")) || extension.contains(QLatin1String(".webm")))
+        if (container.contains(QLatin1String(".mkv")) || container.contains(QLatin1String(".webm")))
             addSubtitleCodec(QStringLiteral("webvtt"));
-        else if (extension.contains(QLatin1String(".mov")) || extension.contains(QLatin1String(".mp4"))
-                 || extension.contains(QLatin1String(".3gp")))
+        else if (container.contains(QLatin1String(".mov")) || container.contains(QLatin1String(".mp4"))
+                 || container.contains(QLatin1String(".3gp")))
             addSubtitleCodec(QStringLiteral("mov_text"));
         break;
-    case 2: {
+    case SubtitleMode::Encode: {
         const int rows = int(o.tracks.subtitleRows.size());
         for (const QList<int> &entry : o.tracks.subtitleSources) {
             walkStreams(entry, 0, cursors.subtitleRow, rows,
@@ -285,26 +285,26 @@ void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFil
 
 QStringList buildAudioEncodeArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
                                  int streamPosition, const QList<int> &sourceStreams,
-                                 const QString &tempVideoName, const QString &extension)
+                                 const QString &tempVideoName)
 {
     const JobOptions &o = options;
     const bool muxing = isMuxing(o);
     if (sourceNumber == 1) {
         clearArgs();
         if (!muxing)
-            addPassHead(o, 0, tempVideoFile(tempVideoName), passInputs(o, 0).files, extension);
+            addPassHead(o, 0, tempVideoFile(tempVideoName), passInputs(o, 0).files);
         addChaptersOff(o, true);
     }
     const int rows = int(o.tracks.audioRows.size());
     walkStreams(sourceStreams, streamPosition, cursors.audioRow, rows,
-                [&o, &extension](int row, int stream) { addAudioTrack(o, row, stream, extension); });
+                [&o](int row, int stream) { addAudioTrack(o, row, stream); });
 
     const bool lastSource = sourceNumber == o.tracks.audioSources.size();
     if (lastSource && o.tracks.subtitlesOn)
-        buildSubtitleArgs(o, cursors, sourceNumber, 0, extension, tempVideoName);
+        buildSubtitleArgs(o, cursors, sourceNumber, 0, tempVideoName);
     if (lastSource && !muxing) {
         addEncodingTool();
-        addArg(o.paths.output + extension);
+        addArg(o.paths.output + o.paths.container);
     }
     if (cursors.audioRow == rows)
         return args();
@@ -312,32 +312,31 @@ QStringList buildAudioEncodeArgs(const JobOptions &options, TrackCursors &cursor
 }
 
 QStringList buildAudioPassthroughArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
-                                      int batchFileIndex, const QString &tempVideoName,
-                                      const QString &extension)
+                                      int batchFileIndex, const QString &tempVideoName)
 {
     const JobOptions &o = options;
     const bool muxing = isMuxing(o);
     clearArgs();
     if (sourceNumber == 1 && !muxing) {
         const PassInputs inputs = passInputs(o, batchFileIndex);
-        addPassHead(o, batchFileIndex, tempVideoFile(tempVideoName), inputs.files, extension);
+        addPassHead(o, batchFileIndex, tempVideoFile(tempVideoName), inputs.files);
         addMapOptional(audioType, inputs.mainInput);
     }
     if (muxing)
         addMainSourceMap(o, audioType, batchFileIndex);
-    addAudioCodec(passthroughAudioCodec(o, extension));
+    addAudioCodec(passthroughAudioCodec(o));
     if (o.tracks.subtitlesOn)
-        buildSubtitleArgs(o, cursors, sourceNumber, 0, extension, tempVideoName);
+        buildSubtitleArgs(o, cursors, sourceNumber, 0, tempVideoName);
     addChaptersOff(o, true);
     if (sourceNumber == 1 && !muxing) {
         addEncodingTool();
-        addArg(outputPath(o, batchFileIndex, extension));
+        addArg(outputPath(o, batchFileIndex));
     }
     return args();
 }
 
 QStringList buildSubtitleArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
-                              int batchFileIndex, const QString &extension, const QString &jobId)
+                              int batchFileIndex, const QString &jobId)
 {
     Q_UNUSED(sourceNumber); // the main source's input number follows from the pass's inputs
     const JobOptions &o = options;
@@ -348,21 +347,21 @@ QStringList buildSubtitleArgs(const JobOptions &options, TrackCursors &cursors, 
         cursors.subtitleRow = 0;
         if (!muxing)
             addPassHead(o, batchFileIndex, tempVideoFile(fillTemplate(QStringLiteral("%1.mkv"), {jobId})),
-                        passInputs(o, batchFileIndex).files, extension);
+                        passInputs(o, batchFileIndex).files);
     }
-    addSubtitleStreams(o, cursors, batchFileIndex, extension);
+    addSubtitleStreams(o, cursors, batchFileIndex);
     if (audioOn)
         return {};
     addChaptersOff(o, false);
     if (muxing)
         return args();
     addEncodingTool();
-    addArg(outputPath(o, batchFileIndex, extension));
+    addArg(outputPath(o, batchFileIndex));
     return args();
 }
 
-QStringList buildMuxingArgs(const JobOptions &options, const QString &extension,
-                            const QStringList &audioArgs, const QStringList &subtitleArgs)
+QStringList buildMuxingArgs(const JobOptions &options, const QStringList &audioArgs,
+                            const QStringList &subtitleArgs)
 {
     clearArgs();
     addOverwrite();
@@ -374,13 +373,13 @@ QStringList buildMuxingArgs(const JobOptions &options, const QString &extension,
     else
         addMapInputStream(videoType, inputs.mainInput, 0);
     addVideoCodec(QStringLiteral("copy"));
-    addCopiedVideoOptions(probedVideoCodec(), extension, videoFrameRate());
+    addCopiedVideoOptions(probedVideoCodec(), options.paths.container, videoFrameRate());
     for (const QString &arg : audioArgs)
         addArg(arg);
     for (const QString &arg : subtitleArgs)
         addArg(arg);
     addEncodingTool();
-    addArg(options.paths.output + extension);
+    addArg(options.paths.output + options.paths.container);
     return args();
 }
 

@@ -10,7 +10,8 @@
 // track's input number names its file; the main source is added after them
 // when passthrough audio or subtitles need it and it is not one of them.
 // Without a track queue input 1 is the main source. A "Muxing" job numbers
-// the same files from 0, without the temporary video.
+// the same files from 0, without the temporary video. The output is the
+// options' output line with their container.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,19 +33,18 @@ struct TrackCursors
 // queued track, an empty list before.
 QStringList buildAudioEncodeArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
                                  int streamPosition, const QList<int> &sourceStreams,
-                                 const QString &tempVideoName, const QString &extension);
+                                 const QString &tempVideoName);
 // The whole pass with every audio stream of the source copied.
 QStringList buildAudioPassthroughArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
-                                      int batchFileIndex, const QString &tempVideoName,
-                                      const QString &extension);
+                                      int batchFileIndex, const QString &tempVideoName);
 // With audio on: appends the subtitle arguments to the list its calling audio
 // builder is building and returns an empty list. With audio off: the whole
 // subtitle pass (for a "Muxing" job only the subtitle part); resets
 // cursors.subtitleRow first.
 QStringList buildSubtitleArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
-                              int batchFileIndex, const QString &extension, const QString &jobId);
+                              int batchFileIndex, const QString &jobId);
 // The whole list of a "Muxing" job around the track arguments built before.
-QStringList buildMuxingArgs(const JobOptions &options, const QString &extension,
-                            const QStringList &audioArgs, const QStringList &subtitleArgs);
+QStringList buildMuxingArgs(const JobOptions &options, const QStringList &audioArgs,
+                            const QStringList &subtitleArgs);
 // "-c" "y4m" <data folder>\job-<id>\<id>.vpy "-".
 QStringList buildVspipeArgs(const QString &jobId);

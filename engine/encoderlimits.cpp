@@ -1,6 +1,7 @@
 #include "engine/encoderlimits.h"
 
 #include "engine/argtemplates.h"
+#include "engine/joboptions.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -215,12 +216,12 @@ QString x265LowerProfile(int profileIndex, int depthIndex, int samplingIndex)
         return {};
     const QString lower = QLatin1String(fourTwoZero[depthIndex]);
     switch (profileIndex) {
-    case 1: // Main 10
-        return depthIndex < 1 ? lower : QString();
-    case 2: // Main 12
-        return depthIndex < 2 ? lower : QString();
-    case 3: // Main 4:4:4
-        return samplingIndex == 0 ? lower : QString();
+    case HevcProfile::Main10:
+        return depthIndex < X26xDepth::TenBit ? lower : QString();
+    case HevcProfile::Main12:
+        return depthIndex < X26xDepth::TwelveBit ? lower : QString();
+    case HevcProfile::Main444:
+        return samplingIndex == X26xSampling::Yuv420 ? lower : QString();
     default:
         return {};
     }

@@ -95,10 +95,10 @@ QString exactFrameRate(const QString &rateText);
 // ---- HEVC profiles ----
 
 // x265 encodes in the lowest profile that the picture format needs, so a
-// profile above the format is not what the stream gets. For the items of
-// the HEVC profile list (0 Main, 1 Main 10, 2 Main 12, 3 Main 4:4:4), bit
-// depth (0 8-bit, 1 10-bit, 2 12-bit) and sampling (0 4:2:0, 1 4:2:2,
-// 2 4:4:4): the name of the lower profile the stream would have ("Main",
+// profile above the format is not what the stream gets. For the positions
+// in the HEVC profile list (HevcProfile), bit-depth list (X26xDepth) and
+// sampling list (X26xSampling): the name of the lower profile the stream
+// would have ("Main",
 // "Main 10", "Main 12"), empty when the chosen profile is reached. Main 10
 // needs 10 bits, Main 12 12 bits, Main 4:4:4 a 4:2:2 or 4:4:4 sampling (the
 // list has no 4:2:2 profile of its own; x265 writes its range extension

@@ -426,19 +426,7 @@ void FFLoader::processFinished(QProcess *process, ProcessKind exitKind)
     if (!run || run->ended)
         return; // each run is handled once
     run->ended = true;
-
-    drainOutput(process, *run);
-    disconnect(process, nullptr, this, nullptr);
-    process->closeReadChannel(QProcess::StandardError);
-
-    if (exitKind == EncodeExit) {
-        if (QProcess *feeder = run->feeder)
-            endFeeder(feeder);
-        process->kill();
-    } else if (exitKind == ExtractExit) {
-        if (QProcess *feeder = run->feeder)
-            endFeeder(feeder);
-    }
+    closeRun(process, *run, exitKind);
 
     // An encoder run's closing lines are written before its end is
     // announced: the slot may end the job and start the next one, whose
@@ -448,6 +436,37 @@ void FFLoader::processFinished(QProcess *process, ProcessKind exitKind)
 
     // The slot may start the next run, possibly in the same member; from
     // here on only `process` is worked on.
+    announceRunEnd(exitKind);
+
+    // The preview-frame extraction belongs to the job whose encode its end
+    // starts: its lines follow that job's process log header.
+    if (exitKind == ExtractExit)
+        writeBanner(process);
+
+    releaseRun(process, exitKind);
+}
+
+// The run's last lines are read and nothing more is taken from it; an
+// encoder run takes its feeder with it and is killed, should it still run.
+void FFLoader::closeRun(QProcess *process, Run &run, ProcessKind exitKind)
+{
+    drainOutput(process, run);
+    disconnect(process, nullptr, this, nullptr);
+    process->closeReadChannel(QProcess::StandardError);
+
+    if (exitKind == EncodeExit) {
+        if (QProcess *feeder = run.feeder)
+            endFeeder(feeder);
+        process->kill();
+    } else if (exitKind == ExtractExit) {
+        if (QProcess *feeder = run.feeder)
+            endFeeder(feeder);
+    }
+}
+
+// The signal that tells the window how a run of that kind ended.
+void FFLoader::announceRunEnd(ProcessKind exitKind)
+{
     switch (exitKind) {
     case EncodeExit:
         emit completed();
@@ -476,12 +495,13 @@ void FFLoader::processFinished(QProcess *process, ProcessKind exitKind)
     default:
         break;
     }
+}
 
-    // The preview-frame extraction belongs to the job whose encode its end
-    // starts: its lines follow that job's process log header.
-    if (exitKind == ExtractExit)
-        writeBanner(process);
-
+// The ended run's process is let go: its member is emptied unless a new run
+// already holds it, and the process is deleted once control returns to the
+// event loop.
+void FFLoader::releaseRun(QProcess *process, ProcessKind exitKind)
+{
     QProcess *&member = memberFor(exitKind);
     if (member == process)
         member = nullptr;

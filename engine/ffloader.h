@@ -161,6 +161,9 @@ private:
     void readExtractOutput(const Run &run, const QString &line);
 
     void processFinished(QProcess *process, ProcessKind exitKind);
+    void closeRun(QProcess *process, Run &run, ProcessKind exitKind);
+    void announceRunEnd(ProcessKind exitKind);
+    void releaseRun(QProcess *process, ProcessKind exitKind);
     void endFeeder(QProcess *feeder);
     void writeBanner(const QProcess *process);
     void failedToStart(QProcess *process);

@@ -2,13 +2,10 @@
 
 namespace {
 
-constexpr int TwoPassMode = 2; // "Target bitrate (2 pass)" in every rate-control list
-constexpr int EncodeMode = 1;  // audio
-constexpr int SubtitleEncodeMode = 2;
-
-int rateControlMode(const X26xOptions &o)
+// "Target bitrate (2 pass)" in the rate-control list in use.
+bool twoPassMode(const X26xOptions &o)
 {
-    return o.hardware ? o.hardwareMode : o.mode;
+    return o.hardware ? o.hardwareMode == HardwareRate::TwoPass : o.mode == X26xRate::TwoPass;
 }
 
 } // namespace
@@ -22,11 +19,11 @@ bool isTwoPass(const JobOptions &o)
 {
     switch (o.video.encoder) {
     case EncoderIndex::Avc:
-        return rateControlMode(o.video.avc) == TwoPassMode;
+        return twoPassMode(o.video.avc);
     case EncoderIndex::Hevc:
-        return rateControlMode(o.video.hevc) == TwoPassMode;
+        return twoPassMode(o.video.hevc);
     case EncoderIndex::Vp9:
-        return o.video.vp9.mode == TwoPassMode;
+        return o.video.vp9.mode == Vp9Rate::TwoPass;
     default:
         return false;
     }
@@ -34,10 +31,10 @@ bool isTwoPass(const JobOptions &o)
 
 bool encodesAudioTracks(const JobOptions &o)
 {
-    return o.tracks.audioOn && o.tracks.audioMode == EncodeMode;
+    return o.tracks.audioOn && o.tracks.audioMode == AudioMode::Encode;
 }
 
 bool encodesSubtitleTracks(const JobOptions &o)
 {
-    return o.tracks.subtitlesOn && o.tracks.subtitleMode == SubtitleEncodeMode;
+    return o.tracks.subtitlesOn && o.tracks.subtitleMode == SubtitleMode::Encode;
 }

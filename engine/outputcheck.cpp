@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -610,13 +611,20 @@ void OutputCheck::judgeTracks()
 // video's end.
 QString OutputCheck::trackProblem(QString *unreadSource) const
 {
-    struct Wanted
-    {
-        QChar type;
-        double sourceSeconds = -1;
-        const InputStreams *input = nullptr; // where its length comes from
-    };
-    QList<Wanted> wanted;
+    const QList<WantedTrack> wanted = wantedTracks();
+    for (const QChar type : {QLatin1Char('a'), QLatin1Char('s')}) {
+        if (const std::optional<QString> verdict = trackTypeProblem(type, wanted, unreadSource))
+            return *verdict;
+    }
+    return QString();
+}
+
+// The tracks the maps of the run ask for, in map order: every stream of its
+// type that a map names in an input that was described, and a track that a
+// map names beyond the input's streams unless the map is optional.
+QList<OutputCheck::WantedTrack> OutputCheck::wantedTracks() const
+{
+    QList<WantedTrack> wanted;
     for (const TrackMap &map : m_maps) {
         const InputStreams *input = nullptr;
         for (const InputStreams &candidate : m_inputs) {
@@ -630,67 +638,86 @@ QString OutputCheck::trackProblem(QString *unreadSource) const
             if (map.stream >= 0 && k != map.stream)
                 continue;
             if (map.type == QLatin1Char('a'))
-                wanted << Wanted{map.type, input->audioSeconds.at(k), input};
+                wanted << WantedTrack{map.type, input->audioSeconds.at(k), input};
             else
-                wanted << Wanted{map.type, -1, nullptr};
+                wanted << WantedTrack{map.type, -1, nullptr};
         }
         if (map.stream >= count && !map.optional)
-            wanted << Wanted{map.type, -1, nullptr};
+            wanted << WantedTrack{map.type, -1, nullptr};
     }
+    return wanted;
+}
+
+// The wanted tracks of one type ('a' or 's') against the output's streams of
+// that type, in order: a verdict (a problem, or empty with `unreadSource`
+// set) as soon as one is found, none when every track passes.
+std::optional<QString> OutputCheck::trackTypeProblem(QChar type, const QList<WantedTrack> &wanted,
+                                                     QString *unreadSource) const
+{
+    const QString kind = type == QLatin1Char('a') ? QStringLiteral("audio") : QStringLiteral("subtitle");
+    QList<OutputStream> present;
+    for (const OutputStream &stream : m_outputStreams) {
+        if (stream.type == kind)
+            present << stream;
+    }
+    int number = 0;
+    int asked = 0;
+    for (const WantedTrack &track : wanted)
+        asked += track.type == type ? 1 : 0;
+    for (const WantedTrack &track : wanted) {
+        if (track.type != type)
+            continue;
+        ++number;
+        if (number > present.size())
+            return QStringLiteral("output has no %1 track %2 (the job asked for %3)")
+                .arg(kind)
+                .arg(number)
+                .arg(asked);
+        const OutputStream &stream = present.at(number - 1);
+        if (stream.codec.isEmpty() || stream.codec == QLatin1String("none"))
+            return QStringLiteral("output's %1 track %2 cannot be read (its codec is unknown)")
+                .arg(kind)
+                .arg(number);
+        if (type != QLatin1Char('a') || hint() < 0 || m_output.videoSeconds < 0)
+            continue;
+        if (const std::optional<QString> verdict = audioEndProblem(number, track, stream, unreadSource))
+            return verdict;
+    }
+    return std::nullopt;
+}
+
+// Whether audio track `number` of the output (`stream`) reaches the video's
+// end, or its source track's when that is shorter: none when it does, or
+// when nothing tells how long its source track is; otherwise a verdict, as
+// trackTypeProblem gives it.
+std::optional<QString> OutputCheck::audioEndProblem(int number, const WantedTrack &track,
+                                                    const OutputStream &stream,
+                                                    QString *unreadSource) const
+{
     const double start = m_videoEnd >= 0 && m_output.videoSeconds >= 0 ? m_videoEnd - m_output.videoSeconds : 0;
     const double tailStart = qMax(0.0, hint() - TailSeconds);
-    for (const QChar type : {QLatin1Char('a'), QLatin1Char('s')}) {
-        const QString kind = type == QLatin1Char('a') ? QStringLiteral("audio") : QStringLiteral("subtitle");
-        QList<OutputStream> present;
-        for (const OutputStream &stream : m_outputStreams) {
-            if (stream.type == kind)
-                present << stream;
-        }
-        int number = 0;
-        int asked = 0;
-        for (const Wanted &track : wanted)
-            asked += track.type == type ? 1 : 0;
-        for (const Wanted &track : wanted) {
-            if (track.type != type)
-                continue;
-            ++number;
-            if (number > present.size())
-                return QStringLiteral("output has no %1 track %2 (the job asked for %3)")
-                    .arg(kind)
-                    .arg(number)
-                    .arg(asked);
-            const OutputStream &stream = present.at(number - 1);
-            if (stream.codec.isEmpty() || stream.codec == QLatin1String("none"))
-                return QStringLiteral("output's %1 track %2 cannot be read (its codec is unknown)")
-                    .arg(kind)
-                    .arg(number);
-            if (type != QLatin1Char('a') || hint() < 0 || m_output.videoSeconds < 0)
-                continue;
-            double due = m_output.videoSeconds;
-            if (track.sourceSeconds >= 0)
-                due = qMin(due, track.sourceSeconds);
-            const double length = stream.end >= 0 ? stream.end - start : -1;
-            if (length >= due - AudioEndTolerance)
-                continue;
-            if (length < 0 && due - AudioEndTolerance < tailStart)
-                continue; // it ends before the part read, as its source track does
-            if (track.sourceSeconds < 0 && track.input) {
-                if (track.input->packetsRead)
-                    continue; // nothing tells how long its source track is
-                *unreadSource = track.input->file;
-                return QString();
-            }
-            const QString video = QString::number(m_output.videoSeconds, 'f', 1);
-            if (length < 0)
-                return QStringLiteral("output's audio track %1 ends before %2 s, the video at %3 s")
-                    .arg(number)
-                    .arg(QString::number(tailStart, 'f', 1), video);
-            return QStringLiteral("output's audio track %1 ends at %2 s, the video at %3 s")
-                .arg(number)
-                .arg(QString::number(length, 'f', 1), video);
-        }
+    double due = m_output.videoSeconds;
+    if (track.sourceSeconds >= 0)
+        due = qMin(due, track.sourceSeconds);
+    const double length = stream.end >= 0 ? stream.end - start : -1;
+    if (length >= due - AudioEndTolerance)
+        return std::nullopt;
+    if (length < 0 && due - AudioEndTolerance < tailStart)
+        return std::nullopt; // it ends before the part read, as its source track does
+    if (track.sourceSeconds < 0 && track.input) {
+        if (track.input->packetsRead)
+            return std::nullopt; // nothing tells how long its source track is
+        *unreadSource = track.input->file;
+        return QString();
     }
-    return QString();
+    const QString video = QString::number(m_output.videoSeconds, 'f', 1);
+    if (length < 0)
+        return QStringLiteral("output's audio track %1 ends before %2 s, the video at %3 s")
+            .arg(number)
+            .arg(QString::number(tailStart, 'f', 1), video);
+    return QStringLiteral("output's audio track %1 ends at %2 s, the video at %3 s")
+        .arg(number)
+        .arg(QString::number(length, 'f', 1), video);
 }
 
 void OutputCheck::finish(const QString &problem)

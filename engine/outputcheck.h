@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What ffprobe found in a file.
 struct MediaFacts
 {
@@ -135,8 +137,22 @@ private:
     void takeOutput(const QJsonObject &answer);
     void takeSource(const QJsonObject &answer);
     void takeTrackSource(const QByteArray &answer);
+    // A track that the run was asked to write, and the length its source
+    // track has (-1 unknown).
+    struct WantedTrack
+    {
+        QChar type;
+        double sourceSeconds = -1;
+        const InputStreams *input = nullptr; // where its length comes from
+    };
+
     void judgeTracks();
     QString trackProblem(QString *unreadSource) const;
+    QList<WantedTrack> wantedTracks() const;
+    std::optional<QString> trackTypeProblem(QChar type, const QList<WantedTrack> &wanted,
+                                            QString *unreadSource) const;
+    std::optional<QString> audioEndProblem(int number, const WantedTrack &track, const OutputStream &stream,
+                                           QString *unreadSource) const;
     void finish(const QString &problem);
     double hint() const;
 

@@ -158,11 +158,13 @@ void addFrameCounts(const X26xOptions &o)
 void addAvcProfile(const AvcOptions &o)
 {
     addProfile(optionName(o.profile).remove(QLatin1Char(':')));
-    addCoder(o.entropy == 0 ? 1 : 0);
+    addCoder(o.entropy == AvcEntropy::Cabac ? 1 : 0);
     if (!o.level.contains(QLatin1String("Unlimited")))
         addLevel(o.level);
+    // One row per depth (8, 10 bits), one column per sampling (4:2:0, 4:2:2).
     static const char *const formats[2][2] = {{"yuv420p", "yuv422p"}, {"yuv420p10le", "yuv422p10le"}};
-    if (o.depth >= 0 && o.depth < 2 && o.sampling >= 0 && o.sampling < 2)
+    if (o.depth >= X26xDepth::EightBit && o.depth <= X26xDepth::TenBit && o.sampling >= X26xSampling::Yuv420
+        && o.sampling <= X26xSampling::Yuv422)
         addPixelFormat(QString::fromLatin1(formats[o.depth][o.sampling]));
 }
 
@@ -202,7 +204,7 @@ void addHdr10Params(const HdrOptions &hdr, Next next)
 // The x265 parameters, each separated from the one before by one ":".
 void addX265Params(const HevcOptions &o, const HdrOptions &hdr, const QString &jobId)
 {
-    const bool twoPass = o.mode == 2;
+    const bool twoPass = o.mode == X26xRate::TwoPass;
     if (!(twoPass || hdr.metadataOn || hdr.coloursOn || o.profileOn || hdr.dolbyVisionOn))
         return;
     addX265ParamsOpt();
@@ -216,7 +218,7 @@ void addX265Params(const HevcOptions &o, const HdrOptions &hdr, const QString &j
         next();
         addNoSlowFirstPass();
     }
-    if (o.profileOn && o.tier == 0) {
+    if (o.profileOn && o.tier == HevcTier::High) {
         next();
         addNoHighTier(0);
     }
@@ -280,8 +282,8 @@ void addProRes(const ProResOptions &o)
     addProfile(templateInt(o.profile));
     if (o.coloursOn)
         addProResColorMeta(o.matrix.toLower(), proResTransferName(o.transfer), o.primaries.toLower());
-    addPixelFormat(o.profile >= 0 && o.profile <= 3 ? QStringLiteral("yuv422p10le")
-                                                    : QStringLiteral("yuv444p12le"));
+    const bool fourTwoTwo = o.profile >= ProResProfile::Proxy422 && o.profile <= ProResProfile::Hq422;
+    addPixelFormat(fourTwoTwo ? QStringLiteral("yuv422p10le") : QStringLiteral("yuv444p12le"));
 }
 
 void addTheora(const TheoraOptions &o)
@@ -304,7 +306,7 @@ void addVp9(const Vp9Options &o, int passNumber)
     v.passNumber = passNumber;
     addRateControl(o.mode, {Rate::Crf, Rate::Bitrate, Rate::TwoPassBitrate}, Rate::None, v);
     addProfile(templateInt(o.profile));
-    // Depth index 0 10-bit, 1 12-bit, 2 8-bit; sampling 0 4:2:2, 1 4:4:4, 2 4:2:0.
+    // One row per Vp9Sampling, one column per Vp9Depth.
     static const char *const formats[3][3] = {
         {"yuv422p10le", "yuv422p12le", "yuv422p"},
         {"yuv444p10le", "yuv444p12le", "yuv444p"},
@@ -320,7 +322,7 @@ void addAv1(const Av1Options &o)
     v.crf = o.crf;
     v.bitrate = o.bitrate;
     addRateControl(o.mode, {Rate::Crf, Rate::Bitrate}, Rate::None, v);
-    addPixelFormat(o.depth == 1 ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p"));
+    addPixelFormat(o.depth == Av1Depth::TenBit ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p"));
 }
 
 void addCodecBlock(const VideoOptions &v, int passNumber, const QString &jobId)
@@ -389,26 +391,26 @@ void addSizeFilters(const JobOptions &o, FilterChain &chain)
 void addRotation(const FilterOptions &f, FilterChain &chain)
 {
     switch (f.angle) {
-    case 1:
+    case Rotation::By90:
         chain.next();
         addTranspose(1);
         break;
-    case 2:
+    case Rotation::By180:
         chain.next();
         addTranspose(1);
         chain.next();
         addTranspose(1);
         break;
-    case 3:
+    case Rotation::By270:
         chain.next();
         addTranspose(2);
         break;
     default:
         break;
     }
-    if (f.flipOn && (f.flip == 0 || f.flip == 1)) {
+    if (f.flipOn && (f.flip == FlipDirection::Horizontal || f.flip == FlipDirection::Vertical)) {
         chain.next();
-        addFlip(f.flip == 0 ? QStringLiteral("h") : QStringLiteral("v"));
+        addFlip(f.flip == FlipDirection::Horizontal ? QStringLiteral("h") : QStringLiteral("v"));
     }
 }
 
@@ -441,8 +443,7 @@ void addFilters(const JobOptions &o)
     }
 }
 
-void addOutput(const JobOptions &o, int batchFileIndex, const QString &extension, const QString &jobId,
-               bool firstOfTwoPasses)
+void addOutput(const JobOptions &o, int batchFileIndex, const QString &jobId, bool firstOfTwoPasses)
 {
     if (firstOfTwoPasses) {
         if (o.video.encoder != EncoderIndex::Hevc)
@@ -462,9 +463,9 @@ void addOutput(const JobOptions &o, int batchFileIndex, const QString &extension
     const QString &out = o.paths.output;
     if (batch) {
         const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
-        addArg(platform::joinPath(out, "\\batch_" + name) + extension);
+        addArg(platform::joinPath(out, "\\batch_" + name) + o.paths.container);
     } else {
-        addArg(out + extension);
+        addArg(out + o.paths.container);
     }
 }
 
@@ -487,15 +488,15 @@ QString x265ProfileName(const QString &profileText, int depthIndex, int sampling
     // The other profiles are 4:2:0 ones; other samplings need the range
     // extension profile of that sampling. x265 has no 8-bit 4:2:2 profile:
     // "main422-10" takes 8-bit pictures too.
-    if (samplingIndex == 1)
-        return depthIndex == 2 ? QStringLiteral("main422-12") : QStringLiteral("main422-10");
-    if (samplingIndex == 2)
+    if (samplingIndex == X26xSampling::Yuv422)
+        return depthIndex == X26xDepth::TwelveBit ? QStringLiteral("main422-12") : QStringLiteral("main422-10");
+    if (samplingIndex == X26xSampling::Yuv444)
         return QStringLiteral("main444") + QString::fromLatin1(depthSuffix[depthIndex]);
     return name;
 }
 
-QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &extension,
-                           const QString &jobId, bool firstOfTwoPasses, int passNumber)
+QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const QString &jobId,
+                           bool firstOfTwoPasses, int passNumber)
 {
     clearArgs();
     addOverwrite();
@@ -505,7 +506,7 @@ QStringList buildVideoArgs(const JobOptions &options, int batchFileIndex, const 
     addCodecBlock(options.video, passNumber, jobId);
     if (options.video.encoder != EncoderIndex::Muxing)
         addFilters(options);
-    addOutput(options, batchFileIndex, extension, jobId, firstOfTwoPasses);
+    addOutput(options, batchFileIndex, jobId, firstOfTwoPasses);
     return args();
 }
 

@@ -143,43 +143,45 @@ RifeValues rifeValues(const InterpolationOptions &in, double sourceRate, int hei
 // RIFE itself on CUDA: its own model, or the AI tool's two.
 void addRifeCudaLine(const InterpolationOptions &in, const RifeValues &v)
 {
-    if (in.tool == 1) {
+    if (in.tool == InterpolationTool::Rife) {
         const double model = QString(in.rifeCudaModel).remove(QLatin1Char('v')).toDouble();
         addVpyRifeCuda(v.gpu, model, v.target.num, v.target.den, v.scale, v.sc);
-    } else if (in.aiModel == 0) {
+    } else if (in.aiModel == AiModel::Fastest) {
         addVpyRifeCuda(v.gpu, 4.6, v.ai.num, v.ai.den, v.scale, v.sc);
-    } else if (in.aiModel == 1) {
+    } else if (in.aiModel == AiModel::Fast) {
         addVpyRifeCuda(v.gpu, 4, v.ai.num, v.ai.den, v.scale, v.sc);
     }
 }
 
-// RIFE on Vulkan: its own model, or the AI tool's three.
+// RIFE on Vulkan: its own model, or the AI tool's three. The plug-in numbers
+// its models as the list shows them.
 void addRifeVulkanLine(const InterpolationOptions &in, const RifeValues &v)
 {
-    if (in.tool == 1) {
+    if (in.tool == InterpolationTool::Rife) {
         const int model = in.rifeVulkanModel;
-        if (model >= 0 && model <= 3)
+        if (model >= RifeVulkanModel::V1_8 && model <= RifeVulkanModel::V3_1)
             addVpyRifeVulkan(model, v.gpu, v.threads, v.tta, v.uhd, v.sc);
-        else if (model == 4 || model == 5)
+        else if (model == RifeVulkanModel::V4_0 || model == RifeVulkanModel::V4_6)
             addVpyRifeVulkanFps(model, v.gpu, v.threads, v.target.num, v.target.den, v.tta, v.uhd, v.sc);
         return;
     }
     switch (in.aiModel) {
-    case 0:
-        addVpyRifeVulkanFps(5, v.gpu, v.threads, v.ai.num, v.ai.den, v.tta, v.uhd, v.sc);
+    case AiModel::Fastest:
+        addVpyRifeVulkanFps(RifeVulkanModel::V4_6, v.gpu, v.threads, v.ai.num, v.ai.den, v.tta, v.uhd,
+                            v.sc);
         break;
-    case 1:
-        addVpyRifeVulkan(1, v.gpu, v.threads, v.tta, v.uhd, v.sc);
+    case AiModel::Fast:
+        addVpyRifeVulkan(RifeVulkanModel::V2_3, v.gpu, v.threads, v.tta, v.uhd, v.sc);
         break;
-    case 2:
-        addVpyRifeVulkan(0, v.gpu, v.threads, v.tta, v.uhd, v.sc);
+    case AiModel::Slow:
+        addVpyRifeVulkan(RifeVulkanModel::V1_8, v.gpu, v.threads, v.tta, v.uhd, v.sc);
         break;
     default:
         break;
     }
 }
 
-// Interpolation with the built-in AI tool (tool 0) or RIFE (tool 1).
+// Interpolation with the built-in AI tool or RIFE.
 void addRifeInterpolation(const JobOptions &o, const ColorProps &in, double sourceRate, int width, int height)
 {
     const InterpolationOptions &ip = o.ai.interpolation;
@@ -191,20 +193,20 @@ void addRifeInterpolation(const JobOptions &o, const ColorProps &in, double sour
     if (o.ai.upscaling.on)
         addVpyUpscaling(o, width, height);
 
-    if (ip.tool == 0 || ip.tool == 1) {
-        if (ip.backend == 0)
+    if (ip.tool == InterpolationTool::BuiltIn || ip.tool == InterpolationTool::Rife) {
+        if (ip.backend == InterpolationBackend::Cuda)
             addRifeCudaLine(ip, v);
-        else if (ip.backend == 1)
+        else if (ip.backend == InterpolationBackend::Vulkan)
             addRifeVulkanLine(ip, v);
     }
 
     // The AI tool reaches a rate that is no whole multiple with SVPFlow.
     const int m = aiMultiplier(sourceRate, ip.outputRate);
-    if (ip.tool == 0 && g(m * sourceRate) != g(ip.outputRate)) {
+    if (ip.tool == InterpolationTool::BuiltIn && g(m * sourceRate) != g(ip.outputRate)) {
         const QString s709 = QStringLiteral("709");
         addVpyResizeOut(QStringLiteral("YUV420P8"), s709, s709, s709);
-        addVpySvpPreset(QStringLiteral("True"), v.gpu, 13, ip.backend == 1 ? 0 : 150, 0, v.target.num,
-                        v.target.den);
+        addVpySvpPreset(QStringLiteral("True"), v.gpu, 13, ip.backend == InterpolationBackend::Vulkan ? 0 : 150, 0,
+                        v.target.num, v.target.den);
     }
 }
 
@@ -237,9 +239,15 @@ QString outputFormat(const VideoOptions &v)
     }
 }
 
+// The Waifu2x models that enlarge (twice); "DeNoise Only" keeps the size.
+bool enlargingWaifu2xModel(int model)
+{
+    return model >= Waifu2xModel::UpconvAnime && model <= Waifu2xModel::Cunet;
+}
+
 bool isSvpInterpolation(const AiOptions &ai)
 {
-    return ai.interpolation.on && ai.interpolation.tool == 2;
+    return ai.interpolation.on && ai.interpolation.tool == InterpolationTool::SvpFlow;
 }
 
 // RIFE and the upscalers work on RGBS clips, which always need a final
@@ -260,7 +268,7 @@ void addPluginLines(const AiOptions &ai)
         addVpyLoadPlugin(pluginPath("librealsrnv.dll"));
     }
     if (ai.interpolation.on) {
-        if (ai.interpolation.backend == 1)
+        if (ai.interpolation.backend == InterpolationBackend::Vulkan)
             addVpyLoadPlugin(pluginPath("librife.dll"));
         addVpyLoadPlugin(pluginPath("libsvpflow.1.dll"));
         addVpyLoadPlugin(pluginPath("libsvpflow.2.dll"));
@@ -487,15 +495,16 @@ void addVpyUpscaling(const JobOptions &options, int sourceWidth, int sourceHeigh
     const UpscalingOptions &u = options.ai.upscaling;
     const int threads = u.threadsIndex + 1;
     const int noise = u.noiseIndex - 1;
-    const int precision = u.precisionIndex == 0 ? 32 : 16;
+    const int precision = u.precisionIndex == UpscalingPrecision::Fp32 ? 32 : 16;
     switch (u.tool) {
-    case 0:
-        if (u.model >= 0 && u.model <= 2)
+    case UpscalingTool::Waifu2x:
+        if (enlargingWaifu2xModel(u.model))
             addVpyWaifu2x(noise, 2, u.model, u.gpu, threads, precision, u.dualGpu, u.gpu1, u.gpu2);
-        else if (u.model == 3)
-            addVpyWaifu2x(noise, 1, 2, u.gpu, threads, precision, u.dualGpu, u.gpu1, u.gpu2);
+        else if (u.model == Waifu2xModel::DenoiseOnly) // with the CUnet model at scale 1
+            addVpyWaifu2x(noise, 1, Waifu2xModel::Cunet, u.gpu, threads, precision, u.dualGpu, u.gpu1,
+                          u.gpu2);
         break;
-    case 1:
+    case UpscalingTool::RealSr:
         addVpyRealSr(u.gpu, threads, trueFalse(u.tta), u.dualGpu, u.gpu1, u.gpu2);
         break;
     default:
@@ -505,9 +514,9 @@ void addVpyUpscaling(const JobOptions &options, int sourceWidth, int sourceHeigh
 
 int upscalerFactor(int toolIndex, int modelIndex)
 {
-    if (toolIndex == 0)
-        return modelIndex >= 0 && modelIndex <= 2 ? 2 : 1; // "DeNoise Only" keeps the size
-    if (toolIndex == 1)
+    if (toolIndex == UpscalingTool::Waifu2x)
+        return enlargingWaifu2xModel(modelIndex) ? 2 : 1; // "DeNoise Only" keeps the size
+    if (toolIndex == UpscalingTool::RealSr)
         return 4; // RealSR enlarges four times
     return 1;
 }
@@ -596,21 +605,21 @@ QString vpyOutputFormat(int encoderIndex, int depthIndex, int samplingIndex)
 {
     static const char *const samplings[] = {"YUV420P", "YUV422P", "YUV444P"};
     switch (encoderIndex) {
-    case 0: {
+    case EncoderIndex::Avc: {
         static const char *const depths[] = {"8", "10"};
         if (depthIndex < 0 || depthIndex > 1 || samplingIndex < 0 || samplingIndex > 1)
             return {};
         return QLatin1String(samplings[samplingIndex]) + QLatin1String(depths[depthIndex]);
     }
-    case 1: {
+    case EncoderIndex::Hevc: {
         static const char *const depths[] = {"8", "10", "12"};
         if (depthIndex < 0 || depthIndex > 2 || samplingIndex < 0 || samplingIndex > 2)
             return {};
         return QLatin1String(samplings[samplingIndex]) + QLatin1String(depths[depthIndex]);
     }
-    case 2:
+    case EncoderIndex::ProRes:
         return QStringLiteral("YUV422P10");
-    case 4: {
+    case EncoderIndex::Vp9: {
         // Depth 0 10-bit, 1 12-bit, 2 8-bit; sampling 0 4:2:2, 1 4:4:4, 2 4:2:0.
         static const char *const depths[] = {"10", "12", "8"};
         static const char *const vpxSamplings[] = {"YUV422P", "YUV444P", "YUV420P"};
@@ -618,8 +627,8 @@ QString vpyOutputFormat(int encoderIndex, int depthIndex, int samplingIndex)
             return {};
         return QLatin1String(vpxSamplings[samplingIndex]) + QLatin1String(depths[depthIndex]);
     }
-    case 3:
-    case 5:
+    case EncoderIndex::Theora:
+    case EncoderIndex::Av1:
         return QStringLiteral("YUV420P8");
     default:
         return {};

@@ -1,8 +1,8 @@
 // Control states of the Audio tab: the bitrate or quality field of the chosen
 // codec, and the fields that follow their check boxes.
 #include "app/mainwindow.h"
+#include "forms/formstates.h"
 #include "forms/mainwindowui.h"
-#include "forms/widgetstates.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ void Morvantix::audioDD()
     // Shown and hidden explicitly, so the choice survives the tab being
     // removed and inserted again.
     const bool quality = ui->AudioEncoderDD->currentIndex() == kVorbisCodec;
-    formstate::setShown({ui->RealAudioBitrateLabel, ui->AudioBitrateNUD}, !quality);
-    formstate::setShown({ui->AudioQualityLabel, ui->AudioQualityNUD}, quality);
+    formstates::setShown({ui->RealAudioBitrateLabel, ui->AudioBitrateNUD}, !quality);
+    formstates::setShown({ui->AudioQualityLabel, ui->AudioQualityNUD}, quality);
 }
 
 void Morvantix::downmixCB()

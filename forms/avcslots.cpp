@@ -1,6 +1,7 @@
 // The AVC page: software or hardware encoder, rate-control values, tune and
 // preset, the profile rules for bit depth and sampling, slider read-outs.
 #include "app/mainwindow.h"
+#include "engine/joboptions.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 
@@ -50,18 +51,18 @@ void Morvantix::hideTun264()
 void Morvantix::profile264()
 {
     switch (ui->Profile264DD->currentIndex()) {
-    case 0: // Baseline
-    case 1: // Main
-    case 2: // High: 8-bit 4:2:0 only
-        ui->BitDepth264DD->setCurrentIndex(0);
+    case AvcProfile::Baseline:
+    case AvcProfile::Main:
+    case AvcProfile::High: // 8-bit 4:2:0 only
+        ui->BitDepth264DD->setCurrentIndex(X26xDepth::EightBit);
         ui->BitDepth264DD->setEnabled(false);
-        ui->ColorSpace264DD->setCurrentIndex(0);
+        ui->ColorSpace264DD->setCurrentIndex(X26xSampling::Yuv420);
         ui->ColorSpace264DD->setEnabled(false);
         break;
-    case 3: // High 10: the depth is free, 4:2:0 only
+    case AvcProfile::High10: // the depth is free, 4:2:0 only
         ui->BitDepth264DD->setEnabled(true);
         ui->ColorSpace264DD->setEnabled(false);
-        ui->ColorSpace264DD->setCurrentIndex(0);
+        ui->ColorSpace264DD->setCurrentIndex(X26xSampling::Yuv420);
         break;
     default: // High 4:2:2 (or no selection)
         ui->BitDepth264DD->setEnabled(true);

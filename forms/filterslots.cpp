@@ -3,12 +3,12 @@
 // flip lists that follow their check boxes.
 #include "app/mainwindow.h"
 #include "engine/stores.h"
+#include "forms/formstates.h"
 #include "forms/mainwindowui.h"
-#include "forms/widgetstates.h"
 
 namespace {
 
-formstate::SizeLock resizeLock(MainWindowUi *ui)
+formstates::SizeLock resizeLock(MainWindowUi *ui)
 {
     return {ui->AutoAdjResCB, ui->AutoAdjResDD, ui->WidthNUD, ui->HeightNUD};
 }
@@ -18,31 +18,31 @@ formstate::SizeLock resizeLock(MainWindowUi *ui)
 void Morvantix::resizeGB()
 {
     // The FFmpeg resize and upscaling exclude each other.
-    formstate::excludeOther(ui->ResizeGB, ui->UpscalingGB);
+    formstates::excludeOther(ui->ResizeGB, ui->UpscalingGB);
 }
 
 void Morvantix::autoAdjust()
 {
-    formstate::applyLockSwitch(resizeLock(ui));
+    formstates::applyLockSwitch(resizeLock(ui));
 }
 
 void Morvantix::autoAdjustDD()
 {
-    formstate::lockFollowingSide(resizeLock(ui));
+    formstates::lockFollowingSide(resizeLock(ui));
 }
 
 // The height changed: the width follows in the source's aspect ratio.
 void Morvantix::autoAdjHeight()
 {
-    formstate::followAspect(ui->AutoAdjResCB, ui->HeightNUD, ui->WidthNUD, videoHeight(),
-                            videoWidth());
+    formstates::followAspect(ui->AutoAdjResCB, ui->HeightNUD, ui->WidthNUD, videoHeight(),
+                             videoWidth());
 }
 
 // The width changed: the height follows in the source's aspect ratio.
 void Morvantix::autoAdjWidth()
 {
-    formstate::followAspect(ui->AutoAdjResCB, ui->WidthNUD, ui->HeightNUD, videoWidth(),
-                            videoHeight());
+    formstates::followAspect(ui->AutoAdjResCB, ui->WidthNUD, ui->HeightNUD, videoWidth(),
+                             videoHeight());
 }
 
 void Morvantix::algoDD()

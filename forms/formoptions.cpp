@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
-#include "queue/outputcontainer.h"
+#include "forms/outputcontainer.h"
 #include "queue/trackcodec.h"
 
 namespace {
@@ -49,15 +49,17 @@ void readX26x(const X26xControls &c, X26xOptions *o)
     o->preset = c.preset->currentText();
     // While the profile group is off its controls and the depth and sampling
     // lists are greyed out whatever they hold: the job gets the items the
-    // form starts with, as the form shows them.
+    // form starts with (the first of each list: Baseline or Main, the first
+    // level, 8 bits, 4:2:0), as the form shows them.
+    constexpr int FirstItem = 0;
     o->profileOn = c.profileOn->isChecked();
     const bool profiled = o->profileOn;
-    o->profileIndex = profiled ? c.profile->currentIndex() : 0;
+    o->profileIndex = profiled ? c.profile->currentIndex() : FirstItem;
     o->profile = c.profile->itemText(o->profileIndex);
-    o->level = profiled ? c.level->currentText() : c.level->itemText(0);
-    o->depth = profiled ? c.depth->currentIndex() : 0;
+    o->level = profiled ? c.level->currentText() : c.level->itemText(FirstItem);
+    o->depth = profiled ? c.depth->currentIndex() : X26xDepth::EightBit;
     o->depthName = c.depth->itemText(o->depth);
-    o->sampling = profiled ? c.sampling->currentIndex() : 0;
+    o->sampling = profiled ? c.sampling->currentIndex() : X26xSampling::Yuv420;
     o->refsOn = c.refsOn->isChecked();
     o->refs = c.refs->value();
     o->bframesOn = c.bframesOn->isChecked();
@@ -72,7 +74,7 @@ void readAvcHevc(const MainWindowUi *ui, VideoOptions *v)
               ui->BitDepth264DD, ui->ColorSpace264DD, ui->RefFrames264GB, ui->Reference264Sldr,
               ui->BFrames264GB, ui->BFrame264Sldr},
              &v->avc);
-    v->avc.entropy = v->avc.profileOn ? ui->EntropyCode264DD->currentIndex() : 0;
+    v->avc.entropy = v->avc.profileOn ? ui->EntropyCode264DD->currentIndex() : AvcEntropy::Cabac;
     readX26x({ui->Hardware265CB, ui->Hardware265DD, ui->EncodeMode265HWDD, ui->EncodeMode265DD,
               ui->CRFValue265NUD, ui->Bitrate265NUD, ui->Quantizer265NUD, ui->Tune265CB, ui->Tune265DD,
               ui->Preset265CB, ui->Preset265DD, ui->Profile265GB, ui->Profile265DD, ui->Level265DD,
@@ -80,7 +82,7 @@ void readAvcHevc(const MainWindowUi *ui, VideoOptions *v)
               ui->BFrames265GB, ui->BFrame265Sldr},
              &v->hevc);
     v->hevc.fastFirstPass = ui->FastPass265CB->isChecked();
-    v->hevc.tier = v->hevc.profileOn ? ui->Tier265DD->currentIndex() : 0;
+    v->hevc.tier = v->hevc.profileOn ? ui->Tier265DD->currentIndex() : HevcTier::High;
 }
 
 void readHdr(const MainWindowUi *ui, HdrOptions *h)
@@ -304,6 +306,7 @@ PathOptions readPaths(const Morvantix *w)
     p.output = w->ui->SaveOutTxtBox->text();
     p.batch = w->ui->BatchCB->isChecked();
     p.batchFiles = *w->batchFiles;
+    p.container = outputContainer(w->ui);
     return p;
 }
 

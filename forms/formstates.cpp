@@ -1,13 +1,38 @@
 #include "forms/formstates.h"
 
+#include "engine/joboptions.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLCDNumber>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace formstates {
+
+void setShown(std::initializer_list<QWidget *> widgets, bool shown)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(shown);
+}
+
+void show(std::initializer_list<QWidget *> widgets)
+{
+    setShown(widgets, true);
+}
+
+void hide(std::initializer_list<QWidget *> widgets)
+{
+    setShown(widgets, false);
+}
+
+void setEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
+{
+    for (QWidget *w : widgets)
+        w->setEnabled(enabled);
+}
 
 void showOnly(std::initializer_list<QWidget *> shown, std::initializer_list<QWidget *> hidden)
 {
@@ -60,18 +85,19 @@ std::optional<RatePair> activeRatePair(const EncoderPage &page)
 {
     if (enabledFlag(page.softwareModes)) {
         switch (page.softwareModes->currentIndex()) {
-        case 0:
+        case X26xRate::Crf:
             return RatePair::Crf;
-        case 1:
-        case 2:
+        case X26xRate::AverageBitrate:
+        case X26xRate::TwoPass:
             return RatePair::Bitrate;
-        case 3:
+        case X26xRate::Quantizer:
             return RatePair::Quantizer;
         default:
             return std::nullopt;
         }
     }
-    return page.hardwareModes->currentIndex() == 0 ? RatePair::Quantizer : RatePair::Bitrate;
+    return page.hardwareModes->currentIndex() == HardwareRate::Quantizer ? RatePair::Quantizer
+                                                                         : RatePair::Bitrate;
 }
 
 void swapModeLists(const EncoderPage &page)
@@ -136,6 +162,57 @@ bool profilingOn(const QGroupBox *profiling, QWidget *depth, QWidget *sampling)
 void showValue(QLCDNumber *readout, const QSlider *slider)
 {
     readout->display(slider->value());
+}
+
+void excludeOther(const QGroupBox *group, QGroupBox *other)
+{
+    if (group->isChecked()) {
+        other->setEnabled(false);
+        other->setChecked(false);
+    } else {
+        other->setEnabled(true);
+    }
+}
+
+void lockFollowingSide(const SizeLock &s)
+{
+    if (!s.lock->isChecked())
+        return;
+    switch (s.side->currentIndex()) {
+    case FollowingSide::Height:
+        s.height->setEnabled(false);
+        s.width->setEnabled(true);
+        break;
+    case FollowingSide::Width:
+        s.width->setEnabled(false);
+        s.height->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void applyLockSwitch(const SizeLock &s)
+{
+    if (s.lock->isChecked()) {
+        s.side->setEnabled(true);
+        lockFollowingSide(s);
+    } else {
+        setEnabled({s.width, s.height}, true);
+        s.side->setEnabled(false);
+    }
+}
+
+void followAspect(const QCheckBox *lock, const QSpinBox *changed, QSpinBox *follower,
+                  int changedSource, int followerSource)
+{
+    if (!lock->isChecked() || follower->isEnabled() || changedSource == 0 || followerSource == 0)
+        return;
+    if (!changed->isEnabled()
+        && changed->value() == int(follower->value() * (double(changedSource) / double(followerSource))))
+        return;
+    const double ratio = double(followerSource) / double(changedSource);
+    follower->setValue(int(changed->value() * ratio));
 }
 
 } // namespace formstates

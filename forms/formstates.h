@@ -1,7 +1,10 @@
 #pragma once
 // Small building blocks shared by the control-state slots of the form:
-// showing one of several alternatives, tab pages that come and go, and the
-// software/hardware switch that the AVC and HEVC pages have in common.
+// showing, hiding, enabling or disabling a group of controls in the order
+// given, showing one of several alternatives, tab pages that come and go,
+// the software/hardware switch that the AVC and HEVC pages have in common,
+// and the aspect lock that the upscaling size and the FFmpeg resize size
+// have in common.
 #include <QString>
 
 #include <initializer_list>
@@ -12,10 +15,17 @@ class QComboBox;
 class QGroupBox;
 class QLCDNumber;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 
 namespace formstates {
+
+// Shows or hides, enables or disables every widget of the group in turn.
+void setShown(std::initializer_list<QWidget *> widgets, bool shown);
+void show(std::initializer_list<QWidget *> widgets);
+void hide(std::initializer_list<QWidget *> widgets);
+void setEnabled(std::initializer_list<QWidget *> widgets, bool enabled);
 
 // Shows every widget of `shown` and hides every widget of `hidden`.
 void showOnly(std::initializer_list<QWidget *> shown, std::initializer_list<QWidget *> hidden);
@@ -55,8 +65,9 @@ struct EncoderPage {
 };
 
 // The value pair the page's active mode list asks for: the software list
-// while it is enabled (0 CRF, 1 and 2 bitrate, 3 quantizer, anything else
-// none), otherwise the hardware list (0 quantizer, anything else bitrate).
+// while it is enabled (CRF, bitrate for both bitrate modes, quantizer,
+// nothing for no selection), otherwise the hardware list (quantizer, bitrate
+// for anything else).
 std::optional<RatePair> activeRatePair(const EncoderPage &page);
 
 // In hardware mode: the hardware mode list shown and enabled, the software
@@ -83,5 +94,52 @@ bool profilingOn(const QGroupBox *profiling, QWidget *depth, QWidget *sampling);
 
 // Shows an integer in a slider's read-out.
 void showValue(QLCDNumber *readout, const QSlider *slider);
+
+// Two feature groups that exclude each other: while `group` is on, `other`
+// is switched off and disabled; once it is off, `other` is enabled again
+// (and stays off).
+void excludeOther(const QGroupBox *group, QGroupBox *other);
+
+// Positions in the side lists of the aspect locks (AutoAdjDD, AutoAdjResDD):
+// the side that follows the other.
+namespace FollowingSide {
+enum : int {
+    Height = 0,
+    Width = 1,
+};
+} // namespace FollowingSide
+
+// A width and a height box of which one follows the other in the source's
+// aspect ratio while `lock` is checked; `side` names the following side.
+// Which box follows is recorded only in the boxes' enabled state: the
+// disabled box follows.
+struct SizeLock
+{
+    QCheckBox *lock;
+    QComboBox *side;
+    QSpinBox *width;
+    QSpinBox *height;
+};
+
+// Disables the following box and enables the other; nothing while the lock
+// is off. No value is recomputed.
+void lockFollowingSide(const SizeLock &s);
+
+// The lock switched: on, the side list is offered and the following box
+// locked; off, both boxes are free and the side list is disabled.
+void applyLockSwitch(const SizeLock &s);
+
+// `changed` was set: while the lock is on and `follower` is locked, give it
+// the value of `changed` in the source's aspect ratio, truncated toward
+// zero. Nothing while a probed dimension is 0 (no source yet).
+//
+// While both boxes are locked (as while their group is switched off) the
+// follower's new value reaches this routine again the other way round. A
+// box that is locked too and already holds exactly the value derived from
+// its partner was itself just derived: deriving its partner back would
+// truncate again, and the two boxes would shrink each other step by step
+// down to their minima.
+void followAspect(const QCheckBox *lock, const QSpinBox *changed, QSpinBox *follower,
+                  int changedSource, int followerSource);
 
 } // namespace formstates

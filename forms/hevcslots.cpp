@@ -19,7 +19,7 @@ EncoderPage hevcPage(MainWindowUi *ui)
 // "12-bit" is the third bit depth, offered by "Main 12" and "Main 4:4:4".
 void offerTwelveBit(QComboBox *depths)
 {
-    if (depths->count() != 3)
+    if (depths->count() != X26xDepth::TwelveBit + 1)
         depths->addItem(QStringLiteral("12-bit"));
 }
 
@@ -47,7 +47,7 @@ void Morvantix::mode265()
     const std::optional<RatePair> pair = activeRatePair(page);
     if (!pair)
         return;
-    const bool fastPass = enabledFlag(page.softwareModes) && page.softwareModes->currentIndex() == 2;
+    const bool fastPass = enabledFlag(page.softwareModes) && page.softwareModes->currentIndex() == X26xRate::TwoPass;
     ui->FastPass265Label->setVisible(fastPass);
     ui->FastPass265CB->setVisible(fastPass);
     showRatePair({ui->CRFValue265Label, ui->CRFValue265NUD, ui->Bitrate265Label, ui->Bitrate265NUD,
@@ -70,24 +70,24 @@ void Morvantix::profile265()
     QComboBox *depth = ui->BitDepth265DD;
     QComboBox *sampling = ui->ColorSpace265DD;
     switch (ui->Profile265DD->currentIndex()) {
-    case 0: // Main: 8-bit 4:2:0
+    case HevcProfile::Main: // 8-bit 4:2:0
         depth->setEnabled(false);
-        depth->setCurrentIndex(0);
-        sampling->setCurrentIndex(0);
+        depth->setCurrentIndex(X26xDepth::EightBit);
+        sampling->setCurrentIndex(X26xSampling::Yuv420);
         sampling->setEnabled(false);
         break;
-    case 1: // Main 10: 8 or 10 bits, 4:2:0
+    case HevcProfile::Main10: // 8 or 10 bits, 4:2:0
         depth->setEnabled(true);
         sampling->setEnabled(false);
-        sampling->setCurrentIndex(0);
-        depth->setCurrentIndex(0);
-        depth->removeItem(2);
+        sampling->setCurrentIndex(X26xSampling::Yuv420);
+        depth->setCurrentIndex(X26xDepth::EightBit);
+        depth->removeItem(X26xDepth::TwelveBit);
         break;
-    case 2: // Main 12: up to 12 bits, 4:2:0
+    case HevcProfile::Main12: // up to 12 bits, 4:2:0
         depth->setEnabled(true);
         sampling->setEnabled(false);
-        sampling->setCurrentIndex(0);
-        depth->setCurrentIndex(0);
+        sampling->setCurrentIndex(X26xSampling::Yuv420);
+        depth->setCurrentIndex(X26xDepth::EightBit);
         offerTwelveBit(depth);
         break;
     default: // Main 4:4:4 (or no selection): everything

@@ -2,16 +2,14 @@
 // GPU use, SVPFlow's own parameters, the RIFE model on Vulkan and scene-change
 // detection. The output frame rate is tied to the probed source rate.
 #include "app/mainwindow.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
+#include "forms/formstates.h"
 #include "forms/mainwindowui.h"
-#include "forms/widgetstates.h"
 
 #include <cmath>
 
 namespace {
-
-enum InterpTool { BuiltInTool = 0, RifeTool = 1, SvpFlowTool = 2 };
-enum Backend { CudaBackend = 0, VulkanBackend = 1 };
 
 const QString kOpenCl = QStringLiteral("OpenCL");
 const QString kSlowModel = QStringLiteral("Slow");
@@ -30,13 +28,13 @@ double sourceFrameRate()
 // The built-in tool's model list offers "Slow" only on Vulkan.
 void dropSlowModel(MainWindowUi *ui)
 {
-    ui->ModelInterpDD->removeItem(2);
-    ui->ModelInterpDD->setCurrentIndex(0);
+    ui->ModelInterpDD->removeItem(AiModel::Slow);
+    ui->ModelInterpDD->setCurrentIndex(AiModel::Fastest);
 }
 
 void offerSlowModel(MainWindowUi *ui)
 {
-    if (ui->ModelInterpDD->count() != 3)
+    if (ui->ModelInterpDD->count() != AiModel::Slow + 1)
         ui->ModelInterpDD->addItem(kSlowModel);
 }
 
@@ -45,18 +43,18 @@ void offerSlowModel(MainWindowUi *ui)
 void showBuiltInToolControls(MainWindowUi *ui)
 {
     ui->BackendDD->setEnabled(true);
-    formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
-                     ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
-                     ui->GPUThreadInterpLabel, ui->GPUThreadDD});
-    formstate::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
-                     ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
-                     ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+    formstates::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                      ui->ModelInterpDD, ui->SCThresholdLabel, ui->SCThresholdNUD,
+                      ui->GPUThreadInterpLabel, ui->GPUThreadDD});
+    formstates::hide({ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->EqualsLabel, ui->Times2Label,
+                      ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD, ui->InterpModeLabel,
+                      ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
     ui->OutputFPSNUD->setEnabled(true);
     // The built-in tool needs an output rate above the source rate.
     if (!ui->BatchCB->isChecked() && !videoFrameRate().contains(QLatin1Char('?')))
         ui->OutputFPSNUD->setMinimum(1.25 * sourceFrameRate());
     const int backend = ui->BackendDD->currentIndex();
-    if (backend == CudaBackend || backend == 2)
+    if (backend == InterpolationBackend::Cuda || backend == InterpolationBackend::OpenCl)
         dropSlowModel(ui);
     else
         offerSlowModel(ui);
@@ -65,28 +63,28 @@ void showBuiltInToolControls(MainWindowUi *ui)
 void showRifeControls(MainWindowUi *ui)
 {
     ui->BackendDD->setEnabled(true);
-    formstate::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
-                     ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
-                     ui->GPUThreadDD});
-    formstate::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
-                     ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
-                     ui->ArtefactMaskDD});
+    formstates::show({ui->SceneChangeLabel, ui->SceneChangeCB, ui->ModelInterpLabel,
+                      ui->SCThresholdLabel, ui->SCThresholdNUD, ui->GPUThreadInterpLabel,
+                      ui->GPUThreadDD});
+    formstates::hide({ui->ModelInterpDD, ui->ParamsCB, ui->ShaderLabel, ui->ShaderDD,
+                      ui->InterpModeLabel, ui->InterpModeDD, ui->ArtefactMaskLabel,
+                      ui->ArtefactMaskDD});
 }
 
 void showSvpFlowControls(MainWindowUi *ui)
 {
     ui->BackendDD->setEnabled(false);
-    formstate::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
-                     ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
-                     ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
-                     ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
-    formstate::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
-                     ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+    formstates::hide({ui->SceneChangeLabel, ui->SceneChangeCB, ui->SCThresholdLabel,
+                      ui->SCThresholdNUD, ui->ModelInterpLabel, ui->ModelInterpDD,
+                      ui->RIFEModelVKDD, ui->RIFEModelCADD, ui->GPUThreadInterpLabel,
+                      ui->GPUThreadDD, ui->Times2Label, ui->EqualsLabel});
+    formstates::show({ui->ShaderLabel, ui->ShaderDD, ui->ParamsCB, ui->InterpModeLabel,
+                      ui->InterpModeDD, ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
     ui->OutputFPSNUD->setEnabled(true);
     if (ui->BackendDD->findText(kOpenCl, Qt::MatchExactly) < 0)
         ui->BackendDD->addItem(kOpenCl);
     // SVPFlow runs through OpenCL, the list's third entry.
-    ui->BackendDD->setCurrentIndex(2);
+    ui->BackendDD->setCurrentIndex(InterpolationBackend::OpenCl);
     ui->UseGPUCB->setEnabled(true);
 }
 
@@ -100,78 +98,78 @@ void Morvantix::thresholdNUD()
 void Morvantix::hideInterpGpu()
 {
     const bool useGpu = ui->UseGPUCB->isChecked();
-    formstate::setEnabled({ui->GPUInterpDD, ui->GPUThreadDD, ui->GPUThreadInterpLabel}, useGpu);
+    formstates::setEnabled({ui->GPUInterpDD, ui->GPUThreadDD, ui->GPUThreadInterpLabel}, useGpu);
 }
 
 void Morvantix::modelVK()
 {
-    if (ui->RIFEModelVKDD->currentIndex() < 4) {
+    if (ui->RIFEModelVKDD->currentIndex() < RifeVulkanModel::V4_0) {
         // Models before v4.0 only double the frame rate.
-        formstate::show({ui->Times2Label, ui->EqualsLabel});
+        formstates::show({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(false);
         ui->OutputFPSNUD->setValue(2.0 * sourceFrameRate());
     } else {
-        formstate::hide({ui->Times2Label, ui->EqualsLabel});
+        formstates::hide({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(true);
     }
 }
 
 void Morvantix::hideParams()
 {
-    const bool svpFlow = ui->ToolInterpDD->currentIndex() == SvpFlowTool;
+    const bool svpFlow = ui->ToolInterpDD->currentIndex() == InterpolationTool::SvpFlow;
     if (ui->ParamsCB->isChecked() && svpFlow) {
         ui->UseGPUCB->setEnabled(false);
-        formstate::hide({ui->OutputFPSNUD, ui->OutFPSLabel});
-        formstate::show({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
-                         ui->SuperLabel, ui->SuperTxtBox});
-        formstate::hide({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
-                         ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        formstates::hide({ui->OutputFPSNUD, ui->OutFPSLabel});
+        formstates::show({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
+                          ui->SuperLabel, ui->SuperTxtBox});
+        formstates::hide({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
+                          ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
         return;
     }
-    formstate::hide({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
-                     ui->SuperLabel, ui->SuperTxtBox});
+    formstates::hide({ui->SmoothLabel, ui->SmoothTxtBox, ui->AnalyseLabel, ui->AnalyseTxtBox,
+                      ui->SuperLabel, ui->SuperTxtBox});
     if (svpFlow) {
-        formstate::show({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
-                         ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
+        formstates::show({ui->InterpModeLabel, ui->InterpModeDD, ui->ShaderLabel, ui->ShaderDD,
+                          ui->ArtefactMaskLabel, ui->ArtefactMaskDD});
         ui->UseGPUCB->setEnabled(true);
     }
-    formstate::show({ui->OutputFPSNUD, ui->OutFPSLabel});
+    formstates::show({ui->OutputFPSNUD, ui->OutFPSLabel});
 }
 
 void Morvantix::hideInterpGpuCB()
 {
     const int tool = ui->ToolInterpDD->currentIndex();
     switch (ui->BackendDD->currentIndex()) {
-    case CudaBackend:
+    case InterpolationBackend::Cuda:
         // Checking the box runs hideInterpGpu through its signal.
         ui->UseGPUCB->setChecked(true);
         ui->UseGPUCB->setEnabled(false);
         ui->GPUThreadDD->setEnabled(false);
-        formstate::hide({ui->Times2Label, ui->EqualsLabel});
+        formstates::hide({ui->Times2Label, ui->EqualsLabel});
         ui->OutputFPSNUD->setEnabled(true);
-        if (tool != BuiltInTool) {
+        if (tool != InterpolationTool::BuiltIn) {
             ui->RIFEModelCADD->show();
             ui->RIFEModelVKDD->hide();
         } else {
             dropSlowModel(ui);
         }
-        ui->BackendDD->removeItem(2);
+        ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
         break;
-    case VulkanBackend:
-        if (tool != BuiltInTool) {
+    case InterpolationBackend::Vulkan:
+        if (tool != InterpolationTool::BuiltIn) {
             ui->RIFEModelCADD->hide();
             ui->RIFEModelVKDD->show();
         } else {
             offerSlowModel(ui);
         }
-        if (tool == RifeTool) {
+        if (tool == InterpolationTool::Rife) {
             ui->Times2Label->show();
             ui->UseGPUCB->setChecked(true);
             ui->UseGPUCB->setEnabled(false);
             modelVK();
         }
         ui->GPUThreadDD->setEnabled(true);
-        ui->BackendDD->removeItem(2);
+        ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
         break;
     default:
         // SVPFlow's "OpenCL" entry needs nothing here.
@@ -182,15 +180,15 @@ void Morvantix::hideInterpGpuCB()
 void Morvantix::toolInterp()
 {
     switch (ui->ToolInterpDD->currentIndex()) {
-    case BuiltInTool:
+    case InterpolationTool::BuiltIn:
         showBuiltInToolControls(ui);
         break;
-    case RifeTool:
+    case InterpolationTool::Rife:
         showRifeControls(ui);
-        if (ui->BackendDD->currentIndex() == VulkanBackend)
+        if (ui->BackendDD->currentIndex() == InterpolationBackend::Vulkan)
             modelVK();
         break;
-    case SvpFlowTool:
+    case InterpolationTool::SvpFlow:
         showSvpFlowControls(ui);
         if (ui->ParamsCB->isChecked())
             hideParams();
@@ -203,7 +201,7 @@ void Morvantix::toolInterp()
     // Common end of the built-in tool and RIFE. Coming from SVPFlow the
     // removed entry is the selected "OpenCL", and the list falls back to
     // "Vulkan (NCNN)"; at the first run it is the form's "CPU" entry.
-    ui->BackendDD->removeItem(2);
+    ui->BackendDD->removeItem(InterpolationBackend::OpenCl);
     hideInterpGpuCB();
     hideParams();
 }

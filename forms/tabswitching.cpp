@@ -5,6 +5,7 @@
 #include "engine/joboptions.h"
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
+#include "forms/outputcontainer.h"
 
 using formstates::hasPage;
 using formstates::insertPage;
@@ -12,24 +13,26 @@ using formstates::removePage;
 
 namespace {
 
+// A codec's page, its title and the largest size its encoder takes; its
+// container list is the one of forms/outputcontainer.h.
 struct CodecRow {
     QWidget *page;
-    QComboBox *container;
     const char *title;
     int maxWidth;
     int maxHeight;
 };
 
-// One row per index of VideoEncDD from 0 (AVC) to 5 (AV1).
+// One row per position of VideoEncDD from EncoderIndex::Avc to
+// EncoderIndex::Av1.
 CodecRow codecRow(MainWindowUi *ui, int index)
 {
     const CodecRow rows[] = {
-        {ui->x264Tab, ui->OutContainerx264DD, "AVC", 3840, 2160},
-        {ui->x265Tab, ui->OutContainerx265DD, "HEVC", 8192, 4352},
-        {ui->ProResTab, ui->OutContainerProResDD, "ProRes", 8192, 4320},
-        {ui->TheoraTab, ui->OutContainerTheoraDD, "Theora", 1920, 1080},
-        {ui->VPXTab, ui->OutContainerVPXDD, "VP9", 8192, 4352},
-        {ui->av1Tab, ui->OutContainerAV1DD, "AV1", 8192, 4352},
+        {ui->x264Tab, "AVC", 3840, 2160},
+        {ui->x265Tab, "HEVC", 8192, 4352},
+        {ui->ProResTab, "ProRes", 8192, 4320},
+        {ui->TheoraTab, "Theora", 1920, 1080},
+        {ui->VPXTab, "VP9", 8192, 4352},
+        {ui->av1Tab, "AV1", 8192, 4352},
     };
     return rows[index];
 }
@@ -71,12 +74,12 @@ bool trackSwitchPlacesPage(const QCheckBox *on, const QCheckBox *batchMode, QCom
 void Morvantix::hideEnc()
 {
     const int index = ui->VideoEncDD->currentIndex();
-    if (index >= 0 && index < EncoderIndex::Muxing) {
+    if (index >= EncoderIndex::Avc && index < EncoderIndex::Muxing) {
         insertPage(ui->Tabs, ui->Tabs->indexOf(ui->HomeTab) + 1, ui->VideoTab, QStringLiteral("Video"));
         const CodecRow row = codecRow(ui, index);
         if (!hasPage(ui->VideoTabs, row.page)) {
             ui->VideoTabs->insertTab(0, row.page, QString::fromLatin1(row.title));
-            row.container->setVisible(true);
+            containerList(ui, index)->setVisible(true);
         }
         ui->WidthNUD->setMaximum(row.maxWidth);
         ui->HeightNUD->setMaximum(row.maxHeight);
@@ -84,7 +87,7 @@ void Morvantix::hideEnc()
     } else if (index == EncoderIndex::Muxing) {
         if (hasPage(ui->Tabs, ui->VideoTab)) {
             removePage(ui->Tabs, ui->VideoTab);
-            ui->OutContainerMuxDD->setVisible(true);
+            containerList(ui, EncoderIndex::Muxing)->setVisible(true);
         }
         ui->WidthNUD->setMaximum(8192);
         ui->HeightNUD->setMaximum(4352);
@@ -94,15 +97,15 @@ void Morvantix::hideEnc()
 
 void Morvantix::showEncoderTab(QWidget *page)
 {
-    for (int index = 0; index < EncoderIndex::Muxing; ++index) {
+    for (int index = EncoderIndex::Avc; index < EncoderIndex::Muxing; ++index) {
         const CodecRow row = codecRow(ui, index);
         if (row.page == page)
             continue;
         removePage(ui->VideoTabs, row.page);
-        row.container->setVisible(false);
+        containerList(ui, index)->setVisible(false);
     }
     if (page != ui->VideoTab)
-        ui->OutContainerMuxDD->setVisible(false);
+        containerList(ui, EncoderIndex::Muxing)->setVisible(false);
     if (page != ui->x265Tab) {
         removePage(ui->VideoTabs, ui->HDRTab);
     } else if (!ui->Hardware265CB->isChecked()) {
@@ -118,8 +121,8 @@ void Morvantix::batch()
     if (ui->BatchCB->isChecked()) {
         ui->AudioDD->setEnabled(false);
         ui->SubtitlesDD->setEnabled(false);
-        ui->AudioDD->setCurrentIndex(0);
-        ui->SubtitlesDD->setCurrentIndex(0);
+        ui->AudioDD->setCurrentIndex(AudioMode::Passthrough);
+        ui->SubtitlesDD->setCurrentIndex(SubtitleMode::Passthrough);
         ui->SelectInBttn->setText(QStringLiteral("Select folder"));
         ui->SampleVidCB->setChecked(false);
         ui->SampleVidCB->setEnabled(false);
@@ -144,7 +147,7 @@ void Morvantix::hideAud()
 
 void Morvantix::hideAudTab()
 {
-    if (ui->AudioDD->currentIndex() == 0)
+    if (ui->AudioDD->currentIndex() == AudioMode::Passthrough)
         removePage(ui->Tabs, ui->AudioTab);
     else
         insertPage(ui->Tabs, audioTabIndex(ui), ui->AudioTab, QStringLiteral("Audio"));
@@ -159,11 +162,11 @@ void Morvantix::hideSubtitle()
 void Morvantix::hideSubtitleTab()
 {
     switch (ui->SubtitlesDD->currentIndex()) {
-    case 0: // Passthrough
-    case 1: // Auto encode
+    case SubtitleMode::Passthrough:
+    case SubtitleMode::AutoEncode:
         removePage(ui->Tabs, ui->SubtitlesTab);
         break;
-    case 2: // Encode
+    case SubtitleMode::Encode:
         insertPage(ui->Tabs, subtitlesTabIndex(ui), ui->SubtitlesTab, QStringLiteral("Subtitles"));
         break;
     default:

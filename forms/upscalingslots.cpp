@@ -1,16 +1,14 @@
 // Control states of the upscaling page: the tool, the Waifu2x model, the
 // aspect lock of the output size and the exclusion of the FFmpeg resize group.
 #include "app/mainwindow.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
+#include "forms/formstates.h"
 #include "forms/mainwindowui.h"
-#include "forms/widgetstates.h"
 
 namespace {
 
-enum UpscaleTool { Waifu2x = 0, RealSr = 1 };
-constexpr int kDenoiseOnlyModel = 3;
-
-formstate::SizeLock upscaleLock(MainWindowUi *ui)
+formstates::SizeLock upscaleLock(MainWindowUi *ui)
 {
     return {ui->AutoAdjCB, ui->AutoAdjDD, ui->Width2xNUD, ui->Height2xNUD};
 }
@@ -19,37 +17,37 @@ formstate::SizeLock upscaleLock(MainWindowUi *ui)
 
 void Morvantix::autoAdjustUD()
 {
-    formstate::lockFollowingSide(upscaleLock(ui));
+    formstates::lockFollowingSide(upscaleLock(ui));
 }
 
 void Morvantix::autoAjustU()
 {
-    formstate::applyLockSwitch(upscaleLock(ui));
+    formstates::applyLockSwitch(upscaleLock(ui));
 }
 
 // The width changed: derive the height while it is the locked side.
 void Morvantix::autoAdjHeight2x()
 {
-    formstate::followAspect(ui->AutoAdjCB, ui->Width2xNUD, ui->Height2xNUD, videoWidth(),
-                            videoHeight());
+    formstates::followAspect(ui->AutoAdjCB, ui->Width2xNUD, ui->Height2xNUD, videoWidth(),
+                             videoHeight());
 }
 
 // The height changed: derive the width while it is the locked side.
 void Morvantix::autoAdjWidth2x()
 {
-    formstate::followAspect(ui->AutoAdjCB, ui->Height2xNUD, ui->Width2xNUD, videoHeight(),
-                            videoWidth());
+    formstates::followAspect(ui->AutoAdjCB, ui->Height2xNUD, ui->Width2xNUD, videoHeight(),
+                             videoWidth());
 }
 
 void Morvantix::modelUpScaleGB()
 {
-    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == Waifu2x;
+    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x;
     const int width = videoWidth();
     const int height = videoHeight();
-    if (waifu2x && ui->ModelUpscaleDD->currentIndex() == kDenoiseOnlyModel) {
+    if (waifu2x && ui->ModelUpscaleDD->currentIndex() == Waifu2xModel::DenoiseOnly) {
         // Denoising keeps the source size.
-        formstate::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
-                              false);
+        formstates::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
+                               false);
         if (height != 0) {
             ui->Height2xNUD->setValue(height);
             ui->Width2xNUD->setValue(width);
@@ -68,18 +66,18 @@ void Morvantix::modelUpScaleGB()
 void Morvantix::hideUpscale()
 {
     modelUpScaleGB();
-    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == Waifu2x;
-    if (!waifu2x && ui->ToolUpscaleDD->currentIndex() != RealSr)
+    const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x;
+    if (!waifu2x && ui->ToolUpscaleDD->currentIndex() != UpscalingTool::RealSr)
         return;
-    formstate::setShown({ui->TTA2xCB, ui->TTA2xLabel}, !waifu2x);
-    formstate::setShown({ui->NoiseReduc2xLabel, ui->NoiseReduc2xDD, ui->ModelUpscaleLabel,
-                         ui->ModelUpscaleDD, ui->Precision2xLabel, ui->Precision2xDD},
-                        waifu2x);
+    formstates::setShown({ui->TTA2xCB, ui->TTA2xLabel}, !waifu2x);
+    formstates::setShown({ui->NoiseReduc2xLabel, ui->NoiseReduc2xDD, ui->ModelUpscaleLabel,
+                          ui->ModelUpscaleDD, ui->Precision2xLabel, ui->Precision2xDD},
+                         waifu2x);
 }
 
 void Morvantix::upscaleGB()
 {
     // Unchecking the resize group runs its own slot, which enables this
     // group again.
-    formstate::excludeOther(ui->UpscalingGB, ui->ResizeGB);
+    formstates::excludeOther(ui->UpscalingGB, ui->ResizeGB);
 }

@@ -418,6 +418,11 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
     return false;
 }
 
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFile::exists(path);
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     const QFileInfo fa(QDir::fromNativeSeparators(a));

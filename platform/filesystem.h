@@ -1,8 +1,8 @@
 #pragma once
-// Whether a file can be created at a path, asked of the file system itself
-// before any work is spent on writing it; whether two paths name one file;
-// links, mounts and what a file is when looked at; and files written whole
-// or not at all, keeping their links and modes.
+// Whether a file exists; whether a file can be created at a path, asked of
+// the file system itself before any work is spent on writing it; whether two
+// paths name one file; links, mounts and what a file is when looked at; and
+// files written whole or not at all, keeping their links and modes.
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +17,9 @@ enum class NewFileProblem {
     NameTooLong,       // its name is longer than the folder's file system allows
     PathTooLong,       // its whole path is longer than the system (or, on Windows, the tools) take
 };
+
+// True when a file or folder exists at the path; false for an empty path.
+bool fileExists(const QString &path);
 
 // Whether two paths name the same file. When both exist they are compared
 // by their canonical paths (links, "." and ".." resolved), so that a link

@@ -23,8 +23,8 @@ QString batchOutputPath(const QString &folder, const QString &file, const QStrin
         + container;
 }
 
-JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, const QString &container,
-                       int position, const QStringList &takenIds, const QDateTime &now)
+JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, int position,
+                       const QStringList &takenIds, const QDateTime &now)
 {
     const QString id = newJobId(takenIds, position, now);
     const QString input = options.paths.batchFiles.value(position);
@@ -33,7 +33,7 @@ JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, const QString &c
     QueuedJob &job = draft.job;
     job.id = id;
     job.input = input;
-    job.output = batchOutputPath(options.paths.output, input, container);
+    job.output = batchOutputPath(options.paths.output, input, options.paths.container);
     job.temp = tempVideoPath(id);
     job.duration = batchDuration(position);
     job.frameRate = outputFrameRateText(options, batchFrameRate(position));
@@ -48,18 +48,17 @@ JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, const QString &c
     job.vsArgs = buildVspipeArgs(id);
     TrackCursors cursors;
     if (options.tracks.audioOn)
-        job.audioArgs = buildAudioPassthroughArgs(options, cursors, 1, position,
-                                                  id + QStringLiteral(".mkv"), container);
+        job.audioArgs = buildAudioPassthroughArgs(options, cursors, 1, position, id + QStringLiteral(".mkv"));
     else if (options.tracks.subtitlesOn)
-        job.audioArgs = buildSubtitleArgs(options, cursors, 1, position, container, id);
+        job.audioArgs = buildSubtitleArgs(options, cursors, 1, position, id);
     else
         job.audioArgs = noTrackArgs();
     const bool twoPass = isTwoPass(options);
-    job.videoArgs = buildVideoArgs(options, position, container, id, twoPass, twoPass ? 1 : 0);
+    job.videoArgs = buildVideoArgs(options, position, id, twoPass, twoPass ? 1 : 0);
     return draft;
 }
 
-bool createBatchJobs(Morvantix *w, const JobOptions &options, const QString &container)
+bool createBatchJobs(Morvantix *w, const JobOptions &options)
 {
     // Only positions that both the file list and the descriptions hold.
     const int count = std::min<int>(batchCount(), int(options.paths.batchFiles.size()));
@@ -76,7 +75,7 @@ bool createBatchJobs(Morvantix *w, const JobOptions &options, const QString &con
     QStringList takenIds = queuedJobIds(*w);
     QList<JobDraft> drafts;
     for (int position = 0; position < count; ++position) {
-        drafts.append(draftBatchJob(w, options, container, position, takenIds, now));
+        drafts.append(draftBatchJob(w, options, position, takenIds, now));
         if (drafts.last().job.audioArgs.isEmpty()) {
             refuseEmptyTrackArgs(w);
             return false;

@@ -5,7 +5,6 @@
 #include "queue/queuerun.h"
 
 #include "app/links.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "app/notifier.h"

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int Main10Profile = 1; // Profile265DD
-constexpr int Main12Profile = 2;
-
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString WhereToResize = QStringLiteral("in the \"Resize\" tab of the FFmpeg filters");
 
@@ -47,6 +44,7 @@ ChromaSampling incomingSampling(const JobOptions &o, const QString &sourceChroma
 // their profile settings name one; AV1 and the hardware encoders write 4:2:0.
 std::optional<ChromaSampling> encodedSampling(const VideoOptions &v, ChromaSampling incoming)
 {
+    // One entry per position of the HEVC sampling list.
     static const ChromaSampling samplings[] = {ChromaSampling::Yuv420, ChromaSampling::Yuv422,
                                                ChromaSampling::Yuv444};
     switch (v.encoder) {
@@ -54,13 +52,13 @@ std::optional<ChromaSampling> encodedSampling(const VideoOptions &v, ChromaSampl
         if (v.avc.hardware)
             return ChromaSampling::Yuv420;
         if (v.avc.profileOn)
-            return v.avc.sampling == 1 ? ChromaSampling::Yuv422 : ChromaSampling::Yuv420;
+            return v.avc.sampling == X26xSampling::Yuv422 ? ChromaSampling::Yuv422 : ChromaSampling::Yuv420;
         return incoming;
     case EncoderIndex::Hevc:
         if (v.hevc.hardware)
             return ChromaSampling::Yuv420;
         if (v.hevc.profileOn)
-            return samplings[std::clamp(v.hevc.sampling, 0, 2)];
+            return samplings[std::clamp(v.hevc.sampling, int(X26xSampling::Yuv420), int(X26xSampling::Yuv444))];
         return incoming;
     case EncoderIndex::Av1:
         return ChromaSampling::Yuv420;
@@ -80,7 +78,7 @@ FrameSize outputSize(const JobOptions &o, FrameSize size)
         size = {o.ai.upscaling.width, o.ai.upscaling.height};
     else if (f.resizeOn)
         size = {f.width, f.height};
-    if (f.rotateOn && (f.angle == 1 || f.angle == 3))
+    if (f.rotateOn && (f.angle == Rotation::By90 || f.angle == Rotation::By270))
         std::swap(size.width, size.height);
     return size;
 }
@@ -210,13 +208,13 @@ bool hevcProfileIsReached(Morvantix *w, const VideoOptions &v)
     if (lower.isEmpty())
         return true;
     switch (hevc.profileIndex) {
-    case Main12Profile:
+    case HevcProfile::Main12:
         return refuse(w, QStringLiteral("The Main 12 HEVC profile needs a 12-bit color depth, but "
                                         "the bit depth is %1, which x265 encodes in a lower profile. "
                                         "Select \"12-bit\" as the bit depth, or choose the Main 10 "
                                         "profile for 10-bit video and Main for 8-bit video.")
                              .arg(hevc.depthName));
-    case Main10Profile:
+    case HevcProfile::Main10:
         return refuse(w, QStringLiteral("The Main 10 HEVC profile needs a 10-bit color depth, but "
                                         "the bit depth is %1, which x265 encodes in the Main "
                                         "profile. Select \"10-bit\" as the bit depth, or choose "

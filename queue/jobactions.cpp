@@ -2,12 +2,12 @@
 // (the chosen job, the running job, all jobs), removing, resetting, clearing,
 // and opening a job's files and folders.
 #include "app/desktop.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/argtemplates.h"
 #include "engine/ffloader.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
@@ -360,7 +360,7 @@ void Morvantix::jobBttn2()
     if (row < 0)
         return;
     const QueuedJob job = queuedJob(*this, row);
-    const bool openable = fileExists(job.output) && job.state.contains(JobFinished);
+    const bool openable = platform::fileExists(job.output) && job.state.contains(JobFinished);
     if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(job.id),
                        QStringLiteral("Path: \"%1\"").arg(job.output),
                        openable ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)

@@ -27,25 +27,24 @@ namespace {
 
 // The job's audio and subtitle list, by the first case that applies. The
 // track cursors start at the first row of either queue.
-QStringList singleTrackArgs(const JobOptions &o, const QString &container, const QString &id)
+QStringList singleTrackArgs(const JobOptions &o, const QString &id)
 {
     const QString tempName = id + QStringLiteral(".mkv");
     TrackCursors cursors;
     if (encodesAudioTracks(o)) {
         QStringList list;
         for (int i = 0; i < o.tracks.audioSources.size(); ++i)
-            list = buildAudioEncodeArgs(o, cursors, i + 1, 0, o.tracks.audioSources.at(i), tempName,
-                                        container);
+            list = buildAudioEncodeArgs(o, cursors, i + 1, 0, o.tracks.audioSources.at(i), tempName);
         return list;
     }
     if (o.tracks.audioOn)
-        return buildAudioPassthroughArgs(o, cursors, 1, 0, tempName, container);
+        return buildAudioPassthroughArgs(o, cursors, 1, 0, tempName);
     if (o.tracks.subtitlesOn) {
         if (!encodesSubtitleTracks(o))
-            return buildSubtitleArgs(o, cursors, 1, 0, container, id);
+            return buildSubtitleArgs(o, cursors, 1, 0, id);
         QStringList list;
         for (int i = 0; i < o.tracks.subtitleSources.size(); ++i)
-            list = buildSubtitleArgs(o, cursors, i + 1, 0, container, id);
+            list = buildSubtitleArgs(o, cursors, i + 1, 0, id);
         return list;
     }
     return noTrackArgs();
@@ -122,14 +121,13 @@ void logScriptWarnings(Morvantix *w, const QStringList &warnings)
         w->userLog(warning, false, false, true);
 }
 
-bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &container,
-                    JobDraft *draft)
+bool draftSingleJob(Morvantix *w, const JobOptions &options, JobDraft *draft)
 {
     const bool muxing = isMuxing(options);
     const QString id = newJobId(queuedJobIds(*w));
     const QString input = options.paths.input;
 
-    const QStringList trackArgs = singleTrackArgs(options, container, id);
+    const QStringList trackArgs = singleTrackArgs(options, id);
     if (trackArgs.isEmpty()) {
         refuseEmptyTrackArgs(w);
         return false;
@@ -139,7 +137,7 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &cont
     QueuedJob &job = draft->job;
     job.id = id;
     job.input = input;
-    job.output = options.paths.output + container;
+    job.output = options.paths.output + options.paths.container;
     job.temp = tempVideoPath(id);
     job.audioArgs = trackArgs;
     job.duration = videoDuration();
@@ -148,7 +146,7 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &cont
     if (muxing) {
         draft->script.clear();
         job.vsArgs = NoVapourSynth;
-        job.videoArgs = buildMuxingArgs(options, container, tracksOff ? QStringList() : trackArgs, {});
+        job.videoArgs = buildMuxingArgs(options, tracksOff ? QStringList() : trackArgs, {});
         return true;
     }
     const GeneratedScript script =
@@ -158,7 +156,7 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &cont
     draft->script = script.text;
     job.vsArgs = buildVspipeArgs(id);
     const bool twoPass = isTwoPass(options);
-    job.videoArgs = buildVideoArgs(options, 0, container, id, twoPass, twoPass ? 1 : 0);
+    job.videoArgs = buildVideoArgs(options, 0, id, twoPass, twoPass ? 1 : 0);
     return true;
 }
 

@@ -8,13 +8,11 @@
 
 #include "app/desktop.h"
 #include "app/links.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/ffloader.h"
 #include "engine/joboptions.h"
 #include "engine/stores.h"
-#include "forms/formoptions.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/compat.h"
@@ -27,18 +25,6 @@
 #include <iterator>
 
 namespace {
-
-constexpr int AudioEncode = 1;     // TrackOptions::audioMode
-constexpr int AudioPassthrough = 0;
-constexpr int SubtitlePassthrough = 0; // TrackOptions::subtitleMode
-constexpr int SubtitleAutoEncode = 1;
-constexpr int SubtitleEncode = 2;
-constexpr int CudaBackend = 0;     // InterpolationOptions::backend
-constexpr int SvpFlowTool = 2;     // InterpolationOptions::tool
-constexpr int CrfMode265 = 0;      // HevcOptions::mode
-constexpr int CqMode265 = 3;
-constexpr int Main10Profile = 1;   // HevcOptions::profileIndex
-constexpr int TenBitDepth = 1;     // HevcOptions::depth
 
 const QString InputErrorTitle = QStringLiteral("Morvantix Error");
 const QString ErrorTitle = QStringLiteral("Morvantix error");
@@ -91,17 +77,17 @@ struct OutputOfSource
     QString output;
 };
 
-QList<OutputOfSource> plannedOutputs(const PathOptions &paths, const QString &container)
+QList<OutputOfSource> plannedOutputs(const PathOptions &paths)
 {
     QList<OutputOfSource> outputs;
     if (!paths.batch) {
-        outputs.append({paths.input, paths.output + container});
+        outputs.append({paths.input, paths.output + paths.container});
         return outputs;
     }
     const int count = std::min<int>(batchCount(), int(paths.batchFiles.size()));
     for (int i = 0; i < count; ++i) {
         const QString file = paths.batchFiles.at(i);
-        outputs.append({file, batchOutputPath(paths.output, file, container)});
+        outputs.append({file, batchOutputPath(paths.output, file, paths.container)});
     }
     return outputs;
 }
@@ -123,7 +109,7 @@ bool outputsAreNotSources(Morvantix *w, const QList<OutputOfSource> &outputs)
 bool overwriteConfirmed(Morvantix *w, bool batch, const QList<OutputOfSource> &outputs)
 {
     for (const OutputOfSource &planned : outputs) {
-        if (!fileExists(planned.output))
+        if (!platform::fileExists(planned.output))
             continue;
         // In a batch the question names the file it is about.
         const QString text = batch ? OverwriteText + QStringLiteral("\n\n")
@@ -151,7 +137,7 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
 
     if (!isNonEmpty(paths.input))
         return refuse(w, InputErrorTitle, QStringLiteral("An input file must be specified."));
-    if (!fileExists(paths.input))
+    if (!platform::fileExists(paths.input))
         return refuse(w, InputErrorTitle,
                       QStringLiteral("The selected input file is missing or does not exist."));
     if (!isNonEmpty(paths.output))
@@ -194,10 +180,11 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
 }
 
 // A muxed video stream must be one the container holds.
-bool muxingChecksPass(Morvantix *w, const JobOptions &o, const QString &container)
+bool muxingChecksPass(Morvantix *w, const JobOptions &o)
 {
     if (o.paths.batch || !isMuxing(o))
         return true;
+    const QString &container = o.paths.container;
     const QString codec = videoCodec();
     const int number = videoCodecNumber(codec);
     if (number < 0)
@@ -228,10 +215,11 @@ QString subtitleNotInContainerText(const QString &codec, const QString &containe
 // Every queued track must fit the container as well, not only the encoder
 // item shown now: a track encoded to another codec or copied from its source
 // that the container cannot hold would make the muxing pass fail every time.
-bool queuedTracksFit(Morvantix *w, const JobOptions &o, const QString &container)
+bool queuedTracksFit(Morvantix *w, const JobOptions &o)
 {
     if (o.paths.batch)
         return true;
+    const QString &container = o.paths.container;
     if (encodesAudioTracks(o)) {
         for (const AudioTrackRow &row : o.tracks.audioRows) {
             const QString &codec = row.shownCodec;
@@ -258,13 +246,13 @@ bool sourceAudioFits(Morvantix *w, const TrackOptions &tracks, const QString &co
 {
     if (!tracks.audioOn)
         return true;
-    if (tracks.audioMode == AudioEncode) {
+    if (tracks.audioMode == AudioMode::Encode) {
         const QString &item = tracks.audioEncoder;
         const int number = audioEncoderNumber(item);
         if (!audioCodecFitsContainer(number, container))
             return refuse(w, ErrorTitle, audioNotInContainerText(item, container, number), true);
     }
-    if (tracks.audioMode == AudioPassthrough) {
+    if (tracks.audioMode == AudioMode::Passthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
             const QString codec = audioStreamCodec(i);
             const int number = audioCodecNumber(codec);
@@ -306,7 +294,7 @@ bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString 
     if (!tracks.subtitlesOn)
         return true;
     switch (tracks.subtitleMode) {
-    case SubtitleAutoEncode:
+    case SubtitleMode::AutoEncode:
         for (const char *noSubtitles : {".avi", ".asf", ".ts", ".flv", ".ogv"}) {
             if (container.contains(QLatin1String(noSubtitles)))
                 return refuse(w, ErrorTitle,
@@ -314,14 +302,14 @@ bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString 
                                   .arg(container));
         }
         break;
-    case SubtitlePassthrough:
+    case SubtitleMode::Passthrough:
         for (int i = 0; i < subtitleStreamCount(); ++i) {
             const QString codec = subtitleStreamCodec(i);
             if (!subtitleCodecFitsContainer(codec, container))
                 return refuse(w, ErrorTitle, subtitleNotInContainerText(codec, container), true);
         }
         break;
-    case SubtitleEncode:
+    case SubtitleMode::Encode:
         for (const SubtitleTrackRow &row : tracks.subtitleRows) {
             const QString &entry = row.codec;
             if (entry.contains(QLatin1String("copy")))
@@ -338,10 +326,11 @@ bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString 
 
 // A single source's audio, bit depth and subtitles against the container
 // and the encoder.
-bool streamChecksPass(Morvantix *w, const JobOptions &o, const QString &container)
+bool streamChecksPass(Morvantix *w, const JobOptions &o)
 {
     if (o.paths.batch)
         return true;
+    const QString &container = o.paths.container;
     return sourceAudioFits(w, o.tracks, container) && hardwareTakesSourceDepth(w, o.video)
         && sourceSubtitlesFit(w, o.tracks, container);
 }
@@ -371,12 +360,12 @@ bool filterChecksPass(Morvantix *w, const JobOptions &o)
 
     if (batch && isMuxing(o))
         return refuse(w, ErrorTitle, QStringLiteral("Video muxing is not supported with batch inputs."));
-    if (interpolation.on && interpolation.backend == CudaBackend
+    if (interpolation.on && interpolation.backend == InterpolationBackend::Cuda
         && !interpolationGpu.contains(QLatin1String("NVIDIA")))
         return refuse(w, ErrorTitle,
                       QStringLiteral("The currently selected GPU for CUDA frame interpolation is "
                                      "not an Nvidia GPU."));
-    if (interpolation.on && interpolation.tool != SvpFlowTool
+    if (interpolation.on && interpolation.tool != InterpolationTool::SvpFlow
         && intelWithoutArc(interpolationGpu))
         return refuse(w, ErrorTitle,
                       QStringLiteral("Intel integrated GPUs are not supported for AI frame "
@@ -413,12 +402,12 @@ bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
                       QStringLiteral("An RPU file must be specified in the Dolby Vision "
                                      "configuration."));
     const int mode = hevc.mode;
-    if (mode == CrfMode265)
+    if (mode == X26xRate::Crf)
         return refuse(w, ErrorTitle,
                       QStringLiteral("Constant rate factor (CRF) encoding mode is not supported "
                                      "with Dolby Vision. Only use average bitrate or target "
                                      "bitrate modes."));
-    if (mode == CqMode265)
+    if (mode == X26xRate::Quantizer)
         return refuse(w, ErrorTitle,
                       QStringLiteral("Constant quantizer (CQ) encoding mode is not supported with "
                                      "Dolby Vision. Only use average bitrate or target bitrate "
@@ -431,8 +420,8 @@ bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
         return refuse(w, ErrorTitle,
                       QStringLiteral("HDR color spaces must be enabled and defined to HDR "
                                      "standards to allow Dolby Vision support."));
-    const bool main10 = hevc.profileOn && hevc.profileIndex == Main10Profile;
-    if (main10 && hevc.depth != TenBitDepth)
+    const bool main10 = hevc.profileOn && hevc.profileIndex == HevcProfile::Main10;
+    if (main10 && hevc.depth != X26xDepth::TenBit)
         return refuse(w, ErrorTitle,
                       QStringLiteral("10-bit color bit depth in HEVC must be used to allow Dolby "
                                      "Vision support."));
@@ -445,37 +434,36 @@ bool dolbyVisionChecksPass(Morvantix *w, const JobOptions &o)
 
 } // namespace
 
-bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options)
+bool jobChecksPass(Morvantix *w, const JobOptions &options)
 {
-    if (!formChecksPass(w, options) || !muxingChecksPass(w, options, container))
+    if (!formChecksPass(w, options) || !muxingChecksPass(w, options))
         return false;
     // The output must not be the source before anyone is asked to overwrite it.
-    const QList<OutputOfSource> outputs = plannedOutputs(options.paths, container);
+    const QList<OutputOfSource> outputs = plannedOutputs(options.paths);
     QStringList outputFiles;
     for (const OutputOfSource &planned : outputs)
         outputFiles << planned.output;
     if (!outputsAreNotSources(w, outputs) || !outputsCanBeWritten(w, options, outputFiles)
         || !overwriteConfirmed(w, options.paths.batch, outputs))
         return false;
-    return streamChecksPass(w, options, container) && queuedTracksFit(w, options, container)
-        && filterChecksPass(w, options) && dolbyVisionChecksPass(w, options)
-        && encoderChecksPass(w, options);
+    return streamChecksPass(w, options) && queuedTracksFit(w, options)
+           && filterChecksPass(w, options) && dolbyVisionChecksPass(w, options)
+           && encoderChecksPass(w, options);
 }
 
 // ---- the slot ----
 
 void Morvantix::createJob()
 {
-    const QString container = outputContainer(ui);
     const JobOptions options = readNewJobOptions(this);
-    if (!jobChecksPass(this, container, options))
+    if (!jobChecksPass(this, options))
         return;
     if (options.paths.batch) {
-        createBatchJobs(this, options, container);
+        createBatchJobs(this, options);
         return;
     }
     JobDraft draft;
-    if (!draftSingleJob(this, options, container, &draft) || !queueJobDrafts(this, {draft}))
+    if (!draftSingleJob(this, options, &draft) || !queueJobDrafts(this, {draft}))
         return;
     showMessageBox(this, InformationBox, QStringLiteral("Added job"),
                    QStringLiteral("Added job with ID: ") + draft.job.id, QMessageBox::Ok);

@@ -58,7 +58,7 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
 // The checks of "Add job" in their order, on the options read once from the
 // form; the first that fails shows its box and gives false. The overwrite
 // question counts as a check (No fails it).
-bool jobChecksPass(Morvantix *w, const QString &container, const JobOptions &options);
+bool jobChecksPass(Morvantix *w, const JobOptions &options);
 
 // The refusal of a job whose audio and subtitle list came out empty.
 void refuseEmptyTrackArgs(Morvantix *w);
@@ -67,16 +67,15 @@ void refuseEmptyTrackArgs(Morvantix *w);
 void logScriptWarnings(Morvantix *w, const QStringList &warnings);
 
 // A single source's job; false (its box shown) when the job is refused.
-bool draftSingleJob(Morvantix *w, const JobOptions &options, const QString &container,
-                    JobDraft *draft);
+bool draftSingleJob(Morvantix *w, const JobOptions &options, JobDraft *draft);
 
 // The job of the batch file at `position`; `takenIds` are the ids that the
 // job must not get (the queue's and the drafts made before it).
-JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, const QString &container,
-                       int position, const QStringList &takenIds, const QDateTime &now);
+JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, int position,
+                       const QStringList &takenIds, const QDateTime &now);
 // Every described file of the batch folder drafted, then queued together;
 // false (its box shown) when no job was added.
-bool createBatchJobs(Morvantix *w, const JobOptions &options, const QString &container);
+bool createBatchJobs(Morvantix *w, const JobOptions &options);
 
 // Creates every draft's folder and writes its script, then queues the jobs
 // in order (one row, list entry and saved copy each, the queue saved, a log

@@ -4,7 +4,6 @@
 #include "queue/queuerun.h"
 
 #include "app/dialogplacement.h"
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "app/preview.h"
@@ -13,6 +12,7 @@
 #include "engine/installcheck.h"
 #include "engine/videoargs.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "platform/taskbar.h"
 #include "queue/jobmodel.h"
@@ -48,7 +48,7 @@ struct JobStart : QueuedJob
 // The source must still be there; without it the program ends.
 bool sourcePresent(Morvantix &w, const JobStart &job)
 {
-    if (fileExists(job.input))
+    if (platform::fileExists(job.input))
         return true;
     showMessageBox(&w, CriticalBox, QStringLiteral("Morvantix error"),
                    QStringLiteral("The source video \"%1\" of job %2 is missing. Morvantix "

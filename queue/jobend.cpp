@@ -27,6 +27,16 @@ using namespace queuerun;
 
 namespace {
 
+// Positions in the end-of-queue list (WhenEncCompleteDD).
+namespace EndOfQueue {
+enum : int {
+    DoNothing = 0, // only reports that every job is done
+    CloseApp = 1,
+    SignOut = 2,
+    Shutdown = 3,
+};
+} // namespace EndOfQueue
+
 // The ended job's traces: the current-job labels, its temporary video and
 // two-pass statistics, the taskbar progress and the preview frames.
 void clearEndedJob(Morvantix &w, const QString &id)
@@ -74,7 +84,7 @@ void endQueue(Morvantix &w, bool endedByItself)
     w.ui->StartBttn->setEnabled(true);
 
     const int action = w.ui->WhenEncCompleteDD->currentIndex();
-    if (action == 0) {
+    if (action == EndOfQueue::DoNothing) {
         if (w.ui->JobQueue->rowCount() > 0) {
             w.userLog(QStringLiteral("All jobs in the queue are completed."));
             showMessageBox(&w, InformationBox, QStringLiteral("Done processing jobs"),
@@ -82,7 +92,7 @@ void endQueue(Morvantix &w, bool endedByItself)
         }
         return;
     }
-    if (action < 1 || action > 3)
+    if (action < EndOfQueue::CloseApp || action > EndOfQueue::Shutdown)
         return;
     if (!endedByItself) {
         w.userLog(QStringLiteral("The job queue was canceled: skipping \"%1\".")
@@ -90,9 +100,9 @@ void endQueue(Morvantix &w, bool endedByItself)
         return;
     }
     QCoreApplication::quit();
-    if (action == 2)
+    if (action == EndOfQueue::SignOut)
         platform::startDetached(platform::sessionCommand(platform::SessionAction::SignOut));
-    else if (action == 3)
+    else if (action == EndOfQueue::Shutdown)
         platform::startDetached(platform::sessionCommand(platform::SessionAction::Shutdown));
 }
 

@@ -2,7 +2,6 @@
 // saved copies written to the settings store and the restore at start-up.
 #include "queue/jobmodel.h"
 
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
 #include "engine/jobpaths.h"
@@ -613,8 +612,8 @@ bool dropIncompleteJobs(Morvantix *w)
 // streams, its script.
 bool restorableJob(const QueuedJob &job)
 {
-    return isJobId(job.id) && fileExists(job.input)
-           && (fileExists(jobFilePath(JobFile::Script, job.id)) || isCopyJob(job.videoArgs));
+    return isJobId(job.id) && platform::fileExists(job.input)
+           && (platform::fileExists(jobFilePath(JobFile::Script, job.id)) || isCopyJob(job.videoArgs));
 }
 
 void showRestoredJob(Morvantix *w, int i, const QueuedJob &job)

@@ -61,11 +61,6 @@ QStringList previewFrameOptions()
 
 } // namespace
 
-QStringList previewExtractionArgs(const QString &input, const QString &pattern)
-{
-    return QStringList{QStringLiteral("-i"), input} + previewFrameOptions() + QStringList{pattern};
-}
-
 QStringList previewOutputArgs(const QString &pattern)
 {
     // The frames go through the tee muxer: a frame that cannot be written

@@ -28,16 +28,13 @@ QString previewFolder();
 QString previewFrame(int second);
 QString previewFramePattern();
 
-// The preview-frame extraction of `input`: one JPEG image per second of the
-// source, numbered from 1, into `pattern` (the preview folder's "%d.jpg").
-// The frames are made at the size the preview shows (within 426x240, never
-// enlarged), so only the decode of the source is left of their cost.
-QStringList previewExtractionArgs(const QString &input, const QString &pattern);
-// The same frames as a second output of the encoder run that decodes the
-// job's video (its first input): added after that run's own output, so the
-// frames cost no second decode of the source. A frame that cannot be written
-// ends the frames, never the run: the output is ffmpeg's tee muxer, which
-// goes on without an output that failed.
+// The preview frames as a second output of the encoder run that decodes the
+// job's video (its first input): one JPEG image per second of the source,
+// numbered from 1, into `pattern` (the preview folder's "%d.jpg"), at the
+// size the preview shows (within 426x240, never enlarged). Added after that
+// run's own output, so the frames cost no second decode of the source. A
+// frame that cannot be written ends the frames, never the run: the output is
+// ffmpeg's tee muxer, which goes on without an output that failed.
 QStringList previewOutputArgs(const QString &pattern);
 
 // A percent value as printf's "%g" writes it (37.5, 100).

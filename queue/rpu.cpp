@@ -1,12 +1,12 @@
 // The two metadata files of software HEVC: the Dolby Vision RPU extracted
 // from the source (ffmpeg's raw HEVC stream piped into dovi_tool) into the
 // temporary folder, and the HDR10+ dynamic-metadata file chosen by the user.
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/errorscan.h"
 #include "engine/ffloader.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/jobrun.h"
 
@@ -56,7 +56,7 @@ void fileStamp(const QString &path, qint64 *size, qint64 *modified)
 void Morvantix::rpu()
 {
     const QString dovi = doviToolPath();
-    if (!fileExists(dovi)) {
+    if (!platform::fileExists(dovi)) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("Required dependency \"dovi_tool.exe\" is missing in "
                                       "Morvantix installation. A clean reinstall should fix this."),

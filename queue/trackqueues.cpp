@@ -9,13 +9,13 @@
 // and the k-th stream is always row k's, however the user interleaves source
 // files. Input numbers are computed from the rows' files, never shifted in
 // place, so they always name the file's position in extraInputs.
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/encoderlimits.h"
 #include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "queue/jobmodel.h"
 #include "queue/tablemenu.h"
 #include "queue/trackcodec.h"
@@ -171,7 +171,7 @@ bool acceptTrack(Morvantix *w, const TrackQueue &q)
         failure = q.noSourceText;
     else if (q.table->rowCount() >= MaxTracks)
         failure = q.fullText;
-    else if (!fileExists(src))
+    else if (!platform::fileExists(src))
         failure = q.missingText;
     else if (stream < 0 || stream >= q.streamCount())
         failure = q.noStreamText;
@@ -449,6 +449,9 @@ void Morvantix::removeSubtitleClick()
         action->deleteLater();
 }
 
+// The two removal slots drop a row's stream through removeTrack, which does
+// it for either kind; these members are kept for a caller that drops only
+// the stream of one kind's row, without its row, and are not called now.
 void Morvantix::removeAudioSourceStream(int row)
 {
     removeSourceStream(audioQueue(this), row);

@@ -99,6 +99,7 @@ inline JobOptions formDefaults()
     f.noAutoRotate = true;
     o.ai = aiDefaults();
     o.tracks.audioEncoder = QStringLiteral("AAC");
+    o.paths.container = QStringLiteral(".mp4"); // the first of the AVC container list
     return o;
 }
 
@@ -229,7 +230,7 @@ inline QStringList describe(const JobOptions &o)
     describeAi(l, o.ai);
     describeTracks(l, o.tracks);
     l("paths.input", o.paths.input), l("paths.output", o.paths.output), l("paths.batch", o.paths.batch);
-    l("paths.batchFiles", o.paths.batchFiles);
+    l("paths.batchFiles", o.paths.batchFiles), l("paths.container", o.paths.container);
     return l.lines;
 }
 

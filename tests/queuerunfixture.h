@@ -136,7 +136,8 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     ui->AudioDD->setCurrentIndex(0); // passthrough
     ui->SelectInTxtBox->setText(source);
     ui->SaveOutTxtBox->setText(outBase);
-    const JobOptions options = readJobOptions(&w);
+    JobOptions options = readJobOptions(&w);
+    options.paths.container = shape.extension;
     TrackCursors cursors;
 
     QueuedJob job;
@@ -159,16 +160,15 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
         job.vsArgs = buildVspipeArgs(job.id);
     }
     const QString tempName = job.id + QStringLiteral(".mkv");
-    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(options, cursors, 1, 0, tempName, shape.extension)
-                               : QStringList{QStringLiteral("-an"), QStringLiteral("-metadata:g"),
-                                             QStringLiteral("encoding_tool=Morvantix v1.2.3")};
+    job.audioArgs = shape.audio ? buildAudioPassthroughArgs(options, cursors, 1, 0, tempName)
+                                : QStringList{QStringLiteral("-an"), QStringLiteral("-metadata:g"),
+                                              QStringLiteral("encoding_tool=Morvantix v1.2.3")};
     if (muxing)
-        job.videoArgs = buildMuxingArgs(options, shape.extension,
-                                        shape.audio ? job.audioArgs : QStringList(), QStringList());
+        job.videoArgs = buildMuxingArgs(options, shape.audio ? job.audioArgs : QStringList(), QStringList());
     else if (shape.kind == Kind::TwoPass)
-        job.videoArgs = buildVideoArgs(options, 0, shape.extension, job.id, true, 1);
+        job.videoArgs = buildVideoArgs(options, 0, job.id, true, 1);
     else
-        job.videoArgs = buildVideoArgs(options, 0, shape.extension, job.id, false, 0);
+        job.videoArgs = buildVideoArgs(options, 0, job.id, false, 0);
     w.addJobToQueue(job);
     return job.id;
 }

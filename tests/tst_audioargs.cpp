@@ -52,6 +52,13 @@ void subtitles(JobOptions &o, int mode)
     o.tracks.subtitleMode = mode;
 }
 
+// The options with the output container `container`.
+JobOptions in(JobOptions o, const QString &container)
+{
+    o.paths.container = container;
+    return o;
+}
+
 // What job assembly does in the audio "Encode" mode: one call per source,
 // the cursors of one build; `end` receives them as the last call left them.
 QStringList encodeAllSources(const JobOptions &o, const QString &ext, QList<QStringList> *each = nullptr,
@@ -60,7 +67,7 @@ QStringList encodeAllSources(const JobOptions &o, const QString &ext, QList<QStr
     TrackCursors cursors;
     QStringList list;
     for (int i = 0; i < o.tracks.audioSources.size(); ++i) {
-        list = buildAudioEncodeArgs(o, cursors, i + 1, 0, o.tracks.audioSources.at(i), kTempName, ext);
+        list = buildAudioEncodeArgs(in(o, ext), cursors, i + 1, 0, o.tracks.audioSources.at(i), kTempName);
         if (each)
             each->append(list);
     }
@@ -73,14 +80,14 @@ QStringList encodeAllSources(const JobOptions &o, const QString &ext, QList<QStr
 QStringList passthrough(const JobOptions &o, int batchFileIndex, const QString &ext)
 {
     TrackCursors cursors;
-    return buildAudioPassthroughArgs(o, cursors, 1, batchFileIndex, kTempName, ext);
+    return buildAudioPassthroughArgs(in(o, ext), cursors, 1, batchFileIndex, kTempName);
 }
 
 // The subtitle builder of a job (audio off), with the cursors of one build.
 QStringList subtitlePass(const JobOptions &o, int sourceNumber, const QString &ext)
 {
     TrackCursors cursors;
-    return buildSubtitleArgs(o, cursors, sourceNumber, 0, ext, kJob);
+    return buildSubtitleArgs(in(o, ext), cursors, sourceNumber, 0, kJob);
 }
 
 QStringList passHead(const QStringList &files)
@@ -252,7 +259,7 @@ private slots:
         for (int source = 1; source <= 2; ++source) {
             TrackCursors cursors;
             cursors.subtitleRow = 5; // the builder starts a list of its own
-            QCOMPARE(buildSubtitleArgs(o, cursors, source, 0, ".mkv", kJob), expected);
+            QCOMPARE(buildSubtitleArgs(in(o, ".mkv"), cursors, source, 0, kJob), expected);
             QCOMPARE(cursors.subtitleRow, 2);
         }
     }
@@ -352,13 +359,13 @@ private slots:
         o.tracks.audioOn = true;
         const QStringList audio = passthrough(o, 0, ".mkv");
         QCOMPARE(audio, (QStringList{"-map", "a", "-c:a", "copy"}));
-        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}),
+        QCOMPARE(buildMuxingArgs(in(o, ".mkv"), audio, {}),
                  (QStringList{"-y", "-i", native("/media/S.mkv"), "-map", "v:0", "-c:v", "copy", "-map", "a", "-c:a",
                               "copy", "-metadata:g", kTool, native("/out/O.mkv")}));
 
         // Tracks queued earlier do not take the source's place as the input.
         o.tracks.extraInputs.append(native("/media/old.mka"));
-        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}).mid(0, 5),
+        QCOMPARE(buildMuxingArgs(in(o, ".mkv"), audio, {}).mid(0, 5),
                  (QStringList{"-y", "-i", native("/media/S.mkv"), "-map", "v:0"}));
     }
 
@@ -389,9 +396,9 @@ private slots:
         QCOMPARE(audio, (QStringList{"-map", "0:a:1", "-c:a:0", "copy", "-map", "1:a:0", "-metadata:s:a:1", "title=Dub",
                                      "-c:a:1", "aac", "-b:a:1", "128k", "-ac:a:1", "2", "-map", "0:s:0", "-c:s:0",
                                      "copy"}));
-        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}),
+        QCOMPARE(buildMuxingArgs(in(o, ".mkv"), audio, {}),
                  (QStringList({"-y", "-i", main, "-i", dub, "-i", main, "-map", "v:0", "-c:v", "copy"}) + audio
-                     + passTail()));
+                  + passTail()));
     }
 
     // A "Muxing" job whose tracks all come from another file still takes its
@@ -407,9 +414,9 @@ private slots:
         tracks.shiftInputsForMuxing();
         const QStringList audio = encodeAllSources(o, ".mkv");
         QCOMPARE(audio, (QStringList{"-map", "a:0", "-c:a:0", "copy"}));
-        QCOMPARE(buildMuxingArgs(o, ".mkv", audio, {}),
+        QCOMPARE(buildMuxingArgs(in(o, ".mkv"), audio, {}),
                  (QStringList({"-y", "-i", dub, "-i", native("/media/main.mkv"), "-map", "1:v:0", "-c:v", "copy"})
-                     + audio + passTail()));
+                  + audio + passTail()));
     }
 
     void vspipeArgs()
@@ -524,7 +531,7 @@ private slots:
             subtitles(o, 0);
             audio = passthrough(o, 0, ".mkv");
         }
-        const QStringList list = buildMuxingArgs(o, ".mkv", audio, {});
+        const QStringList list = buildMuxingArgs(in(o, ".mkv"), audio, {});
         QJsonArray s;
         QVERIFY(runPass(list, out + ".mkv", &s));
         QCOMPARE(s.size(), codecs.size());

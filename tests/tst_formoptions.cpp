@@ -211,6 +211,7 @@ void expectOtherEncoders(JobOptions &o, const MainWindowUi *)
     VideoOptions &v = o.video;
     v.encoder = EncoderIndex::Vp9;
     v.encoderName = QStringLiteral("VP9");
+    o.paths.container = QStringLiteral(".webm"); // the first of the VP9 container list
     v.proRes = {5, true, QStringLiteral("BT709"), QStringLiteral("SMPTE170m"), QStringLiteral("BT470bg")};
     v.theora = {1, 2500, 9};
     v.vp9 = {QStringLiteral("Best"), 2, 40, 3000, 3, 1, 1};
@@ -383,12 +384,14 @@ void setPaths(Morvantix &w)
     w.ui->SaveOutTxtBox->setText(QStringLiteral("/out"));
     w.ui->BatchCB->setChecked(true);
     *w.batchFiles = {QStringLiteral("/in/folder/a.mkv"), QStringLiteral("/in/folder/b.mov")};
+    w.ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mkv"));
 }
 
 void expectPaths(JobOptions &o, const MainWindowUi *)
 {
     o.paths = {QStringLiteral("/in/folder"), QStringLiteral("/out"), true,
                {QStringLiteral("/in/folder/a.mkv"), QStringLiteral("/in/folder/b.mov")}};
+    o.paths.container = QStringLiteral(".mkv");
 }
 
 // Every line where the two descriptions differ, as "read / expected".

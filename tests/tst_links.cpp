@@ -7,9 +7,9 @@
 #include "app/settingsstore.h"
 #include "engine/ffloader.h"
 #include "forms/formoptions.h"
+#include "forms/outputcontainer.h"
 #include "platform/paths.h"
 #include "queue/jobcreation.h"
-#include "queue/outputcontainer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "startupwindow.h"
 #include "testenv.h"
 
-#include "app/logs.h"
+#include "platform/filesystem.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -155,10 +155,10 @@ private slots:
         QFile f(dir.filePath(QStringLiteral("a")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QVERIFY(fileExists(f.fileName()));
-        QVERIFY(fileExists(dir.path()));
-        QVERIFY(!fileExists(dir.filePath(QStringLiteral("b"))));
-        QVERIFY(!fileExists(QString()));
+        QVERIFY(platform::fileExists(f.fileName()));
+        QVERIFY(platform::fileExists(dir.path()));
+        QVERIFY(!platform::fileExists(dir.filePath(QStringLiteral("b"))));
+        QVERIFY(!platform::fileExists(QString()));
     }
 
     void messageBoxesGoThroughTheAnswerer()

@@ -272,8 +272,8 @@ private slots:
         QVERIFY(!clip.isEmpty());
         const QString folder = home->path() + QStringLiteral("/frames");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(testenv::runFfmpeg(
-            queuerun::previewExtractionArgs(clip, folder + QStringLiteral("/%d.jpg"))));
+        QVERIFY(testenv::runFfmpeg(QStringList{QStringLiteral("-i"), clip}
+                                   + queuerun::previewOutputArgs(folder + QStringLiteral("/%d.jpg"))));
         // One frame per second of source, numbered from 1.
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
                  QStringList({QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg")}));

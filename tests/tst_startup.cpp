@@ -4,7 +4,6 @@
 #include "startupwindow.h"
 #include "testenv.h"
 
-#include "app/logs.h"
 #include "app/preview.h"
 #include "app/startupchecks.h"
 #include "engine/ffloader.h"

@@ -62,6 +62,13 @@ JobOptions neutral()
     return o;
 }
 
+// The options with the output container `container`.
+JobOptions in(JobOptions o, const QString &container)
+{
+    o.paths.container = container;
+    return o;
+}
+
 QStringList head(const QStringList &codec)
 {
     return QStringList{"-y", "-i", "-"} + codec;
@@ -574,7 +581,7 @@ private slots:
         const Case c = cases().at(index);
         JobOptions o = neutral();
         c.setup(o);
-        QCOMPARE(buildVideoArgs(o, 0, c.ext, kJob, c.firstOfTwo, c.firstOfTwo ? 1 : 0), c.expected);
+        QCOMPARE(buildVideoArgs(in(o, c.ext), 0, kJob, c.firstOfTwo, c.firstOfTwo ? 1 : 0), c.expected);
         setInputHasChapters(false);
     }
 
@@ -585,9 +592,9 @@ private slots:
         setInputHasChapters(true);
         o.paths.output = QDir::toNativeSeparators("/out");
         o.paths.batchFiles = QStringList{QDir::toNativeSeparators("/in/a.mkv"), QDir::toNativeSeparators("/in/clip.mov")};
-        QCOMPARE(buildVideoArgs(o, 1, ".mp4", kJob, false, 0),
+        QCOMPARE(buildVideoArgs(in(o, ".mp4"), 1, kJob, false, 0),
                  (head({"-c:v", "libx264", "-crf", "22", "-metadata:g", "encoding_tool=Morvantix v1.2.3",
-                       QDir::toNativeSeparators("/out/batch_clip.mov.mp4")})));
+                        QDir::toNativeSeparators("/out/batch_clip.mov.mp4")})));
     }
 
     void profileNames_data()
@@ -653,7 +660,7 @@ private slots:
         QVERIFY(builderoptions::writeJobScript(job, script, m_media.filePath("plugins")));
 
         const QStringList vs = buildVspipeArgs(job);
-        QStringList list = buildVideoArgs(o, 0, c.ext, job, c.firstOfTwo, c.firstOfTwo ? 1 : 0);
+        QStringList list = buildVideoArgs(in(o, c.ext), 0, job, c.firstOfTwo, c.firstOfTwo ? 1 : 0);
         setInputHasChapters(false);
         if (c.firstOfTwo) {
             const builderoptions::Run r = builderoptions::runPiped(vs, list);
@@ -690,7 +697,7 @@ private slots:
         x26x.mode = 3;
         x26x.quantizer = 41;
         o.paths.output = m_media.filePath("cq");
-        QStringList list = buildVideoArgs(o, 0, ".mkv", "1000002", false, 0);
+        QStringList list = buildVideoArgs(in(o, ".mkv"), 0, "1000002", false, 0);
         const int pipe = list.indexOf("-");
         list[pipe] = m_clip.path; // read the clip directly
         const builderoptions::Run r = builderoptions::runFfmpegList(list);
@@ -780,7 +787,7 @@ private slots:
         JobOptions o = neutral();
         o.video.encoder = EncoderIndex::Hevc;
         o.video.hevc.mode = 2;
-        QStringList first = buildVideoArgs(o, 0, ".mp4", "1000003", true, 1);
+        QStringList first = buildVideoArgs(in(o, ".mp4"), 0, "1000003", true, 1);
         first[first.indexOf("-")] = m_clip.path;
         builderoptions::Run r = builderoptions::runFfmpegList(first);
         const QString stats = platform::joinPath(jobFilePath(JobFile::Folder, "1000003"), "\\x265.log");

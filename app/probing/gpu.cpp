@@ -1,13 +1,14 @@
 // Graphics adapters at start-up, the Vulkan device check of the GPU
 // identification button, and the upscaled frame size proposal.
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "app/siteconfig.h"
 #include "engine/ffloader.h"
+#include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
 #include "platform/adapters.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ void Morvantix::checkGPU()
         {"\\vs\\dummy.mkv", "Required VsVideo (dummy.mkv) dependency is missing. Please reinstall Morvantix."},
     };
     for (const auto &file : required) {
-        if (!fileExists(platform::appPath(QString::fromLatin1(file.suffix)))) {
+        if (!platform::fileExists(platform::appPath(QString::fromLatin1(file.suffix)))) {
             showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
                            QString::fromLatin1(file.message), QMessageBox::Ok);
             ui->TestGPUBttn->setText(QStringLiteral("Identify GPU Device IDs"));
@@ -97,9 +98,10 @@ void Morvantix::modelUpscale()
     const int w = videoWidth();
     const int h = videoHeight();
     int factor = 0;
-    if (ui->ToolUpscaleDD->currentIndex() == 0 && ui->ModelUpscaleDD->currentIndex() != 3)
+    const int tool = ui->ToolUpscaleDD->currentIndex();
+    if (tool == UpscalingTool::Waifu2x && ui->ModelUpscaleDD->currentIndex() != Waifu2xModel::DenoiseOnly)
         factor = 2;
-    else if (ui->ToolUpscaleDD->currentIndex() == 1)
+    else if (tool == UpscalingTool::RealSr)
         factor = 4;
     if (factor > 0) {
         // Maximum first, so the new value is never clipped by the old one.

@@ -2,12 +2,12 @@
 // and its "Get media info" switch, and the run-time wiring of the size boxes.
 #include "app/probing/mediainfo.h"
 
-#include "app/logs.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/probeparser.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -36,7 +36,7 @@ QString allFilesFilter()
 
 bool Morvantix::probeToolPresent(const QString &probeTool)
 {
-    if (fileExists(probeTool))
+    if (platform::fileExists(probeTool))
         return true;
     showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
                    QStringLiteral("Required dependency \"ffprobe.exe\" is missing in Morvantix "
