@@ -17,14 +17,16 @@ morvantix_warnings(bench_engine)
 # bench_store: the checked save of the queue against a plain QSettings write.
 #
 # Every other bench/bench_*.cpp is a benchmark of its own, with the test
-# support library at hand (fixtures, clips) and the build and source folders
-# known as for the tests.
+# support library and the tests' fixtures at hand (`#include "storedqueue.h"`,
+# as a test names them) and the build and source folders known as for the
+# tests.
 file(GLOB MORVANTIX_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/bench_*.cpp)
 list(FILTER MORVANTIX_BENCHES EXCLUDE REGEX "/bench_engine\\.cpp$")
 foreach(src ${MORVANTIX_BENCHES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE morvantix_testsupport)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   morvantix_warnings(${name})
   target_compile_definitions(${name} PRIVATE
     MORVANTIX_BUILD_DIR="${CMAKE_BINARY_DIR}"

@@ -9,8 +9,9 @@
 //   bench_bigqueue [JOBS] [REPEATS]
 #include "benchstats.h"
 
-#include "../tests/jobqueuefixture.h"
-#include "../tests/storedqueue.h"
+#include "jobqueuefixture.h"
+#include "storedqueue.h"
+
 #include "app/settingsstore.h"
 
 #include <QApplication>

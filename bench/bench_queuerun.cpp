@@ -31,7 +31,8 @@
 // x264's ultrafast preset; SECONDS and SIZE give one clip instead)
 #include "benchstats.h"
 
-#include "../tests/queuerunfixture.h"
+#include "queuerunfixture.h"
+
 #include "engine/outputcheck.h"
 #include "queue/queuerun.h"
 

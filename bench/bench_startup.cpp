@@ -17,7 +17,8 @@
 //                                        e.g. under a profiler, or the program)
 #include "benchstats.h"
 
-#include "../tests/storedqueue.h"
+#include "storedqueue.h"
+
 #include "app/mainwindow.h"
 #include "app/uifont.h"
 #include "forms/mainwindowui.h"

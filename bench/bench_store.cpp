@@ -16,9 +16,9 @@
 //   bench_store [PAIRS] [JOBS...]
 #include "benchstats.h"
 
+#include "storedqueue.h"
 #include "testenv.h"
 
-#include "../tests/storedqueue.h"
 #include "app/settingsstore.h"
 
 #include <QCoreApplication>

@@ -1,15 +1,20 @@
 # Checks the floors of the code: platform/ includes nothing of engine/ or of
 # the window (app/, forms/, queue/); engine/ includes nothing of the window
-# and no Qt GUI or widget header; and no source names a header by a relative
-# path ("../queue/x.h"), which would step around the include roots.
+# and no Qt GUI or widget header; and no source in any folder with code (the
+# program's, tests/, bench/, tools/; not a build folder, not the check's own
+# fixtures in tests/layers/) names a header by a relative path ("../queue/x.h"),
+# which would step around the include roots.
 #   -DSOURCE_DIR=... -P layers.cmake
 set(problems)
 function(check folder pattern what)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   foreach(file ${files})
     file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${pattern})")
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    if(name MATCHES "^tests/layers/")
+      continue()
+    endif()
     foreach(hit ${hits})
-      file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
       list(APPEND problems "${name}: ${what}: ${hit}")
     endforeach()
   endforeach()
@@ -21,8 +26,12 @@ check(platform "engine/|${window}" "a higher floor")
 check(platform "${gui}" "a window library")
 check(engine "${window}" "a higher floor")
 check(engine "${gui}" "a window library")
-foreach(folder app forms queue engine platform)
-  check(${folder} "[^\">]*\\.\\.[/\\\\]" "a relative include")
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+foreach(folder ${folders})
+  if(IS_DIRECTORY ${SOURCE_DIR}/${folder} AND NOT folder MATCHES "^\\."
+     AND NOT EXISTS ${SOURCE_DIR}/${folder}/CMakeCache.txt)
+    check(${folder} "[^\">]*\\.\\.[/\\\\]" "a relative include")
+  endif()
 endforeach()
 if(problems)
   string(REPLACE ";" "\n" text "${problems}")
