@@ -351,8 +351,7 @@ namespace {
 // extraction) is starting or running.
 bool encoderRunActive(const FFLoader *loader)
 {
-    return loader && (FFLoader::isRunning(loader->encodeProcess)
-                      || FFLoader::isRunning(loader->vspipeProcess));
+    return loader && (FFLoader::isRunning(loader->encodeProcess) || FFLoader::isRunning(loader->vspipeProcess));
 }
 } // namespace
 

@@ -9,7 +9,12 @@
 
 class QWidget;
 
-enum MessageBoxKind { CriticalBox = 0, WarningBox = 1, InformationBox = 2, QuestionBox = 3 };
+enum MessageBoxKind {
+    CriticalBox = 0,
+    WarningBox = 1,
+    InformationBox = 2,
+    QuestionBox = 3,
+};
 
 // Shows a modal box with up to three buttons and returns the button that
 // closed it. Callers that need fewer buttons leave the rest as NoButton.

@@ -68,7 +68,7 @@ bool holds(const std::optional<QVariant> &stored, const QVariant &value)
                || (storedType == QMetaType::QString && texts == QStringList{stored->toString()});
     }
     const bool plain = type == QMetaType::Bool || type == QMetaType::Int
-        || type == QMetaType::QString;
+                       || type == QMetaType::QString;
     return plain && storedType == QMetaType::QString && stored->toString() == value.toString();
 }
 
@@ -399,7 +399,8 @@ void setSettingsFailureReport(std::function<void(const QString &)> report)
     saveFailing = false;
 }
 
-SettingsBatch::SettingsBatch() : outer(openBatch)
+SettingsBatch::SettingsBatch()
+    : outer(openBatch)
 {
     if (platform::settingsStoreIsFile()) {
         // A copy of the store in memory: it answers the batch's reads, its

@@ -96,7 +96,6 @@ double workerPathThroughput(double seconds)
 
 int encodeSeconds = 40;
 
-
 // An encode that lasts some seconds, with progress lines as often as the
 // program's encodes give them.
 QStringList encodeArguments(const QString &output)

@@ -72,7 +72,7 @@ double ownCpuMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3
-        + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+           + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
 // What the processes that have ended and been reaped used: processor time
@@ -218,9 +218,9 @@ struct Bench
         QStringList direct = videoArgs;
         direct.last() = out;
         return commandLine(platform::appPath(QStringLiteral("\\vs\\vspipe.exe")), vsArgs)
-            + QStringLiteral(" 2>/dev/null | ")
-            + commandLine(platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe")), direct)
-            + (progress ? QString() : QStringLiteral(" 2>/dev/null"));
+               + QStringLiteral(" 2>/dev/null | ")
+               + commandLine(platform::appPath(QStringLiteral("\\lib\\ffmpeg.exe")), direct)
+               + (progress ? QString() : QStringLiteral(" 2>/dev/null"));
     }
 
     Side viaShell(const Clip &clip, const QString &id, const QStringList &videoArgs,

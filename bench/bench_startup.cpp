@@ -42,7 +42,6 @@ namespace {
 
 // ---- the measured child processes ----
 
-
 long peakKiB()
 {
     rusage usage{};

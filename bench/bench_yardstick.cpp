@@ -28,7 +28,7 @@ double ownCpuMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3
-        + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+           + usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
 } // namespace
@@ -75,8 +75,8 @@ int main(int argc, char **argv)
             }
             const QList<QByteArray> hms = line.mid(at + 5, 11).split(':');
             const double position = hms.size() == 3
-                ? hms.at(0).toDouble() * 3600 + hms.at(1).toDouble() * 60 + hms.at(2).toDouble()
-                : 0;
+                                        ? hms.at(0).toDouble() * 3600 + hms.at(1).toDouble() * 60 + hms.at(2).toDouble()
+                                        : 0;
             bar->setValue(int(qMin(100.0, 100.0 * position / seconds)));
             label->setText(QString::fromLatin1(line.simplified()));
         }

@@ -7,9 +7,9 @@
 #include <QStringList>
 
 namespace ArgBuffer {
-extern QStringList args;     // the argument list being built, one element per argument
-extern QString filterChain;  // video filters and their "," separators, as text
-extern QString x265Params;   // x265 parameters and their ":" separators, as text
+extern QStringList args;    // the argument list being built, one element per argument
+extern QString filterChain; // video filters and their "," separators, as text
+extern QString x265Params;  // x265 parameters and their ":" separators, as text
 } // namespace ArgBuffer
 
 // Empties the list, the filter chain and the x265 parameter text.

@@ -226,7 +226,7 @@ void addSubtitleTrack(const JobOptions &o, int row, int stream)
 
 // Every stream of a source paired with the next queue row from the cursor;
 // a row at or past the end of the queue is never emitted.
-template <typename EmitTrack>
+template<typename EmitTrack>
 void walkStreams(const QList<int> &streams, int from, int &cursor, int rowCount, EmitTrack emitTrack)
 {
     for (int k = from; k < streams.size(); ++k) {

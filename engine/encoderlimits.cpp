@@ -47,7 +47,7 @@ DtsLayout dtsEncoderLayout(const QString &probedLayout, const QString &downmix)
     static const QStringList mono{"mono", "1 channels", "downmix"};
     static const QStringList stereo{"stereo", "2 channels", "2.1", "3.0"};
     static const QStringList quad{"quad", "3.0(back)"};
-    static const QStringList fiveWithoutLfe{"4.0",  "5.0",        "6.0",       "6.0(front)",
+    static const QStringList fiveWithoutLfe{"4.0", "5.0", "6.0", "6.0(front)",
                                             "hexagonal", "7.0", "7.0(front)", "octagonal",
                                             "hexadecagonal"};
     if (mono.contains(layout))

@@ -107,7 +107,11 @@ QString x265LowerProfile(int profileIndex, int depthIndex, int samplingIndex);
 
 // ---- chroma sampling and frame sizes ----
 
-enum class ChromaSampling { Yuv420, Yuv422, Yuv444 };
+enum class ChromaSampling {
+    Yuv420,
+    Yuv422,
+    Yuv444,
+};
 
 // "4:2:0", "4:2:2" or "4:4:4".
 QString samplingName(ChromaSampling sampling);

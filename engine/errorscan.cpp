@@ -49,7 +49,10 @@ const ErrorPattern kPatterns[kErrorPatternCount] = {
     {"No\\sspace\\sleft\\son\\sdevice", "space", true},
 };
 
-enum : int { ThreadRangePattern = 5, PipePattern = 0, FrameRatePattern = 8, RpuPattern = 12 };
+enum : int { ThreadRangePattern = 5,
+             PipePattern = 0,
+             FrameRatePattern = 8,
+             RpuPattern = 12 };
 
 // The flag of each fatal pattern; the pipe, frame-rate and RPU patterns are
 // published on their own.
@@ -165,8 +168,8 @@ ErrorState errorStateSnapshot()
     return g_state;
 }
 
-#define MORVANTIX_ERROR_FIELD(type, getter, setter)                                               \
-    type getter() { return g_state.getter; }                                                      \
+#define MORVANTIX_ERROR_FIELD(type, getter, setter) \
+    type getter() { return g_state.getter; } \
     void setter(type value) { g_state.getter = value; }
 
 MORVANTIX_ERROR_FIELD(bool, invalidPipeData, setInvalidPipeData)

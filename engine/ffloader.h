@@ -64,15 +64,15 @@ public:
     // Each member holds its process from the start of a run until the run
     // has been handled; it is empty (nullptr) otherwise. A member counts as
     // running only while it holds a process in the Running state (isRunning).
-    QProcess *doviProcess = nullptr;   // dovi_tool side of the RPU extraction
-    QProcess *rpuProcess = nullptr;    // ffmpeg side of the RPU extraction
-    QProcess *probeProcess = nullptr;  // the probe run, one at a time
-    QProcess *encodeProcess = nullptr; // ffmpeg of a job pass, or the preview-frame extraction
-    QProcess *vspipeProcess = nullptr; // frame-server feeder of the current encoder run
-    QProcess *vulkanProcess = nullptr; // the Vulkan device check
-    QProcess *checkProcess = nullptr;  // the current ffprobe run of an output check
+    QProcess *doviProcess = nullptr;      // dovi_tool side of the RPU extraction
+    QProcess *rpuProcess = nullptr;       // ffmpeg side of the RPU extraction
+    QProcess *probeProcess = nullptr;     // the probe run, one at a time
+    QProcess *encodeProcess = nullptr;    // ffmpeg of a job pass, or the preview-frame extraction
+    QProcess *vspipeProcess = nullptr;    // frame-server feeder of the current encoder run
+    QProcess *vulkanProcess = nullptr;    // the Vulkan device check
+    QProcess *checkProcess = nullptr;     // the current ffprobe run of an output check
     QElapsedTimer *encodeTimer = nullptr; // stopwatch of the current encoder run
-    Duration *elapsedOffset = nullptr;   // time spent before the last resume
+    Duration *elapsedOffset = nullptr;    // time spent before the last resume
 
     // ---- starters ----
     // ffprobe runs: arguments such as "-hide_banner" "-i" <path>.

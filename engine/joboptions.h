@@ -112,8 +112,8 @@ struct X26xOptions
     QString preset; // item text
     bool profileOn = false;
     int profileIndex = 0; // AvcProfile or HevcProfile
-    QString profile; // its item text
-    QString level;   // item text ("Unlimited", "5.1", ...)
+    QString profile;      // its item text
+    QString level;        // item text ("Unlimited", "5.1", ...)
     int depth = X26xDepth::EightBit;
     QString depthName; // its item text
     int sampling = X26xSampling::Yuv420;
@@ -382,14 +382,14 @@ struct InterpolationOptions
     bool on = false;
     int tool = InterpolationTool::BuiltIn;
     int backend = InterpolationBackend::Cuda;
-    int gpu = 0;     // adapter index
-    QString gpuName; // its item text ("NVIDIA GeForce ...")
+    int gpu = 0;          // adapter index
+    QString gpuName;      // its item text ("NVIDIA GeForce ...")
     int threadsIndex = 0; // GPU thread list index (1 thread at 0)
     double outputRate = 0;
     bool sceneChange = false;
     double sceneThreshold = 0;
     int aiModel = AiModel::Fastest;
-    QString rifeCudaModel;    // item text ("v4.0", "v4.6")
+    QString rifeCudaModel; // item text ("v4.0", "v4.6")
     int rifeVulkanModel = RifeVulkanModel::V1_8;
     bool ownSvpParams = false; // SVPFlow with the user's own parameter texts
     QString svpSuper;
@@ -491,7 +491,7 @@ struct AudioTrackRow : TrackRow
 {
     int bitrate = 0; // kbit/s
     int quality = 0;
-    QString downmix; // channel count text, "0" for none
+    QString downmix;     // channel count text, "0" for none
     QString sourceCodec; // the probed codec of the source stream ("TrueHD")
 };
 

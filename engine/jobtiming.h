@@ -13,7 +13,9 @@ public:
     Duration() = default; // unknown
     // A time of day read as the time since midnight; an invalid time is an
     // unknown duration.
-    Duration(const QTime &time) : m_ms(time.isValid() ? QTime(0, 0).msecsTo(time) : -1) {}
+    Duration(const QTime &time)
+        : m_ms(time.isValid() ? QTime(0, 0).msecsTo(time) : -1)
+    { }
 
     static Duration fromMSecs(qint64 ms)
     {
@@ -27,7 +29,7 @@ public:
     }
 
     bool isValid() const { return m_ms >= 0; }
-    qint64 msecs() const { return m_ms < 0 ? 0 : m_ms; }  // 0 when unknown
+    qint64 msecs() const { return m_ms < 0 ? 0 : m_ms; } // 0 when unknown
     qint64 seconds() const { return msecs() / 1000; }
 
     // "hh:mm:ss" (with milliseconds: "hh:mm:ss.zzz"); the hours go on past 23.

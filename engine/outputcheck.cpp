@@ -54,8 +54,7 @@ double streamSeconds(const QJsonObject &stream, double fallback)
     const double own = numberOf(stream, "duration");
     if (own >= 0)
         return own;
-    const QString tag = stream.value(QStringLiteral("tags")).toObject()
-                            .value(QStringLiteral("DURATION")).toString();
+    const QString tag = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString();
     const QStringList parts = tag.split(QLatin1Char(':'));
     if (parts.size() != 3)
         return fallback;

@@ -22,11 +22,11 @@
 // What ffprobe found in a file.
 struct MediaFacts
 {
-    bool readable = false;     // ffprobe could open and read the file
-    bool hasVideo = false;     // it holds a video stream
-    double videoSeconds = -1;  // the video stream's length; -1 when unknown
-    qint64 videoFrames = -1;   // its frame count (counted or stated); -1 when not known
-    QString error;             // why the file could not be read
+    bool readable = false;    // ffprobe could open and read the file
+    bool hasVideo = false;    // it holds a video stream
+    double videoSeconds = -1; // the video stream's length; -1 when unknown
+    qint64 videoFrames = -1;  // its frame count (counted or stated); -1 when not known
+    QString error;            // why the file could not be read
 };
 
 // The ffprobe arguments that read the first video stream of `path`: with the
@@ -59,9 +59,9 @@ QString outputProblem(const MediaFacts &facts, const OutputExpectation &expected
 // type in the input (a "?" map or a map of a whole type).
 struct TrackMap
 {
-    QString file;      // the input file the track comes from
-    QChar type;        // 'a' or 's'
-    int stream = -1;   // the stream's number among that type's streams
+    QString file;    // the input file the track comes from
+    QChar type;      // 'a' or 's'
+    int stream = -1; // the stream's number among that type's streams
     bool optional = false;
 };
 
@@ -80,8 +80,8 @@ struct OutputCheckRequest
 // How the check ended.
 struct OutputVerdict
 {
-    bool checked = false;         // the check ran to its end (false: the output was not checked)
-    QString problem;              // empty when the output is whole
+    bool checked = false; // the check ran to its end (false: the output was not checked)
+    QString problem;      // empty when the output is whole
     // The problem is the output's video shown shorter than the source (or
     // than the frames the encoder reported): the output holds less than
     // the source. Every other problem (a track short or missing, a video
@@ -92,7 +92,7 @@ struct OutputVerdict
     // that the source's edit list hides): "the output is 4.0 s long, the
     // source plays 2.7 s". Empty otherwise.
     QString longerThanSource;
-    QString notCheckedReason;     // why the check could not be made
+    QString notCheckedReason; // why the check could not be made
 };
 
 // The steps of one check. nextArguments() gives the ffprobe arguments of the
@@ -165,9 +165,9 @@ private:
     MediaFacts m_output;
     QList<OutputStream> m_outputStreams;
     double m_videoEnd = -1;
-    bool m_readWhole = false; // the output is read whole, not only its tail
-    QString m_trackSource;    // the file whose audio packets are read
-    QString m_problem;        // the video's
+    bool m_readWhole = false;  // the output is read whole, not only its tail
+    QString m_trackSource;     // the file whose audio packets are read
+    QString m_problem;         // the video's
     bool m_videoShort = false; // m_problem shows the video shorter than the source
     OutputVerdict m_verdict;
 };

@@ -17,10 +17,24 @@ constexpr int kMaxParsedLine = 4096;
 QList<QRegularExpression> streamRegexes;
 QList<QRegularExpression> videoRegexes;
 
-enum StreamPattern { AudioLine, SubtitleLine, ChapterList };
+enum StreamPattern {
+    AudioLine,
+    SubtitleLine,
+    ChapterList,
+};
 enum VideoPattern {
-    DurationText, VideoLine, Bitrate, DurationParts, ColorList, FrameRate, TbrRate, Size,
-    PixelFormat, StreamPrefix, FirstWord, VulkanDevice
+    DurationText,
+    VideoLine,
+    Bitrate,
+    DurationParts,
+    ColorList,
+    FrameRate,
+    TbrRate,
+    Size,
+    PixelFormat,
+    StreamPrefix,
+    FirstWord,
+    VulkanDevice,
 };
 
 const QRegularExpression &streamRx(StreamPattern p)
@@ -98,7 +112,7 @@ bool isRangeName(const QString &item)
 bool isFieldOrder(const QString &item)
 {
     return item.contains(QLatin1String("progressive")) || item.contains(QLatin1String("interlaced"))
-        || item.contains(QLatin1String(" first"));
+           || item.contains(QLatin1String(" first"));
 }
 
 bool isChromaLocation(const QString &item)

@@ -14,7 +14,12 @@ constexpr int kMaxParsedLine = 4096;
 ProgressState g_progress;
 QList<QRegularExpression> progressRegexes;
 
-enum ProgressPattern { FramePattern, FpsPattern, BitratePattern, TimePattern };
+enum ProgressPattern {
+    FramePattern,
+    FpsPattern,
+    BitratePattern,
+    TimePattern,
+};
 
 const QRegularExpression &progressRx(ProgressPattern p)
 {

@@ -186,7 +186,7 @@ void addAvc(const AvcOptions &o, int passNumber)
 }
 
 // HDR10 signalling and, when a file is named, HDR10+ metadata.
-template <typename Next>
+template<typename Next>
 void addHdr10Params(const HdrOptions &hdr, Next next)
 {
     next();
@@ -555,7 +555,7 @@ void switchPass(QStringList &args, int from, int to)
 bool endsWithNullOutput(const QStringList &args)
 {
     return args.size() > nullOutput().size()
-        && args.mid(args.size() - nullOutput().size()) == nullOutput();
+           && args.mid(args.size() - nullOutput().size()) == nullOutput();
 }
 
 } // namespace

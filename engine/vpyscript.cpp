@@ -577,23 +577,29 @@ GeneratedScript buildVpyScript(const JobOptions &options, const QString &inputPa
 
 QString sourceMatrixValue(const QString &probeText)
 {
+    // clang-format off
     return firstContained(probeText, {{"bt709", "709"}, {"fcc", "fcc"}, {"bt470bg", "470bg"},
                                       {"smpte170m", "170m"}, {"smpte240m", "240m"}, {"ycgco", "ycgco"},
                                       {"bt2020nc", "2020ncl"}, {"bt2020c", "2020cl"}});
+    // clang-format on
 }
 
 QString sourceTransferValue(const QString &probeText)
 {
     // SMPTE 170M has the BT.601 transfer; the resize filters call it "601".
+    // clang-format off
     return firstContained(probeText, {{"bt709", "709"}, {"bt470m", "470m"}, {"bt470bg", "470bg"},
                                       {"log100", "log100"}, {"log316", "log316"}, {"smpte170m", "601"},
                                       {"smpte240m", "240m"}, {"smpte2084", "st2084"}});
+    // clang-format on
 }
 
 QString sourcePrimariesValue(const QString &probeText)
 {
+    // clang-format off
     return firstContained(probeText, {{"bt709", "709"}, {"bt470m", "470m"}, {"bt470bg", "470bg"},
                                       {"smpte170m", "170m"}, {"smpte240m", "240m"}, {"bt2020", "2020"}});
+    // clang-format on
 }
 
 QString colorItemValue(const QString &itemText)

@@ -40,8 +40,13 @@ void removePage(QTabWidget *tabs, QWidget *page);
 void insertPage(QTabWidget *tabs, int index, QWidget *page, const QString &title);
 
 // The rate-control value pairs of a codec page; one pair is shown at a time.
-enum class RatePair { Crf, Bitrate, Quantizer };
-struct RatePairs {
+enum class RatePair {
+    Crf,
+    Bitrate,
+    Quantizer,
+};
+struct RatePairs
+{
     QWidget *crfLabel;
     QWidget *crfBox;
     QWidget *bitrateLabel;
@@ -52,16 +57,17 @@ struct RatePairs {
 void showRatePair(const RatePairs &pairs, RatePair pair);
 
 // The controls of the AVC or HEVC page that the hardware switch changes.
-struct EncoderPage {
-    QCheckBox *hardware;       // Hardware264CB / Hardware265CB
-    QComboBox *hardwareList;   // Hardware264DD / Hardware265DD
-    QComboBox *softwareModes;  // EncodeMode264DD / EncodeMode265DD
-    QComboBox *hardwareModes;  // EncodeMode264HWDD / EncodeMode265HWDD
+struct EncoderPage
+{
+    QCheckBox *hardware;      // Hardware264CB / Hardware265CB
+    QComboBox *hardwareList;  // Hardware264DD / Hardware265DD
+    QComboBox *softwareModes; // EncodeMode264DD / EncodeMode265DD
+    QComboBox *hardwareModes; // EncodeMode264HWDD / EncodeMode265HWDD
     QCheckBox *tune;
     QCheckBox *preset;
     QGroupBox *profiling;
-    QTabWidget *subTabs;       // x264Tabs / x265Tabs
-    QWidget *framesPage;       // Fames264Tab / Fames265Tab
+    QTabWidget *subTabs; // x264Tabs / x265Tabs
+    QWidget *framesPage; // Fames264Tab / Fames265Tab
 };
 
 // The value pair the page's active mode list asks for: the software list

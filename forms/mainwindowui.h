@@ -6,7 +6,8 @@
 
 class QMainWindow;
 
-struct MainWindowUi : public Ui_MorvantixMV {};
+struct MainWindowUi : public Ui_MorvantixMV
+{ };
 
 static_assert(sizeof(MainWindowUi) == sizeof(Ui_MorvantixMV),
               "the form record adds nothing to the generated widget pointers");

@@ -10,7 +10,9 @@ class AnimationLimit : public QObject
 {
 public:
     AnimationLimit(QProgressBar *bar, int framesPerSecond)
-        : QObject(bar), m_bar(bar), m_interval(1000 / qMax(1, framesPerSecond))
+        : QObject(bar)
+        , m_bar(bar)
+        , m_interval(1000 / qMax(1, framesPerSecond))
     {
         bar->installEventFilter(this);
     }

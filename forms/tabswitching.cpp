@@ -15,7 +15,8 @@ namespace {
 
 // A codec's page, its title and the largest size its encoder takes; its
 // container list is the one of forms/outputcontainer.h.
-struct CodecRow {
+struct CodecRow
+{
     QWidget *page;
     const char *title;
     int maxWidth;

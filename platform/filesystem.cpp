@@ -395,7 +395,7 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
         // Every step is checked: a write can take part of the data, and the
         // last part of it may only fail when it is flushed.
         const bool written = file.write(bytes) == bytes.size() && file.flush()
-            && file.error() == QFileDevice::NoError;
+                             && file.error() == QFileDevice::NoError;
         if (!written)
             why = file.errorString();
         file.close();

@@ -18,7 +18,10 @@ int processorCount();
 // it is not).
 QString missingTlsDependency();
 
-enum class HardwareEncoderLibrary { Nvenc, Amf };
+enum class HardwareEncoderLibrary {
+    Nvenc,
+    Amf,
+};
 
 // Whether the driver library of a hardware encoder is present. On Windows the
 // file "<windowsDir>\System32\nvEncodeAPI64.dll" or "...\amfrt64.dll";
@@ -28,14 +31,18 @@ bool hardwareEncoderLibraryPresent(HardwareEncoderLibrary library, const QString
 // A command run through the system shell: "cmd.exe" "/C" words... on Windows,
 // "/bin/sh" "-c" "<words quoted and joined>" elsewhere. Only for the program's
 // fixed command lines, never for user input.
-struct ShellCommand {
+struct ShellCommand
+{
     QString program;
     QStringList arguments;
 };
 ShellCommand shellCommand(const QStringList &words);
 
 // The end-of-queue session commands (shut down the computer, sign out).
-enum class SessionAction { SignOut, Shutdown };
+enum class SessionAction {
+    SignOut,
+    Shutdown,
+};
 ShellCommand sessionCommand(SessionAction action);
 
 // Starts a command detached (not tracked). Tests install an observer that

@@ -6,7 +6,13 @@
 class TaskbarProgress
 {
 public:
-    enum State { NoProgress, Indeterminate, Normal, Error, Paused };
+    enum State {
+        NoProgress,
+        Indeterminate,
+        Normal,
+        Error,
+        Paused,
+    };
 
     // Creates the interface for the taskbar button of the top-level window
     // whose native id is `window` (a QWidget's winId(): the HWND on Windows)
@@ -19,7 +25,8 @@ public:
 
     // The last state and value set on any taskbar interface, and whether one
     // is currently held (recorded on every platform).
-    struct Record {
+    struct Record
+    {
         bool held = false;
         State state = NoProgress;
         quint64 completed = 0;

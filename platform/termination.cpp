@@ -59,10 +59,12 @@ BOOL WINAPI consoleRequest(DWORD type)
         return FALSE;
     }
     if (QObject *context = request().context) {
-        QMetaObject::invokeMethod(context, [] {
-            handleOnce();
-            SetEvent(handledEvent);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [] {
+                handleOnce();
+                SetEvent(handledEvent);
+            },
+            Qt::QueuedConnection);
         WaitForSingleObject(handledEvent, 10000);
     }
     return TRUE;

@@ -39,7 +39,7 @@ std::vector<std::string> vulkanDeviceNames(void (*listed)(const std::vector<std:
         return names;
     auto getProc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(lib, "vkGetInstanceProcAddr"));
     auto createInstance = getProc ? reinterpret_cast<PFN_vkCreateInstance>(
-                                        getProc(nullptr, "vkCreateInstance"))
+                              getProc(nullptr, "vkCreateInstance"))
                                   : nullptr;
     if (createInstance) {
         VkApplicationInfo app{};

@@ -20,7 +20,7 @@
 QString batchOutputPath(const QString &folder, const QString &file, const QString &container)
 {
     return platform::joinPath(folder, QStringLiteral("\\batch_") + QFileInfo(file).fileName())
-        + container;
+           + container;
 }
 
 JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, int position,

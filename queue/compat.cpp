@@ -68,10 +68,12 @@ bool isNonEmpty(QString text)
 
 int videoCodecNumber(QString codecText)
 {
+    // clang-format off
     static const QList<QStringList> tests = {
         {"AVC"}, {"HEVC"}, {"ProRes"}, {"Theora"}, {"VP9", "AV1", "VP8"},
         {"VC1"}, {"MPEG2"}, {"MPEG4"}, {"HuffYUV"},
     };
+    // clang-format on
     for (int i = 0; i < tests.size(); ++i) {
         if (containsAny(codecText, tests.at(i)))
             return i;
@@ -81,10 +83,12 @@ int videoCodecNumber(QString codecText)
 
 int audioCodecNumber(QString codecText)
 {
+    // clang-format off
     static const QStringList tests = {
         "AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus", "EAC3",
         "ALAC", "WMA", "PCM", "MP2", "DTS", "TrueHD",
     };
+    // clang-format on
     for (int i = 0; i < tests.size(); ++i) {
         if (i == 2 && codecText.contains(QLatin1String("EAC3")))
             continue; // "EAC3" holds "AC3" but is its own row
@@ -128,8 +132,7 @@ QString audioContainerAdvice(int codecNumber, QString container)
         return {};
     QStringList choices = audioContainers(codecNumber);
     const QString last = choices.takeLast();
-    const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", "))
-                                                         + QLatin1String(" or ") + last;
+    const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
     return QStringLiteral("Choose the %1 output container for this track, or encode the track to "
                           "a codec that %2 holds.")
         .arg(named, container);
@@ -141,10 +144,13 @@ bool subtitleCodecFitsContainer(QString codecText, QString container)
     if (containsAny(codecText, {"SRT", "srt"}))
         fits << ".mkv";
     if (codecText.contains(QLatin1String("WebVTT")))
-        fits << ".mkv" << ".webm";
+        fits << ".mkv"
+             << ".webm";
     if (containsAny(codecText, {"ASS", "ssa"}))
         fits << ".mkv";
     if (codecText.contains(QLatin1String("TXTT")))
-        fits << ".mp4" << ".mov" << ".3gp";
+        fits << ".mp4"
+             << ".mov"
+             << ".3gp";
     return containsAny(container, fits);
 }

@@ -126,8 +126,8 @@ QString reportLogLine(const FailureReport &report, const QString &id)
         return QStringLiteral("Error: Job %1 failed due to Vulkan queue submit failure. Follow the "
                               "directions on ")
                    .arg(id)
-            + supportPageUrl()
-            + QStringLiteral(" to fix. See the associated process logs for more details.");
+               + supportPageUrl()
+               + QStringLiteral(" to fix. See the associated process logs for more details.");
     return QString::fromLatin1(report.logLine).arg(id);
 }
 
@@ -136,7 +136,7 @@ QString reportBoxText(const FailureReport &report)
     if (report.flag == vulkanQueueSubmitOnly)
         return QStringLiteral("Failed to queue the NCNN process (vkQueueSubmit failed). Add "
                               "registry keys to delay the Vulkan queue submit timeout (see ")
-            + supportPageUrl() + QStringLiteral(" for more details).");
+               + supportPageUrl() + QStringLiteral(" for more details).");
     if (report.flag == gpuThreadsOutOfRange)
         return QStringLiteral("GPU thread count for the NCNN process is too high. Threads must be "
                               "between %1 and %2")
@@ -450,8 +450,8 @@ void RunEnd::failOutput()
     w.setJobStatus(row, JobFailed);
     // Without a muxing pass the run that failed was the video encode.
     const QString failed = run.plan().muxingPass || run.plan().copiesVideo
-        ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
-        : QStringLiteral("Video encoding failed.");
+                               ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
+                               : QStringLiteral("Video encoding failed.");
     answerFailureBox(showMessageBox(&w, CriticalBox, ErrorTitle,
                                     failed
                                         + QStringLiteral(" Click \"Open\" below to see the "

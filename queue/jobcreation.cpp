@@ -332,7 +332,7 @@ bool streamChecksPass(Morvantix *w, const JobOptions &o)
         return true;
     const QString &container = o.paths.container;
     return sourceAudioFits(w, o.tracks, container) && hardwareTakesSourceDepth(w, o.video)
-        && sourceSubtitlesFit(w, o.tracks, container);
+           && sourceSubtitlesFit(w, o.tracks, container);
 }
 
 // A crop must fit the source; in a batch every file of it.

@@ -407,8 +407,8 @@ void keepJobEntries(Morvantix &w, const QList<bool> &keep)
 QString Morvantix::jobStatus(int row) const
 {
     const QTableWidgetItem *item = (row >= 0 && row < ui->JobQueue->rowCount())
-        ? ui->JobQueue->item(row, StatusColumn)
-        : nullptr;
+                                       ? ui->JobQueue->item(row, StatusColumn)
+                                       : nullptr;
     return item ? item->text() : QString();
 }
 

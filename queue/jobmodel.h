@@ -75,7 +75,7 @@ struct QueuedJob
     QString state = JobWaiting; // the stored status; a new job waits
     QStringList videoArgs;
     QStringList audioArgs;
-    QVariant vsArgs; // a string list, or the text "novs" for a copy job
+    QVariant vsArgs;   // a string list, or the text "novs" for a copy job
     Duration duration; // unknown when the probe found none
     QString frameRate;
 };

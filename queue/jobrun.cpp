@@ -14,7 +14,7 @@ JobRun::Plan JobRun::planOf(const QStringList &videoArgs, const QStringList &aud
     // A first pass ends with the null output; its second pass follows.
     const QStringList nullOutput = nullOutputOpt().split(QLatin1Char(' '));
     plan.twoPasses = videoArgs.size() > nullOutput.size()
-        && videoArgs.mid(videoArgs.size() - nullOutput.size()) == nullOutput;
+                     && videoArgs.mid(videoArgs.size() - nullOutput.size()) == nullOutput;
     // A job with neither audio nor subtitles has no muxing pass: its video
     // run writes the output itself.
     plan.muxingPass = !plan.copiesVideo && !audioArgs.contains(QStringLiteral("-an"));

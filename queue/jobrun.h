@@ -34,9 +34,9 @@ public:
     // when its encode starts.
     struct Plan
     {
-        bool copiesVideo = false; // "Muxing": one ffmpeg run copies the video into the output
-        bool twoPasses = false;   // the video run is a first pass into the null output
-        bool muxingPass = false;  // the video goes to the temporary file, a muxing pass follows
+        bool copiesVideo = false;   // "Muxing": one ffmpeg run copies the video into the output
+        bool twoPasses = false;     // the video run is a first pass into the null output
+        bool muxingPass = false;    // the video goes to the temporary file, a muxing pass follows
         bool previewFrames = false; // the video run also writes the live preview's frames
         // The list of the video run (a two-pass job's first pass, from which
         // its second pass is made).

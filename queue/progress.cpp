@@ -175,7 +175,7 @@ void Morvantix::pauseClick()
         // no progress line of this run has arrived yet.
         if (loader->elapsedOffset && loader->encodeTimer && loader->encodeTimer->isValid())
             *loader->elapsedOffset = Duration::fromMSecs(loader->elapsedOffset->msecs()
-                                                     + loader->encodeTimer->elapsed());
+                                                         + loader->encodeTimer->elapsed());
     } else {
         ui->PauseBttn->setText(QStringLiteral("Pause"));
         setJobStatus(row, JobActive);

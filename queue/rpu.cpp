@@ -38,7 +38,7 @@ QString ffmpegPath()
 QString rpuFilePath(const QString &source)
 {
     const QString name = QStringLiteral("rpu_") + QFileInfo(QDir::fromNativeSeparators(source)).fileName()
-        + QStringLiteral(".bin");
+                         + QStringLiteral(".bin");
     return QDir::toNativeSeparators(QDir(platform::tempFolder()).absolutePath() + QLatin1Char('/')
                                     + name);
 }
@@ -111,8 +111,8 @@ void Morvantix::extractRPUFinished()
     qint64 modified = -1;
     fileStamp(extraction.path, &size, &modified);
     const bool written = size > 0
-        && (extraction.previousSize < 0 || size != extraction.previousSize
-            || modified != extraction.previousModified);
+                         && (extraction.previousSize < 0 || size != extraction.previousSize
+                             || modified != extraction.previousModified);
     if (!written) {
         showMessageBox(this, CriticalBox, ErrorTitle,
                        QStringLiteral("Unknown error occured while extracting RPU file."),

@@ -189,8 +189,8 @@ void appendTrack(Morvantix *w, const TrackQueue &q, const QString &codecWhenEnco
     const int stream = q.selector->currentIndex();
 
     const QString language = q.languageCB->isChecked()
-        ? q.languageDD->currentText()
-        : QString(q.streamLanguage(stream)).replace(QLatin1Char('?'), QLatin1String("UND"));
+                                 ? q.languageDD->currentText()
+                                 : QString(q.streamLanguage(stream)).replace(QLatin1Char('?'), QLatin1String("UND"));
     const QString codec = q.encodingGB->isChecked() ? q.encoderDD->currentText()
                                                     : q.streamCodec(stream);
     const int row = q.table->rowCount();
@@ -261,9 +261,9 @@ void removeTrack(Morvantix *w, const TrackQueue &q, int row)
     // while it is the main input (a muxing job takes its video from there)
     // and while the video is only copied.
     const bool stillUsed = w->audioTrackFiles.contains(file)
-        || w->subtitleTrackFiles.contains(file)
-        || w->ui->SelectInTxtBox->text().contains(file)
-        || w->ui->VideoEncDD->currentIndex() == EncoderIndex::Muxing;
+                           || w->subtitleTrackFiles.contains(file)
+                           || w->ui->SelectInTxtBox->text().contains(file)
+                           || w->ui->VideoEncDD->currentIndex() == EncoderIndex::Muxing;
     if (!stillUsed)
         w->extraInputs->removeAll(file);
     w->numberTrackInputs(false);
@@ -336,7 +336,7 @@ bool downmixTaken(Morvantix *w, const QString &encoder, const QString &downmix)
 bool validRow(const TrackQueue &q, int row)
 {
     return row >= 0 && row < q.table->rowCount() && row < q.files->size()
-        && row < q.inputs->size();
+           && row < q.inputs->size();
 }
 
 } // namespace
@@ -358,11 +358,11 @@ void Morvantix::addAudioJob()
     const int stream = q.selector->currentIndex();
     const bool encoded = ui->EncodingAudioGB->isChecked();
     const QString downmix = encoded && ui->DownmixCB->isChecked()
-        ? ui->DownmixDD->currentText()
-              .replace(QLatin1String("Stereo"), QLatin1String("2"))
-              .replace(QLatin1String("Mono"), QLatin1String("1"))
-              .replace(QLatin1String("5.1"), QLatin1String("6"))
-        : QStringLiteral("0");
+                                ? ui->DownmixDD->currentText()
+                                      .replace(QLatin1String("Stereo"), QLatin1String("2"))
+                                      .replace(QLatin1String("Mono"), QLatin1String("1"))
+                                      .replace(QLatin1String("5.1"), QLatin1String("6"))
+                                : QStringLiteral("0");
     if (encoded && !downmixTaken(this, codec, downmix))
         return;
     appendTrack(this, q, codec);
@@ -387,7 +387,7 @@ void Morvantix::addSubtitleJob()
         return;
     appendTrack(this, q,
                 ui->SubtitleEncoderDD->currentText().toLower().replace(QLatin1String("txtt"),
-                                                                      QLatin1String("mov_text")));
+                                                                       QLatin1String("mov_text")));
 }
 
 // ---- menus ----

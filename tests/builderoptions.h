@@ -114,7 +114,7 @@ inline QString text(const QStringList &v) { return '[' + v.join(QStringLiteral("
 struct Lines
 {
     QStringList lines;
-    template <typename T>
+    template<typename T>
     void operator()(const QString &name, const T &value)
     {
         lines << name + QStringLiteral(" = ") + text(value);
@@ -238,9 +238,9 @@ inline QStringList describe(const JobOptions &o)
 
 struct AudioTrack
 {
-    QString title;     // empty: no title
-    QString language;  // empty: no language
-    QString codec;     // empty: copied
+    QString title;    // empty: no title
+    QString language; // empty: no language
+    QString codec;    // empty: copied
     int bitrate = 0;
     int quality = 0;
     QString downmix = QStringLiteral("0");
@@ -259,7 +259,9 @@ struct SubtitleTrack
 class TrackQueues
 {
 public:
-    explicit TrackQueues(JobOptions &o) : m_o(o) {}
+    explicit TrackQueues(JobOptions &o)
+        : m_o(o)
+    { }
 
     void addAudio(const QString &file, int stream, const AudioTrack &t)
     {
@@ -289,7 +291,7 @@ public:
     }
 
 private:
-    template <typename Track>
+    template<typename Track>
     static void fill(TrackRow &r, const QString &input, const Track &t)
     {
         r.input = input;

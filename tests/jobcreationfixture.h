@@ -45,10 +45,10 @@ struct Snapshot
     bool operator==(const Snapshot &o) const
     {
         return rows == o.rows && ids == o.ids && inputs == o.inputs && outputs == o.outputs
-            && temps == o.temps && states == o.states && video == o.video && audio == o.audio
-            && vs == o.vs && durations == o.durations && frameRates == o.frameRates
-            && store == o.store && dataFolder == o.dataFolder && trackInputs == o.trackInputs
-            && extraInputs == o.extraInputs;
+               && temps == o.temps && states == o.states && video == o.video && audio == o.audio
+               && vs == o.vs && durations == o.durations && frameRates == o.frameRates
+               && store == o.store && dataFolder == o.dataFolder && trackInputs == o.trackInputs
+               && extraInputs == o.extraInputs;
     }
 };
 
@@ -93,9 +93,9 @@ inline QString makeSource(const QString &path, const QStringList &videoCodec = p
                           const QStringList &audioCodec = {"-c:a", "aac"})
 {
     const QString srt = probefixture::writeSrt(path + QStringLiteral(".srt"));
-    QStringList args{"-f",  "lavfi", "-i", probefixture::lavfiVideo("64x48", "10"),
-                     "-f",  "lavfi", "-i", probefixture::lavfiTone(440, 48000, "stereo"),
-                     "-i",  srt,     "-map", "0:v", "-map", "1:a", "-map", "2:s"};
+    QStringList args{"-f", "lavfi", "-i", probefixture::lavfiVideo("64x48", "10"),
+                     "-f", "lavfi", "-i", probefixture::lavfiTone(440, 48000, "stereo"),
+                     "-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s"};
     args << videoCodec << audioCodec << QStringList{"-c:s", "srt", "-t", "1", path};
     return testenv::runFfmpeg(args) ? path : QString();
 }
@@ -105,11 +105,16 @@ inline QString makeAudioFile(const QString &path, const QList<int> &sampleRates)
 {
     QStringList args;
     for (int i = 0; i < sampleRates.size(); ++i)
-        args << "-f" << "lavfi" << "-i"
+        args << "-f"
+             << "lavfi"
+             << "-i"
              << probefixture::lavfiTone(300 + 200 * i, sampleRates[i], "mono");
     for (int i = 0; i < sampleRates.size(); ++i)
         args << "-map" << QStringLiteral("%1:a").arg(i);
-    args << "-c:a" << "libmp3lame" << "-t" << "1" << path;
+    args << "-c:a"
+         << "libmp3lame"
+         << "-t"
+         << "1" << path;
     return testenv::runFfmpeg(args) ? path : QString();
 }
 
@@ -131,15 +136,17 @@ inline QString runStoredList(const QStringList &list)
         return QStringLiteral("ffmpeg did not start");
     ff.closeWriteChannel();
     const bool ok = ff.waitForFinished(60000) && ff.exitStatus() == QProcess::NormalExit
-        && ff.exitCode() == 0;
+                    && ff.exitCode() == 0;
     if (ok)
         return QString();
     // The arguments and the end of the error output, where ffmpeg says why.
+    // clang-format off
     return list.join(QLatin1Char(' ')) + QStringLiteral("\nexit %1, status %2, error %3\n...")
                                              .arg(ff.exitCode())
                                              .arg(int(ff.exitStatus()))
                                              .arg(int(ff.error()))
         + QString::fromLocal8Bit(ff.readAllStandardError()).right(800);
+    // clang-format on
 }
 
 // One test's world (see jobqueue::Session) with the probe tool staged.

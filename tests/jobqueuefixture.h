@@ -102,9 +102,9 @@ inline QVariant stored(const char *key)
 inline QString outOfStep(const Morvantix &w)
 {
     const int n = w.jobCount();
-    const QList<qsizetype> sizes{w.jobIds->size(),    w.jobInputs->size(),   w.jobOutputs->size(),
-                                 w.jobTemps->size(),  w.jobStates->size(),   w.jobAudioArgs.size(),
-                                 w.jobVsArgs.size(),  jobDurations.size(),   jobFrameRates.size(),
+    const QList<qsizetype> sizes{w.jobIds->size(), w.jobInputs->size(), w.jobOutputs->size(),
+                                 w.jobTemps->size(), w.jobStates->size(), w.jobAudioArgs.size(),
+                                 w.jobVsArgs.size(), jobDurations.size(), jobFrameRates.size(),
                                  w.inputPathButtons->size(), w.outputPathButtons->size(),
                                  w.logsButtons->size(), qsizetype(w.ui->JobQueue->rowCount())};
     for (qsizetype size : sizes) {

@@ -99,7 +99,11 @@ inline QString makeSource(const QString &path, bool audio = true, int seconds = 
     return QFile::copy(made, path) ? path : QString();
 }
 
-enum class Kind { OnePass, TwoPass, Muxing };
+enum class Kind {
+    OnePass,
+    TwoPass,
+    Muxing,
+};
 
 struct JobShape
 {
@@ -109,7 +113,7 @@ struct JobShape
     int height = 120;
     QString frameRate = QStringLiteral("25");
     QTime duration = QTime(0, 0, 1);
-    QString extension = QStringLiteral(".mkv"); // the output's container
+    QString extension = QStringLiteral(".mkv");   // the output's container
     QString preset = QStringLiteral("ultrafast"); // x264's preset
 };
 
@@ -228,7 +232,7 @@ inline Probe probe(const QString &path)
     for (const QJsonValue &v : root.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject s = v.toObject();
         p.streams << s.value(QStringLiteral("codec_type")).toString() + QLatin1Char(':')
-                + s.value(QStringLiteral("codec_name")).toString();
+                         + s.value(QStringLiteral("codec_name")).toString();
         if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
             p.width = s.value(QStringLiteral("width")).toInt();
             p.height = s.value(QStringLiteral("height")).toInt();

@@ -9,11 +9,11 @@
 #include <QtTest>
 
 // Runs a check helper and stops the test function when it failed.
-#define CHECK(call)                                                                                \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
+#define CHECK(call) \
+    do { \
+        call; \
+        if (QTest::currentTestFailed()) \
+            return; \
     } while (false)
 
 namespace slotfixture {

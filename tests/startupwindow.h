@@ -80,7 +80,7 @@ inline QStringList logLines(const Morvantix &w)
 {
     QStringList lines;
     const QStringList all = w.ui->LogsOutRTxtBox->toPlainText().split(QLatin1Char('\n'),
-                                                                       Qt::SkipEmptyParts);
+                                                                      Qt::SkipEmptyParts);
     for (const QString &line : all) {
         const int cut = line.indexOf(QStringLiteral("]: "));
         lines << (cut >= 0 ? line.mid(cut + 3) : line);

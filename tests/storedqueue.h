@@ -20,11 +20,11 @@ namespace storedqueue {
 struct Shape
 {
     int count = 0;
-    bool copyJobs = true;           // copy jobs need no script
-    QString state = JobWaiting;     // the stored status of every job
-    int finishedStride = 0;         // every n-th job stored "Finished" (0: none)
-    bool fullArguments = false;     // a job that re-encodes: x264 and muxing lists as long as a
-                                    // real job's
+    bool copyJobs = true;       // copy jobs need no script
+    QString state = JobWaiting; // the stored status of every job
+    int finishedStride = 0;     // every n-th job stored "Finished" (0: none)
+    bool fullArguments = false; // a job that re-encodes: x264 and muxing lists as long as a
+                                // real job's
 };
 
 inline QString jobId(int i)

@@ -40,11 +40,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("one") << "-b:v %1k" << QStringList{"2000"} << "-b:v 2000k";
         QTest::newRow("only %2 takes the first value") << "title=%2" << QStringList{"My Movie"}
-                                                      << "title=My Movie";
+                                                       << "title=My Movie";
         QTest::newRow("every occurrence") << "%1 and %1 then %2" << QStringList{"a", "b"}
                                           << "a and a then b";
         QTest::newRow("lowest first, not by position") << "%3-%1-%2" << QStringList{"x", "y", "z"}
-                                                      << "z-x-y";
+                                                       << "z-x-y";
         QTest::newRow("inserted text is not filled again") << "-c:a:%1 %2" << QStringList{"%2", "aac"}
                                                            << "-c:a:%2 aac";
         QTest::newRow("missing value keeps the placeholder") << "%1:%2" << QStringList{"a"} << "a:%2";
@@ -130,6 +130,7 @@ private slots:
         row("map optional", [] { addMapOptional("v", 0); }, {"-map", "0:v?"});
         row("map type index", [] { addMapTypeIndex("v", 0); }, {"-map", "v:0"});
         row("map all of type", [] { addMapAllOfType("s"); }, {"-map", "s"});
+        // clang-format off
         row("filters", [] {
                 addDeinterlace(); addFilterSeparator(); addScale(1280, 720); addScaleFlags("lanczos");
                 addFilterSeparator(); addCrop(1920, 800, 0, 140); addFilterSeparator(); addTranspose(1);
@@ -146,6 +147,7 @@ private slots:
         row("vbv of 0", [] { addVbvParams(0); }, {}, {}, "vbv-bufsize=0:vbv-maxrate=2000");
         row("quoted paths", [] { addDhdr10Info("C:\\hdr\\meta.json"); addParamSeparator(); addDolbyVisionRpu("C:\\rpu.bin"); },
             {}, {}, "dhdr10-info='C:\\hdr\\meta.json':dolby-vision-rpu='C:\\rpu.bin'");
+        // clang-format on
         row("empty chain and parameters are still one argument each",
             [] { addFilterChain(); addX265ParamString(); }, {"", ""});
     }

@@ -95,7 +95,10 @@ QStringList passHead(const QStringList &files)
     QStringList head{"-y", "-i", tempVideo()};
     for (const QString &f : files)
         head << "-i" << f;
-    return head << "-map" << "0:v?" << "-c:v" << "copy";
+    return head << "-map"
+                << "0:v?"
+                << "-c:v"
+                << "copy";
 }
 
 QStringList passTail(const QString &ext = QStringLiteral(".mkv"), const QString &out = native("/out/film"))
@@ -177,10 +180,12 @@ private slots:
         tracks.addAudio(src, 0, {"Commentary", {}, "aac", 192, 0, "2"});
         tracks.addAudio(src, 1, {});
         TrackCursors end;
+        // clang-format off
         QCOMPARE(encodeAllSources(o, ".mkv", nullptr, &end),
                  (passHead({src}) + QStringList{"-map", "1:a:0", "-metadata:s:a:0", "title=Commentary", "-c:a:0", "aac",
                                                "-b:a:0", "192k", "-ac:a:0", "2", "-map", "1:a:1", "-c:a:1", "copy"}
                      + passTail()));
+        // clang-format on
         QCOMPARE(end.audioRow, 2);
     }
 
@@ -200,12 +205,12 @@ private slots:
         QCOMPARE(each.size(), 2);
         QVERIFY(each.at(0).isEmpty());
         QCOMPARE(list, (passHead({a, b})
-                           + QStringList{"-map_chapters", "-1", "-map", "1:a:0", "-metadata:s:a:0", "language=ENG",
-                                         "-c:a:0", "libvorbis", "-q:a:0", "5", "-ac:a:0", "6", "-map", "2:a:0",
-                                         "-metadata:s:a:1", "title=Lossless", "-metadata:s:a:1", "language=GER",
-                                         "-c:a:1", "truehd", "-strict", "-2", "-b:a:1", "640k", "-map", "2:a:2",
-                                         "-c:a:2", "copy"}
-                           + passTail()));
+                        + QStringList{"-map_chapters", "-1", "-map", "1:a:0", "-metadata:s:a:0", "language=ENG",
+                                      "-c:a:0", "libvorbis", "-q:a:0", "5", "-ac:a:0", "6", "-map", "2:a:0",
+                                      "-metadata:s:a:1", "title=Lossless", "-metadata:s:a:1", "language=GER",
+                                      "-c:a:1", "truehd", "-strict", "-2", "-b:a:1", "640k", "-map", "2:a:2",
+                                      "-c:a:2", "copy"}
+                        + passTail()));
     }
 
     void encodeWalkThatMissesTheQueueGivesNothing()
@@ -222,12 +227,18 @@ private slots:
     {
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("mkv") << ".mkv" << "webvtt";
-        QTest::newRow("webm") << ".webm" << "webvtt";
-        QTest::newRow("mp4") << ".mp4" << "mov_text";
-        QTest::newRow("mov") << ".mov" << "mov_text";
-        QTest::newRow("3gp") << ".3gp" << "mov_text";
-        QTest::newRow("ts") << ".ts" << "";
+        QTest::newRow("mkv") << ".mkv"
+                             << "webvtt";
+        QTest::newRow("webm") << ".webm"
+                              << "webvtt";
+        QTest::newRow("mp4") << ".mp4"
+                             << "mov_text";
+        QTest::newRow("mov") << ".mov"
+                             << "mov_text";
+        QTest::newRow("3gp") << ".3gp"
+                             << "mov_text";
+        QTest::newRow("ts") << ".ts"
+                            << "";
     }
     void subtitleAutoEncode()
     {
@@ -239,7 +250,8 @@ private slots:
         QStringList expected = passHead({native("/media/main.mkv")}) + QStringList{"-map", "1:s?"};
         if (!codec.isEmpty())
             expected << "-c:s" << codec;
-        expected << "-map_chapters" << "-1";
+        expected << "-map_chapters"
+                 << "-1";
         QCOMPARE(subtitlePass(o, 1, ext), expected + passTail(ext));
     }
 
@@ -276,7 +288,7 @@ private slots:
         tracks.addAudio(dub, 0, {});
         QCOMPARE(encodeAllSources(o, ".mkv"),
                  (passHead({dub, native("/media/main.mkv")})
-                     + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "2:s?", "-c:s", "copy"} + passTail()));
+                  + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "2:s?", "-c:s", "copy"} + passTail()));
 
         // Tracks from the main source itself: it is already input 1.
         JobOptions o2 = neutral();
@@ -287,9 +299,9 @@ private slots:
         tracks2.addAudio(dub, 0, {});
         QCOMPARE(encodeAllSources(o2, ".mp4"),
                  (passHead({native("/media/main.mkv"), dub})
-                     + QStringList{"-map", "1:a:1", "-c:a:0", "copy", "-map", "2:a:0", "-c:a:1", "copy", "-map", "1:s?",
-                                   "-c:s", "mov_text"}
-                     + passTail(".mp4")));
+                  + QStringList{"-map", "1:a:1", "-c:a:0", "copy", "-map", "2:a:0", "-c:a:1", "copy", "-map", "1:s?",
+                                "-c:s", "mov_text"}
+                  + passTail(".mp4")));
     }
 
     // The source's audio copied, subtitles encoded from another file: that
@@ -304,7 +316,7 @@ private slots:
         tracks.addSubtitle(subs, 0, {{}, {}, "srt"});
         QCOMPARE(passthrough(o, 0, ".mkv"),
                  (passHead({subs, native("/media/main.mkv")})
-                     + QStringList{"-map", "2:a?", "-c:a", "copy", "-map", "1:s:0", "-c:s:0", "srt"} + passTail()));
+                  + QStringList{"-map", "2:a?", "-c:a", "copy", "-map", "1:s:0", "-c:s:0", "srt"} + passTail()));
 
         JobOptions o2 = neutral();
         TrackQueues tracks2(o2);
@@ -313,7 +325,7 @@ private slots:
         tracks2.addSubtitle(native("/media/main.mkv"), 1, {});
         QCOMPARE(passthrough(o2, 0, ".mkv"),
                  (passHead({native("/media/main.mkv")})
-                     + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s:1", "-c:s:0", "copy"} + passTail()));
+                  + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s:1", "-c:s:0", "copy"} + passTail()));
     }
 
     // A track queued from a link to the main source is taken from the
@@ -329,7 +341,7 @@ private slots:
         tracks.addAudio(link, 0, {});
         QCOMPARE(encodeAllSources(o, ".mkv"),
                  (passHead({link})
-                     + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "1:s?", "-c:s", "copy"} + passTail()));
+                  + QStringList{"-map", "1:a:0", "-c:a:0", "copy", "-map", "1:s?", "-c:s", "copy"} + passTail()));
     }
 
     void passthroughInBatch()
@@ -343,13 +355,13 @@ private slots:
         o.paths.batchFiles = QStringList{native("/in/a.mkv"), native("/in/b.mov")};
         QCOMPARE(passthrough(o, 1, ".mkv"),
                  (passHead({native("/in/b.mov")})
-                     + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s?", "-c:s", "copy", "-map_chapters", "-1"}
-                     + QStringList{"-metadata:g", kTool, native("/out/batch_b.mov.mkv")}));
+                  + QStringList{"-map", "1:a?", "-c:a", "copy", "-map", "1:s?", "-c:s", "copy", "-map_chapters", "-1"}
+                  + QStringList{"-metadata:g", kTool, native("/out/batch_b.mov.mkv")}));
 
         o.tracks.audioOn = false;
         QCOMPARE(subtitlePass(o, 1, ".mp4"),
                  (passHead({native("/in/a.mkv")})
-                     + QStringList{"-map", "1:s?", "-c:s", "copy", "-metadata:g", kTool, native("/out/batch_a.mkv.mp4")}));
+                  + QStringList{"-map", "1:s?", "-c:s", "copy", "-metadata:g", kTool, native("/out/batch_a.mkv.mp4")}));
     }
 
     void muxingPassthrough()

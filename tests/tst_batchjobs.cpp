@@ -291,9 +291,11 @@ private slots:
         QVERIFY(!makeSource(folder + QStringLiteral("/a.mkv"),
                             {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-s", "65x49"})
                      .isEmpty());
+        // clang-format off
         const QStringList second = secondFormat == QLatin1String("yuv444p")
             ? QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-s", "65x49"}
             : QStringList{"-c:v", "ffv1", "-pix_fmt", "yuv420p", "-s", "65x49"};
+        // clang-format on
         QVERIFY(!makeSource(folder + QStringLiteral("/b.mkv"), second).isEmpty());
         QVERIFY(probeBatch(folder));
         QCOMPARE(batchCount(), 2);

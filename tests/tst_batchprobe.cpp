@@ -102,8 +102,7 @@ private slots:
 
     void threeClipsInOrder()
     {
-        const QString folder = folderWith({{"a small.mkv", small}, {"b medium.mkv", medium},
-                                           {"c tiny.mkv", tiny}});
+        const QString folder = folderWith({{"a small.mkv", small}, {"b medium.mkv", medium}, {"c tiny.mkv", tiny}});
         // Which file each probe run was given, in the order the runs start.
         QStringList probed;
         const QProcess *last = nullptr;
@@ -144,8 +143,10 @@ private slots:
 
     void nonVideoIsSkipped()
     {
+        // clang-format off
         const QString folder = folderWith({{"1.mkv", small}, {"2 notes.txt", QString()},
                                            {"3.mkv", medium}, {"4.mkv", tiny}});
+        // clang-format on
         probeFolder(folder);
         QCOMPARE(boxTitles(), QStringList({"Import file error"}));
         QCOMPARE(boxTexts(), QStringList({notAVideo(in(folder, "2 notes.txt"))}));
@@ -213,12 +214,14 @@ private slots:
         probeFolder(folder);
         const QString b = in(folder, "b.h264");
         QCOMPARE(boxTitles(), QStringList({"Input error"}));
+        // clang-format off
         QCOMPARE(boxTexts(), QStringList({QStringLiteral(
             "Morvantix was unable to find the duration for the input (%1). As a result, some "
             "encoding progress info will be unavailable for the associated job.").arg(b)}));
         QVERIFY(startupwindow::logLines(*w()).contains(QStringLiteral(
             "Warning: the source file (%1) duration could not be found. Some encoding progress "
             "info will be unavailable for the associated job.").arg(b)));
+        // clang-format on
         QCOMPARE(w()->batchFiles->size(), 2);
         QCOMPARE(batchCount(), 2);
         QVERIFY(!batchDuration(1).isValid());

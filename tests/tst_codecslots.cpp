@@ -22,7 +22,8 @@ using slotfixture::titles;
 namespace {
 
 // The AVC or HEVC page, so that the twins run through the same tables.
-struct EncoderControls {
+struct EncoderControls
+{
     QCheckBox *hardware;
     QComboBox *hardwareList;
     QComboBox *softwareModes;
@@ -69,7 +70,11 @@ EncoderControls hevc(MainWindowUi *ui)
             ui->FastPass265Label, ui->FastPass265CB};
 }
 
-enum Pair { Crf, Bitrate, Quantizer };
+enum Pair {
+    Crf,
+    Bitrate,
+    Quantizer,
+};
 
 } // namespace
 
@@ -189,7 +194,9 @@ private slots:
     // ---- AVC and HEVC ----
 
     void encoderPagesAfterStartup_data()
-    { addPageRows(); }
+    {
+        addPageRows();
+    }
 
     void encoderPagesAfterStartup()
     {
@@ -227,7 +234,9 @@ private slots:
     // takes "Frames" away (HEVC: and Signals); software mode frees the
     // switches without turning them on again.
     void hardwareSwitch_data()
-    { addPageRows(); }
+    {
+        addPageRows();
+    }
 
     void hardwareSwitch()
     {
@@ -290,15 +299,19 @@ private slots:
         QTest::addColumn<bool>("fastPass");
         for (bool isHevc : {false, true}) {
             const char *codec = isHevc ? "HEVC" : "AVC";
+            // clang-format off
             const struct { int mode; Pair pair; const char *name; } software[] = {
                 {0, Crf, "constant rate factor"}, {1, Bitrate, "average bitrate"},
                 {2, Bitrate, "two-pass bitrate"}, {3, Quantizer, "constant quantizer"}};
+            // clang-format on
             for (const auto &m : software)
                 QTest::addRow("%s software %s", codec, m.name)
                     << isHevc << false << m.mode << int(m.pair) << (isHevc && m.mode == 2);
+            // clang-format off
             const struct { int mode; Pair pair; const char *name; } hardware[] = {
                 {0, Quantizer, "constant quantizer"}, {1, Bitrate, "average bitrate"},
                 {2, Bitrate, "two-pass bitrate"}};
+            // clang-format on
             for (const auto &m : hardware)
                 QTest::addRow("%s hardware %s", codec, m.name)
                     << isHevc << true << m.mode << int(m.pair) << false;
@@ -315,7 +328,11 @@ private slots:
         QFETCH(int, pair);
         QFETCH(bool, fastPass);
         const EncoderControls c = page(isHevc);
-        const struct { QStringList entries; int entry; } lists[] = {
+        const struct
+        {
+            QStringList entries;
+            int entry;
+        } lists[] = {
             {{"QuickSync"}, 0}, {{"NVENC", "AMF"}, 0}, {{"NVENC", "AMF"}, 1}};
         for (const auto &list : lists) {
             c.hardware->setChecked(false);
@@ -331,7 +348,9 @@ private slots:
 
     // Choosing another hardware encoder keeps the mode list and value box.
     void hardwareEntryKeepsModeAndValue_data()
-    { addPageRows(); }
+    {
+        addPageRows();
+    }
 
     void hardwareEntryKeepsModeAndValue()
     {
@@ -373,7 +392,9 @@ private slots:
     }
 
     void tuneAndPresetSwitches_data()
-    { addPageRows(); }
+    {
+        addPageRows();
+    }
 
     void tuneAndPresetSwitches()
     {

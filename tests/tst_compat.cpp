@@ -155,6 +155,7 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("fitsIn");
         QTest::addColumn<QString>("notIn");
+        // clang-format off
         QTest::newRow("AAC") << "AAC" << 0 << ".3gp" << ".webm";
         QTest::newRow("MP3") << "MP3" << 1 << ".flv" << ".3gp";
         QTest::newRow("AC3") << "AC3" << 2 << ".ts" << ".flv";
@@ -163,6 +164,7 @@ private slots:
         QTest::newRow("Opus") << "Opus" << 5 << ".ts" << ".mov";
         QTest::newRow("DTS") << "DTS" << 11 << ".avi" << ".mp4";
         QTest::newRow("TrueHD") << "TrueHD" << 12 << ".ts" << ".mov";
+        // clang-format on
     }
     void encoderItems()
     {
@@ -226,8 +228,10 @@ private slots:
         QTest::newRow("EAC3 in .ts") << 6 << ".ts"
                                      << "Choose the .mp4, .mkv, .mov or .asf output container for "
                                         "this track, or encode the track to a codec that .ts holds.";
-        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv" << "";
-        QTest::newRow("outside the table") << 13 << ".mov" << "";
+        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv"
+                                             << "";
+        QTest::newRow("outside the table") << 13 << ".mov"
+                                           << "";
         QTest::newRow("no codec") << -1 << ".mov"
                                   << "";
     }
@@ -242,6 +246,7 @@ private slots:
     void subtitleFormats_data()
     {
         QTest::addColumn<QString>("format");
+        // clang-format off
         QTest::addColumn<QString>("fitting"); // containers it fits, all others not
         QTest::newRow("SRT") << "SRT" << ".mkv";
         QTest::newRow("srt") << "srt" << ".mkv";
@@ -253,6 +258,7 @@ private slots:
         QTest::newRow("unknown") << "HDMV_PGS_SUBTITLE" << "";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("case matters") << "webvtt" << "";
+        // clang-format on
     }
     void subtitleFormats()
     {

@@ -116,9 +116,11 @@ private slots:
         w.ui->StartBttn->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.previewDialog->isVisible(), 60000);
         const QRect preview = w.previewDialog->frameGeometry();
+        // clang-format off
         QVERIFY2(!preview.intersects(w.frameGeometry()),
                  qPrintable(QStringLiteral("%1 over %2").arg(QDebug::toString(preview),
                                                               QDebug::toString(w.frameGeometry()))));
+        // clang-format on
         QVERIFY(inside(kScreen, preview));
         QVERIFY(w.previewDialog->testAttribute(Qt::WA_Moved));
         // To the right, where this screen has room.

@@ -167,8 +167,10 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("list");
-        QTest::newRow("algorithm") << "ResizeAlgoCB" << "ResizeAlgoDD";
-        QTest::newRow("flip") << "FlipCB" << "FlipDD";
+        QTest::newRow("algorithm") << "ResizeAlgoCB"
+                                   << "ResizeAlgoDD";
+        QTest::newRow("flip") << "FlipCB"
+                              << "FlipDD";
     }
 
     void listFollowsCheckBox()
@@ -190,8 +192,10 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("upscaling, then resize") << "UpscalingGB" << "ResizeGB";
-        QTest::newRow("resize, then upscaling") << "ResizeGB" << "UpscalingGB";
+        QTest::newRow("upscaling, then resize") << "UpscalingGB"
+                                                << "ResizeGB";
+        QTest::newRow("resize, then upscaling") << "ResizeGB"
+                                                << "UpscalingGB";
     }
 
     void resizeAndUpscalingExclude()

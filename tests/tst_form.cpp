@@ -47,8 +47,7 @@ const char *const kFocusChain[] = {
     "DonateToPellwynBttn", "DonateToTarquoBttn", "YoutubeBttn", "DiscordBttn", "InstaBttn",
     "SaveOutTxtBox", "SelectInTxtBox", "EntropyCode264DD", "BitDepth264DD", "Hardware264CB",
     "Hardware264DD", "VideoTabs", "EncodeMode264HWDD", "Profile264GB", "Profile264DD",
-    "Level264DD"
-};
+    "Level264DD"};
 
 QString readFile(const QString &path)
 {
@@ -66,11 +65,12 @@ class TestForm : public QObject
 
     QMainWindow *m_window = nullptr;
     MainWindowUi *m_ui = nullptr;
-    QVector<QWidget *> m_members;          // the record, in creation order
+    QVector<QWidget *> m_members; // the record, in creation order
     QHash<QString, QWidget *> m_byName;
 
     QWidget *widget(const QString &name) const { return m_byName.value(name); }
-    template<typename T> T *as(const QString &name) const
+    template<typename T>
+    T *as(const QString &name) const
     {
         return qobject_cast<T *>(m_byName.value(name));
     }
@@ -196,6 +196,7 @@ void TestForm::creationOrder_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("name");
+    // clang-format off
     const QList<QPair<int, const char *>> rows = {
         {0, "centralWidget"}, {1, "Tabs"}, {2, "HomeTab"}, {29, "SelectInBttn"},
         {30, "VideoTab"}, {31, "VideoTabs"}, {32, "x264Tab"}, {33, "x264Tabs"},
@@ -214,6 +215,7 @@ void TestForm::creationOrder_data()
         {398, "LicensesBttn"}, {399, "progressBar"}, {435, "AudioTrackDD"},
         {436, "ProgressBarLabel"}, {442, "OutContainerMuxDD"},
     };
+    // clang-format on
     for (const auto &r : rows)
         QTest::newRow(r.second) << r.first << QString(r.second);
 }
@@ -284,10 +286,14 @@ void TestForm::controlClasses()
 void TestForm::tabWidgetsShowPageZero()
 {
     const QList<QPair<QTabWidget *, QWidget *>> expected = {
-        {m_ui->Tabs, m_ui->HomeTab},         {m_ui->VideoTabs, m_ui->x264Tab},
-        {m_ui->x264Tabs, m_ui->Main264Tab},  {m_ui->x265Tabs, m_ui->Main265Tab},
-        {m_ui->SignalsTabs, m_ui->HDRTab1},  {m_ui->VSTabs, m_ui->InterpolationTab},
-        {m_ui->FiltersTabs, m_ui->ResizeTab}, {m_ui->SettingsTabs, m_ui->MVTXTab},
+        {m_ui->Tabs, m_ui->HomeTab},
+        {m_ui->VideoTabs, m_ui->x264Tab},
+        {m_ui->x264Tabs, m_ui->Main264Tab},
+        {m_ui->x265Tabs, m_ui->Main265Tab},
+        {m_ui->SignalsTabs, m_ui->HDRTab1},
+        {m_ui->VSTabs, m_ui->InterpolationTab},
+        {m_ui->FiltersTabs, m_ui->ResizeTab},
+        {m_ui->SettingsTabs, m_ui->MVTXTab},
     };
     QCOMPARE(m_window->findChildren<QTabWidget *>().size(), expected.size());
     for (const auto &e : expected) {
@@ -302,15 +308,15 @@ void TestForm::tabTree_data()
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<QStringList>("titles");
     QTest::newRow("Tabs") << "Tabs"
-        << QStringList{"HomeTab", "VideoTab", "AudioTab", "SubtitlesTab", "PrefTab",
-                       "JobTab", "LogsTab", "AboutTab"}
-        << QStringList{"Main", "Video", "Audio", "Subtitles", "Preferences", "Jobs", "Logs",
-                       "About / Donate"};
+                          << QStringList{"HomeTab", "VideoTab", "AudioTab", "SubtitlesTab", "PrefTab",
+                                         "JobTab", "LogsTab", "AboutTab"}
+                          << QStringList{"Main", "Video", "Audio", "Subtitles", "Preferences", "Jobs", "Logs",
+                                         "About / Donate"};
     QTest::newRow("VideoTabs") << "VideoTabs"
-        << QStringList{"x264Tab", "x265Tab", "ProResTab", "TheoraTab", "VPXTab", "av1Tab",
-                       "HDRTab", "VSTab", "FiltersTab"}
-        << QStringList{"AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Signals",
-                       "VapourSynth", "FFmpeg"};
+                               << QStringList{"x264Tab", "x265Tab", "ProResTab", "TheoraTab", "VPXTab", "av1Tab",
+                                              "HDRTab", "VSTab", "FiltersTab"}
+                               << QStringList{"AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Signals",
+                                              "VapourSynth", "FFmpeg"};
     QTest::newRow("x264Tabs") << "x264Tabs" << QStringList{"Main264Tab", "Fames264Tab"}
                               << QStringList{"Main", "Frames"};
     QTest::newRow("x265Tabs") << "x265Tabs" << QStringList{"Main265Tab", "Fames265Tab"}
@@ -318,11 +324,11 @@ void TestForm::tabTree_data()
     QTest::newRow("SignalsTabs") << "SignalsTabs" << QStringList{"HDRTab1", "Colors3Tab"}
                                  << QStringList{"HDR", "Colors"};
     QTest::newRow("VSTabs") << "VSTabs"
-        << QStringList{"InterpolationTab", "UpscalingTab", "VSColorsTab", "LineTab"}
-        << QStringList{"Interpolation", "Upscaling", "Colors", "Line"};
+                            << QStringList{"InterpolationTab", "UpscalingTab", "VSColorsTab", "LineTab"}
+                            << QStringList{"Interpolation", "Upscaling", "Colors", "Line"};
     QTest::newRow("FiltersTabs") << "FiltersTabs"
-        << QStringList{"ResizeTab", "ColorsTab", "MiscFFTab"}
-        << QStringList{"Resize", "Colors", "Misc"};
+                                 << QStringList{"ResizeTab", "ColorsTab", "MiscFFTab"}
+                                 << QStringList{"Resize", "Colors", "Misc"};
     QTest::newRow("SettingsTabs") << "SettingsTabs" << QStringList{"MVTXTab", "EncodingTab"}
                                   << QStringList{"Morvantix", "Encoding"};
 }
@@ -347,6 +353,7 @@ void TestForm::comboItems_data()
 {
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QStringList>("items");
+    // clang-format off
         QTest::newRow("VideoEncDD") << "VideoEncDD" << QStringList{
             "AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Muxing"};
         QTest::newRow("AudioDD") << "AudioDD" << QStringList{
@@ -473,6 +480,7 @@ void TestForm::comboItems_data()
             "Vietnamese (VIE)"};
         QTest::newRow("SubtitleEncoderDD") << "SubtitleEncoderDD" << QStringList{
             "SRT", "WebVTT", "ASS", "TXTT"};
+    // clang-format on
 }
 
 void TestForm::comboItems()
@@ -581,6 +589,7 @@ void TestForm::sameLists_data()
 {
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("sameAs");
+    // clang-format off
     QTest::newRow("OutputMatrixDD") << "OutputMatrixDD" << "InputMatrixDD";
     QTest::newRow("OutputTransferDD") << "OutputTransferDD" << "InputTransferDD";
     QTest::newRow("OutputPrimsDD") << "OutputPrimsDD" << "InputPrimsDD";
@@ -589,6 +598,7 @@ void TestForm::sameLists_data()
     QTest::newRow("EncodeMode265HWDD") << "EncodeMode265HWDD" << "EncodeMode264HWDD";
     QTest::newRow("Hardware265DD") << "Hardware265DD" << "Hardware264DD";
     QTest::newRow("GPUThreadUpscaleDD") << "GPUThreadUpscaleDD" << "GPUThreadDD";
+    // clang-format on
 }
 
 void TestForm::sameLists()
@@ -935,6 +945,7 @@ void TestForm::finalStepsAsGenerated()
         if (!line.trimmed().isEmpty())
             steps << line.trimmed();
     }
+    // clang-format off
     const QStringList expected = {
         "Tabs->setCurrentIndex(0);", "VideoTabs->setCurrentIndex(0);",
         "x264Tabs->setCurrentIndex(0);", "x265Tabs->setCurrentIndex(0);",
@@ -945,6 +956,7 @@ void TestForm::finalStepsAsGenerated()
         "FiltersTabs->setCurrentIndex(0);", "AutoAdjResDD->setCurrentIndex(1);",
         "SettingsTabs->setCurrentIndex(0);", "StartBttn->setDefault(false);",
     };
+    // clang-format on
     QCOMPARE(steps, expected);
     QVERIFY(!m_ui->StartBttn->isDefault());
 }

@@ -366,10 +366,14 @@ void expectTracks(JobOptions &o, const MainWindowUi *)
     t.keepChapters = true;
     t.audioRows = {{{QStringLiteral("1"), true, QStringLiteral("Commentary"), false, QString(), true,
                      QStringLiteral("truehd -strict -2"), QStringLiteral("TrueHD")},
-                    640, 3, QStringLiteral("6")},
+                    640,
+                    3,
+                    QStringLiteral("6")},
                    {{QStringLiteral("1"), false, QString(), true, QStringLiteral("GER"), false,
                      QStringLiteral("copy")},
-                    0, 0, QStringLiteral("0")},
+                    0,
+                    0,
+                    QStringLiteral("0")},
                    AudioTrackRow()};
     t.subtitleRows = {{QStringLiteral("2"), true, QStringLiteral("Signs"), true, QStringLiteral("ENG"), true,
                        QStringLiteral("webvtt"), QStringLiteral("WebVTT")}};
@@ -389,8 +393,10 @@ void setPaths(Morvantix &w)
 
 void expectPaths(JobOptions &o, const MainWindowUi *)
 {
+    // clang-format off
     o.paths = {QStringLiteral("/in/folder"), QStringLiteral("/out"), true,
                {QStringLiteral("/in/folder/a.mkv"), QStringLiteral("/in/folder/b.mov")}};
+    // clang-format on
     o.paths.container = QStringLiteral(".mkv");
 }
 
@@ -428,7 +434,8 @@ private slots:
         QTest::addColumn<Set>("set");
         QTest::addColumn<Expect>("expect");
         auto row = [](const char *name, Set set, Expect expect) { QTest::newRow(name) << set << expect; };
-        row("a fresh form", [](Morvantix &) {}, [](JobOptions &, const MainWindowUi *) {});
+        row(
+            "a fresh form", [](Morvantix &) {}, [](JobOptions &, const MainWindowUi *) {});
         row("AVC page", setAvc, expectAvc);
         row("HEVC page", setHevc, expectHevc);
         row("HDR of HEVC", setHdr, expectHdr);

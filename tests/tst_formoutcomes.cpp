@@ -53,10 +53,10 @@ struct Case
     const char *name;
     Source source;
     Form form;
-    Expected out;        // the output of a job that finished
-    QString refusal;     // else: the text of the box that refuses the job
-    QString failure;     // else: the text of the box of a job whose run fails
-    QString logLine;     // a user-log line the job must have written
+    Expected out;    // the output of a job that finished
+    QString refusal; // else: the text of the box that refuses the job
+    QString failure; // else: the text of the box of a job whose run fails
+    QString logLine; // a user-log line the job must have written
 };
 
 const QString ResizeTab = QStringLiteral("in the \"Resize\" tab of the FFmpeg filters");
@@ -137,8 +137,10 @@ QString oddSizeText(const QString &size, const QString &encoder, const QString &
         .arg(size, encoder, sampling, need, example, ResizeTab);
 }
 
+// clang-format off
 const Source OddYuv420{QStringLiteral("321x241"), QStringLiteral("25"),
                        {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}, QString(), QString()};
+// clang-format on
 const Source OddYuv444{QStringLiteral("321x241"), QStringLiteral("25"), probefixture::x264("yuv444p"),
                        QString(), QString()};
 const Source Silent{QStringLiteral("320x240"), QStringLiteral("25"), probefixture::x264(), QString(),
@@ -146,8 +148,10 @@ const Source Silent{QStringLiteral("320x240"), QStringLiteral("25"), probefixtur
 // The form crops to no less than 640x360: larger sources for the crops.
 const Source Wide{QStringLiteral("800x480"), QStringLiteral("25"), probefixture::x264(), QString(),
                   QString()};
+// clang-format off
 const Source OddWide420{QStringLiteral("801x481"), QStringLiteral("25"),
                         {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}, QString(), QString()};
+// clang-format on
 const Source OddWide444{QStringLiteral("801x481"), QStringLiteral("25"), probefixture::x264("yuv444p"),
                         QString(), QString()};
 const QString EvenBoth = QStringLiteral("an even width and height");
@@ -187,6 +191,7 @@ QList<Case> cases()
               video(aac, "theora")};
 
     // Audio encoders given what they take.
+    // clang-format off
     c << Case{"DTS at the default bitrate, stereo", Source(),
               [](Fixture &f) { audioEncoded(f, "DTS"); },
               Expected{"h264", 320, 240, "25/1", 25, "dts", 2, {}, {}}, {}, {},
@@ -202,6 +207,7 @@ QList<Case> cases()
               Source{"320x240", "25", probefixture::x264(), "5.1(side)", "ac3"},
               [](Fixture &f) { audioEncoded(f, "Opus"); },
               Expected{"h264", 320, 240, "25/1", 25, "opus", 6, {}, {}}};
+    // clang-format on
 
     // ProRes colour metadata with the SMPTE 170M transfer, written as BT.709.
     c << Case{"ProRes with transfer SMPTE170m", Silent,
@@ -212,19 +218,24 @@ QList<Case> cases()
                   ui->MatrixProResDD->setCurrentText("SMPTE170m");
                   ui->TransferProResDD->setCurrentText("SMPTE170m");
                   ui->PrimairesProResDD->setCurrentText("SMPTE170m");
+                  // clang-format off
               },
               Expected{"prores", 320, 240, "25/1", 25, {}, 0,
                        {"color_space=smpte170m", "color_transfer=bt709",
                         "color_primaries=smpte170m"}, {}}};
+    // clang-format on
 
     // Frame sizes that the encoder's chroma sampling cannot hold.
+    // clang-format off
     c << Case{"AVC 4:2:0 of a 321x241 source", OddYuv420, [](Fixture &) {}, {},
               oddSizeText("321x241", "AVC", "4:2:0", EvenBoth, "320x240")}
       << Case{"AVC 4:2:2 of a 321x241 4:4:4 source", OddYuv444,
               [](Fixture &f) {
                   f.w->ui->Profile264GB->setChecked(true);
+                  // clang-format on
                   f.w->ui->Profile264DD->setCurrentText("High 4:2:2");
                   f.w->ui->ColorSpace264DD->setCurrentIndex(1);
+                  // clang-format off
               },
               {}, oddSizeText("321x241", "AVC", "4:2:2", "an even width", "320x241")}
       << Case{"HEVC 4:2:0 of a 321x241 source", OddYuv420,
@@ -256,6 +267,7 @@ QList<Case> cases()
       << Case{"an 801x481 source cropped to 800x480", OddWide420,
               [](Fixture &f) { crop(f, 800, 480, 0, 0); },
               Expected{"h264", 800, 480, "25/1", 25, {}, 0, {}, "crop=800:480:0:0"}};
+    // clang-format on
 
     // The colour page converts in the script, at the source's size and
     // before ffmpeg's filters: ProRes's 4:2:2 needs an even width there.
@@ -291,18 +303,23 @@ QList<Case> cases()
 
     // A video-only job writes its output in the video run; its failure is
     // the video encode's.
+    // clang-format off
     c << Case{"a video-only job whose encode fails", Silent,
               [](Fixture &) { qputenv("MORVANTIX_VSPIPE_FAIL", "1"); }, {}, {},
               "Video encoding failed. Click \"Open\" below to see the associated process logs."};
+    // clang-format on
 
     // An odd crop, which ffmpeg would cut a pixel smaller.
+    // clang-format off
     c << Case{"a 641x361 crop", Wide, [](Fixture &f) { crop(f, 641, 361, 0, 0); }, {},
               "The crop size 641x361 cannot be cut exactly from pictures with 4:2:0 chroma "
               "sampling, which needs an even width and height; ffmpeg would cut 640x360 instead. "
               "Set an even crop size (for example 640x360) " + ResizeTab + "."};
+    // clang-format on
 
     // HEVC profiles: Main 12 needs 12 bits; the other samplings of the
     // 4:2:0 profiles are encoded in x265's range extension profiles.
+    // clang-format off
     c << Case{"HEVC Main 12 at 8 bits", Silent, [](Fixture &f) { hevcProfile(f, 2, 0, 0); }, {},
               "The Main 12 HEVC profile needs a 12-bit color depth, but the bit depth is 8-bit, "
               "which x265 encodes in a lower profile. Select \"12-bit\" as the bit depth, or choose "
@@ -313,6 +330,7 @@ QList<Case> cases()
               Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv422p10le", "profile=Rext"}, {}}}
       << Case{"HEVC Main with 4:4:4", Silent, [](Fixture &f) { hevcProfile(f, 0, 0, 2); },
               Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv444p", "profile=Rext"}, {}}};
+    // clang-format on
 
     // Audio against the container, copied or encoded, on tiny clips: cells
     // that ffmpeg's muxers refuse (or write silent) are refused at "Add job"
@@ -357,6 +375,7 @@ QList<Case> cases()
               withTrack("truehd", 2)}
       << Case{"TrueHD encoded into .mp4", tiny("aac"), encodedIn("TrueHD", ".mp4"),
               withTrack("truehd", 2)}
+      // clang-format off
       << Case{"TrueHD copied into .mov", tiny(trueHd), x264In(".mov"), {},
               notIn("TrueHD", ".mov", ".mp4, .mkv or .ts")}
       << Case{"TrueHD copied into .avi", tiny(trueHd), x264In(".avi"), {},
@@ -382,6 +401,7 @@ QList<Case> cases()
       << Case{"ALAC copied into .ts", tiny("alac"), x264In(".ts"), {},
               notIn("ALAC", ".ts", ".mp4 or .mkv")}
       << Case{"ALAC copied into .mp4", tiny("alac"), x264In(".mp4"), withTrack("alac", 2)};
+    // clang-format on
 
     // A downmix that the encoder takes, encoded for real.
     struct Downmix
@@ -391,6 +411,7 @@ QList<Case> cases()
         const char *codec;
         int channels;
     };
+    // clang-format off
     static const Downmix downmixes[] = {
         {"AAC", "Mono", "aac", 1},        {"AAC", "5.1", "aac", 6},
         {"MP3", "Mono", "mp3", 1},        {"MP3", "Stereo", "mp3", 2},
@@ -401,6 +422,7 @@ QList<Case> cases()
         {"DTS", "Mono", "dts", 1},        {"DTS", "5.1", "dts", 6},
         {"TrueHD", "Stereo", "truehd", 2}, {"TrueHD", "5.1", "truehd", 6},
     };
+    // clang-format on
     for (const Downmix &d : downmixes) {
         static QList<QByteArray> names;
         names << QByteArray("downmix of ") + d.encoder + " to " + d.item;
@@ -420,6 +442,7 @@ QList<Case> cases()
     }
 
     // HEVC profiles above the picture format are refused as Main 12 is.
+    // clang-format off
     c << Case{"HEVC Main 10 at 8 bits", Silent, [](Fixture &f) { hevcProfile(f, 1, 0, 0); }, {},
               "The Main 10 HEVC profile needs a 10-bit color depth, but the bit depth is 8-bit, "
               "which x265 encodes in the Main profile. Select \"10-bit\" as the bit depth, or "
@@ -438,6 +461,7 @@ QList<Case> cases()
               Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv420p10le", "profile=Main 10"}, {}}}
       << Case{"HEVC Main 4:4:4 with 4:4:4 at 8 bits", Silent, [](Fixture &f) { hevcProfile(f, 3, 0, 2); },
               Expected{"hevc", 320, 240, "25/1", 25, {}, 0, {"pix_fmt=yuv444p", "profile=Rext"}, {}}};
+    // clang-format on
 
     // A switched-off profile group decides nothing, in the script either.
     c << Case{"HEVC profile group switched off again, colour page on",
@@ -463,11 +487,14 @@ QString makeSource(const QString &folder, const Source &s)
     QStringList args{"-f", "lavfi", "-i",
                      QStringLiteral("testsrc=size=%1:rate=%2:duration=1").arg(s.size, s.rate)};
     if (!s.layout.isEmpty())
-        args << "-f" << "lavfi" << "-i" << probefixture::lavfiTone(440, 48000, s.layout);
+        args << "-f"
+             << "lavfi"
+             << "-i" << probefixture::lavfiTone(440, 48000, s.layout);
     args << s.video;
     if (!s.layout.isEmpty())
         args << "-c:a" << s.audioCodec.split(' ');
-    args << "-t" << "1" << path;
+    args << "-t"
+         << "1" << path;
     if (!testenv::runFfmpeg(args))
         return QString();
     made.insert(key, path);

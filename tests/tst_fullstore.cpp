@@ -281,8 +281,10 @@ private slots:
             QVERIFY2(box.text.contains(QStringLiteral(".vpy")), qPrintable(box.text));
         QVERIFY(snapshot(*w) == before);
         QCOMPARE(jobqueue::outOfStep(*w), QString());
+        // clang-format off
         QVERIFY(!w->ui->LogsOutRTxtBox->toPlainText().mid(logBefore.size()).contains(
             QStringLiteral("successfully added")));
+        // clang-format on
 
         disk->free();
         restart();

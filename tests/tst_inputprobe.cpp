@@ -101,13 +101,13 @@ class TestInputProbe : public QObject
     Q_OBJECT
 
     QTemporaryDir clipDir;
-    QString avc;        // 640x360 H.264 8-bit BT.709, two audio streams (eng, none), chapters
-    QString hevc;       // HEVC 10-bit BT.2020 PQ at 24000/1001, an SRT stream (fre)
-    QString audioOnly;  // no video stream
-    QString rawVideo;   // elementary stream: ffprobe prints no duration
-    QString textFile;   // not media at all
-    QString emptyFile;  // zero bytes
-    QString large;      // 3840x2160, one frame
+    QString avc;       // 640x360 H.264 8-bit BT.709, two audio streams (eng, none), chapters
+    QString hevc;      // HEVC 10-bit BT.2020 PQ at 24000/1001, an SRT stream (fre)
+    QString audioOnly; // no video stream
+    QString rawVideo;  // elementary stream: ffprobe prints no duration
+    QString textFile;  // not media at all
+    QString emptyFile; // zero bytes
+    QString large;     // 3840x2160, one frame
     startupwindow::Fixture fixture;
 
     Morvantix *w() const { return fixture.window.get(); }
@@ -252,8 +252,8 @@ private slots:
     void refusesWhatIsNotAVideo()
     {
         QFETCH(QString, which);
-        const QString path = which == "audio" ? audioOnly
-                             : which == "text" ? textFile
+        const QString path = which == "audio"   ? audioOnly
+                             : which == "text"  ? textFile
                              : which == "empty" ? emptyFile
                                                 : clip("gone.mkv");
         // A described source first, so that the refusal shows what it leaves.
@@ -326,8 +326,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("output");
-        QTest::newRow("dotted name") << "clip.final.mkv" << "clip.final-mvtx";
-        QTest::newRow("name as folder") << "clip/clip.mkv" << "clip/clip-mvtx";
+        QTest::newRow("dotted name") << "clip.final.mkv"
+                                     << "clip.final-mvtx";
+        QTest::newRow("name as folder") << "clip/clip.mkv"
+                                        << "clip/clip-mvtx";
     }
     void generatedOutputName()
     {

@@ -164,7 +164,8 @@ private slots:
         QTest::addColumn<QString>("reported");
         QTest::addColumn<bool>("help");
         QTest::newRow("nothing installed") << QString() << "libssl-1_1-x64.dll" << false;
-        QTest::newRow("frame server, Help pressed") << "\\vs\\vspipe.exe" << "vspipe.exe" << true;
+        QTest::newRow("frame server, Help pressed") << "\\vs\\vspipe.exe"
+                                                    << "vspipe.exe" << true;
         QTest::newRow("a model file") << "\\vs\\plugins\\models-realsr\\realsr-x4.bin"
                                       << "RealSR models" << false;
     }

@@ -31,7 +31,14 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-enum Kind { OnePass, Muxing, TwoPassHevc, TwoPassAvc, SubtitlesOnly, Interpolated };
+enum Kind {
+    OnePass,
+    Muxing,
+    TwoPassHevc,
+    TwoPassAvc,
+    SubtitlesOnly,
+    Interpolated,
+};
 
 // The colour of the message of the last user-log line that ends with `text`.
 QColor logLineColour(const Morvantix &w, const QString &text)
@@ -215,11 +222,14 @@ private slots:
         const QString id = w->jobIds->first();
         const QStringList warnings = {
             QStringLiteral("Warning: Color matrix for source of job %1 is not specified in media info. "
-                           "Assuming BT709.").arg(id),
+                           "Assuming BT709.")
+                .arg(id),
             QStringLiteral("Warning: Color transfer for source of job %1 is not specified in media info. "
-                           "Assuming BT709.").arg(id),
+                           "Assuming BT709.")
+                .arg(id),
             QStringLiteral("Warning: Color primaries for source of job %1 is not specified in media "
-                           "info. Assuming BT709.").arg(id)};
+                           "info. Assuming BT709.")
+                .arg(id)};
         const QStringList lines = startupwindow::logLines(*w);
         QCOMPARE(lines.mid(lines.size() - 4),
                  warnings
@@ -345,8 +355,7 @@ private slots:
             int sampleRate;
             int channels;
         };
-        const Expected audio[] = {{"One", "ger", 32000, 1}, {"Two", "eng", 48000, 2},
-                                  {"Three", "fre", 22050, 1}};
+        const Expected audio[] = {{"One", "ger", 32000, 1}, {"Two", "eng", 48000, 2}, {"Three", "fre", 22050, 1}};
         for (const QString &output : {muxOut, encOut}) {
             const QJsonArray streams = probeStreams(output + QStringLiteral(".mkv"));
             QCOMPARE(streams.size(), 5);

@@ -346,7 +346,8 @@ private slots:
         QTest::newRow("parent folders") << "../../precious" << false;
         QTest::newRow("Windows separators") << "..\\..\\precious" << false;
         QTest::newRow("a name") << "precious" << false;
-        QTest::newRow("trailing line break") << "0905073\n" << false;
+        QTest::newRow("trailing line break") << "0905073\n"
+                                             << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("suffix without a number") << "0905073-" << false;
         QTest::newRow("two suffixes") << "0905073-2-3" << false;

@@ -158,9 +158,11 @@ private slots:
                 [&](Phase phase) { recorded << qMakePair(w.jobRun->row(), phase); });
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+        // clang-format off
         const QList<QPair<int, Phase>> expected{
             {0, Phase::VideoPass}, {0, Phase::SecondPass}, {0, Phase::MuxingPass},
             {0, Phase::Ended},     {1, Phase::VideoPass},  {1, Phase::Ended}};
+        // clang-format on
         QCOMPARE(recorded, expected);
     }
 
@@ -212,7 +214,7 @@ private slots:
             ++lines;
             // A frame is shown unscaled; the placeholder scaled.
             shown = shown || !w.previewDialog->previewPix()->hasScaledContents()
-                || w.previewDialog->isVisible();
+                    || w.previewDialog->isVisible();
         });
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), QStringList{JobFinished});

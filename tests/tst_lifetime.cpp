@@ -75,8 +75,8 @@ class TestLifetime : public QObject
     static QByteArray otherComputersLock()
     {
         return QByteArray::number(QCoreApplication::applicationPid())
-            + "\nmorvantix\nANOTHER-PC-" + QSysInfo::machineHostName().toUtf8()
-            + "\n0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
+               + "\nmorvantix\nANOTHER-PC-" + QSysInfo::machineHostName().toUtf8()
+               + "\n0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
     }
 
     // A saved queue of one job on a 30 s source, made by a window of this
@@ -156,7 +156,7 @@ class TestLifetime : public QObject
     {
         const QStringList running = names(processesOfHome(home));
         return running.filter(QStringLiteral("vspipe")).size() == 1
-            && running.filter(QStringLiteral("ffmpeg")).size() == 2;
+               && running.filter(QStringLiteral("ffmpeg")).size() == 2;
     }
 
     void checkQueueAsSaved(const QString &state)

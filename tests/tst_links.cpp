@@ -33,12 +33,14 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("generated");
         QTest::addColumn<QString>("proposed");
+        // clang-format off
         QTest::newRow("windows path") << "C:\\Videos\\clip.mkv" << "C:\\Videos\\clip-mvtx" << "C:\\Videos\\clip";
         QTest::newRow("name also a folder") << "C:\\clip\\clip.mkv" << "C:\\clip\\clip-mvtx" << "C:\\clip\\clip";
         QTest::newRow("two dots") << "/v/a.b.mp4" << "/v/a.b-mvtx" << "/v/a.b";
         QTest::newRow("no extension") << "/v/clip" << "/v/clip-mvtx" << "/v/clip";
         QTest::newRow("dotted folder, no extension") << "/v1.2/clip" << "/v1.2/clip-mvtx" << "/v1.2/clip";
         QTest::newRow("dotted windows folder") << "C:\\v1.2\\clip" << "C:\\v1.2\\clip-mvtx" << "C:\\v1.2\\clip";
+        // clang-format on
     }
     void outputName()
     {
@@ -54,6 +56,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("kept");
+        // clang-format off
         QTest::newRow("typed with the extension") << "/v/clip.mp4" << ".mp4" << "/v/clip";
         QTest::newRow("other letter case") << "C:\\v\\clip.MP4" << ".mp4" << "C:\\v\\clip";
         QTest::newRow("no extension") << "/v/clip" << ".mp4" << "/v/clip";
@@ -61,6 +64,7 @@ private slots:
         QTest::newRow("only the extension") << "/v/.mp4" << ".mp4" << "/v/.mp4";
         QTest::newRow("extension inside the name") << "/v/clip.mp4.bak" << ".mp4" << "/v/clip.mp4.bak";
         QTest::newRow("cancelled") << "" << ".mp4" << "";
+        // clang-format on
     }
     void containerExtensionOfAChosenFile()
     {
@@ -78,10 +82,12 @@ private slots:
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("output");
+        // clang-format off
         QTest::newRow("AVC, name only") << 0 << ".mp4" << "clip" << "clip.mp4";
         QTest::newRow("AVC, name with .mp4") << 0 << ".mp4" << "clip.mp4" << "clip.mp4";
         QTest::newRow("AVC, .mkv selected") << 0 << ".mkv" << "clip.mkv" << "clip.mkv";
         QTest::newRow("VP9, name with .webm") << 4 << ".webm" << "clip.webm" << "clip.webm";
+        // clang-format on
     }
     void saveDialogFilterAndChosenName()
     {
@@ -252,6 +258,7 @@ private slots:
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QString>("button");
+        // clang-format off
         QTest::newRow("video channel") << "youClick" << "YoutubeBttn";
         QTest::newRow("chat") << "disClick" << "DiscordBttn";
         QTest::newRow("photos") << "igClick" << "InstaBttn";
@@ -259,6 +266,7 @@ private slots:
         QTest::newRow("donate 2") << "donateTarquo" << "DonateToTarquoBttn";
         QTest::newRow("logs folder") << "openLogs" << "LogsDirBttn";
         QTest::newRow("licenses") << "licenseBttn" << "LicensesBttn";
+        // clang-format on
     }
     void pagesAndFolders()
     {

@@ -75,7 +75,8 @@ private slots:
         const LineLook styled = lookOfLine(*window(), last - 1);
         const int cut = styled.text.indexOf(QStringLiteral("]: ")) + 3;
         QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\]: styled message$"))
-                    .match(styled.text).hasMatch());
+                    .match(styled.text)
+                    .hasMatch());
         QCOMPARE(styled.formats.size(), styled.text.size());
         for (int i = 0; i < styled.text.size(); ++i) {
             const bool prefix = i < cut;

@@ -209,9 +209,12 @@ private slots:
         const QString cut = "output is 1.2 s long, the source 4.0 s";
         for (const char *kind : {"raw.h264", "piped.mkv", "hundred-hours.mkv"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, cut short").arg(kind))) << kind << "f30.mkv" << cut << true;
-            QTest::newRow(qPrintable(QStringLiteral("%1, whole").arg(kind))) << kind << "f100.mkv" << "" << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, whole").arg(kind))) << kind << "f100.mkv"
+                                                                             << "" << true;
         }
-        QTest::newRow("source gone: the encoder's report") << "gone.h264" << "f30.mkv" << "" << false;
+        QTest::newRow("source gone: the encoder's report") << "gone.h264"
+                                                           << "f30.mkv"
+                                                           << "" << false;
     }
     void sourceOfUnknownLength()
     {
@@ -235,7 +238,8 @@ private slots:
             QVERIFY(piped.waitForFinished(60000));
             QVERIFY(testenv::runFfprobe({"-v", "error", "-show_entries", "format=duration", "-of",
                                          "csv=p=0", clip("piped.mkv")})
-                        .trimmed() == "N/A");
+                        .trimmed()
+                    == "N/A");
         }
         OutputExpectation expected; // no duration
         expected.frameRate = 25;
@@ -278,19 +282,28 @@ private slots:
         const QStringList audio{"-map", "0:v?", "-map", "1:a?"};
         const QStringList firstAudio{"-map", "0:v?", "-map", "1:a:0"};
         const QStringList subtitles{"-map", "0:v?", "-map", "1:s?"};
-        QTest::newRow("audio there") << "t-av.mkv" << "t-av.mkv" << audio << "";
-        QTest::newRow("audio missing") << "t-v.mkv" << "t-av.mkv" << audio
+        QTest::newRow("audio there") << "t-av.mkv"
+                                     << "t-av.mkv" << audio << "";
+        QTest::newRow("audio missing") << "t-v.mkv"
+                                       << "t-av.mkv" << audio
                                        << "output has no audio track 1 (the job asked for 1)";
-        QTest::newRow("audio missing, named track") << "t-v.mkv" << "t-av.mkv" << firstAudio
+        QTest::newRow("audio missing, named track") << "t-v.mkv"
+                                                    << "t-av.mkv" << firstAudio
                                                     << "output has no audio track 1 (the job asked for 1)";
-        QTest::newRow("second audio missing") << "t-av.mkv" << "t-aav.mkv" << audio
+        QTest::newRow("second audio missing") << "t-av.mkv"
+                                              << "t-aav.mkv" << audio
                                               << "output has no audio track 2 (the job asked for 2)";
-        QTest::newRow("audio cut short") << "t-acut.mkv" << "t-av.mkv" << audio
+        QTest::newRow("audio cut short") << "t-acut.mkv"
+                                         << "t-av.mkv" << audio
                                          << "output's audio track 1 ends before 20.0 s, the video at 30.0 s";
-        QTest::newRow("audio as short as its source") << "t-acut.mkv" << "t-acut.mkv" << audio << "";
-        QTest::newRow("source without audio: nothing asked") << "t-v.mkv" << "t-v.mkv" << audio << "";
-        QTest::newRow("subtitles there") << "t-vs.mkv" << "t-vs.mkv" << subtitles << "";
-        QTest::newRow("subtitles missing") << "t-v.mkv" << "t-vs.mkv" << subtitles
+        QTest::newRow("audio as short as its source") << "t-acut.mkv"
+                                                      << "t-acut.mkv" << audio << "";
+        QTest::newRow("source without audio: nothing asked") << "t-v.mkv"
+                                                             << "t-v.mkv" << audio << "";
+        QTest::newRow("subtitles there") << "t-vs.mkv"
+                                         << "t-vs.mkv" << subtitles << "";
+        QTest::newRow("subtitles missing") << "t-v.mkv"
+                                           << "t-vs.mkv" << subtitles
                                            << "output has no subtitle track 1 (the job asked for 1)";
     }
     void tracksThePassAskedFor()
@@ -317,7 +330,7 @@ private slots:
         expected.duration = QTime(0, 0, 30);
         expected.frameRate = 25;
         const QStringList pass = QStringList{"-i", clip("temp.mkv"), "-i", clip(source)} + maps
-            + QStringList{"-c", "copy", clip(output)};
+                                 + QStringList{"-c", "copy", clip(output)};
         const OutputVerdict verdict = runOutputCheck("ffprobe", {clip(output), clip(source), expected, pass});
         QCOMPARE(verdict.problem, problem);
         QVERIFY(!verdict.videoShort); // a track's problem never is the video's

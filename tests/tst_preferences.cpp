@@ -18,9 +18,9 @@
 
 namespace {
 const QStringList kPreferenceKeys{"delsource", "errormsg", "updateopt", "genout", "nextjob",
-                                  "jobs",      "fps",      "bitrate",   "timeleft", "timer",
-                                  "percent",   "dgpu",     "gpu1",      "gpu2",     "threads",
-                                  "preview",   "update"};
+                                  "jobs", "fps", "bitrate", "timeleft", "timer",
+                                  "percent", "dgpu", "gpu1", "gpu2", "threads",
+                                  "preview", "update"};
 
 QStringList storedPreferenceKeys()
 {
@@ -66,7 +66,8 @@ void writeSavedQueue(const QString &home, int keepLengthOf = -1)
     cut({QStringLiteral("/t/1200001.mkv"), QStringLiteral("/t/1200011.mkv"), QStringLiteral("/t/1200031.mkv")}, "temp");
     cut({QStringLiteral("Waiting"), QStringLiteral("Finished"), QStringLiteral("Failed")}, "state");
     cut({QVariant(QStringList{"-i", "-", "-c:v", "libx264"}), QVariant(QStringList{"-i", b, "-c:v", "copy"}),
-         QVariant(QStringList{"-i", "-"})}, "arguments");
+         QVariant(QStringList{"-i", "-"})},
+        "arguments");
     cut({QVariant(QStringList{"-c:a", "copy"}), QVariant(QStringList{}), QVariant(QStringList{})}, "audargs");
     cut({QVariant(QStringList{"-c", "y4m"}), QStringLiteral("novs"), QVariant(QStringList{"-c", "y4m"})}, "vs");
     cut({QTime(0, 0, 1, 500), QTime(), QTime(0, 0, 2)}, "dur");
@@ -106,6 +107,7 @@ private slots:
         QTest::addColumn<QVariant>("value");
         // Check boxes and the group box get the opposite of the default,
         // the number boxes another number.
+        // clang-format off
         QTest::newRow("errormsg") << "ErrorMessageCB" << "errormsg" << QVariant(false);
         QTest::newRow("updateopt") << "UpdateOptCB" << "updateopt" << QVariant(false);
         QTest::newRow("genout") << "GenerateOutCB" << "genout" << QVariant(true);
@@ -122,6 +124,7 @@ private slots:
         QTest::newRow("threads") << "LimitThreadsCB" << "threads" << QVariant(true);
         QTest::newRow("preview") << "EnablePreviewCB" << "preview" << QVariant(false);
         QTest::newRow("delsource") << "AutoDelSourceCB" << "delsource" << QVariant(true);
+        // clang-format on
     }
     void controlWritesAtOnceAndIsRestored()
     {

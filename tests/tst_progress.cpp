@@ -18,7 +18,14 @@ using namespace queuerunfixture;
 
 namespace {
 
-enum Display { Jobs = 1, Fps = 2, Bitrate = 4, TimeLeft = 8, Elapsed = 16, Percent = 32 };
+enum Display {
+    Jobs = 1,
+    Fps = 2,
+    Bitrate = 4,
+    TimeLeft = 8,
+    Elapsed = 16,
+    Percent = 32,
+};
 
 void setDisplay(Morvantix &w, int flags)
 {
@@ -232,7 +239,7 @@ private slots:
         const auto shownColor = [&] { return picture->pixmap().toImage().pixelColor(8, 8); };
         const auto near = [](const QColor &a, const QColor &b) {
             return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40
-                && qAbs(a.blue() - b.blue()) < 40;
+                   && qAbs(a.blue() - b.blue()) < 40;
         };
         for (int second = 0; second < colors.size(); ++second) {
             setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, second, 700));
@@ -240,7 +247,8 @@ private slots:
             QVERIFY(!picture->hasScaledContents());
             QVERIFY2(near(shownColor(), colors.at(second)),
                      qPrintable(QStringLiteral("second %1 shows %2")
-                                    .arg(second).arg(shownColor().name())));
+                                    .arg(second)
+                                    .arg(shownColor().name())));
         }
         // Second 3's frame (4.jpg) is not written yet: second 2's stays.
         setProgressLine(20, QTime(0, 0, 8), QTime(0, 0, 2), QTime(0, 0, 3, 100));
@@ -272,7 +280,7 @@ private slots:
         const auto shownColor = [&] { return picture->pixmap().toImage().pixelColor(8, 8); };
         const auto near = [](const QColor &a, const QColor &b) {
             return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40
-                && qAbs(a.blue() - b.blue()) < 40;
+                   && qAbs(a.blue() - b.blue()) < 40;
         };
         for (int second = 1; second < colors.size(); ++second) {
             // Second `second` has begun: the frame of the second before is
@@ -282,7 +290,8 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(&w, "updateProgress"));
             QVERIFY2(near(shownColor(), colors.at(second - 1)),
                      qPrintable(QStringLiteral("second %1 shows %2")
-                                    .arg(second).arg(shownColor().name())));
+                                    .arg(second)
+                                    .arg(shownColor().name())));
         }
     }
 

@@ -79,7 +79,8 @@ private slots:
 
         const QString log = processLogText(id);
         QVERIFY(log.startsWith("#================================================#\nMorvantix process "
-                               "logs for job " + id + "\nVideo encoding arguments: "));
+                               "logs for job "
+                               + id + "\nVideo encoding arguments: "));
         QVERIFY(log.contains(" | "));
         QVERIFY(log.contains("Begin audio encoding"));
         QVERIFY(log.contains("End of ffmpeg/vs logs"));
@@ -224,7 +225,6 @@ private slots:
         QCOMPARE(QDir(temp).entryList({"*.log*", "*.mbtree*"}, QDir::Files), QStringList());
         QCOMPARE(QDir(temp + "/..").entryList({"*-0.log*"}, QDir::Files), QStringList());
     }
-
 
     void muxingJob()
     {
@@ -377,7 +377,10 @@ private slots:
             w.ui->StartBttn->click();
             QVERIFY(w.loader->encodeProcess);
             QVERIFY(w.loader->encodeProcess->waitForStarted(10000));
-            const struct rlimit limit{16384, 16384};
+            const struct rlimit limit
+            {
+                16384, 16384
+            };
             QCOMPARE(::prlimit(pid_t(w.loader->encodeProcess->processId()), RLIMIT_FSIZE, &limit,
                                nullptr),
                      0);
@@ -446,11 +449,13 @@ private slots:
         QString source = f.media + "/src.mkv";
         if (shape == "longAudio") {
             // The stored duration is the container's: the tone's 3 s.
+            // clang-format off
             QVERIFY(!testenv::makeClip(source, {"testsrc2=size=160x120:rate=25:duration=2",
                                                 "sine=frequency=440:duration=3"},
                                        {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                         "yuv420p", "-c:a", "flac"})
                          .isEmpty());
+            // clang-format on
             job.duration = QTime(0, 0, 3);
         } else {
             QVERIFY(!makeSource(source, true, 2).isEmpty());
@@ -507,7 +512,7 @@ private slots:
         QVERIFY(processLogText(id).contains("No space left on device"));
         QVERIFY(startupwindow::logLines(w).contains(
             "Error: Job " + id + " failed. No space left on device: the disk of the output file or "
-            "of the temporary folder is full."));
+                                 "of the temporary folder is full."));
         const QStringList boxes = f.hooks->boxTexts();
         QVERIFY(boxes.contains("No space left on device.\nThe disk of the output file or of the "
                                "temporary folder is full. Free some space on it, then reset the "
@@ -636,9 +641,12 @@ private slots:
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QString>("logLine"); // %1: the job's id
-        QTest::newRow("Cancel button") << "cancelMain" << "Job %1 canceled by user";
-        QTest::newRow("job menu") << "cancelClick" << "Job %1 canceled by user";
-        QTest::newRow("Cancel all") << "cancelAllClick" << "All jobs in the queue have been canceled.";
+        QTest::newRow("Cancel button") << "cancelMain"
+                                       << "Job %1 canceled by user";
+        QTest::newRow("job menu") << "cancelClick"
+                                  << "Job %1 canceled by user";
+        QTest::newRow("Cancel all") << "cancelAllClick"
+                                    << "All jobs in the queue have been canceled.";
     }
     void pausedJobIsCanceled()
     {

@@ -47,7 +47,9 @@ bool storeFileAged()
 class EventCount : public QObject
 {
 public:
-    EventCount(QWidget *widget, int *frames, int *paints) : m_frames(frames), m_paints(paints)
+    EventCount(QWidget *widget, int *frames, int *paints)
+        : m_frames(frames)
+        , m_paints(paints)
     {
         widget->installEventFilter(this);
     }
@@ -196,7 +198,8 @@ private slots:
         // About a second of the style's own frames.
         QTRY_VERIFY_WITH_TIMEOUT(frames >= 40, 5000);
         QVERIFY2(paints <= frames / 2, qPrintable(QStringLiteral("%1 paints for %2 frames")
-                                                      .arg(paints).arg(frames)));
+                                                      .arg(paints)
+                                                      .arg(frames)));
         // The stripes still move.
         QVERIFY(paints >= 3);
     }

@@ -191,9 +191,9 @@ private slots:
         QFETCH(int, which);
         QFETCH(bool, oldFileThere);
         QFETCH(QString, message);
-        const QString source = which == 0 ? avcSource
-            : which == 1                  ? withoutRpu
-                                          : sources.path() + QStringLiteral("/gone.mp4");
+        const QString source = which == 0   ? avcSource
+                               : which == 1 ? withoutRpu
+                                            : sources.path() + QStringLiteral("/gone.mp4");
         if (oldFileThere) {
             QVERIFY(!jobqueue::writeFile(expectedRpuFile(source), "old").isEmpty());
             QFile old(expectedRpuFile(source));

@@ -68,7 +68,7 @@ struct ExpectedConnection
 };
 
 // A connection made from pointers to the signal and to the window's slot.
-template <typename Sender, typename... Args, typename Slot>
+template<typename Sender, typename... Args, typename Slot>
 ExpectedConnection made(const char *sender, void (Sender::*signal)(Args...), Slot slot)
 {
     return {QString::fromLatin1(sender), "2" + QMetaMethod::fromSignal(signal).methodSignature(),
@@ -90,7 +90,8 @@ struct Receivers : QObject
 struct DeletionProbe : QWidget
 {
     DeletionProbe(QWidget *parent, std::function<void()> onDelete)
-        : QWidget(parent), onDelete(std::move(onDelete))
+        : QWidget(parent)
+        , onDelete(std::move(onDelete))
     {
     }
     ~DeletionProbe() override { onDelete(); }
@@ -470,7 +471,7 @@ private slots:
         startupwindow::Hooks hooks;
         auto w = startupwindow::makeWindow();
         w->show();
-        QProcess *&slot = member == "encode" ? w->loader->encodeProcess
+        QProcess *&slot = member == "encode"   ? w->loader->encodeProcess
                           : member == "vspipe" ? w->loader->vspipeProcess
                           : member == "probe"  ? w->loader->probeProcess
                           : member == "vulkan" ? w->loader->vulkanProcess

@@ -22,9 +22,16 @@ using slotfixture::titles;
 
 namespace {
 
-enum { Avc, Hevc, ProRes, Theora, Vp9, Av1, Muxing };
+enum { Avc,
+       Hevc,
+       ProRes,
+       Theora,
+       Vp9,
+       Av1,
+       Muxing };
 
-struct CodecRow {
+struct CodecRow
+{
     QString title;
     QWidget *page;
     QComboBox *container;
@@ -174,6 +181,7 @@ private slots:
         w = makeWindow();
         ui = w->ui;
         // The title each moving page has in the built form.
+        // clang-format off
         const struct { QWidget *page; const char *title; } built[] = {
             {ui->HomeTab, "Main"}, {ui->VideoTab, "Video"}, {ui->AudioTab, "Audio"},
             {ui->SubtitlesTab, "Subtitles"}, {ui->PrefTab, "Preferences"}, {ui->JobTab, "Jobs"},
@@ -183,6 +191,7 @@ private slots:
             {ui->VSTab, "VapourSynth"}, {ui->FiltersTab, "FFmpeg"}, {ui->Main264Tab, "Main"},
             {ui->Fames264Tab, "Frames"}, {ui->Main265Tab, "Main"}, {ui->Fames265Tab, "Frames"},
         };
+        // clang-format on
         movingPages.clear();
         for (const auto &b : built) {
             b.page->setProperty("builtTitle", QString::fromUtf8(b.title));

@@ -16,9 +16,9 @@ class TestTrackProbe : public QObject
     Q_OBJECT
 
     QTemporaryDir clipDir;
-    QString twoAudio;      // audio only: eng 48 kHz stereo, unlabelled 22.05 kHz mono
-    QString threeSubs;     // video and three SRT streams: eng, fre, none
-    QString withChapters;  // video with chapters, nothing else
+    QString twoAudio;     // audio only: eng 48 kHz stereo, unlabelled 22.05 kHz mono
+    QString threeSubs;    // video and three SRT streams: eng, fre, none
+    QString withChapters; // video with chapters, nothing else
     QString videoOnly;
     QString textFile;
     startupwindow::Fixture fixture;

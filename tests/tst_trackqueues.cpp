@@ -100,12 +100,12 @@ private:
     {
         const int n = w->ui->AudioQueue->rowCount();
         const QList<qsizetype> sizes{
-            w->audioTrackInputs->size(),    w->audioTrackTitles->size(),
-            w->audioTrackHasTitle->size(),  w->audioTrackLanguages->size(),
+            w->audioTrackInputs->size(), w->audioTrackTitles->size(),
+            w->audioTrackHasTitle->size(), w->audioTrackLanguages->size(),
             w->audioTrackHasLanguage->size(), w->audioTrackEncode->size(),
-            w->audioTrackCodecs->size(),    w->audioTrackBitrates->size(),
+            w->audioTrackCodecs->size(), w->audioTrackBitrates->size(),
             w->audioTrackQualities->size(), w->audioTrackDownmix->size(),
-            w->audioTrackFiles.size(),      w->audioTrackStreams.size(),
+            w->audioTrackFiles.size(), w->audioTrackStreams.size(),
             qsizetype(walkOrder(w->audioSourceStreams).size())};
         for (qsizetype s : sizes) {
             if (s != n)
@@ -222,16 +222,24 @@ private slots:
         QTest::addColumn<int>("bitrate");
         QTest::addColumn<QString>("downmix"); // DownmixDD item
         QTest::addColumn<QString>("stored");
-        QTest::newRow("AAC") << "AAC" << "aac" << 192 << "5.1" << "6";
+        QTest::newRow("AAC") << "AAC"
+                             << "aac" << 192 << "5.1"
+                             << "6";
         // libmp3lame codes at most two channels.
+        // clang-format off
         QTest::newRow("MP3") << "MP3" << "libmp3lame" << 192 << "Stereo" << "2";
         QTest::newRow("AC3") << "AC3" << "ac3" << 192 << "5.1" << "6";
         QTest::newRow("FLAC") << "FLAC" << "flac" << 192 << "5.1" << "6";
         QTest::newRow("Vorbis") << "Vorbis" << "libvorbis" << 192 << "5.1" << "6";
         QTest::newRow("Opus") << "Opus" << "libopus" << 192 << "5.1" << "6";
+        // clang-format on
         // The DTS encoder does not open below 670 kbit/s for 5.1 at 48 kHz.
-        QTest::newRow("DTS") << "DTS" << "dts -strict -2" << 670 << "5.1" << "6";
-        QTest::newRow("TrueHD") << "TrueHD" << "truehd -strict -2" << 192 << "5.1" << "6";
+        QTest::newRow("DTS") << "DTS"
+                             << "dts -strict -2" << 670 << "5.1"
+                             << "6";
+        QTest::newRow("TrueHD") << "TrueHD"
+                                << "truehd -strict -2" << 192 << "5.1"
+                                << "6";
     }
     void encodedTrack()
     {
@@ -270,9 +278,12 @@ private slots:
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("stereo") << true << "Stereo" << "2";
-        QTest::newRow("mono") << true << "Mono" << "1";
-        QTest::newRow("off") << false << "Mono" << "0";
+        QTest::newRow("stereo") << true << "Stereo"
+                                << "2";
+        QTest::newRow("mono") << true << "Mono"
+                              << "1";
+        QTest::newRow("off") << false << "Mono"
+                             << "0";
     }
     void downmix()
     {
@@ -295,12 +306,14 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("message");
         QTest::newRow("MP3 to 5.1")
-            << "MP3" << "5.1"
+            << "MP3"
+            << "5.1"
             << "The MP3 audio encoder takes only mono or stereo audio, so it cannot downmix to "
                "5.1. Choose a downmix that it takes, switch the downmix off, or encode the track "
                "to another codec.";
         QTest::newRow("TrueHD to mono")
-            << "TrueHD" << "Mono"
+            << "TrueHD"
+            << "Mono"
             << "The TrueHD audio encoder takes only stereo, 5.0 or 5.1 audio, so it cannot "
                "downmix to Mono. Choose a downmix that it takes, switch the downmix off, or "
                "encode the track to another codec.";
@@ -332,11 +345,16 @@ private slots:
         QTest::addColumn<bool>("encode");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("SRT") << true << "SRT" << "srt";
-        QTest::newRow("WebVTT") << true << "WebVTT" << "webvtt";
-        QTest::newRow("ASS") << true << "ASS" << "ass";
-        QTest::newRow("TXTT") << true << "TXTT" << "mov_text";
-        QTest::newRow("copied") << false << "SRT" << "copy";
+        QTest::newRow("SRT") << true << "SRT"
+                             << "srt";
+        QTest::newRow("WebVTT") << true << "WebVTT"
+                                << "webvtt";
+        QTest::newRow("ASS") << true << "ASS"
+                             << "ass";
+        QTest::newRow("TXTT") << true << "TXTT"
+                              << "mov_text";
+        QTest::newRow("copied") << false << "SRT"
+                                << "copy";
     }
     void subtitleCodec()
     {

@@ -95,11 +95,16 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("field");
-        QTest::newRow("downmix") << "DownmixCB" << "DownmixDD";
-        QTest::newRow("audio title") << "AudioTitleCB" << "AudioTitleTxtBox";
-        QTest::newRow("audio language") << "LangAudioCB" << "LangAudioDD";
-        QTest::newRow("subtitle title") << "SubtitleTitleCB" << "SubtitleTitleTxtBox";
-        QTest::newRow("subtitle language") << "SubtitleLangCB" << "SubtitleLangDD";
+        QTest::newRow("downmix") << "DownmixCB"
+                                 << "DownmixDD";
+        QTest::newRow("audio title") << "AudioTitleCB"
+                                     << "AudioTitleTxtBox";
+        QTest::newRow("audio language") << "LangAudioCB"
+                                        << "LangAudioDD";
+        QTest::newRow("subtitle title") << "SubtitleTitleCB"
+                                        << "SubtitleTitleTxtBox";
+        QTest::newRow("subtitle language") << "SubtitleLangCB"
+                                           << "SubtitleLangDD";
     }
 
     void fieldFollowsCheckBox()

@@ -34,7 +34,7 @@ QString tempFolder()
 QString statsParam(const QString &job = kJob)
 {
     return "pass=1:stats='" + platform::joinPath(jobFilePath(JobFile::Folder, job), QStringLiteral("\\x265.log"))
-        + "'";
+           + "'";
 }
 
 // Every switch off, the software encoders, a plain output line.
@@ -84,7 +84,9 @@ QStringList firstPassTail(bool passLog = true)
     QStringList t;
     if (passLog)
         t << "-passlogfile" << jobFilePath(JobFile::PassLog, kJob);
-    return t << "-f" << "NULL" << "nul";
+    return t << "-f"
+             << "NULL"
+             << "nul";
 }
 
 const char *const kMasterDisplay = "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)";
@@ -160,6 +162,8 @@ QList<Case> cases()
     const QString hdrColours = ":colormatrix=bt2020nc:transfer=smpte2084:colorprim=bt2020:range=limited";
     const QStringList x264 = {"-c:v", "libx264"};
     const QStringList crf22 = x264 + QStringList{"-crf", "22"};
+    // The cases are laid out by hand, one to a row or a short block.
+    // clang-format off
     return {
         // ---- AVC ----
         {"avc crf", [](JobOptions &o) { o.video.avc.crf = 18; },
@@ -544,6 +548,7 @@ QList<Case> cases()
              o.tracks.keepChapters = true;
          }, head(crf22) + tail()},
     };
+    // clang-format on
 }
 
 } // namespace

@@ -27,8 +27,11 @@ const QStringList kWaifuRows{"NoiseReduc2xLabel", "NoiseReduc2xDD", "ModelUpscal
                              "ModelUpscaleDD", "Precision2xLabel", "Precision2xDD"};
 const QStringList kTta{"TTA2xCB", "TTA2xLabel"};
 
-enum { BuiltIn = 0, Rife = 1, SvpFlow = 2 };
-enum { Cuda = 0, Vulkan = 1 };
+enum { BuiltIn = 0,
+       Rife = 1,
+       SvpFlow = 2 };
+enum { Cuda = 0,
+       Vulkan = 1 };
 
 } // namespace
 
@@ -281,12 +284,18 @@ private slots:
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("value");
 
-        QTest::newRow("23.976 fps") << "" << "23.976" << false << 29.97 << 60.0;
-        QTest::newRow("a new source") << "23.976" << "50" << false << 62.5 << 62.5;
-        QTest::newRow("no rate found keeps it") << "23.976" << "?" << false << 29.97 << 60.0;
-        QTest::newRow("batch keeps it") << "23.976" << "50" << true << 29.97 << 60.0;
-        QTest::newRow("nothing probed") << "" << "" << false << 0.0 << 60.0;
-        QTest::newRow("not a number") << "" << "abc" << false << 0.0 << 60.0;
+        QTest::newRow("23.976 fps") << ""
+                                    << "23.976" << false << 29.97 << 60.0;
+        QTest::newRow("a new source") << "23.976"
+                                      << "50" << false << 62.5 << 62.5;
+        QTest::newRow("no rate found keeps it") << "23.976"
+                                                << "?" << false << 29.97 << 60.0;
+        QTest::newRow("batch keeps it") << "23.976"
+                                        << "50" << true << 29.97 << 60.0;
+        QTest::newRow("nothing probed") << ""
+                                        << "" << false << 0.0 << 60.0;
+        QTest::newRow("not a number") << ""
+                                      << "abc" << false << 0.0 << 60.0;
     }
 
     void minimumOutputRate()

@@ -183,10 +183,10 @@ void Morvantix::finishBatch()
     if (!ui->GetVidInfoCB->isChecked())
         return;
     QLabel *const labels[] = {
-        ui->VidformatValueLabel,   ui->DurationValueLabel,      ui->ResolutionValueLabel,
-        ui->BitrateValueLabel,     ui->ColorsValueLabel,        ui->MatrixValueLabel,
-        ui->TransferValueLabel,    ui->PrimariesValueLabel,     ui->FPSValueLabel,
-        ui->FormatValueLabel,      ui->AudioLanguageValueLabel, ui->SampleRateValueLabel,
+        ui->VidformatValueLabel, ui->DurationValueLabel, ui->ResolutionValueLabel,
+        ui->BitrateValueLabel, ui->ColorsValueLabel, ui->MatrixValueLabel,
+        ui->TransferValueLabel, ui->PrimariesValueLabel, ui->FPSValueLabel,
+        ui->FormatValueLabel, ui->AudioLanguageValueLabel, ui->SampleRateValueLabel,
         ui->ChannelsValueLabel};
     for (QLabel *label : labels) {
         colorValueLabel(label);

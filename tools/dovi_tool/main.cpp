@@ -33,7 +33,9 @@ class RpuCollector
 {
 public:
     using Sink = std::function<bool(const unsigned char *, size_t)>;
-    explicit RpuCollector(Sink sink) : m_sink(std::move(sink)) {}
+    explicit RpuCollector(Sink sink)
+        : m_sink(std::move(sink))
+    { }
 
     void feed(const unsigned char *data, size_t size)
     {
@@ -83,7 +85,7 @@ private:
                 static const unsigned char startCode[] = {0, 0, 0, 1};
                 if (!m_failed)
                     m_failed = !m_sink(startCode, sizeof startCode)
-                            || !m_sink(m_unit.data() + start, m_unit.size() - start);
+                               || !m_sink(m_unit.data() + start, m_unit.size() - start);
                 ++m_count;
             } else {
                 ++m_skipped;
@@ -124,7 +126,10 @@ int refuse(const std::string &message)
 class RpuFile
 {
 public:
-    explicit RpuFile(std::string path) : m_path(std::move(path)), m_temp(m_path + ".part") {}
+    explicit RpuFile(std::string path)
+        : m_path(std::move(path))
+        , m_temp(m_path + ".part")
+    { }
     ~RpuFile()
     {
         if (m_file) {
@@ -176,9 +181,11 @@ int main(int argc, char **argv)
         usage(stdout);
         return 0;
     }
+    // clang-format off
     if (args.empty() || args[0] != "extract-rpu")
         return refuse(args.empty() ? "no command given" : "the command \"" + args[0]
                                                           + "\" is not supported by this stand-in");
+    // clang-format on
     std::string input, output;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
@@ -221,7 +228,8 @@ int main(int argc, char **argv)
                      collector.skipped());
     if (collector.count() == 0) {
         std::fprintf(stderr, "dovi_tool: no Dolby Vision RPU (NAL unit type 62) found in the input; "
-                             "%s was not written\n", output.c_str());
+                             "%s was not written\n",
+                     output.c_str());
         return 1;
     }
     if (collector.failed() || !file.commit()) {

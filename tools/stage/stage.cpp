@@ -155,25 +155,25 @@ int main(int argc, char **argv)
     auto at = [&](const char *suffix) { return platform::joinPath(appDir, QLatin1String(suffix)); };
 
     bool ok = link(at("\\lib\\ffmpeg.exe"), ffmpeg) && link(at("\\lib\\ffprobe.exe"), args.at(5))
-        && link(at("\\vs\\vspipe.exe"), args.at(2)) && link(at("\\lib\\dovi_tool.exe"), args.at(3))
-        && link(at("\\tls\\qopensslbackend.dll"), args.at(7));
+              && link(at("\\vs\\vspipe.exe"), args.at(2)) && link(at("\\lib\\dovi_tool.exe"), args.at(3))
+              && link(at("\\tls\\qopensslbackend.dll"), args.at(7));
     ok = ok && stageLicenses(appDir, args.mid(8));
     for (const RequiredInstallFile &entry : requiredInstallFiles())
         ok = ok && marker(platform::joinPath(appDir, entry.path));
     ok = ok && copy(at("\\vs\\dummy.vpy"), args.at(6));
     ok = ok
-        && clip(at("\\vs\\dummy.mkv"), ffmpeg,
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("testsrc2=size=64x64:rate=10:duration=1"), QStringLiteral("-c:v"),
-                 QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+         && clip(at("\\vs\\dummy.mkv"), ffmpeg,
+                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=64x64:rate=10:duration=1"), QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     ok = ok
-        && clip(at("\\demo\\Big_Buck_Bunny_Trailer_1080p.ogv"), ffmpeg,
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("testsrc2=size=320x180:rate=24:duration=2"), QStringLiteral("-f"),
-                 QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
-                 QStringLiteral("libtheora"), QStringLiteral("-q:v"), QStringLiteral("6"),
-                 QStringLiteral("-c:a"), QStringLiteral("libvorbis"), QStringLiteral("-shortest")});
+         && clip(at("\\demo\\Big_Buck_Bunny_Trailer_1080p.ogv"), ffmpeg,
+                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=320x180:rate=24:duration=2"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
+                  QStringLiteral("libtheora"), QStringLiteral("-q:v"), QStringLiteral("6"),
+                  QStringLiteral("-c:a"), QStringLiteral("libvorbis"), QStringLiteral("-shortest")});
     if (!ok)
         return 1;
     const QString missing = findMissingDependency(appDir);

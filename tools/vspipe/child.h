@@ -21,7 +21,7 @@ int waitChild(pid_t pid);
 // Runs the child with its standard output on a pipe and hands each line of
 // it to onLine as it arrives. Returns the exit code as waitChild does, or -1
 // when it could not be started (*error set).
-template <typename F>
+template<typename F>
 int runLines(const std::vector<std::string> &argv, F onLine, std::string *error);
 
 // The parts of runLines: a child whose standard output is the write end of
@@ -30,7 +30,7 @@ pid_t startWithPipe(const std::vector<std::string> &argv, int *readFd, std::stri
 bool readLine(int fd, std::string *buffer, std::string *line);
 void closeFd(int fd);
 
-template <typename F>
+template<typename F>
 int runLines(const std::vector<std::string> &argv, F onLine, std::string *error)
 {
     int fd = -1;

@@ -6,7 +6,11 @@
 
 namespace vsscript {
 
-enum class ColorFamily { Gray, Yuv, Rgb };
+enum class ColorFamily {
+    Gray,
+    Yuv,
+    Rgb,
+};
 
 // A VapourSynth format constant (vs.YUV420P10, ...), with the ffmpeg pixel
 // format that holds the same samples.
@@ -17,7 +21,7 @@ struct VideoFormat
     int bits;
     bool isFloat;
     const char *pixFmt;
-    bool y4m;                  // ffmpeg can write it as YUV4MPEG2
+    bool y4m; // ffmpeg can write it as YUV4MPEG2
 };
 
 const VideoFormat *formatByName(const std::string &name);
@@ -32,14 +36,14 @@ const VideoFormat *formatForPixFmt(const std::string &pixFmt);
 // What the source indexer found out about the source's first video stream.
 struct SourceIndex
 {
-    std::string path;          // absolute path of the source file (bytes)
-    int streamIndex = -1;      // ffmpeg stream number
+    std::string path;     // absolute path of the source file (bytes)
+    int streamIndex = -1; // ffmpeg stream number
     int width = 0;
     int height = 0;
     std::string pixFmt;
     long long fpsNum = 0;
     long long fpsDen = 1;
-    long long frames = 0;      // video packets in the file
+    long long frames = 0; // video packets in the file
     long long keyframes = 0;
 };
 

@@ -49,6 +49,7 @@ const VideoFormat kFormats[] = {
 // planar, an alpha plane is left out.
 const std::map<std::string, std::string> &sourceFormats()
 {
+    // clang-format off
     static const std::map<std::string, std::string> table = {
         {"gray", "GRAY8"}, {"gray9", "GRAY9"}, {"gray10", "GRAY10"}, {"gray12", "GRAY12"},
         {"gray14", "GRAY14"}, {"gray16", "GRAY16"}, {"ya8", "GRAY8"}, {"ya16", "GRAY16"},
@@ -86,6 +87,7 @@ const std::map<std::string, std::string> &sourceFormats()
         {"rgb48", "RGB48"}, {"bgr48", "RGB48"}, {"rgba64", "RGB48"}, {"bgra64", "RGB48"},
         {"gbrpf32", "RGBS"}, {"gbrapf32", "RGBS"},
     };
+    // clang-format on
     return table;
 }
 
@@ -116,8 +118,7 @@ void chromaSubsampling(const VideoFormat &format, int *w, int *h)
 const VideoFormat *formatForPixFmt(const std::string &pixFmt)
 {
     std::string base = pixFmt;
-    if (base.size() > 2 && (base.compare(base.size() - 2, 2, "le") == 0
-                            || base.compare(base.size() - 2, 2, "be") == 0))
+    if (base.size() > 2 && (base.compare(base.size() - 2, 2, "le") == 0 || base.compare(base.size() - 2, 2, "be") == 0))
         base.resize(base.size() - 2);
     const auto it = sourceFormats().find(base);
     return it == sourceFormats().end() ? nullptr : formatByName(it->second);

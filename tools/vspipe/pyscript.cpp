@@ -10,13 +10,20 @@ namespace {
 
 struct Token
 {
-    enum Type { Name, Number, String, Op, Newline, End };
+    enum Type {
+        Name,
+        Number,
+        String,
+        Op,
+        Newline,
+        End,
+    };
     Type type = End;
     int line = 0;
-    std::string text;          // Name, Op, Number (source text)
-    std::u32string value;      // String: decoded contents
-    bool bytes = false;        // String: a bytes literal
-    bool isFloat = false;      // Number: written with a point or an exponent
+    std::string text;     // Name, Op, Number (source text)
+    std::u32string value; // String: decoded contents
+    bool bytes = false;   // String: a bytes literal
+    bool isFloat = false; // Number: written with a point or an exponent
 };
 
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -37,7 +44,8 @@ int hexValue(char c)
 class Tokenizer
 {
 public:
-    explicit Tokenizer(const std::string &source) : m_src(source)
+    explicit Tokenizer(const std::string &source)
+        : m_src(source)
     {
         if (m_src.compare(0, 3, "\xEF\xBB\xBF") == 0)
             m_pos = 3;
@@ -55,7 +63,7 @@ public:
                 while (p < m_src.size() && (m_src[p] == ' ' || m_src[p] == '\t' || m_src[p] == '\f'))
                     ++p;
                 const bool blank = p >= m_src.size() || m_src[p] == '\n' || m_src[p] == '\r'
-                        || m_src[p] == '#';
+                                   || m_src[p] == '#';
                 if (!blank && p != m_pos)
                     throw ScriptError("IndentationError: unexpected indent", m_line);
                 m_pos = p;
@@ -164,7 +172,7 @@ private:
         std::string digits;
         bool isFloat = false;
         if (m_src[m_pos] == '0' && m_pos + 1 < m_src.size()
-                && std::string("xXoObB").find(m_src[m_pos + 1]) != std::string::npos) {
+            && std::string("xXoObB").find(m_src[m_pos + 1]) != std::string::npos) {
             const char base = static_cast<char>(m_src[m_pos + 1] | 0x20);
             m_pos += 2;
             while (m_pos < m_src.size() && (isIdentChar(m_src[m_pos])))
@@ -173,7 +181,8 @@ private:
             for (char d : digits)
                 if (d != '_')
                     clean += d;
-            const int radix = base == 'x' ? 16 : base == 'o' ? 8 : 2;
+            const int radix = base == 'x' ? 16 : base == 'o' ? 8
+                                                             : 2;
             char *end = nullptr;
             errno = 0;
             const long long v = clean.empty() ? 0 : std::strtoll(clean.c_str(), &end, radix);
@@ -379,7 +388,9 @@ const std::set<std::string> &keywords()
 class Parser
 {
 public:
-    explicit Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens)
+        : m_tokens(std::move(tokens))
+    { }
 
     std::vector<Stmt> run()
     {
@@ -509,7 +520,8 @@ private:
         }
         if (peek().type == Token::Name && keywords().count(peek().text))
             throw ScriptError("SyntaxError: the statement '" + peek().text
-                              + "' is not supported by this stand-in", s.line);
+                                  + "' is not supported by this stand-in",
+                              s.line);
         std::unique_ptr<Expr> e = expression();
         if (isOp("=")) {
             if (e->kind != Expr::Name)

@@ -18,7 +18,9 @@ class ScriptError : public std::runtime_error
 {
 public:
     ScriptError(const std::string &message, int line)
-        : std::runtime_error(message), m_line(line) {}
+        : std::runtime_error(message)
+        , m_line(line)
+    { }
     int line() const { return m_line; }
 
 private:
@@ -27,11 +29,24 @@ private:
 
 struct Expr
 {
-    enum Kind { Name, Str, Bytes, Int, Float, Attr, Call, Subscript, List, Negate, Add, Sub };
+    enum Kind {
+        Name,
+        Str,
+        Bytes,
+        Int,
+        Float,
+        Attr,
+        Call,
+        Subscript,
+        List,
+        Negate,
+        Add,
+        Sub,
+    };
     Kind kind = Name;
     int line = 0;
-    std::string name;          // Name: identifier; Attr: attribute name
-    std::u32string text;       // Str: code points; Bytes: one byte per element
+    std::string name;    // Name: identifier; Attr: attribute name
+    std::u32string text; // Str: code points; Bytes: one byte per element
     long long intValue = 0;
     double floatValue = 0;
     // Attr: [object]; Call: [callee, arg...]; Subscript: [object, index];
@@ -43,13 +58,19 @@ struct Expr
 
 struct Stmt
 {
-    enum Kind { Import, FromImport, Assign, Evaluate, Pass };
+    enum Kind {
+        Import,
+        FromImport,
+        Assign,
+        Evaluate,
+        Pass,
+    };
     Kind kind = Pass;
     int line = 0;
     // Import: (module, bound name) pairs; FromImport: (imported name, bound name).
     std::vector<std::pair<std::string, std::string>> names;
-    std::string module;        // FromImport: the module
-    std::string target;        // Assign: the name
+    std::string module; // FromImport: the module
+    std::string target; // Assign: the name
     std::unique_ptr<Expr> value;
 };
 

@@ -82,7 +82,7 @@ bool loadCache(const std::string &cachePath, const std::string &sourcePath, cons
         return false;
     std::map<std::string, std::string> v = readKeyValues(in);
     if (v["version"] != std::to_string(kIndexVersion) || v["source"] != escapePath(sourcePath)
-            || v["size"] != std::to_string(stamp.size) || v["mtime"] != std::to_string(stamp.mtimeNs))
+        || v["size"] != std::to_string(stamp.size) || v["mtime"] != std::to_string(stamp.mtimeNs))
         return false;
     index->path = sourcePath;
     index->streamIndex = std::atoi(v["stream"].c_str());
@@ -92,7 +92,7 @@ bool loadCache(const std::string &cachePath, const std::string &sourcePath, cons
     index->frames = std::atoll(v["frames"].c_str());
     index->keyframes = std::atoll(v["keyframes"].c_str());
     return parseRate(v["fps"], &index->fpsNum, &index->fpsDen) && index->width > 0
-            && index->height > 0 && !index->pixFmt.empty() && index->frames > 0;
+           && index->height > 0 && !index->pixFmt.empty() && index->frames > 0;
 }
 
 void saveCache(const std::string &cachePath, const FileStamp &stamp, const vsscript::SourceIndex &index)
@@ -159,25 +159,26 @@ bool indexSource(const std::string &sourcePath, const std::string &cachePath,
     };
     progress(0);
     std::string startError;
-    const int listed = runLines({"ffprobe", "-v", "error", "-select_streams", "V:0", "-show_entries",
-                                 "packet=pos,flags:stream=index,width,height,pix_fmt,r_frame_rate",
-                                 "-of", "compact", fileUrl(sourcePath)},
-                                [&](const std::string &line) {
-                                    const std::map<std::string, std::string> fields = compactFields(line);
-                                    if (line.compare(0, 7, "packet|") == 0) {
-                                        ++found.frames;
-                                        if (fields.count("flags") && fields.at("flags").compare(0, 1, "K") == 0)
-                                            ++found.keyframes;
-                                        const long long pos = fields.count("pos") ? std::atoll(fields.at("pos").c_str()) : 0;
-                                        if (stamp.size > 0 && pos > 0) {
-                                            const int p = static_cast<int>(pos * 100 / stamp.size);
-                                            progress(p > 99 ? 99 : p);
-                                        }
-                                    } else if (line.compare(0, 7, "stream|") == 0 && info.empty()) {
-                                        info = fields;
-                                    }
-                                },
-                                &startError);
+    const int listed = runLines(
+        {"ffprobe", "-v", "error", "-select_streams", "V:0", "-show_entries",
+         "packet=pos,flags:stream=index,width,height,pix_fmt,r_frame_rate",
+         "-of", "compact", fileUrl(sourcePath)},
+        [&](const std::string &line) {
+            const std::map<std::string, std::string> fields = compactFields(line);
+            if (line.compare(0, 7, "packet|") == 0) {
+                ++found.frames;
+                if (fields.count("flags") && fields.at("flags").compare(0, 1, "K") == 0)
+                    ++found.keyframes;
+                const long long pos = fields.count("pos") ? std::atoll(fields.at("pos").c_str()) : 0;
+                if (stamp.size > 0 && pos > 0) {
+                    const int p = static_cast<int>(pos * 100 / stamp.size);
+                    progress(p > 99 ? 99 : p);
+                }
+            } else if (line.compare(0, 7, "stream|") == 0 && info.empty()) {
+                info = fields;
+            }
+        },
+        &startError);
     if (listed != 0 || !info.count("index")) {
         *error = listed < 0 ? startError : "no readable video stream in " + sourcePath;
         return false;
@@ -187,7 +188,7 @@ bool indexSource(const std::string &sourcePath, const std::string &cachePath,
     found.height = std::atoi(info["height"].c_str());
     found.pixFmt = info["pix_fmt"];
     if (!parseRate(info["r_frame_rate"], &found.fpsNum, &found.fpsDen) || found.width <= 0
-            || found.height <= 0 || found.pixFmt.empty() || found.pixFmt == "unknown") {
+        || found.height <= 0 || found.pixFmt.empty() || found.pixFmt == "unknown") {
         *error = "the video stream of " + sourcePath + " has no usable size, pixel format or frame rate";
         return false;
     }
@@ -215,8 +216,8 @@ int renderClip(const vsscript::Clip &clip, const std::string &outPath, long long
     if (const char *realTime = std::getenv("MORVANTIX_VSPIPE_REALTIME"); realTime && *realTime)
         args.push_back("-re");
     args.insert(args.end(), {"-i", fileUrl(clip.source.path),
-                                     "-map", "0:" + std::to_string(clip.source.streamIndex),
-                                     "-an", "-sn", "-dn", "-vf", chain, "-fps_mode", "passthrough"});
+                             "-map", "0:" + std::to_string(clip.source.streamIndex),
+                             "-an", "-sn", "-dn", "-vf", chain, "-fps_mode", "passthrough"});
     if (stopAfterFrames >= 0) {
         args.push_back("-frames:v");
         args.push_back(std::to_string(stopAfterFrames));

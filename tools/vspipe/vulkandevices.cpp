@@ -46,7 +46,8 @@ int printVulkanDevices()
     }
     auto getProc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(loader, "vkGetInstanceProcAddr"));
     auto createInstance = getProc
-            ? reinterpret_cast<PFN_vkCreateInstance>(getProc(nullptr, "vkCreateInstance")) : nullptr;
+                              ? reinterpret_cast<PFN_vkCreateInstance>(getProc(nullptr, "vkCreateInstance"))
+                              : nullptr;
     VkInstance instance = VK_NULL_HANDLE;
     VkApplicationInfo app = {};
     app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
@@ -62,11 +63,11 @@ int printVulkanDevices()
     }
     auto destroyInstance = reinterpret_cast<PFN_vkDestroyInstance>(getProc(instance, "vkDestroyInstance"));
     auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
-            getProc(instance, "vkEnumeratePhysicalDevices"));
+        getProc(instance, "vkEnumeratePhysicalDevices"));
     auto properties = reinterpret_cast<PFN_vkGetPhysicalDeviceProperties>(
-            getProc(instance, "vkGetPhysicalDeviceProperties"));
+        getProc(instance, "vkGetPhysicalDeviceProperties"));
     auto queueFamilies = reinterpret_cast<PFN_vkGetPhysicalDeviceQueueFamilyProperties>(
-            getProc(instance, "vkGetPhysicalDeviceQueueFamilyProperties"));
+        getProc(instance, "vkGetPhysicalDeviceQueueFamilyProperties"));
     uint32_t count = 0;
     std::vector<VkPhysicalDevice> devices;
     if (enumerate && properties && queueFamilies && enumerate(instance, &count, nullptr) == VK_SUCCESS) {
