@@ -5,6 +5,7 @@
 # there that only declares one (`QStringList *jobIds = nullptr;`,
 # `QVariantList jobVideoArgs;`) is allowed, as is a comment.
 #   -DSOURCE_DIR=... -P joblists.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/codefolders.cmake)
 cmake_minimum_required(VERSION 3.16)
 set(lists jobIds jobInputs jobOutputs jobTemps jobStates jobVideoArgs jobAudioArgs jobVsArgs
   jobDurations jobFrameRates savedVideoArgs savedJobIds savedInputs savedOutputs savedTemps
@@ -44,7 +45,4 @@ foreach(folder app forms queue engine platform)
     endforeach()
   endforeach()
 endforeach()
-if(problems)
-  string(REPLACE ";" "\n" text "${problems}")
-  message(FATAL_ERROR "${text}")
-endif()
+fail_on_problems()

@@ -5,6 +5,7 @@
 # fixtures in tests/layers/) names a header by a relative path ("../queue/x.h"),
 # which would step around the include roots.
 #   -DSOURCE_DIR=... -P layers.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/codefolders.cmake)
 set(problems)
 function(check folder pattern what)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
@@ -26,14 +27,8 @@ check(platform "engine/|${window}" "a higher floor")
 check(platform "${gui}" "a window library")
 check(engine "${window}" "a higher floor")
 check(engine "${gui}" "a window library")
-file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+code_folders(folders)
 foreach(folder ${folders})
-  if(IS_DIRECTORY ${SOURCE_DIR}/${folder} AND NOT folder MATCHES "^\\."
-     AND NOT EXISTS ${SOURCE_DIR}/${folder}/CMakeCache.txt)
-    check(${folder} "[^\">]*\\.\\.[/\\\\]" "a relative include")
-  endif()
+  check(${folder} "[^\">]*\\.\\.[/\\\\]" "a relative include")
 endforeach()
-if(problems)
-  string(REPLACE ";" "\n" text "${problems}")
-  message(FATAL_ERROR "${text}")
-endif()
+fail_on_problems()

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
           ffmpeg libvulkan-dev mesa-vulkan-drivers xvfb xauth xdotool
-          g++-mingw-w64-x86-64-posix)
+          g++-mingw-w64-x86-64-posix clang-format-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
