@@ -339,18 +339,25 @@ bool storeThroughQSettings(const Values &changes, QString *why)
     return false;
 }
 
-// Writes the changes into the store, whole or not at all.
-bool storeChanges(const Values &changes)
+// The store's own file, where its saves are checked; none where the store
+// is no file or the checks are off (the changes then go through QSettings).
+OwnStore *checkedOwnStore()
+{
+    return platform::settingsStoreIsFile() && checkedWrites ? &ownStore() : nullptr;
+}
+
+// Writes the changes into the store, whole or not at all: into its own file
+// (`own`, as checkedOwnStore gives it) or through QSettings.
+bool storeChanges(const Values &changes, OwnStore *own)
 {
     if (changes.isEmpty())
         return true;
     QString why;
     bool saved = false;
     QString path;
-    if (platform::settingsStoreIsFile() && checkedWrites) {
-        OwnStore &store = ownStore();
-        path = store.path;
-        saved = replaceStoreFile(store, changes, &why);
+    if (own) {
+        path = own->path;
+        saved = replaceStoreFile(*own, changes, &why);
     } else {
         path = settingsStorePath();
         saved = storeThroughQSettings(changes, &why);
@@ -374,18 +381,17 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values)
         openBatch->pending += changed;
         return true;
     }
-    if (platform::settingsStoreIsFile() && checkedWrites) {
-        const OwnStore &store = ownStore();
-        const auto stored = [&store](const QString &key) -> std::optional<QVariant> {
-            const auto it = store.values.constFind(key);
-            if (it == store.values.cend())
+    if (OwnStore *own = checkedOwnStore()) {
+        const auto stored = [own](const QString &key) -> std::optional<QVariant> {
+            const auto it = own->values.constFind(key);
+            if (it == own->values.cend())
                 return std::nullopt;
             return it.value();
         };
-        return storeChanges(changedValues(stored, values));
+        return storeChanges(changedValues(stored, values), own);
     }
     const QSettings settings = userStore();
-    return storeChanges(changedValues(lookupIn(settings), values));
+    return storeChanges(changedValues(lookupIn(settings), values), nullptr);
 }
 
 void setCheckedStoreWrites(bool checked)
@@ -407,8 +413,7 @@ SettingsBatch::SettingsBatch()
         // own writes included, and never writes a file (no such folder).
         store = std::make_unique<QSettings>(QStringLiteral("/dev/null/morvantix-batch"),
                                             scratchFormat());
-        const QSettings current(QString::fromLatin1(SettingsOrganization),
-                                QString::fromLatin1(SettingsApplication));
+        const QSettings current = userStore();
         for (const QString &key : current.allKeys())
             store->setValue(key, current.value(key));
     } else {
@@ -421,27 +426,23 @@ SettingsBatch::SettingsBatch()
 SettingsBatch::~SettingsBatch()
 {
     openBatch = outer;
-    storeChanges(pending);
+    if (!pending.isEmpty())
+        storeChanges(pending, checkedOwnStore());
 }
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)
 {
-    QSettings settings(QString::fromLatin1(SettingsOrganization),
-                       QString::fromLatin1(SettingsApplication));
-    return settings.value(key, defaultValue);
+    return userStore().value(key, defaultValue);
 }
 
 QString settingsStorePath()
 {
-    return QSettings(QString::fromLatin1(SettingsOrganization),
-                     QString::fromLatin1(SettingsApplication))
-        .fileName();
+    return userStore().fileName();
 }
 
 bool settingsStoreReadable()
 {
-    const QSettings settings(QString::fromLatin1(SettingsOrganization),
-                             QString::fromLatin1(SettingsApplication));
+    const QSettings settings = userStore();
     if (settings.status() != QSettings::NoError)
         return false;
     if (!platform::settingsStoreIsFile() || !QFileInfo::exists(settings.fileName()))

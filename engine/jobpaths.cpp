@@ -81,11 +81,8 @@ bool isJobFileName(const QString &id, const QString &name)
     if (!isJobId(id))
         return false;
     const QString script = QFileInfo(jobFilePath(JobFile::Script, id)).fileName();
-    for (const JobFile file : {JobFile::Script, JobFile::ProcessLog}) {
-        if (name == QFileInfo(jobFilePath(file, id)).fileName())
-            return true;
-    }
-    if (platform::isSiblingTempName(name, script))
+    if (name == script || name == QFileInfo(jobFilePath(JobFile::ProcessLog, id)).fileName()
+        || platform::isSiblingTempName(name, script))
         return true;
     static const QRegularExpression mark(
         QRegularExpression::anchoredPattern(QStringLiteral("(.*)\\.unsaved-[0-9a-f]{16}")));

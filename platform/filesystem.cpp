@@ -402,8 +402,6 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
         if (written && file.error() != QFileDevice::NoError)
             why = file.errorString();
     }
-    if (why.isEmpty() && QFileInfo(temp).size() != bytes.size())
-        why = QStringLiteral("the file was not written whole");
     if (why.isEmpty())
         forceToDisk(temp, &why);
     // What the disk gives back, byte for byte: a full disk or a cut write

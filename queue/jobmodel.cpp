@@ -252,14 +252,9 @@ bool makeJobFolder(const QString &id)
 
 void markJobFolderSaved(const QString &id)
 {
-    const QString folder = jobFilePath(JobFile::Folder, id);
-    if (folder.isEmpty())
-        return;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList({id + QStringLiteral(".unsaved-*")}, QDir::Files | QDir::Hidden)) {
-        if (isJobFileName(id, name))
-            QFile::remove(dir.filePath(name));
-    }
+    const QString mark = unsavedMarkPath(id, settingsStorePath());
+    if (!mark.isEmpty())
+        QFile::remove(mark);
 }
 
 // ---- ids and paths ----
@@ -302,6 +297,13 @@ QueuedJob queuedJob(const Morvantix &w, int row)
 QStringList queuedJobIds(const Morvantix &w)
 {
     return *w.jobIds;
+}
+
+QString queuedJobOutput(const Morvantix &w, int row)
+{
+    QString output;
+    withJobList(w, &QueuedJob::output, [&](const auto &list) { output = list.fieldAt(row); });
+    return output;
 }
 
 namespace {
@@ -679,12 +681,9 @@ void removeUnqueuedJobFolders(const QStringList &savedIds)
         const QString id = name.mid(prefix.size());
         if (!isJobId(id) || saved.contains(id))
             continue;
-        const QFileInfo folder(data.filePath(name));
-        if (folder.isSymLink()
-            || QDir::cleanPath(folder.absoluteFilePath()) != QDir::cleanPath(jobFilePath(JobFile::Folder, id))
-            || !markedUnsavedFor(id, store))
-            continue;
-        removeJobFolder(id);
+        // removeJobFolder itself refuses a link or another mount.
+        if (markedUnsavedFor(id, store))
+            removeJobFolder(id);
     }
 }
 } // namespace

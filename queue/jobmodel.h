@@ -85,6 +85,9 @@ struct QueuedJob
 QueuedJob queuedJob(const Morvantix &w, int row);
 // The ids of the queued jobs, in row order.
 QStringList queuedJobIds(const Morvantix &w);
+// The output path of job `row` alone (empty outside the queue), for a walk
+// over every job that needs no more of each.
+QString queuedJobOutput(const Morvantix &w, int row);
 
 // Sets the stored state of job `row` (the text saved with the queue); a row
 // outside the queue sets nothing.

@@ -103,7 +103,7 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
         const QString status = w->jobStatus(row);
         if (row == exceptRow || status.contains(JobFailed) || status.contains(JobCanceled))
             continue;
-        const QString theirs = queuedJob(*w, row).output;
+        const QString theirs = queuedJobOutput(*w, row);
         if (!platform::sameFile(output, theirs))
             continue;
         if (untilItsFileIsGone && status.contains(JobFinished)
