@@ -9,8 +9,6 @@
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 
-#include <QFileInfo>
-
 namespace {
 
 const QString audioType = QStringLiteral("a");
@@ -149,16 +147,6 @@ void addEncodingTool()
 {
     addGlobalMetaOpt();
     addEncodingToolMeta(encodingToolName());
-}
-
-QString outputPath(const JobOptions &o, int batchFileIndex)
-{
-    const QString &out = o.paths.output;
-    if (o.paths.batch) {
-        const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
-        return platform::joinPath(out, "\\batch_" + name) + o.paths.container;
-    }
-    return out + o.paths.container;
 }
 
 void addChaptersOff(const JobOptions &o, bool evenInBatch)
@@ -330,7 +318,7 @@ QStringList buildAudioPassthroughArgs(const JobOptions &options, TrackCursors &c
     addChaptersOff(o, true);
     if (sourceNumber == 1 && !muxing) {
         addEncodingTool();
-        addArg(outputPath(o, batchFileIndex));
+        addArg(outputFile(o.paths, batchFileIndex));
     }
     return args();
 }
@@ -356,7 +344,7 @@ QStringList buildSubtitleArgs(const JobOptions &options, TrackCursors &cursors, 
     if (muxing)
         return args();
     addEncodingTool();
-    addArg(outputPath(o, batchFileIndex));
+    addArg(outputFile(o.paths, batchFileIndex));
     return args();
 }
 

@@ -1,5 +1,9 @@
 #include "engine/joboptions.h"
 
+#include "platform/paths.h"
+
+#include <QFileInfo>
+
 namespace {
 
 // "Target bitrate (2 pass)" in the rate-control list in use.
@@ -37,4 +41,17 @@ bool encodesAudioTracks(const JobOptions &o)
 bool encodesSubtitleTracks(const JobOptions &o)
 {
     return o.tracks.subtitlesOn && o.tracks.subtitleMode == SubtitleMode::Encode;
+}
+
+QString batchOutputPath(const QString &folder, const QString &file, const QString &container)
+{
+    return platform::joinPath(folder, QStringLiteral("\\batch_") + QFileInfo(file).fileName())
+           + container;
+}
+
+QString outputFile(const PathOptions &paths, int batchFile)
+{
+    if (paths.batch)
+        return batchOutputPath(paths.output, paths.batchFiles.value(batchFile), paths.container);
+    return paths.output + paths.container;
 }

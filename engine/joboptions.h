@@ -565,3 +565,9 @@ bool isTwoPass(const JobOptions &o);
 bool encodesAudioTracks(const JobOptions &o);
 // Subtitles in "Encode" mode: the tracks of the subtitle queue.
 bool encodesSubtitleTracks(const JobOptions &o);
+// Output folder + "\batch_" + the file name of `file` with its extension,
+// followed by the container.
+QString batchOutputPath(const QString &folder, const QString &file, const QString &container);
+// The file a job writes: in batch mode the batch output of file `batchFile`
+// of the batch folder, else the output line with the container.
+QString outputFile(const PathOptions &paths, int batchFile);

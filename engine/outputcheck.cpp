@@ -88,10 +88,25 @@ double streamRate(const QJsonObject &stream)
     return average > 0 ? average : rateOf(stream.value(QStringLiteral("r_frame_rate")).toString());
 }
 
+// Where one packet lies in time: from its presentation time to that time
+// plus its length. Some muxers (AVI, ASF) give B-frame packets no
+// presentation time: their decoding time stands in for it. A time not given
+// is NaN; a packet with neither has a NaN start.
+struct PacketSpan
+{
+    double start;
+    double end;
+};
+
+PacketSpan packetSpan(double presentation, double decoding, double length)
+{
+    const double start = std::isnan(presentation) ? decoding : presentation;
+    return {start, start + length};
+}
+
 // The end of one stream: the latest packet end among the packets read (in
-// decoding order the last packet need not be the last frame shown). Some
-// muxers (AVI, ASF) give B-frame packets no presentation time: their
-// decoding time stands in for it. `index` -1: every packet.
+// decoding order the last packet need not be the last frame shown).
+// `index` -1: every packet.
 double packetsEnd(const QJsonArray &packets, int index, double rate)
 {
     double end = -1;
@@ -100,13 +115,12 @@ double packetsEnd(const QJsonArray &packets, int index, double rate)
         const QJsonObject packet = value.toObject();
         if (index >= 0 && packet.value(QStringLiteral("stream_index")).toInt(-1) != index)
             continue;
-        double time = numberOf(packet, "pts_time", std::nan(""));
-        if (std::isnan(time))
-            time = numberOf(packet, "dts_time", std::nan(""));
-        if (std::isnan(time))
+        const PacketSpan span = packetSpan(numberOf(packet, "pts_time", std::nan("")),
+                                           numberOf(packet, "dts_time", std::nan("")),
+                                           numberOf(packet, "duration_time", rate > 0 ? 1.0 / rate : 0.0));
+        if (std::isnan(span.start))
             continue;
-        const double length = numberOf(packet, "duration_time", rate > 0 ? 1.0 / rate : 0.0);
-        end = found ? qMax(end, time + length) : time + length;
+        end = found ? qMax(end, span.end) : span.end;
         found = true;
     }
     return end;
@@ -545,7 +559,8 @@ void OutputCheck::takeTrackSource(const QByteArray &answer)
     QHash<int, double> ends;
     for (const QByteArray &line : answer.split('\n')) {
         int index = -1;
-        double time = std::nan("");
+        double presentation = std::nan("");
+        double decoding = std::nan("");
         double length = 0;
         for (const QByteArray &field : line.trimmed().split('|')) {
             const int eq = field.indexOf('=');
@@ -555,16 +570,17 @@ void OutputCheck::takeTrackSource(const QByteArray &answer)
             if (key == "stream_index")
                 index = field.mid(eq + 1).toInt();
             else if (key == "pts_time" && ok)
-                time = value;
-            else if (key == "dts_time" && ok && std::isnan(time))
-                time = value;
+                presentation = value;
+            else if (key == "dts_time" && ok)
+                decoding = value;
             else if (key == "duration_time" && ok)
                 length = value;
         }
-        if (index < 0 || std::isnan(time))
+        const PacketSpan span = packetSpan(presentation, decoding, length);
+        if (index < 0 || std::isnan(span.start))
             continue;
-        firsts[index] = qMin(firsts.value(index, time), time);
-        ends[index] = qMax(ends.value(index, time + length), time + length);
+        firsts[index] = qMin(firsts.value(index, span.start), span.start);
+        ends[index] = qMax(ends.value(index, span.end), span.end);
     }
     for (int k = 0; k < input->audioIndexes.size(); ++k) {
         const int index = input->audioIndexes.at(k);

@@ -9,7 +9,6 @@
 #include "engine/vpyscript.h"
 #include "platform/paths.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <initializer_list>
@@ -460,13 +459,7 @@ void addOutput(const JobOptions &o, int batchFileIndex, const QString &jobId, bo
         addNoChapters();
     addGlobalMetaOpt();
     addEncodingToolMeta(encodingToolName());
-    const QString &out = o.paths.output;
-    if (batch) {
-        const QString name = QFileInfo(o.paths.batchFiles.value(batchFileIndex)).fileName();
-        addArg(platform::joinPath(out, "\\batch_" + name) + o.paths.container);
-    } else {
-        addArg(out + o.paths.container);
-    }
+    addArg(outputFile(o.paths, batchFileIndex));
 }
 
 } // namespace

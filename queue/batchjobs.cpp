@@ -11,17 +11,8 @@
 #include "engine/stores.h"
 #include "engine/videoargs.h"
 #include "engine/vpyscript.h"
-#include "platform/paths.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
-
-QString batchOutputPath(const QString &folder, const QString &file, const QString &container)
-{
-    return platform::joinPath(folder, QStringLiteral("\\batch_") + QFileInfo(file).fileName())
-           + container;
-}
 
 JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, int position,
                        const QStringList &takenIds, const QDateTime &now)
@@ -33,7 +24,7 @@ JobDraft draftBatchJob(Morvantix *w, const JobOptions &options, int position,
     QueuedJob &job = draft.job;
     job.id = id;
     job.input = input;
-    job.output = batchOutputPath(options.paths.output, input, options.paths.container);
+    job.output = outputFile(options.paths, position);
     job.temp = tempVideoPath(id);
     job.duration = batchDuration(position);
     job.frameRate = outputFrameRateText(options, batchFrameRate(position));

@@ -145,20 +145,19 @@ QString reportBoxText(const FailureReport &report)
     return QString::fromLatin1(report.boxText);
 }
 
-// The no-space report names the disks of the job that are full: the
-// output's, the temporary folder's and the data folder's (the job folder,
-// the live preview's frames). None found full (room was made since, or the
-// file was a device): the report says what it always did.
-struct NoSpaceReport
+// The red line and the box text of a recognised failure.
+struct ReportTexts
 {
     QString logLine;
     QString boxText;
 };
 
-NoSpaceReport noSpaceReport(const FailureReport &report, const QString &id, const QString &output)
+// The no-space report names the disks of the job that are full: the
+// output's, the temporary folder's and the data folder's (the job folder,
+// the live preview's frames). None found full (room was made since, or the
+// file was a device): the report says what it always did.
+void nameFullDisks(ReportTexts &texts, const QString &id, const QString &output)
 {
-    NoSpaceReport texts{QString::fromLatin1(report.logLine).arg(id),
-                        QString::fromLatin1(report.boxText)};
     const QString outputPlace = QStringLiteral("the output file");
     const QString tempPlace = QStringLiteral("the temporary folder");
     const QList<FullDisk> disks = fullDisksOf({{outputPlace, output},
@@ -166,7 +165,7 @@ NoSpaceReport noSpaceReport(const FailureReport &report, const QString &id, cons
                                                {QStringLiteral("the data folder"),
                                                 platform::dataFolder()}});
     if (disks.isEmpty())
-        return texts;
+        return;
     QStringList named;
     bool outputOrTemp = false;
     for (const FullDisk &disk : disks) {
@@ -184,6 +183,13 @@ NoSpaceReport noSpaceReport(const FailureReport &report, const QString &id, cons
     texts.boxText = QStringLiteral("No space left on device.\nThe disk of %1 is full (%2). Free "
                                    "some space on it, then reset the job.")
                         .arg(which, disksText);
+}
+
+ReportTexts reportTexts(const FailureReport &report, const QString &id, const QString &output)
+{
+    ReportTexts texts{reportLogLine(report, id), reportBoxText(report)};
+    if (report.flag == noSpaceLeft)
+        nameFullDisks(texts, id, output);
     return texts;
 }
 
@@ -326,9 +332,7 @@ void RunEnd::reportRecognisedFailure()
     for (const FailureReport &report : failureReports) {
         if (!report.flag())
             continue;
-        NoSpaceReport texts{reportLogLine(report, job.id), reportBoxText(report)};
-        if (report.flag == noSpaceLeft)
-            texts = noSpaceReport(report, job.id, job.output);
+        const ReportTexts texts = reportTexts(report, job.id, job.output);
         w.userLog(texts.logLine, false, true);
         if (w.ui->ErrorMessageCB->isChecked())
             lastAnswer = showMessageBox(&w, CriticalBox, ErrorTitle, texts.boxText,

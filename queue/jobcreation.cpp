@@ -81,14 +81,12 @@ QList<OutputOfSource> plannedOutputs(const PathOptions &paths)
 {
     QList<OutputOfSource> outputs;
     if (!paths.batch) {
-        outputs.append({paths.input, paths.output + paths.container});
+        outputs.append({paths.input, outputFile(paths, 0)});
         return outputs;
     }
     const int count = std::min<int>(batchCount(), int(paths.batchFiles.size()));
-    for (int i = 0; i < count; ++i) {
-        const QString file = paths.batchFiles.at(i);
-        outputs.append({file, batchOutputPath(paths.output, file, paths.container)});
-    }
+    for (int i = 0; i < count; ++i)
+        outputs.append({paths.batchFiles.at(i), outputFile(paths, i)});
     return outputs;
 }
 

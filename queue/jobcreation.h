@@ -7,6 +7,7 @@
 // path are built while nothing is changed yet, so that a job whose lists
 // cannot be built is refused as a whole. Only then are its folder and script
 // written and the job put into the queue.
+#include "engine/joboptions.h"
 #include "queue/jobmodel.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QStringList>
 
 class Morvantix;
-struct JobOptions;
 
 // Everything one job needs before it is queued.
 struct JobDraft
@@ -32,9 +32,6 @@ struct JobDraft
 QString outputFrameRateText(const JobOptions &options, const QString &probedRate);
 // The audio list of a job with neither audio nor subtitles.
 QStringList noTrackArgs();
-// Output folder + "\batch_" + the file name of `file` with its extension,
-// followed by the container.
-QString batchOutputPath(const QString &folder, const QString &file, const QString &container);
 
 // ---- steps ----
 

@@ -135,19 +135,11 @@ void writeProcessLogHeader(Morvantix &w, const JobStart &job, const QStringList 
     w.processLog(Banner + QLatin1Char('\n'));
 }
 
-// A job that re-encodes needs its script for vspipe; one that copies its
-// video runs ffmpeg alone without one.
-bool videoRunCanStart(const JobStart &job)
+// The video run: vspipe renders the script (when the job's folder has one)
+// into ffmpeg, or ffmpeg runs alone for a job that copies its video. Returns
+// the arguments ffmpeg was started with.
+QStringList startVideoRun(Morvantix &w, const JobStart &job, bool script)
 {
-    return job.copyJob || QFile::exists(jobFilePath(JobFile::Script, job.id));
-}
-
-// The video run: vspipe renders the script into ffmpeg, or ffmpeg runs
-// alone for a job that copies its video. Returns the arguments ffmpeg was
-// started with.
-QStringList startVideoRun(Morvantix &w, const JobStart &job)
-{
-    const bool script = QFile::exists(jobFilePath(JobFile::Script, job.id));
     return w.jobRun->startEncoderRun(JobRun::Phase::VideoPass, job.videoArgs,
                                      script ? job.vsArgs.toStringList() : QStringList());
 }
@@ -204,7 +196,10 @@ void Morvantix::startJobEncode()
     makeJobFolders(job.id);
     if (plan.previewFrames)
         makePreviewFolder();
-    if (!videoRunCanStart(job)) {
+    // A job that re-encodes needs its script for vspipe; one that copies its
+    // video runs ffmpeg alone without one.
+    const bool script = QFile::exists(jobFilePath(JobFile::Script, job.id));
+    if (!job.copyJob && !script) {
         writeProcessLogHeader(*this, job, job.videoArgs);
         failWithoutScript(*this, job);
         encodeFinished();
@@ -213,6 +208,6 @@ void Morvantix::startJobEncode()
     // The header follows the start, which has added what the run writes
     // beside the job's own output; the run's lines come later, from the
     // event loop.
-    writeProcessLogHeader(*this, job, startVideoRun(*this, job));
+    writeProcessLogHeader(*this, job, startVideoRun(*this, job, script));
     showBusy(*this, job);
 }

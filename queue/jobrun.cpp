@@ -40,7 +40,7 @@ void JobRun::setRow(int row)
 void JobRun::enter(Phase phase)
 {
     if (phase == Phase::Ended)
-        m_framesExtracted = false;
+        m_plan = Plan();
     if (phase == m_phase)
         return;
     m_phase = phase;
@@ -58,8 +58,6 @@ void JobRun::beginEncode(const Plan &plan)
 {
     m_plan = plan;
     m_facts = Facts();
-    if (plan.previewFrames)
-        m_framesExtracted = true;
 }
 
 QStringList JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,

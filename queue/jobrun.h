@@ -76,11 +76,12 @@ public:
     void enter(Phase phase);
     // Whether the running job's preview frames are extracted (by the encoder
     // run that decodes its video).
-    bool framesExtracted() const { return m_framesExtracted; }
+    bool framesExtracted() const { return m_plan.previewFrames; }
     // The pass of a two-pass encode that runs: 1 or 2; 0 in every other phase.
     int passNumber() const;
 
     // The running job's encode starts: its plan, and its facts start anew.
+    // The plan is the running job's until its run ends.
     void beginEncode(const Plan &plan);
     const Plan &plan() const { return m_plan; }
     Facts &facts() { return m_facts; }
@@ -107,7 +108,6 @@ private:
     int m_row = 0;
     EncoderRunWatch m_watch{nullptr};
     Phase m_phase = Phase::Ended;
-    bool m_framesExtracted = false;
     Plan m_plan;
     Facts m_facts;
 };
