@@ -49,13 +49,20 @@ void Morvantix::processLog(const QString &line)
     // The job's log file is opened at its first line and stays open for the
     // lines after it; each line is flushed to the file as it is logged, so
     // the file is whole on disk at any moment and can be read while the job
-    // runs. Without a file name (no job yet) nothing is written.
-    if (!processLogFile->isOpen()
-        && !processLogFile->open(QIODevice::WriteOnly | QIODevice::Append))
+    // runs. Without a file name (no job yet) nothing is written. A line that
+    // does not reach the file is recorded once, with the system's reason.
+    if (processLogFile->fileName().isEmpty())
         return;
+    if (!processLogFile->isOpen()
+        && !processLogFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (processLogLoss.isEmpty())
+            processLogLoss = processLogFile->errorString();
+        return;
+    }
     *processLogStream << line << '\n';
     processLogStream->flush();
-    processLogFile->flush();
+    if (!processLogFile->flush() && processLogLoss.isEmpty())
+        processLogLoss = processLogFile->errorString();
 }
 
 void Morvantix::writeFile(const QString &line)

@@ -146,6 +146,11 @@ private:
 public:
     void userLog(const QString &text, bool bold = false, bool error = false, bool warning = false);
     void processLog(const QString &line);
+    // Why lines of the running job's process log were lost (the file could
+    // not be opened or written: its disk is full, its folder is gone), as
+    // the system says it; empty while the file holds every line. The start
+    // of a job's log clears it.
+    QString processLogLoss;
 
 private slots:
     void writeFile(const QString &line);

@@ -47,12 +47,24 @@ const ErrorPattern kPatterns[kErrorPatternCount] = {
     // temporary folder's or the data folder's: fullDisksOf tells which);
     // ffmpeg may still end with exit code 0.
     {"No\\sspace\\sleft\\son\\sdevice", "space", true},
+    // A write that failed without saying why: x264's and x265's statistics
+    // of a first pass, a packet or the trailer of a muxer, the closing of
+    // an output, the frame server's writes into the encoder's pipe.
+    {"ratecontrol_end:\\sstats\\sfile\\scould\\snot\\sbe\\swritten\\sto", "ratecontrol_end", false},
+    {"RatecontrolEnd:\\sstats\\sfile\\swrite\\sfailure", "RatecontrolEnd", false},
+    {"av_interleaved_write_frame\\(\\):\\s", "av_interleaved_write_frame", false},
+    {"Error\\swriting\\strailer\\sof\\s", "trailer", false},
+    {"Error\\sclosing\\sfile\\s", "closing", false},
+    {"fwrite\\(\\)\\scall\\sfailed", "fwrite", false},
 };
 
-enum : int { ThreadRangePattern = 5,
-             PipePattern = 0,
-             FrameRatePattern = 8,
-             RpuPattern = 12 };
+enum : int {
+    ThreadRangePattern = 5,
+    PipePattern = 0,
+    FrameRatePattern = 8,
+    RpuPattern = 12,
+    FirstWritePattern = 20, // the write failures, to the last pattern
+};
 
 // The flag of each fatal pattern; the pipe, frame-rate and RPU patterns are
 // published on their own.
@@ -77,6 +89,12 @@ bool ErrorState::*const kFatalFlags[kErrorPatternCount] = {
     &ErrorState::gpuIdInvalid,
     &ErrorState::cudaOutOfMemory,
     &ErrorState::noSpaceLeft,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 ErrorState g_state;
@@ -107,8 +125,10 @@ bool isDroppedTeeOutput(const QString &line)
 
 void scanErrors(const QString &line)
 {
-    if (isDroppedTeeOutput(line))
+    if (isDroppedTeeOutput(line)) {
+        g_state.previewOutputDropped = true;
         return;
+    }
     initErrorRegexes();
     if (errorHits.isEmpty())
         errorHits = QList<bool>(kErrorPatternCount, false);
@@ -146,6 +166,8 @@ void scanErrors(const QString &line)
         g_state.frameRateEstimateFailed = errorHits.at(FrameRatePattern);
     if (matched[RpuPattern])
         g_state.dolbyVisionRpuError = errorHits.at(RpuPattern);
+    for (int i = FirstWritePattern; i < kErrorPatternCount; ++i)
+        g_state.writeFailed = g_state.writeFailed || matched[i];
 }
 
 void clearErrorHits()
@@ -192,6 +214,8 @@ MORVANTIX_ERROR_FIELD(bool, cudaDeviceOrdinalInvalid, setCudaDeviceOrdinalInvali
 MORVANTIX_ERROR_FIELD(bool, gpuIdInvalid, setGpuIdInvalid)
 MORVANTIX_ERROR_FIELD(bool, cudaOutOfMemory, setCudaOutOfMemory)
 MORVANTIX_ERROR_FIELD(bool, noSpaceLeft, setNoSpaceLeft)
+MORVANTIX_ERROR_FIELD(bool, writeFailed, setWriteFailed)
+MORVANTIX_ERROR_FIELD(bool, previewOutputDropped, setPreviewOutputDropped)
 MORVANTIX_ERROR_FIELD(int, gpuThreadsMin, setGpuThreadsMin)
 MORVANTIX_ERROR_FIELD(int, gpuThreadsMax, setGpuThreadsMax)
 
@@ -226,4 +250,12 @@ QList<FullDisk> fullDisksOf(const QList<JobPlace> &places)
             disk->places.append(place.name);
     }
     return disks;
+}
+
+void takeWriteFailureAsNoSpace()
+{
+    if (!g_state.writeFailed)
+        return;
+    g_state.noSpaceLeft = true;
+    g_state.fatalErrorFound = true;
 }

@@ -32,16 +32,25 @@ struct ErrorState
     bool gpuIdInvalid = false;
     bool cudaOutOfMemory = false;
     bool noSpaceLeft = false;
+    // A write of a tool failed without naming why (the statistics of a first
+    // pass, a muxer's packet or trailer, the frame server's pipe): for want
+    // of room only when one of the job's disks is found full
+    // (takeWriteFailureAsNoSpace). Not fatal by itself.
+    bool writeFailed = false;
+    // The live preview's frames could not be written: ffmpeg's tee muxer
+    // goes on without them. No failure of the run.
+    bool previewOutputDropped = false;
     int gpuThreadsMin = 0;
     int gpuThreadsMax = 0;
 };
 
 // The number of known failure patterns.
-constexpr int kErrorPatternCount = 20;
+constexpr int kErrorPatternCount = 26;
 
 // Matches one line of error output against every known pattern. A line of
 // ffmpeg's tee muxer about an output that it goes on without (the live
-// preview's frames) is not a failure of the run and matches none.
+// preview's frames) is not a failure of the run and matches none: it sets
+// previewOutputDropped.
 void scanErrors(const QString &line);
 // Forgets the hits of the last job (start of a job).
 void clearErrorHits();
@@ -94,6 +103,10 @@ bool cudaOutOfMemory();
 void setCudaOutOfMemory(bool value);
 bool noSpaceLeft();
 void setNoSpaceLeft(bool value);
+bool writeFailed();
+void setWriteFailed(bool value);
+bool previewOutputDropped();
+void setPreviewOutputDropped(bool value);
 int gpuThreadsMin();
 void setGpuThreadsMin(int value);
 int gpuThreadsMax();
@@ -114,6 +127,9 @@ struct FullDisk
     QStringList places;
 };
 // The disks of `places` that are full now (after a recognised no-space
-// failure, before anything of the run is removed); a place whose file is not
-// there is on the disk of its nearest folder that is.
+// failure or a write failure, before anything of the run is removed); a
+// place whose file is not there is on the disk of its nearest folder that is.
 QList<FullDisk> fullDisksOf(const QList<JobPlace> &places);
+// A write failure (writeFailed) while one of the job's disks is full failed
+// for want of room: it is published as noSpaceLeft, a fatal failure.
+void takeWriteFailureAsNoSpace();

@@ -409,38 +409,13 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
     const QJsonObject object = QJsonDocument::fromJson(answer).object();
     switch (m_step) {
     case Step::CountSource:
-        if (error.isEmpty())
-            takeSourceCount(object);
-        if (m_sourceSeconds < 0)
-            m_verdict.sourceLengthKnown = false;
-        m_step = Step::DescribeInputs;
+        takeCountStep(object, error);
         break;
-    case Step::DescribeInputs: {
-        InputStreams input;
-        input.file = m_inputFiles.takeFirst();
-        const bool stated = statesStreamLengths(
-            object.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString());
-        for (const QJsonValue &value : object.value(QStringLiteral("streams")).toArray()) {
-            const QJsonObject stream = value.toObject();
-            const QString type = stream.value(QStringLiteral("codec_type")).toString();
-            if (type == QLatin1String("audio")) {
-                input.audioSeconds << (stated ? streamSeconds(stream, -1) : -1.0);
-                input.audioIndexes << stream.value(QStringLiteral("index")).toInt(-1);
-            } else if (type == QLatin1String("subtitle")) {
-                ++input.subtitles;
-            }
-        }
-        if (error.isEmpty())
-            m_inputs << input;
+    case Step::DescribeInputs:
+        takeInputDescription(object, error);
         break;
-    }
     case Step::ReadOutput:
-        if (!error.isEmpty()) {
-            m_output.error = error;
-            finish(basicProblem(m_output));
-            return;
-        }
-        takeOutput(object);
+        takeOutputStep(object, error);
         return;
     case Step::ReadSource:
         if (error.isEmpty())
@@ -452,6 +427,52 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
         return;
     }
     advance();
+}
+
+// The source's packets counted: its length, when they tell it; the inputs
+// are described next.
+void OutputCheck::takeCountStep(const QJsonObject &answer, const QString &error)
+{
+    if (error.isEmpty())
+        takeSourceCount(answer);
+    if (m_sourceSeconds < 0)
+        m_verdict.sourceLengthKnown = false;
+    m_step = Step::DescribeInputs;
+}
+
+// One input file described: the lengths its container states for its audio
+// streams (none for a container that gives every stream the file's
+// length), and how many subtitle streams it has. A file that could not be
+// described sets no expectation.
+void OutputCheck::takeInputDescription(const QJsonObject &answer, const QString &error)
+{
+    InputStreams input;
+    input.file = m_inputFiles.takeFirst();
+    const bool stated = statesStreamLengths(
+        answer.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString());
+    for (const QJsonValue &value : answer.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("audio")) {
+            input.audioSeconds << (stated ? streamSeconds(stream, -1) : -1.0);
+            input.audioIndexes << stream.value(QStringLiteral("index")).toInt(-1);
+        } else if (type == QLatin1String("subtitle")) {
+            ++input.subtitles;
+        }
+    }
+    if (error.isEmpty())
+        m_inputs << input;
+}
+
+// The output read: a file ffprobe cannot read is the verdict at once.
+void OutputCheck::takeOutputStep(const QJsonObject &answer, const QString &error)
+{
+    if (!error.isEmpty()) {
+        m_output.error = error;
+        finish(basicProblem(m_output));
+        return;
+    }
+    takeOutput(answer);
 }
 
 void OutputCheck::takeSourceCount(const QJsonObject &answer)
@@ -676,18 +697,12 @@ std::optional<QString> OutputCheck::trackTypeProblem(QChar type, const QList<Wan
             present << stream;
     }
     int number = 0;
-    int asked = 0;
-    for (const WantedTrack &track : wanted)
-        asked += track.type == type ? 1 : 0;
     for (const WantedTrack &track : wanted) {
         if (track.type != type)
             continue;
         ++number;
         if (number > present.size())
-            return QStringLiteral("output has no %1 track %2 (the job asked for %3)")
-                .arg(kind)
-                .arg(number)
-                .arg(asked);
+            return QStringLiteral("output has no %1 track %2").arg(kind).arg(number);
         const OutputStream &stream = present.at(number - 1);
         if (stream.codec.isEmpty() || stream.codec == QLatin1String("none"))
             return QStringLiteral("output's %1 track %2 cannot be read (its codec is unknown)")

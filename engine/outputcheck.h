@@ -133,6 +133,9 @@ private:
     };
 
     void advance();
+    void takeCountStep(const QJsonObject &answer, const QString &error);
+    void takeInputDescription(const QJsonObject &answer, const QString &error);
+    void takeOutputStep(const QJsonObject &answer, const QString &error);
     void takeSourceCount(const QJsonObject &answer);
     void takeOutput(const QJsonObject &answer);
     void takeSource(const QJsonObject &answer);

@@ -114,10 +114,11 @@ const FailureReport failureReports[] = {
      "Failed to allocate memory for CUDA process. The selected Nvidia GPU does not have enough "
      "free VRAM to perform the operation."},
     {noSpaceLeft,
-     "Error: Job %1 failed. No space left on device: the disk of the output file or of the "
-     "temporary folder is full.",
-     "No space left on device.\nThe disk of the output file or of the temporary folder is full. "
-     "Free some space on it, then reset the job."},
+     "Error: Job %1 failed. No space left on device: the disk of the output file, of the "
+     "temporary folder or of the data folder is full.",
+     "No space left on device.\nThe disk of the output file, of the temporary folder or of the "
+     "data folder is full. Free some space on it, then reset the job (right-click it in the Jobs "
+     "tab, Reset)."},
 };
 
 QString reportLogLine(const FailureReport &report, const QString &id)
@@ -152,45 +153,58 @@ struct ReportTexts
     QString boxText;
 };
 
-// The no-space report names the disks of the job that are full: the
-// output's, the temporary folder's and the data folder's (the job folder,
-// the live preview's frames). None found full (room was made since, or the
-// file was a device): the report says what it always did.
-void nameFullDisks(ReportTexts &texts, const QString &id, const QString &output)
+// The places of a job where its tools write, as the no-space report names
+// them: the output, the temporary folder and the data folder (the job
+// folder with its statistics and process log, the live preview's frames).
+QList<JobPlace> jobPlaces(const QString &output)
 {
-    const QString outputPlace = QStringLiteral("the output file");
-    const QString tempPlace = QStringLiteral("the temporary folder");
-    const QList<FullDisk> disks = fullDisksOf({{outputPlace, output},
-                                               {tempPlace, platform::tempFolder()},
-                                               {QStringLiteral("the data folder"),
-                                                platform::dataFolder()}});
-    if (disks.isEmpty())
-        return;
-    QStringList named;
-    bool outputOrTemp = false;
-    for (const FullDisk &disk : disks) {
-        named << QStringLiteral("%1, which holds %2")
-                     .arg(disk.root, disk.places.join(QStringLiteral(" and ")));
-        outputOrTemp = outputOrTemp || disk.places.contains(outputPlace)
-                       || disk.places.contains(tempPlace);
-    }
-    const QString which = outputOrTemp ? QStringLiteral("the output file or of the temporary folder")
-                                       : QStringLiteral("the data folder");
-    const QString disksText = named.join(QStringLiteral("; "));
-    texts.logLine = QStringLiteral("Error: Job %1 failed. No space left on device: the disk of %2 "
-                                   "is full (%3).")
-                        .arg(id, which, disksText);
-    texts.boxText = QStringLiteral("No space left on device.\nThe disk of %1 is full (%2). Free "
-                                   "some space on it, then reset the job.")
-                        .arg(which, disksText);
+    return {{QStringLiteral("the output file"), output},
+            {QStringLiteral("the temporary folder"), platform::tempFolder()},
+            {QStringLiteral("the data folder"), platform::dataFolder()}};
 }
 
-ReportTexts reportTexts(const FailureReport &report, const QString &id, const QString &output)
+// The no-space report names only the disks of the job that are full, each
+// with what of the job lies on it. None found full (room was made since, or
+// the file was a device): the report says where the job writes.
+void nameFullDisks(ReportTexts &texts, const QString &id, const QList<FullDisk> &disks)
+{
+    if (disks.isEmpty())
+        return;
+    QStringList which;
+    QStringList named;
+    for (const FullDisk &disk : disks) {
+        which << disk.places.join(QStringLiteral(" and "));
+        named << QStringLiteral("%1, which holds %2").arg(disk.root, which.constLast());
+    }
+    const bool one = disks.size() == 1;
+    const QString full = one ? QStringLiteral("disk of %1 is full (%2)").arg(which.constFirst(), disks.constFirst().root)
+                             : QStringLiteral("disks of %1 are full (%2)")
+                                   .arg(which.join(QStringLiteral(" and of ")), named.join(QStringLiteral("; ")));
+    texts.logLine = QStringLiteral("Error: Job %1 failed. No space left on device: the %2.").arg(id, full);
+    texts.boxText = QStringLiteral("No space left on device.\nThe %1. Free some space on %2, then reset "
+                                   "the job (right-click it in the Jobs tab, Reset).")
+                        .arg(full, one ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+ReportTexts reportTexts(const FailureReport &report, const QString &id, const QList<FullDisk> &disks)
 {
     ReportTexts texts{reportLogLine(report, id), reportBoxText(report)};
     if (report.flag == noSpaceLeft)
-        nameFullDisks(texts, id, output);
+        nameFullDisks(texts, id, disks);
     return texts;
+}
+
+// The job's full disks after a run that failed for want of room or with a
+// write failure, looked for before anything of the run is removed; a write
+// failure then counts as one for want of room. Empty after any other run.
+QList<FullDisk> fullDisksAfterFailedWrite(const QString &output)
+{
+    if (!noSpaceLeft() && !writeFailed())
+        return {};
+    const QList<FullDisk> disks = fullDisksOf(jobPlaces(output));
+    if (!disks.isEmpty())
+        takeWriteFailureAsNoSpace();
+    return disks;
 }
 
 // One end of an encoder run of the running job: what the run left, what
@@ -217,6 +231,7 @@ public:
         , job(queuedJob(window, row))
         , status(window.jobStatus(row))
         , clean(run.watch().endedCleanly())
+        , fullDisks(fullDisksAfterFailedWrite(job.output))
     {
         if (run.phase() != JobRun::Phase::MuxingPass)
             run.facts().videoFrames = run.watch().reportedFrames();
@@ -248,6 +263,7 @@ private:
     const QueuedJob job;
     const QString status;
     const bool clean;
+    const QList<FullDisk> fullDisks;
 };
 
 RunEnd::Next RunEnd::next() const
@@ -306,12 +322,9 @@ void RunEnd::unknownFailure()
                              "associated process logs for more details.")
                   .arg(job.id),
               false, true);
-    answerFailureBox(showMessageBox(&w, CriticalBox, ErrorTitle,
-                                    QStringLiteral("An unknown error occured with the current "
-                                                   "process. Click \"Open\" below to open the "
-                                                   "current job's logs."),
-                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                     job.id);
+    showFailureBox(&w, job.id, QStringLiteral("An unknown error occured with the current process. "),
+                   QStringLiteral("Click \"Open\" below to open the current job's logs."),
+                   {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help});
     setStoredState(w, row, JobFailed);
 }
 
@@ -332,7 +345,7 @@ void RunEnd::reportRecognisedFailure()
     for (const FailureReport &report : failureReports) {
         if (!report.flag())
             continue;
-        const ReportTexts texts = reportTexts(report, job.id, job.output);
+        const ReportTexts texts = reportTexts(report, job.id, fullDisks);
         w.userLog(texts.logLine, false, true);
         if (w.ui->ErrorMessageCB->isChecked())
             lastAnswer = showMessageBox(&w, CriticalBox, ErrorTitle, texts.boxText,
@@ -350,15 +363,14 @@ void RunEnd::reportPipeFailure()
     setStoredState(w, row, JobFailed);
     if (!w.ui->ErrorMessageCB->isChecked())
         return;
-    answerFailureBox(
-        showMessageBox(&w, CriticalBox, ErrorTitle,
-                       QStringLiteral("The process failed due to FFmpeg receiving invalid data "
-                                      "from VSPipe. The most common reason for this error is that "
-                                      "your GPU's drivers are out of date or your GPU is not "
-                                      "supported for a particular filter.\nClick \"Open\" below "
-                                      "to see the associate process logs for more details."),
-                       QMessageBox::Ok, QMessageBox::Help, QMessageBox::Open),
-        job.id);
+    showFailureBox(&w, job.id,
+                   QStringLiteral("The process failed due to FFmpeg receiving invalid data from "
+                                  "VSPipe. The most common reason for this error is that your GPU's "
+                                  "drivers are out of date or your GPU is not supported for a "
+                                  "particular filter.\n"),
+                   QStringLiteral("Click \"Open\" below to see the associate process logs for more "
+                                  "details."),
+                   {QMessageBox::Ok, QMessageBox::Help, QMessageBox::Open});
 }
 
 // A job failed at its start has had its own report.
@@ -456,12 +468,9 @@ void RunEnd::failOutput()
     const QString failed = run.plan().muxingPass || run.plan().copiesVideo
                                ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
                                : QStringLiteral("Video encoding failed.");
-    answerFailureBox(showMessageBox(&w, CriticalBox, ErrorTitle,
-                                    failed
-                                        + QStringLiteral(" Click \"Open\" below to see the "
-                                                         "associated process logs."),
-                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                     job.id);
+    showFailureBox(&w, job.id, failed + QLatin1Char(' '),
+                   QStringLiteral("Click \"Open\" below to see the associated process logs."),
+                   {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help});
     setStoredState(w, row, JobFailed);
 }
 
@@ -512,6 +521,7 @@ void RunEnd::endJob(bool saveStates)
 
 void Morvantix::encodeFinished()
 {
+    reportDroppedPreview(this);
     RunEnd end(*this);
     end.clearRunDisplay();
     const RunEnd::Next next = end.next();
@@ -548,6 +558,7 @@ void Morvantix::encodeFinished()
 void Morvantix::outputChecked()
 {
     RunEnd end(*this);
+    endOutputCheckDisplay(this);
     const bool canceled = jobStatus(jobRun->row()).contains(JobCanceled);
     end.takeCheckVerdict();
     end.endJob(!canceled);

@@ -8,6 +8,8 @@
 #include "engine/vpyscript.h"
 
 #include <QFileInfo>
+#include <QList>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -83,6 +85,67 @@ FrameSize outputSize(const JobOptions &o, FrameSize size)
     return size;
 }
 
+// The way to a sampling that the script's last conversion can make at
+// `size`, for an encoder whose page offers a choice of samplings and writes
+// what it is given: the first of them above 4:2:0 that fits, named with the
+// controls that choose it (AVC offers 4:2:2, HEVC and VP9 4:2:2 and 4:4:4).
+// Empty where no sampling the page offers fits, for the encoders that write
+// one sampling whatever their settings (ProRes 4:2:2, Theora and AV1 4:2:0,
+// the hardware encoders 4:2:0) and behind SVPFlow, whose own conversion to
+// 4:2:0 comes first.
+QString samplingWayOut(const JobOptions &o, const FrameSize &size)
+{
+    const VideoOptions &v = o.video;
+    const bool svp = o.ai.interpolation.on && o.ai.interpolation.tool == InterpolationTool::SvpFlow;
+    if (svp || (v.encoder == EncoderIndex::Avc && v.avc.hardware)
+        || (v.encoder == EncoderIndex::Hevc && v.hevc.hardware))
+        return {};
+    QList<ChromaSampling> offered{ChromaSampling::Yuv422, ChromaSampling::Yuv444};
+    if (v.encoder == EncoderIndex::Avc)
+        offered = {ChromaSampling::Yuv422};
+    else if (v.encoder != EncoderIndex::Hevc && v.encoder != EncoderIndex::Vp9)
+        offered.clear();
+    const auto fits = std::find_if(offered.cbegin(), offered.cend(),
+                                   [&](ChromaSampling s) { return sizeFitsSampling(size, s); });
+    if (fits == offered.cend())
+        return {};
+    const QString sampling = samplingName(*fits);
+    switch (v.encoder) {
+    case EncoderIndex::Avc:
+        return QStringLiteral("choose the \"High 4:2:2\" profile under \"Profiling\" on the AVC page "
+                              "and 4:2:2 as its \"Sampling\"");
+    case EncoderIndex::Hevc:
+        return QStringLiteral("choose the \"Main 4:4:4\" profile under \"Profiling\" on the HEVC page "
+                              "and %1 as its \"Sampling\"")
+            .arg(sampling);
+    default:
+        return QStringLiteral("choose %1 as the \"Sampling\" on the VP9 page (with the \"Simple\" or "
+                              "\"Full\" profile)")
+            .arg(sampling);
+    }
+}
+
+// The ways out of a script conversion that the size does not fit, in the
+// order they are offered: switching the colour page off (when its
+// conversion is the one), a sampling that fits, a source of a fitting size.
+QString conversionWayOut(const JobOptions &o, const FrameSize &size, ChromaSampling sampling,
+                         bool colourPageOnly)
+{
+    QStringList ways;
+    if (colourPageOnly)
+        ways << QStringLiteral("switch off the \"Color Space Converter\" in the \"Colors\" tab of "
+                               "the VapourSynth filters");
+    if (const QString choice = samplingWayOut(o, size); !choice.isEmpty())
+        ways << choice;
+    ways << QStringLiteral("use a source of such a size (for example %1)")
+                .arg(frameSizeText(fittingSize(size, sampling)));
+    QString text = ways.size() == 1 ? ways.constFirst()
+                                    : ways.mid(0, ways.size() - 1).join(QStringLiteral(", "))
+                                          + QStringLiteral(", or ") + ways.constLast();
+    text[0] = text.at(0).toUpper();
+    return text + QLatin1Char('.');
+}
+
 // The script's last conversion (the colour page, or the return from the
 // RGB clips of the AI filters) makes frames of the script's own size, before
 // ffmpeg's crop and resize; VapourSynth's resizer refuses a size that the
@@ -102,19 +165,12 @@ bool scriptConversionFits(Morvantix *w, const JobOptions &o, const FrameSize &so
     const bool colourPageOnly = scriptFrameFormat(withoutColours).isEmpty();
     const QString of = file.isEmpty() ? QString()
                                       : QStringLiteral(" of the batch file \"%1\"").arg(file);
-    const QString wayOut =
-        colourPageOnly
-            ? QStringLiteral("Switch off the \"Color Space Converter\" in the \"Colors\" tab of the "
-                             "VapourSynth filters, or choose 4:4:4 chroma sampling if the encoder "
-                             "offers it.")
-            : QStringLiteral("Choose 4:4:4 chroma sampling if the encoder offers it, or use a source "
-                             "of such a size (for example %1).")
-                  .arg(frameSizeText(fittingSize(size, sampling)));
     return refuse(w, QStringLiteral("The VapourSynth script would convert the %1 frames%2 to %3 "
                                     "chroma sampling (%4), which needs %5; the conversion comes "
                                     "before the crop and the resize of the FFmpeg filters. %6")
                          .arg(frameSizeText(size), of, samplingName(sampling), format,
-                              evenNeed(sampling), wayOut));
+                              evenNeed(sampling),
+                              conversionWayOut(o, size, sampling, colourPageOnly)));
 }
 
 bool scriptConversionsFit(Morvantix *w, const JobOptions &o)

@@ -86,7 +86,7 @@ void showTaskbarBusy(Morvantix &w)
         w.taskbar->setState(TaskbarProgress::Indeterminate);
 }
 
-// A job run again starts a new process log.
+// A job run again starts a new process log, which has lost no line yet.
 void beginProcessLog(Morvantix &w, const QString &id)
 {
     const QString logPath = jobFilePath(JobFile::ProcessLog, id);
@@ -94,6 +94,7 @@ void beginProcessLog(Morvantix &w, const QString &id)
     if (QFile::exists(logPath))
         QFile::remove(logPath);
     w.processLogFile->setFileName(logPath);
+    w.processLogLoss.clear();
 }
 
 // The job folder; and the temporary folder, where the tools write the
@@ -179,6 +180,9 @@ void Morvantix::startJobEncode()
         return;
     showTaskbarBusy(*this);
     userLog(QStringLiteral("Starting video encoding/muxing for job: %1").arg(job.id));
+    // The job's folder first: its process log goes there, a failed start's
+    // reason too.
+    makeJobFolders(job.id);
     beginProcessLog(*this, job.id);
     resetErrorFlags();
     clearErrorHits();
@@ -193,7 +197,6 @@ void Morvantix::startJobEncode()
     // Frames were extracted: the live preview opens.
     if (jobRun->framesExtracted() && previewDialog)
         showBeside(previewDialog, this);
-    makeJobFolders(job.id);
     if (plan.previewFrames)
         makePreviewFolder();
     // A job that re-encodes needs its script for vspipe; one that copies its

@@ -19,12 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace queuerun {
 
 namespace {
-
-const QString ErrorTitle = QStringLiteral("Morvantix error");
 
 QString shown(const QString &path)
 {
@@ -46,6 +47,58 @@ QStringList jobInputFiles(const QueuedJob &job)
         }
     }
     return files;
+}
+
+const QString ToLogs = QStringLiteral("Click \"Open\" below to see the associated process logs.");
+const QString KeptBoth = QStringLiteral("The output file and the source file were kept");
+// What the user can do about a job whose output was kept after its check.
+const QString KeptNextStep = QStringLiteral("play the output to check it, or reset the job "
+                                            "(right-click it in the Jobs tab, Reset) to encode it "
+                                            "again.");
+
+QString nextStepSentence()
+{
+    return KeptNextStep.at(0).toUpper() + KeptNextStep.mid(1);
+}
+
+void notifyFailure(Morvantix *window, const QString &id)
+{
+    if (window->ui->NotificationCB->isChecked())
+        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
+                             QStringLiteral("See the process logs for this job for full details."));
+}
+
+// A job whose output's video is shorter than the source: the output goes
+// (when the job wrote it), the source stays.
+void failShortOutput(Morvantix *window, int row, const QString &problem)
+{
+    const QString id = queuedJob(*window, row).id;
+    const QString kept = QStringLiteral("The source file was kept.");
+    notifyFailure(window, id);
+    setProgressCell(window, row, QStringLiteral("0%"));
+    window->setJobStatus(row, JobFailed);
+    window->userLog(QStringLiteral("Error: Job %1 failed: its %2. %3").arg(id, problem, kept), false,
+                    true);
+    showFailureBox(window, id,
+                   QStringLiteral("The output of job %1 is not complete: %2. %3\n").arg(id, problem, kept),
+                   ToLogs, {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help});
+}
+
+// A job whose output only may be incomplete (a track short or missing, a
+// video longer than the source): output and source stay, the "Progress"
+// cell keeps how far the job's runs got, and the user is told what to do.
+void failKeptOutput(Morvantix *window, int row, const QString &problem)
+{
+    const QString id = queuedJob(*window, row).id;
+    window->jobRun->facts().ownsOutput = false;
+    notifyFailure(window, id);
+    window->setJobStatus(row, JobFailed);
+    const QString failed = QStringLiteral("Job %1 failed: its %2. ").arg(id, problem) + KeptBoth;
+    window->userLog(QStringLiteral("Error: ") + failed + QStringLiteral(": ") + KeptNextStep, false,
+                    true);
+    showFailureBox(window, id, failed + QStringLiteral(".\n"), ToLogs,
+                   {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help},
+                   QLatin1Char(' ') + nextStepSentence());
 }
 
 // Removes an old file at `path`; false when one is there and stays.
@@ -110,9 +163,7 @@ void failJobStart(Morvantix *window, int row, const QString &reason)
     window->processLog(QStringLiteral("The job could not be started: ") + reason);
     window->userLog(QStringLiteral("Error: Job %1 failed. ").arg(id) + reason, false, true);
     window->setJobStatus(row, JobFailed);
-    answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle, reason, QMessageBox::Ok,
-                                    QMessageBox::Open),
-                     id);
+    showFailureBox(window, id, reason, QString(), {QMessageBox::Ok, QMessageBox::Open});
 }
 
 void removeIncompleteOutput(Morvantix *window, int row)
@@ -122,6 +173,23 @@ void removeIncompleteOutput(Morvantix *window, int row)
         return;
     if (QFile::remove(job.output))
         window->userLog(QStringLiteral("Removed the incomplete output file of job %1.").arg(job.id));
+}
+
+// While the output is checked no tool of the job runs: the line over the
+// bar says what is being done, and Pause cannot be pressed (a job paused as
+// its last run ended is running again: nothing of it is stopped).
+void showOutputCheck(Morvantix *window, const QString &id)
+{
+    MainWindowUi *ui = window->ui;
+    const int row = window->jobRun->row();
+    if (window->jobStatus(row).contains(JobPaused)) {
+        window->setJobStatus(row, JobActive);
+        ui->JobStatusValueLabel->setText(JobActive);
+        ui->PauseBttn->setText(QStringLiteral("Pause"));
+    }
+    ui->PauseBttn->setEnabled(false);
+    ui->progressBar->setMaximum(0);
+    ui->ProgressBarLabel->setText(QStringLiteral("Checking the output of job %1...").arg(id));
 }
 
 void startOutputCheck(Morvantix *window, int row)
@@ -135,7 +203,15 @@ void startOutputCheck(Morvantix *window, int row)
     request.expected.reportedFrames = window->jobRun->facts().videoFrames;
     // The tracks the output must hold are those the run that wrote it maps.
     request.passArguments = window->jobRun->plan().muxingPass ? job.audioArgs : job.videoArgs;
+    showOutputCheck(window, job.id);
     window->loader->checkOutput(request, platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")));
+}
+
+void endOutputCheckDisplay(Morvantix *window)
+{
+    window->ui->progressBar->setMaximum(100);
+    window->ui->progressBar->setValue(0);
+    window->ui->ProgressBarLabel->setText(QString());
 }
 
 QString finishedOutputProblem(Morvantix *window, int row)
@@ -180,52 +256,30 @@ QString sourceKeptReason(const Morvantix *window, const QString &id)
 void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
 {
     const QString id = queuedJob(*window, row).id;
-    // The output may well be whole: it stays, as the source does.
+    // The output may well be whole: it stays, as the source does, and the
+    // "Progress" cell keeps how far the job's runs got.
     window->jobRun->facts().ownsOutput = false;
-    if (window->ui->NotificationCB->isChecked())
-        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
-                             QStringLiteral("See the process logs for this job for full details."));
-    setProgressCell(window, row, QStringLiteral("0%"));
+    notifyFailure(window, id);
     window->setJobStatus(row, JobFailed);
-    window->userLog(QStringLiteral("Error: Job %1 failed: its output was not checked (%2). The "
-                                   "output file and the source file were kept.")
-                        .arg(id, reason),
+    window->userLog(QStringLiteral("Error: Job %1 failed: its output was not checked (%2). ").arg(id, reason)
+                        + KeptBoth + QStringLiteral(": ") + KeptNextStep,
                     false, true);
-    answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle,
-                                    QStringLiteral("The output of job %1 could not be checked: %2. "
-                                                   "The output file and the source file were kept."
-                                                   "\nClick \"Open\" below to see the associated "
-                                                   "process logs.")
-                                        .arg(id, reason),
-                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                     id);
+    showFailureBox(window, id,
+                   QStringLiteral("The output of job %1 could not be checked: %2. ").arg(id, reason)
+                       + KeptBoth + QStringLiteral(".\n"),
+                   ToLogs, {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help},
+                   QLatin1Char(' ') + nextStepSentence());
 }
 
 void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
 {
-    const QString id = queuedJob(*window, row).id;
     // Only a video shown shorter than the source makes the output go: an
     // audio or subtitle track that looks short or missing, or a video
     // longer than the source, is a doubt, and a doubt deletes nothing.
-    const bool keep = !window->loader->outputVerdict().videoShort;
-    if (keep)
-        window->jobRun->facts().ownsOutput = false;
-    const QString kept = keep ? QStringLiteral("The output file and the source file were kept.")
-                              : QStringLiteral("The source file was kept.");
-    if (window->ui->NotificationCB->isChecked())
-        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
-                             QStringLiteral("See the process logs for this job for full details."));
-    setProgressCell(window, row, QStringLiteral("0%"));
-    window->setJobStatus(row, JobFailed);
-    window->userLog(QStringLiteral("Error: Job %1 failed: its %2. %3").arg(id, problem, kept), false,
-                    true);
-    answerFailureBox(showMessageBox(window, CriticalBox, ErrorTitle,
-                                    QStringLiteral("The output of job %1 is not complete: %2. %3\nClick "
-                                                   "\"Open\" below to see the associated process "
-                                                   "logs.")
-                                        .arg(id, problem, kept),
-                                    QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help),
-                     id);
+    if (window->loader->outputVerdict().videoShort)
+        failShortOutput(window, row, problem);
+    else
+        failKeptOutput(window, row, problem);
 }
 
 void abandonRunningJob(Morvantix *window)

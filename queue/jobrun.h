@@ -48,9 +48,10 @@ public:
     // starts.
     struct Facts
     {
-        bool ownsOutput = false; // a file at the output path was written by this job's run
-        QString startFailure;    // the job failed before its tools started, already reported
-        qint64 videoFrames = 0;  // frames the encoder reported for the video
+        bool ownsOutput = false;          // a file at the output path was written by this job's run
+        QString startFailure;             // the job failed before its tools started, already reported
+        qint64 videoFrames = 0;           // frames the encoder reported for the video
+        bool previewDropReported = false; // the user log said the preview frames are not written
     };
 
     // The RPU extraction of the HEVC page: the file being extracted, and its

@@ -14,6 +14,8 @@
 #include "queue/jobrun.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,13 +139,40 @@ void showPercent(Morvantix &w, int row, double percent, const QString &percentSt
     w.ui->progressBar->update();
 }
 
+// Why the preview frames cannot be written to `folder`, as the user log
+// says it.
+QString previewDropReason(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("a file stands in the folder's place");
+    if (!fullDisksOf({{QString(), folder}}).isEmpty())
+        return QStringLiteral("its disk is full");
+    return QStringLiteral("the folder cannot be written");
+}
+
 } // namespace
+
+void queuerun::reportDroppedPreview(Morvantix *window)
+{
+    JobRun::Facts &facts = window->jobRun->facts();
+    if (!previewOutputDropped() || facts.previewDropReported)
+        return;
+    facts.previewDropReported = true;
+    const QString folder = previewFolder();
+    window->userLog(QStringLiteral("The live preview frames of job %1 cannot be written to \"%2\" "
+                                   "(%3): the encode goes on without preview frames.")
+                        .arg(queuedJob(*window, window->jobRun->row()).id,
+                             QDir::toNativeSeparators(folder), previewDropReason(folder)),
+                    false, false, true);
+}
 
 void Morvantix::updateProgress()
 {
     ui->progressBar->setMaximum(100);
     if (stopOnVulkanFailure(*this))
         return;
+    reportDroppedPreview(this);
 
     const int row = jobRun->row();
     const bool knownDuration = jobDuration(row).isValid();
@@ -163,6 +192,11 @@ void Morvantix::updateProgress()
 
 void Morvantix::pauseClick()
 {
+    // While the output is checked nothing of the job runs that a pause
+    // could stop: the job menu's "Pause / Resume" does nothing then, as the
+    // disabled button does.
+    if (loader->checkingOutput())
+        return;
     const int row = jobRun->row();
     if (ui->PauseBttn->text().contains(QStringLiteral("Pause"))) {
         ui->PauseBttn->setText(QStringLiteral("Resume"));

@@ -3,12 +3,15 @@
 #include "app/desktop.h"
 #include "app/links.h"
 #include "app/mainwindow.h"
+#include "app/messagebox.h"
 #include "engine/ffloader.h"
 #include "engine/progressparser.h"
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QUrl>
@@ -118,6 +121,26 @@ void answerFailureBox(int answer, const QString &jobId)
         openDesktopUrl(QUrl(supportPageUrl()));
     else if (answer == QMessageBox::Open && !jobFilePath(JobFile::Folder, jobId).isEmpty())
         openDesktopUrl(QUrl::fromLocalFile(jobFilePath(JobFile::Folder, jobId)));
+}
+
+void showFailureBox(Morvantix *window, const QString &jobId, const QString &text,
+                    const QString &toLog, const QList<QMessageBox::StandardButton> &buttons,
+                    const QString &after)
+{
+    QList<QMessageBox::StandardButton> shown = buttons;
+    QString logText = toLog;
+    if (!window->processLogLoss.isEmpty()) {
+        shown.removeAll(QMessageBox::Open);
+        logText = QStringLiteral("The job's process log \"%1\" could not be written whole (%2), so "
+                                 "it does not show what happened.")
+                      .arg(QDir::toNativeSeparators(window->processLogFile->fileName()),
+                           window->processLogLoss);
+    }
+    const int answer = showMessageBox(window, CriticalBox, QStringLiteral("Morvantix error"),
+                                      text + logText + after, shown.value(0, QMessageBox::NoButton),
+                                      shown.value(1, QMessageBox::NoButton),
+                                      shown.value(2, QMessageBox::NoButton));
+    answerFailureBox(answer, jobId);
 }
 
 } // namespace queuerun

@@ -4,6 +4,8 @@
 // run ended.
 #include "engine/jobtiming.h"
 
+#include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -48,6 +50,23 @@ void setProgressCell(Morvantix *window, int row, const QString &text);
 // "Morvantix error" boxes of a failed job: Help opens the support page, Open
 // the job's folder.
 void answerFailureBox(int answer, const QString &jobId);
+// The "Morvantix error" box of a failure of the running job: `text`, then
+// `toLog`, which sends the user to the job's process log ("Click \"Open\"
+// below ..."), then `after`, with `buttons` in their order, answered as
+// answerFailureBox answers. When lines of the process log could not be
+// written (Morvantix::processLogLoss), the box says so in place of `toLog`
+// and has no Open button: the file does not show what happened.
+void showFailureBox(Morvantix *window, const QString &jobId, const QString &text,
+                    const QString &toLog, const QList<QMessageBox::StandardButton> &buttons,
+                    const QString &after = QString());
+
+// ---- progress (progress.cpp) ----
+
+// Once per job, after ffmpeg went on without the live preview's frames:
+// a user-log line naming the preview folder, why the frames cannot be
+// written there (its disk is full, a file stands in its place, or it cannot
+// be written) and that the encode goes on without them.
+void reportDroppedPreview(Morvantix *window);
 
 // ---- what a job's run writes (joboutputs.cpp) ----
 
@@ -67,8 +86,12 @@ void failJobStart(Morvantix *window, int row, const QString &reason);
 void removeIncompleteOutput(Morvantix *window, int row);
 // Starts the check of the finished output with ffprobe, through the worker,
 // against the job's source and the tracks it asked for; the worker's
-// outputChecked follows.
+// outputChecked follows. While the output is checked the progress line says
+// so, the bar is busy and Pause cannot be pressed: no tool of the job runs
+// that a pause could stop, and the queue goes on once the check ends.
 void startOutputCheck(Morvantix *window, int row);
+// The check ended: the progress line and the bar are cleared.
+void endOutputCheckDisplay(Morvantix *window);
 // The verdict of that check, written to the process log; empty when the
 // output is whole (or the check could not be made: outputWasChecked).
 QString finishedOutputProblem(Morvantix *window, int row);

@@ -28,9 +28,10 @@ void Morvantix::activateJob(int row, bool reminderFullStop)
 {
     jobRun->setRow(row);
     setJobStatus(row, JobActive);
-    // A job starts unpaused, whatever was pressed for the one before it (a
-    // pause while its output was checked): the button says so.
+    // A job starts unpaused, and can be paused again (the button was
+    // disabled while the output of the job before it was checked).
     ui->PauseBttn->setText(QStringLiteral("Pause"));
+    ui->PauseBttn->setEnabled(true);
     if (ui->AutoDelSourceCB->isChecked()) {
         userLog(QStringLiteral("WARNING: Auto delete source is enabled in preferences. Disable it "
                                "before the encoding process ends if you do not want the source "

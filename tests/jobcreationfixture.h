@@ -93,9 +93,11 @@ inline QString makeSource(const QString &path, const QStringList &videoCodec = p
                           const QStringList &audioCodec = {"-c:a", "aac"})
 {
     const QString srt = probefixture::writeSrt(path + QStringLiteral(".srt"));
-    QStringList args{"-f", "lavfi", "-i", probefixture::lavfiVideo("64x48", "10"),
-                     "-f", "lavfi", "-i", probefixture::lavfiTone(440, 48000, "stereo"),
-                     "-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s"};
+    // clang-format off
+    QStringList args{"-f",  "lavfi", "-i",   probefixture::lavfiVideo("64x48", "10"),
+                     "-f",  "lavfi", "-i",   probefixture::lavfiTone(440, 48000, "stereo"),
+                     "-i",  srt,     "-map", "0:v", "-map", "1:a", "-map", "2:s"};
+    // clang-format on
     args << videoCodec << audioCodec << QStringList{"-c:s", "srt", "-t", "1", path};
     return testenv::runFfmpeg(args) ? path : QString();
 }
@@ -104,17 +106,14 @@ inline QString makeSource(const QString &path, const QStringList &videoCodec = p
 inline QString makeAudioFile(const QString &path, const QList<int> &sampleRates)
 {
     QStringList args;
+    // clang-format off
     for (int i = 0; i < sampleRates.size(); ++i)
-        args << "-f"
-             << "lavfi"
-             << "-i"
+        args << "-f" << "lavfi" << "-i"
              << probefixture::lavfiTone(300 + 200 * i, sampleRates[i], "mono");
     for (int i = 0; i < sampleRates.size(); ++i)
         args << "-map" << QStringLiteral("%1:a").arg(i);
-    args << "-c:a"
-         << "libmp3lame"
-         << "-t"
-         << "1" << path;
+    args << "-c:a" << "libmp3lame" << "-t" << "1" << path;
+    // clang-format on
     return testenv::runFfmpeg(args) ? path : QString();
 }
 

@@ -1,8 +1,10 @@
 // What an encoder run of a queued job starts, and what becomes of its writes
 // that fail, through the window, the tool worker, the real ffmpeg and the
 // vspipe stand-in: live preview frames that cannot be written never end or
-// fail the encode; a disk that fills up is named in the failure report; the
-// process log shows each command as it was started.
+// fail the encode, and the user log says why the preview shows none; the
+// disks that fill up are named in the failure report; a failure box does not
+// send the user to a process log that could not be written; the process log
+// shows each command as it was started.
 #include "filleddisk.h"
 #include "queuerunfixture.h"
 
@@ -12,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace queuerunfixture;
 
@@ -51,17 +54,22 @@ private slots:
     // folder's) is full while the output goes to another, the preview folder
     // refuses new files, or a file stands where the folder goes. The frames
     // end there; the encode goes on and the job finishes with its whole
-    // output, without a failure box.
+    // output, without a failure box, and one user-log line says why the
+    // preview shows no frame.
     void previewFramesThatCannotBeWritten_data()
     {
         QTest::addColumn<QString>("store");
-        QTest::newRow("the data folder's disk is full") << "full";
-        QTest::newRow("the preview folder is read-only") << "read-only";
-        QTest::newRow("a file where the preview folder goes") << "blocked";
+        QTest::addColumn<QString>("why");
+        // clang-format off
+        QTest::newRow("the data folder's disk is full")       << "full"      << "its disk is full";
+        QTest::newRow("the preview folder is read-only")      << "read-only" << "the folder cannot be written";
+        QTest::newRow("a file where the preview folder goes") << "blocked"   << "a file stands in the folder's place";
+        // clang-format on
     }
     void previewFramesThatCannotBeWritten()
     {
         QFETCH(QString, store);
+        QFETCH(QString, why);
         Morvantix &w = *f.window;
         w.ui->EnablePreviewCB->setChecked(true);
         w.ui->ErrorMessageCB->setChecked(true);
@@ -76,7 +84,7 @@ private slots:
             if (!disk->mounted())
                 QSKIP(qPrintable("no disk of its own for the data folder: " + disk->why()));
         }
-        addJob(w, source, f.media + "/out", shape);
+        const QString id = addJob(w, source, f.media + "/out", shape);
         std::unique_ptr<testenv::ReadOnlyFolder> locked;
         if (store == "full") {
             QVERIFY(disk->fill());
@@ -95,6 +103,10 @@ private slots:
         const Probe out = probe(f.media + "/out.mkv");
         QCOMPARE(out.streams, (QStringList{"video:h264", "audio:flac"}));
         QVERIFY2(out.duration > 2.9, qPrintable(QString::number(out.duration)));
+        QCOMPARE(startupwindow::logLines(w).filter("preview frames"),
+                 QStringList{"The live preview frames of job " + id + " cannot be written to \""
+                             + queuerun::previewFolder() + "\" (" + why
+                             + "): the encode goes on without preview frames."});
         // No frame was written where none could be.
         if (store == "blocked")
             QVERIFY(QFileInfo(queuerun::previewFolder()).isFile());
@@ -137,57 +149,106 @@ private slots:
     }
 
     // A write of the job's tools fails for want of room: the report names
-    // the disk that is full and what of the job lies on it, the data folder
-    // included. (A job whose video is muxed afterwards writes it to the
-    // temporary folder first.)
+    // only the disks that are full, each with what of the job lies on it
+    // (the data folder included), and says where Reset is. A first pass
+    // whose statistics cannot be written (x264 says so in its own words, in
+    // the job folder of the data folder) is such a failure too. (A job whose
+    // video is muxed afterwards writes it to the temporary folder first.)
     void aFullDiskIsNamed_data()
     {
-        QTest::addColumn<QString>("folder"); // below the home, on a disk of its own
+        QTest::addColumn<QStringList>("folders"); // below the home, each a disk of its own
+        QTest::addColumn<QString>("outputIn");    // the output's folder, below the home
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("audio");
-        QTest::addColumn<QString>("which");
-        QTest::addColumn<QString>("holds");
+        QTest::addColumn<QString>("full"); // {0}, {1}: the disks' roots
+        const QString local = "/AppData/Local";
+        const QString temp = "/AppData/Local/Temp";
+        const QString media = "/media";
+        // clang-format off
         QTest::newRow("the output's disk")
-            << "/media/full" << false << "the output file or of the temporary folder"
-            << "the output file";
+            << QStringList{"/media/full"} << "/media/full" << int(Kind::OnePass) << false
+            << "disk of the output file is full ({0})";
         QTest::newRow("the temporary folder's disk")
-            << "/AppData/Local/Temp" << true << "the output file or of the temporary folder"
-            << "the temporary folder";
+            << QStringList{temp}          << media         << int(Kind::OnePass) << true
+            << "disk of the temporary folder is full ({0})";
         QTest::newRow("one disk for the temporary and the data folder")
-            << "/AppData/Local" << true << "the output file or of the temporary folder"
-            << "the temporary folder and the data folder";
+            << QStringList{local}         << media         << int(Kind::OnePass) << true
+            << "disk of the temporary folder and the data folder is full ({0})";
+        QTest::newRow("x264's first-pass statistics on the data folder's disk")
+            << QStringList{local}         << media         << int(Kind::TwoPass) << false
+            << "disk of the temporary folder and the data folder is full ({0})";
+        QTest::newRow("the output's and the temporary folder's disks")
+            << QStringList{"/media/full", temp} << "/media/full" << int(Kind::OnePass) << true
+            << "disks of the output file and of the temporary folder are full ({0}, which holds the "
+               "output file; {1}, which holds the temporary folder)";
+        // clang-format on
     }
     void aFullDiskIsNamed()
     {
-        QFETCH(QString, folder);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, outputIn);
+        QFETCH(int, kind);
         QFETCH(bool, audio);
-        QFETCH(QString, which);
-        QFETCH(QString, holds);
+        QFETCH(QString, full);
         Morvantix &w = *f.window;
         w.ui->ErrorMessageCB->setChecked(true);
         const QString source = makeSource(f.media + "/src.mkv", audio, 2);
-        const QString mounted = f.home->path() + folder;
-        testenv::FilledDisk disk(mounted);
-        if (!disk.mounted())
-            QSKIP(qPrintable("no disk of its own: " + disk.why()));
+        std::vector<std::unique_ptr<testenv::FilledDisk>> disks;
+        for (int i = 0; i < folders.size(); ++i) {
+            const QString mounted = f.home->path() + folders.at(i);
+            disks.push_back(std::make_unique<testenv::FilledDisk>(mounted));
+            if (!disks.back()->mounted())
+                QSKIP(qPrintable("no disk of its own: " + disks.back()->why()));
+            full.replace(QStringLiteral("{%1}").arg(i), QDir(mounted).canonicalPath());
+        }
         JobShape shape;
+        shape.kind = Kind(kind);
         shape.audio = audio;
         shape.duration = QTime(0, 0, 2);
-        const QString outBase = (folder == "/media/full" ? mounted : f.media) + "/out";
-        const QString id = addJob(w, source, outBase, shape);
-        QVERIFY(disk.fill());
+        const QString id = addJob(w, source, f.home->path() + outputIn + "/out", shape);
+        for (const auto &disk : disks)
+            QVERIFY(disk->fill());
 
         QVERIFY(runQueue(w));
         QCOMPARE(statuses(w), QStringList{JobFailed});
-        const QString named = QStringLiteral("%1, which holds %2")
-                                  .arg(QDir(mounted).canonicalPath(), holds);
         QCOMPARE(startupwindow::logLines(w).filter("No space left on device"),
-                 QStringList{QStringLiteral("Error: Job %1 failed. No space left on device: the "
-                                            "disk of %2 is full (%3).")
-                                 .arg(id, which, named)});
-        const QString box = QStringLiteral("No space left on device.\nThe disk of %1 is full (%2). "
-                                           "Free some space on it, then reset the job.")
-                                .arg(which, named);
+                 QStringList{"Error: Job " + id + " failed. No space left on device: the " + full + "."});
+        const QString box = "No space left on device.\nThe " + full + ". Free some space on "
+                            + (folders.size() == 1 ? "it" : "them")
+                            + ", then reset the job (right-click it in the Jobs tab, Reset).";
         QVERIFY2(f.hooks->boxTexts().contains(box), qPrintable(f.hooks->boxTexts().join(" / ")));
+    }
+
+    // A run fails while the disk of the data folder, where the job's process
+    // log lies, is full: the box says that the log could not be written and
+    // offers no Open button, instead of sending the user to an empty file.
+    void aFailureWhoseProcessLogIsLost()
+    {
+        Morvantix &w = *f.window;
+        const QString source = makeSource(f.media + "/src.mkv", false, 2);
+        testenv::FilledDisk disk(platform::dataFolder());
+        if (!disk.mounted())
+            QSKIP(qPrintable("no disk of its own for the data folder: " + disk.why()));
+        JobShape shape;
+        shape.audio = false;
+        shape.duration = QTime(0, 0, 2);
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        QVERIFY(disk.fill());
+        qputenv("MORVANTIX_VSPIPE_FAIL", "1");
+        const bool ended = runQueue(w);
+        qunsetenv("MORVANTIX_VSPIPE_FAIL");
+        QVERIFY(ended);
+
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        const QString box = "Video encoding failed. The job's process log \""
+                            + jobFilePath(JobFile::ProcessLog, id)
+                            + "\" could not be written whole (No space left on device), so it does "
+                              "not show what happened.";
+        QVERIFY2(f.hooks->boxTexts().contains(box), qPrintable(f.hooks->boxTexts().join(" / ")));
+        for (const MessageBoxRequest &request : recordedMessageBoxes()) {
+            if (request.text == box)
+                QCOMPARE(request.buttons, QMessageBox::Ok | QMessageBox::Help);
+        }
     }
 
     // Each command the process log shows is the one that was started, with

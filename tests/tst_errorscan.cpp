@@ -5,6 +5,7 @@
 #include "engine/errorscan.h"
 #include "engine/linesplitter.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +38,8 @@ const QList<QPair<const char *, Flag>> &allFlags()
         {"gpuIdInvalid", &ErrorState::gpuIdInvalid},
         {"cudaOutOfMemory", &ErrorState::cudaOutOfMemory},
         {"noSpaceLeft", &ErrorState::noSpaceLeft},
+        {"writeFailed", &ErrorState::writeFailed},
+        {"previewOutputDropped", &ErrorState::previewOutputDropped},
     };
     return flags;
 }
@@ -133,7 +136,7 @@ private slots:
         QTest::newRow("19 disk full, after a progress line")
             << "frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=N/A    "
                "Error writing trailer of C:\\Temp\\1200010.mkv: No space left on device"
-            << QStringList{fatal, "noSpaceLeft"};
+            << QStringList{fatal, "noSpaceLeft", "writeFailed"};
         QTest::newRow("pipe and fatal on one line")
             << "pipe:: Invalid data found when processing input vkQueueSubmit failed"
             << QStringList{"vulkanQueueSubmitFailed", fatal};
@@ -142,10 +145,32 @@ private slots:
         QTest::newRow("an output the tee goes on without")
             << "[tee @ 0x556372ad5640] Slave muxer #0 failed: No space left on device, "
                "continuing with 1/2 slaves."
-            << QStringList{};
+            << QStringList{"previewOutputDropped"};
+        QTest::newRow("an output the tee goes on without, cannot be opened")
+            << "[tee @ 0x5648ac9a33c0] Slave muxer #0 failed: Input/output error, continuing with "
+               "1/2 slaves."
+            << QStringList{"previewOutputDropped"};
         QTest::newRow("a write of the run's own output")
             << "av_interleaved_write_frame(): No space left on device"
-            << QStringList{fatal, "noSpaceLeft"};
+            << QStringList{fatal, "noSpaceLeft", "writeFailed"};
+        // Writes that failed without saying why: for want of room only when
+        // a disk of the job is found full, so none is fatal here.
+        // clang-format off
+        QTest::newRow("20 x264's first-pass statistics")
+            << "frame=    1 fps=0.0 q=0.0 size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    "
+               "[libx264 @ 0x55856d31ec80] ratecontrol_end: stats file could not be written to"
+                                                                                         << QStringList{"writeFailed"};
+        QTest::newRow("21 x265's first-pass statistics")
+            << "x265 [error]: RatecontrolEnd: stats file write failure"                  << QStringList{"writeFailed"};
+        QTest::newRow("22 a packet of a muxer")
+            << "av_interleaved_write_frame(): Input/output error"                        << QStringList{"writeFailed"};
+        QTest::newRow("23 a muxer's trailer")
+            << "Error writing trailer of /m/out.mkv: Invalid argument"                   << QStringList{"writeFailed"};
+        QTest::newRow("24 the closing of an output")
+            << "Error closing file /m/out.mkv: Input/output error"                       << QStringList{"writeFailed"};
+        QTest::newRow("25 the frame server's writes")
+            << "Error: fwrite() call failed when writing frame: 12, plane: 0, errno: 32" << QStringList{"writeFailed"};
+        // clang-format on
         QTest::newRow("other case is no match") << "VKQUEUESUBMIT FAILED" << QStringList{};
         QTest::newRow("ordinary line")
             << "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s"
@@ -257,6 +282,49 @@ private slots:
         startJob();
         scanAll(bsf.readAllStandardError());
         QCOMPARE(setFlags(), QStringList{"dolbyVisionRpuError"});
+    }
+
+    // A first pass whose statistics file is on a disk without room (the
+    // file x264 and x265 write, "<name>.temp", is /dev/full): each encoder
+    // says in its own words that the statistics could not be written.
+    void realStatisticsThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("encoder");
+        QTest::addColumn<QString>("written"); // the file the encoder writes
+        // clang-format off
+        QTest::newRow("x264") << QStringList{"-c:v", "libx264", "-pass", "1", "-passlogfile", "{dir}/p"}       << "p-0.log.temp";
+        QTest::newRow("x265") << QStringList{"-c:v", "libx265", "-x265-params", "pass=1:stats={dir}/x265.log"} << "x265.log.temp";
+        // clang-format on
+    }
+    void realStatisticsThatCannotBeWritten()
+    {
+        QFETCH(QStringList, encoder);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath(written)));
+        encoder.replaceInStrings(QStringLiteral("{dir}"), dir.path());
+        QProcess ffmpeg;
+        // Four seconds of statistics fill the encoder's write buffer.
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     QStringList{"-hide_banner", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=4",
+                                 "-b:v", "100k"}
+                         + encoder + QStringList{"-f", "null", "-"});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        startJob();
+        scanAll(ffmpeg.readAllStandardError());
+        QCOMPARE(setFlags(), QStringList{"writeFailed"});
+    }
+
+    // A write failure is taken for one for want of room only when a disk
+    // of the job was found full; a failure for want of room stays one.
+    void writeFailureAsNoSpace()
+    {
+        startJob();
+        takeWriteFailureAsNoSpace();
+        QCOMPARE(setFlags(), QStringList{});
+        scanErrors(QStringLiteral("x265 [error]: RatecontrolEnd: stats file write failure"));
+        takeWriteFailureAsNoSpace();
+        QCOMPARE(setFlags(), (QStringList{"fatalErrorFound", "noSpaceLeft", "writeFailed"}));
     }
 };
 

@@ -295,36 +295,72 @@ private slots:
                  qPrintable(lines.join('\n')));
     }
 
-    // ALAC copied into MPEG-TS becomes a data stream: ffmpeg ends without
-    // an error, but the output holds no audio track. The job fails, names
-    // the track and keeps its source and its output, whose video is whole.
-    void missingAudioTrack()
+    // Outputs that the check only doubts are kept with their source: ALAC
+    // copied into MPEG-TS becomes a data stream (ffmpeg ends without an
+    // error, but the output holds no audio track), and a video longer than
+    // the source (its stored duration says 1 s of the 3 s it holds, and the
+    // source was moved away during the encode, so that it cannot be read
+    // again). The job stays "Failed", its "Progress" cell keeps how far its
+    // runs got, and its red line and box say in plain words what is wrong
+    // and end with what the user can do.
+    void outputKeptAfterItsCheck_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        // clang-format off
+        QTest::newRow("an audio track missing")         << "track"  << "output has no audio track 1";
+        QTest::newRow("a video longer than the source") << "longer" << "output is 3.0 s long, the source 1.0 s";
+        // clang-format on
+    }
+    void outputKeptAfterItsCheck()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
         Morvantix &w = *f.window;
         w.ui->AutoDelSourceCB->setChecked(true);
-        const QString source = f.media + "/alac.mkv";
-        QVERIFY(!testenv::makeClip(source, {tinyVideo(2), "sine=frequency=440:duration=2"},
-                                   {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                    "-c:a", "alac"})
-                     .isEmpty());
         JobShape shape;
         shape.width = 64;
         shape.height = 36;
-        shape.duration = QTime(0, 0, 2);
-        shape.extension = ".ts";
-        const QString id = addJob(w, source, f.media + "/alac-out", shape);
+        QString source = f.media + "/src.mkv";
+        if (kind == "track") {
+            QVERIFY(!testenv::makeClip(source, {tinyVideo(2), "sine=frequency=440:duration=2"},
+                                       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                        "-c:a", "alac"})
+                         .isEmpty());
+            shape.duration = QTime(0, 0, 2);
+            shape.extension = ".ts";
+        } else {
+            QVERIFY(!makeSource(source, false, 3, "64x36").isEmpty());
+            shape.audio = false;
+            shape.duration = QTime(0, 0, 1);
+        }
+        const QString id = addJob(w, source, f.media + "/kept", shape);
+        QString lastCell;
+        connect(w.loader, &FFLoader::setProgress, this, [&] {
+            lastCell = w.ui->JobQueue->item(0, 2)->text();
+            if (kind == "longer" && QFile::exists(source))
+                QVERIFY(QFile::rename(source, f.media + "/moved.mkv"));
+        });
         QVERIFY(runQueue(w));
+
         QCOMPARE(statuses(w), QStringList{JobFailed});
-        QVERIFY(QFile::exists(source));
-        const QString problem = "output has no audio track 1 (the job asked for 1)";
+        QVERIFY(!lastCell.isEmpty());
+        QCOMPARE(w.ui->JobQueue->item(0, 2)->text(), lastCell);
+        QVERIFY(lastCell != "0%");
+        QVERIFY(probe(f.media + "/kept" + shape.extension).duration > 1.8);
         QVERIFY2(processLogText(id).contains("Output check failed: " + problem + "."),
                  qPrintable(processLogText(id)));
-        QVERIFY(startupwindow::logLines(w).contains("Error: Job " + id + " failed: its " + problem
-                                                    + ". The output file and the source file were kept."));
-        QVERIFY(f.hooks->boxTexts().contains("The output of job " + id + " is not complete: " + problem
-                                             + ". The output file and the source file were kept.\nClick "
-                                               "\"Open\" below to see the associated process logs."));
-        QVERIFY(probe(f.media + "/alac-out.ts").duration > 1.8);
+        const QString failed = "Job " + id + " failed: its " + problem
+                               + ". The output file and the source file were kept";
+        const QString nextStep = "lay the output to check it, or reset the job (right-click it in "
+                                 "the Jobs tab, Reset) to encode it again.";
+        QVERIFY2(startupwindow::logLines(w).contains("Error: " + failed + ": p" + nextStep),
+                 qPrintable(startupwindow::logLines(w).join("\n")));
+        const QString box = failed + ".\nClick \"Open\" below to see the associated process logs. P"
+                            + nextStep;
+        QVERIFY2(f.hooks->boxTexts().contains(box), qPrintable(f.hooks->boxTexts().join(" / ")));
+        if (kind == "track")
+            QVERIFY(QFile::exists(source));
     }
 
     // Run from a copy of the application folder whose ffprobe is slow, or
@@ -389,9 +425,11 @@ private slots:
             QVERIFY2(log.contains("Output check could not be made: ffprobe did not finish reading it. "
                                   "The output was not checked."),
                      qPrintable(log));
-            QVERIFY(!startupwindow::logLines(w)
-                         .filter("Error: Job " + id + " failed: its output was not checked")
-                         .isEmpty());
+            QCOMPARE(startupwindow::logLines(w).filter("Error: Job " + id + " failed:"),
+                     QStringList{"Error: Job " + id + " failed: its output was not checked (ffprobe "
+                                                      "did not finish reading it). The output file and the source file "
+                                                      "were kept: play the output to check it, or reset the job "
+                                                      "(right-click it in the Jobs tab, Reset) to encode it again."});
         }
     }
 };

@@ -210,6 +210,7 @@ QList<Case> cases()
     // clang-format on
 
     // ProRes colour metadata with the SMPTE 170M transfer, written as BT.709.
+    // clang-format off
     c << Case{"ProRes with transfer SMPTE170m", Silent,
               [](Fixture &f) {
                   MainWindowUi *ui = f.w->ui;
@@ -218,7 +219,6 @@ QList<Case> cases()
                   ui->MatrixProResDD->setCurrentText("SMPTE170m");
                   ui->TransferProResDD->setCurrentText("SMPTE170m");
                   ui->PrimairesProResDD->setCurrentText("SMPTE170m");
-                  // clang-format off
               },
               Expected{"prores", 320, 240, "25/1", 25, {}, 0,
                        {"color_space=smpte170m", "color_transfer=bt709",
@@ -232,10 +232,8 @@ QList<Case> cases()
       << Case{"AVC 4:2:2 of a 321x241 4:4:4 source", OddYuv444,
               [](Fixture &f) {
                   f.w->ui->Profile264GB->setChecked(true);
-                  // clang-format on
                   f.w->ui->Profile264DD->setCurrentText("High 4:2:2");
                   f.w->ui->ColorSpace264DD->setCurrentIndex(1);
-                  // clang-format off
               },
               {}, oddSizeText("321x241", "AVC", "4:2:2", "an even width", "320x241")}
       << Case{"HEVC 4:2:0 of a 321x241 source", OddYuv420,
@@ -270,8 +268,12 @@ QList<Case> cases()
     // clang-format on
 
     // The colour page converts in the script, at the source's size and
-    // before ffmpeg's filters: ProRes's 4:2:2 needs an even width there.
-    c << Case{"ProRes with the colour page on, a 321x241 source", OddYuv444, [](Fixture &f) {
+    // before ffmpeg's filters: ProRes's 4:2:2 needs an even width there,
+    // whatever its profile, and its page offers no other sampling.
+    const Source Odd444Width322{QStringLiteral("322x241"), QStringLiteral("25"), {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, QString(), QString()};
+    // clang-format off
+    c << Case{"ProRes with the colour page on, a 321x241 source", OddYuv444,
+              [](Fixture &f) {
                   setEncoder(f, 2, f.w->ui->OutContainerProResDD, ".mov");
                   f.w->ui->ColorPropsGB->setChecked(true);
               },
@@ -279,13 +281,15 @@ QList<Case> cases()
               "The VapourSynth script would convert the 321x241 frames to 4:2:2 chroma sampling "
               "(YUV422P10), which needs an even width; the conversion comes before the crop and the "
               "resize of the FFmpeg filters. Switch off the \"Color Space Converter\" in the "
-              "\"Colors\" tab of the VapourSynth filters, or choose 4:4:4 chroma sampling if the "
-              "encoder offers it."}
-      << Case{"ProRes with the colour page on, a 322x241 source", Source{QStringLiteral("322x241"), QStringLiteral("25"), {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, QString(), QString()}, [](Fixture &f) {
+              "\"Colors\" tab of the VapourSynth filters, or use a source of such a size (for "
+              "example 320x241)."}
+      << Case{"ProRes with the colour page on, a 322x241 source", Odd444Width322,
+              [](Fixture &f) {
                   setEncoder(f, 2, f.w->ui->OutContainerProResDD, ".mov");
                   f.w->ui->ColorPropsGB->setChecked(true);
               },
               Expected{"prores", 322, 241, "25/1", 25, {}, 0, {"pix_fmt=yuv422p10le"}, {}}};
+    // clang-format on
 
     // The crop is cut from the source, then the picture is resized.
     c << Case{"resize to 960x540 of a crop of the top left", Wide,
@@ -370,12 +374,12 @@ QList<Case> cases()
             f.queueAudio(f.w->ui->SelectInTxtBox->text(), 0);
         });
     };
+    // clang-format off
     c << Case{"TrueHD copied into .mp4", tiny(trueHd), x264In(".mp4"), withTrack("truehd", 2)}
       << Case{"TrueHD queued and copied into .mp4", tiny(trueHd), copiedIn(".mp4"),
               withTrack("truehd", 2)}
       << Case{"TrueHD encoded into .mp4", tiny("aac"), encodedIn("TrueHD", ".mp4"),
               withTrack("truehd", 2)}
-      // clang-format off
       << Case{"TrueHD copied into .mov", tiny(trueHd), x264In(".mov"), {},
               notIn("TrueHD", ".mov", ".mp4, .mkv or .ts")}
       << Case{"TrueHD copied into .avi", tiny(trueHd), x264In(".avi"), {},
@@ -486,15 +490,14 @@ QString makeSource(const QString &folder, const Source &s)
     const QString path = QStringLiteral("%1/src%2.mkv").arg(folder).arg(made.size());
     QStringList args{"-f", "lavfi", "-i",
                      QStringLiteral("testsrc=size=%1:rate=%2:duration=1").arg(s.size, s.rate)};
+    // clang-format off
     if (!s.layout.isEmpty())
-        args << "-f"
-             << "lavfi"
-             << "-i" << probefixture::lavfiTone(440, 48000, s.layout);
+        args << "-f" << "lavfi" << "-i" << probefixture::lavfiTone(440, 48000, s.layout);
     args << s.video;
     if (!s.layout.isEmpty())
         args << "-c:a" << s.audioCodec.split(' ');
-    args << "-t"
-         << "1" << path;
+    args << "-t" << "1" << path;
+    // clang-format on
     if (!testenv::runFfmpeg(args))
         return QString();
     made.insert(key, path);

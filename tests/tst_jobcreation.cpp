@@ -79,6 +79,51 @@ void dolbyVision(Fixture &f, int upTo)
     ui->BitDepth265DD->setCurrentIndex(upTo >= 5 ? 1 : 0);
 }
 
+// The colour page's converter on, with `encoder` (its position in
+// VideoEncDD) into ".mkv" (".mov" for ProRes), on a source that the probe
+// found `width` x `height` with `chroma` ("8-bit (4:2:2)").
+void colourPageOn(Fixture &f, int encoder, int width, int height, const QString &chroma)
+{
+    MainWindowUi *ui = f.w->ui;
+    ui->VideoEncDD->setCurrentIndex(encoder);
+    for (QComboBox *containers : {ui->OutContainerx264DD, ui->OutContainerx265DD, ui->OutContainerVPXDD,
+                                  ui->OutContainerAV1DD})
+        containers->setCurrentText(QStringLiteral(".mkv"));
+    ui->OutContainerProResDD->setCurrentText(QStringLiteral(".mov"));
+    ui->ColorPropsGB->setChecked(true);
+    setVideoWidth(width);
+    setVideoHeight(height);
+    setVideoChromaBitDepth(chroma);
+}
+
+// As colourPageOn, with RIFE's interpolation (on Vulkan) in place of the
+// colour page: the script converts back from RIFE's RGB clip.
+void rifeOn(Fixture &f, int encoder, int width, int height)
+{
+    colourPageOn(f, encoder, width, height, QStringLiteral("8-bit (4:2:0)"));
+    f.w->ui->ColorPropsGB->setChecked(false);
+    f.w->ui->InterpolationCB->setChecked(true);
+    f.w->ui->BackendDD->setCurrentIndex(1);
+    f.w->ui->ToolInterpDD->setCurrentIndex(1);
+}
+
+// The refusal of a script conversion that the size does not fit: `head`
+// is the conversion ("321x241 frames to 4:2:2 chroma sampling (YUV422P10),
+// which needs an even width"), `ways` what the box offers.
+QString conversionRefusal(const QString &head, const QString &ways)
+{
+    return QStringLiteral("The VapourSynth script would convert the %1; the conversion comes before "
+                          "the crop and the resize of the FFmpeg filters. %2")
+        .arg(head, ways);
+}
+
+const QString SwitchOff = QStringLiteral("Switch off the \"Color Space Converter\" in the \"Colors\" "
+                                         "tab of the VapourSynth filters");
+const QString ProRes422 = QStringLiteral("321x241 frames to 4:2:2 chroma sampling (YUV422P10), which "
+                                         "needs an even width");
+const QString Avc420 = QStringLiteral("frames to 4:2:0 chroma sampling (YUV420P8), which needs an even "
+                                      "width and height");
+
 QList<Refusal> refusals()
 {
     QList<Refusal> r;
@@ -507,6 +552,68 @@ QList<Refusal> refusals()
                  "The output file name \"" + QString(260, QLatin1Char('n'))
                      + ".mkv\" is longer than the file system of its folder allows. Choose a "
                        "shorter name."}
+      // The ways out of a conversion of the script that the size does not
+      // fit are those that work for the encoder: its page's sampling only
+      // where the page offers one that fits (ProRes writes 4:2:2 whatever
+      // its profile; AVC offers 4:2:2 but no 4:4:4).
+      << Refusal{"colour page, ProRes of a 321x241 source",
+                 [](Fixture &f) { colourPageOn(f, 2, 321, 241, QStringLiteral("8-bit (4:4:4)")); },
+                 ErrorTitle,
+                 conversionRefusal(ProRes422, SwitchOff + ", or use a source of such a size (for "
+                                                          "example 320x241).")}
+      << Refusal{"colour page, ProRes 4444 of a 321x241 source",
+                 [](Fixture &f) {
+                     colourPageOn(f, 2, 321, 241, QStringLiteral("8-bit (4:4:4)"));
+                     f.w->ui->ProfileDD->setCurrentText(QStringLiteral("4444"));
+                 },
+                 ErrorTitle,
+                 conversionRefusal(ProRes422, SwitchOff + ", or use a source of such a size (for "
+                                                          "example 320x241).")}
+      << Refusal{"colour page, AVC of a 320x241 4:2:2 source",
+                 [](Fixture &f) { colourPageOn(f, 0, 320, 241, QStringLiteral("8-bit (4:2:2)")); },
+                 ErrorTitle,
+                 conversionRefusal("320x241 " + Avc420,
+                                   SwitchOff + ", choose the \"High 4:2:2\" profile under \"Profiling\" "
+                                               "on the AVC page and 4:2:2 as its \"Sampling\", or use "
+                                               "a source of such a size (for example 320x240).")}
+      << Refusal{"colour page, AVC of a 321x241 source",
+                 [](Fixture &f) { colourPageOn(f, 0, 321, 241, QStringLiteral("8-bit (4:2:0)")); },
+                 ErrorTitle,
+                 conversionRefusal("321x241 " + Avc420,
+                                   SwitchOff + ", or use a source of such a size (for example "
+                                               "320x240).")}
+      << Refusal{"colour page, HEVC of a 321x241 source",
+                 [](Fixture &f) { colourPageOn(f, 1, 321, 241, QStringLiteral("8-bit (4:2:0)")); },
+                 ErrorTitle,
+                 conversionRefusal("321x241 " + Avc420,
+                                   SwitchOff + ", choose the \"Main 4:4:4\" profile under "
+                                               "\"Profiling\" on the HEVC page and 4:4:4 as its "
+                                               "\"Sampling\", or use a source of such a size (for "
+                                               "example 320x240).")}
+      << Refusal{"colour page, VP9 4:2:2 of a 321x241 source",
+                 [](Fixture &f) {
+                     colourPageOn(f, 4, 321, 241, QStringLiteral("8-bit (4:2:0)"));
+                     f.w->ui->ProfileVPXDD->setCurrentIndex(1);
+                     f.w->ui->SampleVPXDD->setCurrentText(QStringLiteral("4:2:2"));
+                 },
+                 ErrorTitle,
+                 conversionRefusal("321x241 frames to 4:2:2 chroma sampling (YUV422P8), which needs "
+                                   "an even width",
+                                   SwitchOff + ", choose 4:4:4 as the \"Sampling\" on the VP9 page "
+                                               "(with the \"Simple\" or \"Full\" profile), or use "
+                                               "a source of such a size (for example 320x241).")}
+      << Refusal{"RIFE's return from RGB, AV1 of a 321x241 source",
+                 [](Fixture &f) { rifeOn(f, 5, 321, 241); },
+                 ErrorTitle,
+                 conversionRefusal("321x241 " + Avc420,
+                                   "Use a source of such a size (for example 320x240).")}
+      << Refusal{"RIFE's return from RGB, HEVC of a 320x241 source",
+                 [](Fixture &f) { rifeOn(f, 1, 320, 241); },
+                 ErrorTitle,
+                 conversionRefusal("320x241 " + Avc420,
+                                   "Choose the \"Main 4:4:4\" profile under \"Profiling\" on the "
+                                   "HEVC page and 4:2:2 as its \"Sampling\", or use a source of "
+                                   "such a size (for example 320x240).")}
       << Refusal{"a track queue that gives no track arguments",
                  [](Fixture &f) {
                      f.w->ui->AudioCB->setChecked(true);

@@ -1,11 +1,13 @@
-// The end of a job hands the run over to the next waiting job: whatever the
-// user did to the job that ended (a pause while its output was checked), the
-// next one starts as a job of its own, unpaused, with the run buttons saying
-// so.
+// The end of a job hands the run over to the next waiting job. While the
+// output of a job is checked no tool of it runs: Pause cannot be pressed
+// (nor the job menu's "Pause / Resume" act), the progress line says that the
+// output is being checked, and the next job starts by itself, unpaused, with
+// Pause to be pressed again.
 #include "queuerunfixture.h"
 
 #include "queue/jobrun.h"
 
+#include <QLabel>
 #include <QTimer>
 
 using namespace queuerunfixture;
@@ -24,10 +26,12 @@ private slots:
         qunsetenv("MORVANTIX_VSPIPE_REALTIME");
     }
 
-    // Pause pressed while the first job's output is checked (the encoder
-    // has ended; only ffprobe reads): the next job starts with its button
-    // reading "Pause", and Pause then pauses that job, Resume resumes it.
-    void pauseDuringTheOutputCheckLeavesTheNextJobUnpaused()
+    // The first job's output is checked (its encoder has ended; only
+    // ffprobe reads): Pause is disabled, the job menu's "Pause / Resume"
+    // (the same slot) leaves the job "Active", and the line over the bar
+    // reads that the output is checked. The second job starts by itself with
+    // Pause enabled, which pauses it, and Resume resumes it.
+    void pauseCannotBePressedWhileTheOutputIsChecked()
     {
         // The frame server renders no faster than the clip plays, so that
         // the second job runs long enough to be paused.
@@ -40,22 +44,28 @@ private slots:
         shape.width = 64;
         shape.height = 36;
         shape.duration = QTime(0, 0, 2);
-        addJob(w, source, f.media + QStringLiteral("/first"), shape);
+        const QString first = addJob(w, source, f.media + QStringLiteral("/first"), shape);
         addJob(w, source, f.media + QStringLiteral("/second"), shape);
 
-        bool pausedDuringCheck = false;
-        QString buttonAtNextStart;
+        bool seenCheck = false;
+        bool pauseEnabledInCheck = false;
+        QString statusAfterMenuPause;
+        QString lineInCheck;
+        bool enabledAtNextStart = false;
         QString statusAfterPause;
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, [&] {
-            if (!pausedDuringCheck && w.jobRun->row() == 0 && w.loader->checkingOutput()) {
-                w.ui->PauseBttn->click();
-                pausedDuringCheck = w.jobStatus(0).contains(JobPaused);
+            if (!seenCheck && w.jobRun->row() == 0 && w.loader->checkingOutput()) {
+                seenCheck = true;
+                pauseEnabledInCheck = w.ui->PauseBttn->isEnabled();
+                lineInCheck = w.ui->ProgressBarLabel->text();
+                QVERIFY(QMetaObject::invokeMethod(&w, "pauseClick"));
+                statusAfterMenuPause = w.jobStatus(0);
             }
-            if (buttonAtNextStart.isNull() && w.jobStatus(1).contains(JobActive)
+            if (statusAfterPause.isNull() && w.jobStatus(1).contains(JobActive)
                 && FFLoader::isRunning(w.loader->encodeProcess)) {
-                buttonAtNextStart = w.ui->PauseBttn->text();
+                enabledAtNextStart = w.ui->PauseBttn->isEnabled();
                 w.ui->PauseBttn->click();
                 statusAfterPause = w.jobStatus(1);
                 w.ui->PauseBttn->click();
@@ -65,11 +75,16 @@ private slots:
         QVERIFY(runQueue(w));
         watch.stop();
 
-        QVERIFY(pausedDuringCheck);
-        QCOMPARE(buttonAtNextStart, QStringLiteral("Pause"));
+        QVERIFY(seenCheck);
+        QVERIFY(!pauseEnabledInCheck);
+        QCOMPARE(statusAfterMenuPause, JobActive);
+        QCOMPARE(lineInCheck, QStringLiteral("Checking the output of job %1...").arg(first));
+        QVERIFY(enabledAtNextStart);
         QCOMPARE(statusAfterPause, JobPaused);
         QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
         QCOMPARE(w.ui->PauseBttn->text(), QStringLiteral("Pause"));
+        // Once the queue has ended the line over the bar is empty again.
+        QCOMPARE(w.ui->ProgressBarLabel->text(), QString());
     }
 };
 

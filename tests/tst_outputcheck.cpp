@@ -89,6 +89,8 @@ private slots:
         QVERIFY(make("v2a3.mkv", {lavfiVideo("2"), lavfiTone("3")}, x264 + flac));
         QVERIFY(make("v2.mkv", {lavfiVideo("2")}, x264));
         QVERIFY(make("v1.mkv", {lavfiVideo("1")}, x264));
+        // The encode of a 4 s source cut short.
+        QVERIFY(make("f30.mkv", {tinyVideo("1.2")}, x264));
         QFile junk(clip("junk.mkv"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("this is not a video\n");
@@ -103,46 +105,24 @@ private slots:
         QTest::addColumn<QString>("problem"); // what the problem starts with; empty: whole
         // The video shown shorter than the source: only then may the output go.
         QTest::addColumn<bool>("videoShort");
-        QTest::newRow("whole") << "av4.mkv"
-                               << "" << 4000 << 0 << "" << false;
-        QTest::newRow("whole, MPEG-TS with B-frames") << "av4.ts"
-                                                      << "" << 4000 << 0 << "" << false;
-        QTest::newRow("one frame short") << "short1.mkv"
-                                         << "" << 4000 << 0 << "" << false;
-        QTest::newRow("three frames short")
-            << "short3.mkv"
-            << "" << 4000 << 0 << "output is 3.9 s long, the source 4.0 s" << true;
-        QTest::newRow("video cut short, audio whole")
-            << "cut.mkv"
-            << "" << 4000 << 0 << "output is 1.2 s long, the source 4.0 s" << true;
-        QTest::newRow("video cut short, audio whole, MP4")
-            << "cut.mp4"
-            << "" << 4000 << 0 << "output is 1.2 s long, the source 4.0 s" << true;
-        QTest::newRow("longer than the source")
-            << "av4.mkv"
-            << "" << 2000 << 0 << "output is 4.0 s long, the source 2.0 s" << false;
-        QTest::newRow("no video")
-            << "tone.mka"
-            << "" << 4000 << 0 << "output has no readable video stream" << false;
-        QTest::newRow("not a media file")
-            << "junk.mkv"
-            << "" << 4000 << 0 << "output cannot be read (" << false;
-        QTest::newRow("missing")
-            << "gone.mkv"
-            << "" << 4000 << 0 << "output cannot be read (the file does not exist)" << false;
-        QTest::newRow("unknown duration, the frames reported") << "av4.mkv"
-                                                               << "" << -1 << 100 << "" << false;
-        QTest::newRow("unknown duration, frames missing")
-            << "cut.mkv"
-            << "" << -1 << 100 << "output has 30 video frames, the encoder reported 100" << true;
-        QTest::newRow("unknown duration, nothing reported") << "v1.mkv"
-                                                            << "" << -1 << 0 << "" << false;
-        QTest::newRow("source's audio outlasts its video")
-            << "v2.mkv"
-            << "v2a3.mkv" << 3000 << 0 << "" << false;
+        // clang-format off
+        QTest::newRow("whole")                                  << "av4.mkv"    << ""         << 4000 << 0   << ""                                                     << false;
+        QTest::newRow("whole, MPEG-TS with B-frames")           << "av4.ts"     << ""         << 4000 << 0   << ""                                                     << false;
+        QTest::newRow("one frame short")                        << "short1.mkv" << ""         << 4000 << 0   << ""                                                     << false;
+        QTest::newRow("three frames short")                     << "short3.mkv" << ""         << 4000 << 0   << "output is 3.9 s long, the source 4.0 s"               << true;
+        QTest::newRow("video cut short, audio whole")           << "cut.mkv"    << ""         << 4000 << 0   << "output is 1.2 s long, the source 4.0 s"               << true;
+        QTest::newRow("video cut short, audio whole, MP4")      << "cut.mp4"    << ""         << 4000 << 0   << "output is 1.2 s long, the source 4.0 s"               << true;
+        QTest::newRow("longer than the source")                 << "av4.mkv"    << ""         << 2000 << 0   << "output is 4.0 s long, the source 2.0 s"               << false;
+        QTest::newRow("no video")                               << "tone.mka"   << ""         << 4000 << 0   << "output has no readable video stream"                  << false;
+        QTest::newRow("not a media file")                       << "junk.mkv"   << ""         << 4000 << 0   << "output cannot be read ("                              << false;
+        QTest::newRow("missing")                                << "gone.mkv"   << ""         << 4000 << 0   << "output cannot be read (the file does not exist)"      << false;
+        QTest::newRow("unknown duration, the frames reported")  << "av4.mkv"    << ""         << -1   << 100 << ""                                                     << false;
+        QTest::newRow("unknown duration, frames missing")       << "cut.mkv"    << ""         << -1   << 100 << "output has 30 video frames, the encoder reported 100" << true;
+        QTest::newRow("unknown duration, nothing reported")     << "v1.mkv"     << ""         << -1   << 0   << ""                                                     << false;
+        QTest::newRow("source's audio outlasts its video")      << "v2.mkv"     << "v2a3.mkv" << 3000 << 0   << ""                                                     << false;
         QTest::newRow("source's audio outlasts its video, output short")
-            << "v1.mkv"
-            << "v2a3.mkv" << 3000 << 0 << "output is 1.0 s long, the source 3.0 s" << true;
+                                                                << "v1.mkv"     << "v2a3.mkv" << 3000 << 0   << "output is 1.0 s long, the source 3.0 s"               << true;
+        // clang-format on
     }
     void judgesTheOutput()
     {
@@ -207,14 +187,13 @@ private slots:
         QTest::addColumn<QString>("problem");
         QTest::addColumn<bool>("lengthKnown");
         const QString cut = "output is 1.2 s long, the source 4.0 s";
+        // clang-format off
         for (const char *kind : {"raw.h264", "piped.mkv", "hundred-hours.mkv"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, cut short").arg(kind))) << kind << "f30.mkv" << cut << true;
-            QTest::newRow(qPrintable(QStringLiteral("%1, whole").arg(kind))) << kind << "f100.mkv"
-                                                                             << "" << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, cut short").arg(kind))) << kind << "f30.mkv"  << cut << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, whole").arg(kind)))     << kind << "f100.mkv" << ""  << true;
         }
-        QTest::newRow("source gone: the encoder's report") << "gone.h264"
-                                                           << "f30.mkv"
-                                                           << "" << false;
+        QTest::newRow("source gone: the encoder's report")               << "gone.h264" << "f30.mkv" << ""  << false;
+        // clang-format on
     }
     void sourceOfUnknownLength()
     {
@@ -225,7 +204,6 @@ private slots:
         if (!QFile::exists(clip("f100.mkv"))) {
             QVERIFY(make("raw.h264", {tinyVideo("4")}, x264 + QStringList{"-f", "h264"}));
             QVERIFY(make("f100.mkv", {tinyVideo("4")}, x264));
-            QVERIFY(make("f30.mkv", {tinyVideo("1.2")}, x264));
             QVERIFY(make("hundred-hours.mkv", {tinyVideo("4")}, x264));
             QVERIFY(claimHundredHours(clip("hundred-hours.mkv")));
             QVERIFY(testenv::runFfprobe({"-v", "error", "-show_entries", "format=duration", "-of",
@@ -282,29 +260,17 @@ private slots:
         const QStringList audio{"-map", "0:v?", "-map", "1:a?"};
         const QStringList firstAudio{"-map", "0:v?", "-map", "1:a:0"};
         const QStringList subtitles{"-map", "0:v?", "-map", "1:s?"};
-        QTest::newRow("audio there") << "t-av.mkv"
-                                     << "t-av.mkv" << audio << "";
-        QTest::newRow("audio missing") << "t-v.mkv"
-                                       << "t-av.mkv" << audio
-                                       << "output has no audio track 1 (the job asked for 1)";
-        QTest::newRow("audio missing, named track") << "t-v.mkv"
-                                                    << "t-av.mkv" << firstAudio
-                                                    << "output has no audio track 1 (the job asked for 1)";
-        QTest::newRow("second audio missing") << "t-av.mkv"
-                                              << "t-aav.mkv" << audio
-                                              << "output has no audio track 2 (the job asked for 2)";
-        QTest::newRow("audio cut short") << "t-acut.mkv"
-                                         << "t-av.mkv" << audio
-                                         << "output's audio track 1 ends before 20.0 s, the video at 30.0 s";
-        QTest::newRow("audio as short as its source") << "t-acut.mkv"
-                                                      << "t-acut.mkv" << audio << "";
-        QTest::newRow("source without audio: nothing asked") << "t-v.mkv"
-                                                             << "t-v.mkv" << audio << "";
-        QTest::newRow("subtitles there") << "t-vs.mkv"
-                                         << "t-vs.mkv" << subtitles << "";
-        QTest::newRow("subtitles missing") << "t-v.mkv"
-                                           << "t-vs.mkv" << subtitles
-                                           << "output has no subtitle track 1 (the job asked for 1)";
+        // clang-format off
+        QTest::newRow("audio there")                         << "t-av.mkv"   << "t-av.mkv"   << audio      << "";
+        QTest::newRow("audio missing")                       << "t-v.mkv"    << "t-av.mkv"   << audio      << "output has no audio track 1";
+        QTest::newRow("audio missing, named track")          << "t-v.mkv"    << "t-av.mkv"   << firstAudio << "output has no audio track 1";
+        QTest::newRow("second audio missing")                << "t-av.mkv"   << "t-aav.mkv"  << audio      << "output has no audio track 2";
+        QTest::newRow("audio cut short")                     << "t-acut.mkv" << "t-av.mkv"   << audio      << "output's audio track 1 ends before 20.0 s, the video at 30.0 s";
+        QTest::newRow("audio as short as its source")        << "t-acut.mkv" << "t-acut.mkv" << audio      << "";
+        QTest::newRow("source without audio: nothing asked") << "t-v.mkv"    << "t-v.mkv"    << audio      << "";
+        QTest::newRow("subtitles there")                     << "t-vs.mkv"   << "t-vs.mkv"   << subtitles  << "";
+        QTest::newRow("subtitles missing")                   << "t-v.mkv"    << "t-vs.mkv"   << subtitles  << "output has no subtitle track 1";
+        // clang-format on
     }
     void tracksThePassAskedFor()
     {

@@ -510,13 +510,15 @@ private slots:
         QCOMPARE(statuses(w), QStringList{JobFailed});
         QVERIFY(processLogText(id).contains("Begin pass 2 video encoding..."));
         QVERIFY(processLogText(id).contains("No space left on device"));
+        // A device is no disk that can be found full: the report says where
+        // the job writes.
         QVERIFY(startupwindow::logLines(w).contains(
-            "Error: Job " + id + " failed. No space left on device: the disk of the output file or "
-                                 "of the temporary folder is full."));
+            "Error: Job " + id + " failed. No space left on device: the disk of the output file, of "
+                                 "the temporary folder or of the data folder is full."));
         const QStringList boxes = f.hooks->boxTexts();
-        QVERIFY(boxes.contains("No space left on device.\nThe disk of the output file or of the "
-                               "temporary folder is full. Free some space on it, then reset the "
-                               "job."));
+        QVERIFY(boxes.contains("No space left on device.\nThe disk of the output file, of the "
+                               "temporary folder or of the data folder is full. Free some space on "
+                               "it, then reset the job (right-click it in the Jobs tab, Reset)."));
         QVERIFY(boxes.filter("An unknown error occured").isEmpty());
         QVERIFY(!QFileInfo::exists(f.media + "/out.mkv"));
     }
@@ -641,12 +643,11 @@ private slots:
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QString>("logLine"); // %1: the job's id
-        QTest::newRow("Cancel button") << "cancelMain"
-                                       << "Job %1 canceled by user";
-        QTest::newRow("job menu") << "cancelClick"
-                                  << "Job %1 canceled by user";
-        QTest::newRow("Cancel all") << "cancelAllClick"
-                                    << "All jobs in the queue have been canceled.";
+        // clang-format off
+        QTest::newRow("Cancel button") << "cancelMain"     << "Job %1 canceled by user";
+        QTest::newRow("job menu")      << "cancelClick"    << "Job %1 canceled by user";
+        QTest::newRow("Cancel all")    << "cancelAllClick" << "All jobs in the queue have been canceled.";
+        // clang-format on
     }
     void pausedJobIsCanceled()
     {
