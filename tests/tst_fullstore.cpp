@@ -546,19 +546,25 @@ private slots:
     // A save of the store through the window (a preference that changes)
     // writes the file the store's links lead to, in its own folder, and
     // keeps the store's mode and owner: a store linked from a dotfiles
-    // folder stays linked, a private one stays private.
+    // folder stays linked, a private one stays private. A store the user
+    // made read-only is left as it is, and the save is said to have failed.
     void aSaveKeepsTheStoresLinksModeAndOwner_data()
     {
         QTest::addColumn<int>("links"); // links in front of the file
         QTest::addColumn<bool>("relative");
         QTest::addColumn<int>("mode");  // -1: as written
         QTest::addColumn<int>("owner"); // -1: as written (root only otherwise)
-        QTest::newRow("a link into a dotfiles folder") << 1 << false << -1 << -1;
-        QTest::newRow("a relative link") << 1 << true << -1 << -1;
-        QTest::newRow("a link to a link") << 2 << false << -1 << -1;
-        QTest::newRow("mode 0600") << 0 << false << 0600 << -1;
-        QTest::newRow("mode 0640 behind a link") << 1 << false << 0640 << -1;
-        QTest::newRow("another owner") << 0 << false << -1 << 4321;
+        QTest::addColumn<bool>("saved");
+        // clang-format off
+        QTest::newRow("a link into a dotfiles folder") << 1 << false << -1 << -1 << true;
+        QTest::newRow("a relative link") << 1 << true << -1 << -1 << true;
+        QTest::newRow("a link to a link") << 2 << false << -1 << -1 << true;
+        QTest::newRow("mode 0600") << 0 << false << 0600 << -1 << true;
+        QTest::newRow("mode 0640 behind a link") << 1 << false << 0640 << -1 << true;
+        QTest::newRow("another owner") << 0 << false << -1 << 4321 << true;
+        QTest::newRow("read-only (0444)") << 0 << false << 0444 << -1 << false;
+        QTest::newRow("read-only (0400) behind a link") << 1 << false << 0400 << -1 << false;
+        // clang-format on
     }
     void aSaveKeepsTheStoresLinksModeAndOwner()
     {
@@ -566,6 +572,7 @@ private slots:
         QFETCH(bool, relative);
         QFETCH(int, mode);
         QFETCH(int, owner);
+        QFETCH(bool, saved);
         if (owner >= 0 && ::geteuid() != 0)
             QSKIP("only root can give the store another owner");
         open();
@@ -594,15 +601,23 @@ private slots:
         struct stat before;
         QCOMPARE(::stat(path.constData(), &before), 0);
         const QString linkTarget = QFileInfo(store).symLinkTarget();
+        const QByteArray bytes = fileBytes(file);
 
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 3);
         const QString value = QString::number(w->ui->GPU1IDNUD->value());
 
         QCOMPARE(QFileInfo(store).isSymLink(), links > 0);
         QCOMPARE(QFileInfo(store).symLinkTarget(), linkTarget);
-        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("gpu1")).toString(), value);
         struct stat after;
         QCOMPARE(::stat(path.constData(), &after), 0);
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), saved ? 0 : 1);
+        if (!saved) {
+            QCOMPARE(fileBytes(file), bytes);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+            return;
+        }
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("gpu1")).toString(), value);
         QVERIFY(after.st_ino != before.st_ino); // a new copy, put in place
         QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
         QCOMPARE(after.st_uid, before.st_uid);
@@ -637,6 +652,14 @@ private slots:
             defaults.setValue(QStringLiteral("orgwide"), 1);
         }
         QCOMPARE(readSetting(QStringLiteral("orgwide")).toString(), QStringLiteral("1"));
+        // The store's file changes outside the program (a sync tool touches
+        // it): the writer reads its keys again.
+        {
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        }
 
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
         restart();
