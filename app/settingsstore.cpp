@@ -177,6 +177,16 @@ struct OwnStore
     QMap<QString, QByteArray> lines; // of the keys encoded so far
 };
 
+// The file's own lines, kept for the keys whose values QSettings read from
+// them, when the file has the form the writer gives it (as QSettings writes
+// it): a save then writes those bytes again instead of encoding the values.
+void keepLinesOfFile(OwnStore &store, const QByteArray &bytes)
+{
+    QMap<QString, QByteArray> lines = settingsFileLines(bytes);
+    if (lines.keys() == store.values.keys())
+        store.lines = std::move(lines);
+}
+
 OwnStore &ownStore()
 {
     static OwnStore store;
@@ -189,12 +199,15 @@ OwnStore &ownStore()
     store.stamp = stamp;
     store.known = true;
     if (stamp.exists) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const QSettings own(path, QSettings::IniFormat);
         noteStoreRead(own, path, false);
         store.readable = !readDamaged(path);
         if (store.readable) {
             for (const QString &key : own.allKeys())
                 store.values.insert(key, own.value(key));
+            keepLinesOfFile(store, bytes);
         }
     }
     return store;
@@ -358,8 +371,10 @@ bool encodeLine(const QString &key, const QVariant &value, QByteArray *line)
     return injectedEncoder ? injectedEncoder(key, value, line) : encodeSettingsLine(key, value, line);
 }
 
-// Encodes the lines that `lines` lacks; false when a value is not covered.
-bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QByteArray> &lines)
+// Encodes the lines that `lines` lacks (noting their keys in `encoded`);
+// false when a value is not covered.
+bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QByteArray> &lines,
+                        QStringList *encoded)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (lines.contains(it.key()))
@@ -368,14 +383,44 @@ bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QBy
         if (!encodeLine(it.key(), it.value(), &line))
             return false;
         lines.insert(it.key(), line);
+        *encoded << it.key();
     }
     return true;
 }
 
-bool readsBackAs(const QString &written, const QMap<QString, QVariant> &values)
+// Whether QSettings reads the lines of `keys` as their values. The new copy
+// `written` of the file `store` is read when it holds only such lines;
+// otherwise a file of them alone beside it (the other lines are the file's
+// own, as QSettings read them).
+bool readsBackAs(const QString &store, const QString &written, const QMap<QString, QVariant> &values,
+                 const QMap<QString, QByteArray> &lines, const QStringList &keys)
 {
-    const QSettings back(written, QSettings::IniFormat);
-    return back.status() == QSettings::NoError && holdsExactly(back, values);
+    QString file = written;
+    QMap<QString, QVariant> expected = values;
+    if (keys.size() != lines.size()) {
+        QMap<QString, QByteArray> encoded;
+        expected.clear();
+        for (const QString &key : keys) {
+            encoded.insert(key, lines.value(key));
+            expected.insert(key, values.value(key));
+        }
+        file = platform::siblingTempPath(store, QStringLiteral("proof"));
+        QFile proof(file);
+        const QByteArray bytes = settingsFileBytes(encoded);
+        if (!proof.open(QIODevice::WriteOnly | QIODevice::NewOnly) || proof.write(bytes) != bytes.size()
+            || !proof.flush()) {
+            proof.remove();
+            return true; // not refuted: the save goes on
+        }
+    }
+    bool same = false;
+    {
+        const QSettings back(file, QSettings::IniFormat);
+        same = back.status() == QSettings::NoError && holdsExactly(back, expected);
+    }
+    if (file != written)
+        QFile::remove(file);
+    return same;
 }
 
 void tellEncodingRefuted(const QString &store)
@@ -392,13 +437,13 @@ void tellEncodingRefuted(const QString &store)
 // read back through QSettings first (and, should that refute the encoding,
 // written by QSettings instead).
 bool writeEncodedStore(const QString &path, const QMap<QString, QVariant> &values,
-                       const QMap<QString, QByteArray> &lines, const WhenWritten &whenWritten,
-                       QString *error)
+                       const QMap<QString, QByteArray> &lines, const QStringList &encoded,
+                       const WhenWritten &whenWritten, QString *error)
 {
     bool refuted = false;
     const auto beforeReplace = [&](const QString &written, QString *) {
-        if (encodingProof == EncodingProof::Pending) {
-            refuted = !readsBackAs(written, values);
+        if (encodingProof == EncodingProof::Pending && !encoded.isEmpty()) {
+            refuted = !readsBackAs(platform::linkedFile(path), written, values, lines, encoded);
             encodingProof = refuted ? EncodingProof::Refuted : EncodingProof::Proved;
             if (refuted)
                 return false;
@@ -434,11 +479,14 @@ bool replaceStoreFile(OwnStore &store, const Values &changes, const WhenWritten 
         values.insert(entry.first, entry.second);
         lines.remove(entry.first);
     }
-    const bool encoded = encodingProof != EncodingProof::Refuted && encodeMissingLines(values, lines);
+    QStringList newLines;
+    const bool encoded = encodingProof != EncodingProof::Refuted
+                         && encodeMissingLines(values, lines, &newLines);
     const FileTimes before = timesOf(store.path);
     QDir().mkpath(QFileInfo(platform::linkedFile(store.path)).absolutePath());
-    const bool saved = encoded ? writeEncodedStore(store.path, values, lines, whenWritten, error)
-                               : replaceThroughQSettings(store.path, values, whenWritten, error);
+    const bool saved = encoded
+                           ? writeEncodedStore(store.path, values, lines, newLines, whenWritten, error)
+                           : replaceThroughQSettings(store.path, values, whenWritten, error);
     if (!saved)
         return false;
     keepTimeDistinct(before, store.path);

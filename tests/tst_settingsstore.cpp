@@ -144,6 +144,48 @@ private slots:
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Morvantix.conf")});
     }
 
+    // A save keeps the file's own lines of the keys it does not change when
+    // the file has the form QSettings writes, and encodes every key again
+    // when it has another (a hand edit): either way every key reads back
+    // as QSettings read it before, the changed one as written.
+    void aSaveKeepsWhatItDoesNotChange_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("kept"); // the other lines stay byte for byte
+        // clang-format off
+        QTest::newRow("as QSettings writes it") << QByteArray("[General]\nfps=false\ngpu1=2\njobid=1200001, 1200002\nlist=\"a, b\", c\n") << true;
+        QTest::newRow("blanks around =") << QByteArray("[General]\nfps = false\ngpu1=2\njobid = 1200001, 1200002\n") << false;
+        QTest::newRow("a comment") << QByteArray("[General]\n; mine\nfps=false\ngpu1=2\n") << false;
+        QTest::newRow("Windows line ends") << QByteArray("[General]\r\nfps=false\r\ngpu1=2\r\n") << false;
+        QTest::newRow("out of order") << QByteArray("[General]\ngpu1=2\nfps=false\n") << false;
+        QTest::newRow("a section of its own") << QByteArray("[General]\nfps=false\ngpu1=2\n[mine]\nx=1\n") << false;
+        // clang-format on
+    }
+    void aSaveKeepsWhatItDoesNotChange()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, kept);
+        const QString store = settingsStorePath();
+        writeBytes(store, file);
+        QMap<QString, QVariant> before;
+        {
+            SettingsBatch start;
+            for (const QString &key : start.settings().allKeys())
+                before.insert(key, start.settings().value(key));
+        }
+        QVERIFY(writeSetting(QStringLiteral("gpu1"), 5));
+        before.insert(QStringLiteral("gpu1"), QStringLiteral("5"));
+        const QString copy = home->path() + QStringLiteral("/read.conf");
+        QVERIFY(QFile::copy(store, copy));
+        const QSettings after(copy, QSettings::IniFormat);
+        QCOMPARE(after.allKeys().size(), before.size());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(after.value(it.key()), it.value());
+        if (kept)
+            QCOMPARE(fileBytes(store), QByteArray(file).replace("gpu1=2", "gpu1=5"));
+        QVERIFY(notices.isEmpty());
+    }
+
     // A store QSettings reads with an error: the start-up's read knows, and
     // so does every later question, though QSettings then serves the file
     // from its memory and reports no error (here a second start on the
