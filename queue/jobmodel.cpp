@@ -115,6 +115,10 @@ struct JobList
     using Entry = typename List::value_type;
     using FieldType = Field;
     static constexpr bool HeldByPointer = std::is_pointer_v<std::remove_cv_t<Holder>>;
+    // The process-wide lists: the durations, and the one list of texts that
+    // the window does not hold through a pointer (the frame rates).
+    static constexpr bool IsDurations = std::is_same_v<Entry, Duration>;
+    static constexpr bool IsFrameRates = !HeldByPointer && std::is_same_v<Entry, QString>;
 
     const char *key;
     Holder &holder;
@@ -146,12 +150,30 @@ struct JobList
         if (row >= 0 && row < entries().size())
             entries()[row] = Entry(value);
     }
-    // One entry more, in the list and in its saved copy.
+    // One entry more, in the list and in its saved copy. The process-wide
+    // lists change through their own functions.
     void append(const Field &value) const
     {
         const Entry entry(value);
-        entries().append(entry);
+        if constexpr (IsDurations)
+            addJobDuration(entry);
+        else if constexpr (IsFrameRates)
+            addJobFrameRate(entry);
+        else
+            entries().append(entry);
         saved.append(storedEntry(entry));
+    }
+    // Entry `row` goes; a row outside the list removes nothing.
+    void removeAt(int row) const
+    {
+        if (row < 0 || row >= entries().size())
+            return;
+        if constexpr (IsDurations)
+            removeJobDuration(row);
+        else if constexpr (IsFrameRates)
+            removeJobFrameRate(row);
+        else
+            entries().removeAt(row);
     }
     void load(const QVariant &stored) const
     {
@@ -571,10 +593,7 @@ void Morvantix::removeJobEntries(int row)
     if (row < 0 || row >= jobCount())
         return;
     const QString id = queuedJob(*this, row).id;
-    forEachJobList(*this, [&](const auto &list) {
-        if (row < list.entries().size())
-            list.entries().removeAt(row);
-    });
+    forEachJobList(*this, [&](const auto &list) { list.removeAt(row); });
     // The buttons are cell widgets: the table deletes them with the row.
     for (QList<QPushButton *> *buttons : {inputPathButtons, outputPathButtons, logsButtons}) {
         if (row < buttons->size())

@@ -111,6 +111,9 @@ Duration jobDuration(int i);
 QString jobFrameRate(int i);
 // Both entries of job i, as the tool worker takes them with each run.
 JobTiming jobTiming(int i);
+// One entry more, or entry i less (none for an index outside the list): the
+// job lists' table (addJobToQueue, removeJobEntries) changes these two
+// lists through them.
 void addJobDuration(const Duration &duration);
 void addJobFrameRate(const QString &frameRate);
 void removeJobDuration(int i);
