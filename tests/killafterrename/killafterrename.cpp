@@ -2,11 +2,10 @@
 // moment a rename puts a file in place at the path that
 // MORVANTIX_KILL_AFTER_RENAME_TO names, as a power cut right after a save
 // would end the program. Without that variable renames run as they always do.
-#include <dlfcn.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 extern "C" int rename(const char *from, const char *to)
 {
