@@ -5,6 +5,7 @@
 #include "app/links.h"
 #include "app/messagebox.h"
 #include "app/preview.h"
+#include "app/settingsstore.h"
 #include "app/siteconfig.h"
 #include "app/startupchecks.h"
 #include "engine/ffloader.h"
@@ -123,10 +124,11 @@ void Morvantix::startUpdateCheck()
 void Morvantix::storeRestoredQueue()
 {
     // The store holds the queue as restored (written only where the restore
-    // changed it).
+    // changed it); a store read with an error is left as it is.
     adjustJobColumnWidths();
     syncSavedJobLists();
-    saveJobQueue();
+    if (settingsStoreReadable())
+        saveJobQueue();
 }
 
 // The control-state slots run once, so that the form matches its options

@@ -1,5 +1,6 @@
 #include "app/messagebox.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 
 namespace {
@@ -27,6 +28,18 @@ QMessageBox::Icon iconOf(int kind)
     default:
         return QMessageBox::Question;
     }
+}
+
+// The button that closed the box. A box that ended without one (the program
+// was asked to end while it was open, or its event loop was left) gives the
+// safe answer: the named safe button, else its escape button, else none.
+QMessageBox::StandardButton answerOf(const QMessageBox &box, QMessageBox::StandardButton safe)
+{
+    if (QAbstractButton *clicked = box.clickedButton())
+        return box.standardButton(clicked);
+    if (safe != QMessageBox::NoButton)
+        return safe;
+    return box.standardButton(box.escapeButton());
 }
 
 // The box as Qt's static functions build it (the first accepting button is
@@ -57,9 +70,8 @@ QMessageBox::StandardButton execMessageBox(QWidget *parent, int kind, const QStr
         box.setDefaultButton(safe);
         box.setEscapeButton(safe);
     }
-    if (box.exec() == -1)
-        return QMessageBox::Cancel;
-    return box.standardButton(box.clickedButton());
+    box.exec();
+    return answerOf(box, safe);
 }
 } // namespace
 

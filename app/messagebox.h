@@ -17,7 +17,10 @@ enum MessageBoxKind {
 };
 
 // Shows a modal box with up to three buttons and returns the button that
-// closed it. Callers that need fewer buttons leave the rest as NoButton.
+// closed it. Callers that need fewer buttons leave the rest as NoButton. A
+// box that ends without an answer (the program is asked to end while it is
+// open) gives its escape button, or NoButton: a caller acts only on the
+// button that asks for the action, never on the absence of another.
 QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QString &title,
                                            const QString &text,
                                            QMessageBox::StandardButton b1 = QMessageBox::NoButton,
@@ -26,8 +29,10 @@ QMessageBox::StandardButton showMessageBox(QWidget *parent, int kind, const QStr
 
 // As showMessageBox, with `safe` (one of the buttons) as the box's default
 // button, pressed by Enter, and as its escape answer, given by Escape and the
-// window's close button. For questions whose other answer deletes, cancels or
-// overwrites something, so that a stray key press keeps everything as it is.
+// window's close button, and the answer of a box that ends without one. For
+// questions whose other answer deletes, cancels or overwrites something, so
+// that a stray key press, or a box closed by the program's end, keeps
+// everything as it is.
 QMessageBox::StandardButton showMessageBoxDefaulting(QWidget *parent, int kind,
                                                      const QString &title, const QString &text,
                                                      QMessageBox::StandardButtons buttons,

@@ -8,6 +8,7 @@
 #include "queue/jobmodel.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
@@ -40,8 +41,9 @@ void Morvantix::delSource()
                            "held reponsible for the loss of information due to distructive "
                            "behaviors in Morvantix."),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        // Unchecking runs this slot again, which stores false.
-        if (answer == QMessageBox::No)
+        // Only Yes turns it on: a box that ended without an answer keeps it
+        // off. Unchecking runs this slot again, which stores false.
+        if (answer != QMessageBox::Yes)
             ui->AutoDelSourceCB->setChecked(false);
     }
     writeSetting(QStringLiteral("delsource"), ui->AutoDelSourceCB->isChecked());
@@ -104,13 +106,35 @@ void Morvantix::gpu2()
     writeSetting(QStringLiteral("gpu2"), ui->GPU2IDNUD->value());
 }
 
+namespace {
+// The store could not be read without an error: the user is told which file,
+// that it stays as it is, and what to do.
+void tellStoreUnreadable(Morvantix *w)
+{
+    showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
+                   QStringLiteral("Morvantix could not read its saved settings and job queue "
+                                  "from \"%1\": the file is damaged or cannot be opened. It was "
+                                  "left as it is, and Morvantix will not save anything to it "
+                                  "while it runs, so jobs and settings you change now are not "
+                                  "kept.\n\nClose Morvantix, mend the file or move it "
+                                  "elsewhere, then start Morvantix again.")
+                       .arg(QDir::toNativeSeparators(settingsStorePath())),
+                   QMessageBox::Ok);
+}
+} // namespace
+
 void Morvantix::loadSettings()
 {
-    // A save of the store that fails is said once in the user log.
+    // A save of the store that fails is said once in the user log, and so is
+    // a save that the store's own encoding did not get right.
     QPointer<Morvantix> window(this);
     setSettingsFailureReport([window](const QString &text) {
         if (window)
             window->userLog(text, false, true, false);
+    });
+    setSettingsNoticeReport([window](const QString &text) {
+        if (window)
+            window->userLog(text, false, false, true);
     });
     removeLeftoverStoreCopies();
     // Every preference control is connected by now: a loaded value that
@@ -136,4 +160,6 @@ void Morvantix::loadSettings()
     ui->LimitThreadsCB->setChecked(settings.value(QStringLiteral("threads"), false).toBool());
     ui->EnablePreviewCB->setChecked(settings.value(QStringLiteral("preview"), true).toBool());
     loadJobLists(*this, settings);
+    if (!settingsStoreReadable())
+        tellStoreUnreadable(this);
 }

@@ -35,6 +35,82 @@ void appendUtf8(QByteArray &out, uint code)
     out += char(0x80 | (code & 0x3f));
 }
 
+// The escape of a control character or of a character the format escapes
+// ('"', '\\'); false for any other character. `escapeNextIfDigit` is set
+// after a numeric escape, whose next hexadecimal digit would read as part
+// of it.
+bool appendControlEscape(uint ch, QByteArray &out, bool *escapeNextIfDigit)
+{
+    static const char *const named[] = {"\\0", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, "\\a", "\\b", "\\t", "\\n", "\\v",
+                                        "\\f", "\\r"};
+    if (ch < sizeof named / sizeof *named && named[ch]) {
+        out += named[ch];
+        *escapeNextIfDigit = ch == '\0';
+        return true;
+    }
+    if (ch == '"' || ch == '\\') {
+        out += '\\';
+        out += char(ch);
+        return true;
+    }
+    return false;
+}
+
+// A character outside ASCII in UTF-8 (the surrogate pair at units[*i] as
+// one); false for a lone surrogate, which has no UTF-8 form.
+template<typename Unit>
+bool appendNonAscii(const Unit *units, qsizetype count, qsizetype *i, QByteArray &out)
+{
+    const uint ch = uint(std::make_unsigned_t<Unit>(units[*i]));
+    if (QChar::isHighSurrogate(char32_t(ch))) {
+        if (*i + 1 >= count || !QChar::isLowSurrogate(char32_t(units[*i + 1])))
+            return false;
+        appendUtf8(out, QChar::surrogateToUcs4(char16_t(ch), char16_t(units[*i + 1])));
+        ++*i;
+        return true;
+    }
+    if (QChar::isLowSurrogate(char32_t(ch)))
+        return false;
+    appendUtf8(out, ch);
+    return true;
+}
+
+// One character of a value at units[*i]; false for a lone surrogate.
+template<typename Unit>
+bool appendCharacter(const Unit *units, qsizetype count, qsizetype *i, bool utf8, QByteArray &out,
+                     bool *escapeNextIfDigit)
+{
+    const uint ch = uint(std::make_unsigned_t<Unit>(units[*i]));
+    if (*escapeNextIfDigit && isHexDigit(ch)) {
+        appendHexEscape(out, ch);
+        return true;
+    }
+    *escapeNextIfDigit = false;
+    if (appendControlEscape(ch, out, escapeNextIfDigit))
+        return true;
+    if (ch <= 0x1f || (ch >= 0x7f && !utf8)) {
+        appendHexEscape(out, ch);
+        *escapeNextIfDigit = true;
+    } else if (ch < 0x80) {
+        out += char(ch);
+    } else {
+        return appendNonAscii(units, count, i, out);
+    }
+    return true;
+}
+
+// Quotes the value written from `start` on when it holds a separator or
+// starts or ends with a blank.
+void quoteIfNeeded(QByteArray &out, qsizetype start, bool separator)
+{
+    if (separator
+        || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
 // One value as the file holds it: the escapes of the INI format, the
 // characters outside ASCII in UTF-8 (`utf8`) or, in a streamed value, as
 // escapes; quoted when it holds a separator or starts or ends with a blank.
@@ -43,73 +119,15 @@ template<typename Unit>
 bool appendEscaped(const Unit *units, qsizetype count, bool utf8, QByteArray &out)
 {
     const qsizetype start = out.size();
-    bool needsQuotes = false;
-    // After a numeric escape a following hexadecimal digit would read as
-    // part of it: it is escaped too.
+    bool separator = false;
     bool escapeNextIfDigit = false;
     for (qsizetype i = 0; i < count; ++i) {
         const uint ch = uint(std::make_unsigned_t<Unit>(units[i]));
-        if (ch == ';' || ch == ',' || ch == '=')
-            needsQuotes = true;
-        if (escapeNextIfDigit && isHexDigit(ch)) {
-            appendHexEscape(out, ch);
-            continue;
-        }
-        escapeNextIfDigit = false;
-        switch (ch) {
-        case '\0':
-            out += "\\0";
-            escapeNextIfDigit = true;
-            break;
-        case '\a':
-            out += "\\a";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\v':
-            out += "\\v";
-            break;
-        case '"':
-        case '\\':
-            out += '\\';
-            out += char(ch);
-            break;
-        default:
-            if (ch <= 0x1f || (ch >= 0x7f && !utf8)) {
-                appendHexEscape(out, ch);
-                escapeNextIfDigit = true;
-            } else if (ch < 0x80) {
-                out += char(ch);
-            } else if (QChar::isHighSurrogate(char32_t(ch))) {
-                if (i + 1 >= count || !QChar::isLowSurrogate(char32_t(units[i + 1])))
-                    return false;
-                appendUtf8(out, QChar::surrogateToUcs4(char16_t(ch), char16_t(units[i + 1])));
-                ++i;
-            } else if (QChar::isLowSurrogate(char32_t(ch))) {
-                return false;
-            } else {
-                appendUtf8(out, ch);
-            }
-        }
+        separator = separator || ch == ';' || ch == ',' || ch == '=';
+        if (!appendCharacter(units, count, &i, utf8, out, &escapeNextIfDigit))
+            return false;
     }
-    if (needsQuotes
-        || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
-        out.insert(start, '"');
-        out += '"';
-    }
+    quoteIfNeeded(out, start, separator);
     return true;
 }
 
@@ -225,4 +243,39 @@ QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines)
     for (const QByteArray &line : lines)
         bytes += line;
     return bytes;
+}
+
+namespace {
+// The key a line of the program's own form defines ("key=..."), or an empty
+// text.
+QString keyOfLine(const QByteArray &line)
+{
+    const qsizetype equals = line.indexOf('=');
+    if (equals <= 0)
+        return QString();
+    const QString key = QString::fromLatin1(line.left(equals));
+    return plainKey(key) ? key : QString();
+}
+} // namespace
+
+QMap<QString, QByteArray> settingsFileLines(const QByteArray &bytes)
+{
+    QMap<QString, QByteArray> lines;
+    const QByteArray header = "[General]\n";
+    if (!bytes.startsWith(header) || !bytes.endsWith('\n') || bytes.contains('\r'))
+        return {};
+    qsizetype at = header.size();
+    QString previous;
+    while (at < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', at) + 1;
+        const QByteArray line = bytes.mid(at, end - at);
+        const QString key = keyOfLine(line);
+        // By key, each once, as the map lays them out again.
+        if (key.isEmpty() || (!previous.isNull() && !(previous < key)))
+            return {};
+        lines.insert(key, line);
+        previous = key;
+        at = end;
+    }
+    return lines;
 }

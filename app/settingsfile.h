@@ -21,3 +21,10 @@ bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *l
 // in the order QSettings writes them: by key, after a "[General]" line; an
 // empty file for no keys.
 QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines);
+
+// The lines of a file in exactly the form settingsFileBytes writes ("[General]"
+// and then one line per key of the program's own form, by key, each ending in
+// a line break), so that settingsFileBytes gives `bytes` back; an empty map
+// for a file of any other form. A save keeps these lines of the keys it does
+// not change, byte for byte, instead of encoding them again.
+QMap<QString, QByteArray> settingsFileLines(const QByteArray &bytes);

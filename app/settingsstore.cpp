@@ -19,8 +19,10 @@ std::function<void(const QString &)> failureReport;
 // A failed save is reported once, not again until a save succeeds.
 bool saveFailing = false;
 bool checkedWrites = true;
+std::function<void(const QString &)> noticeReport;
 
 using Values = QList<QPair<QString, QVariant>>;
+using WhenWritten = std::function<void()>;
 
 QSettings::Format scratchFormat()
 {
@@ -53,7 +55,8 @@ bool holds(const std::optional<QVariant> &stored, const QVariant &value)
 {
     if (!stored)
         return false;
-    if (*stored == value)
+    // Of one type first: QVariant finds "true" equal to 1, and "1" to true.
+    if (stored->metaType() == value.metaType() && *stored == value)
         return true;
     const int type = value.metaType().id();
     const int storedType = stored->metaType().id();
@@ -106,6 +109,56 @@ QSettings userStore()
                      QString::fromLatin1(SettingsApplication));
 }
 
+// ---- what the program's reads of the store found ----
+
+// The store that a read of this run found damaged (QSettings gave an error,
+// or the file could not be opened), with the file as it was then. It is not
+// replaced for the rest of the run: its keys may not all have been read, and
+// a save would write the shortened copy over the only whole one.
+struct DamagedStore
+{
+    QString path;
+    platform::FileStamp stamp;
+};
+
+DamagedStore &damagedStore()
+{
+    static DamagedStore store;
+    return store;
+}
+
+bool readWithError(const QSettings &settings, const QString &path)
+{
+    if (settings.status() != QSettings::NoError)
+        return true;
+    if (!platform::settingsStoreIsFile() || !QFileInfo::exists(path))
+        return false;
+    QFile file(path);
+    return !file.open(QIODevice::ReadOnly);
+}
+
+// Notes what one read of the store (`settings`, of the file `path`) found.
+// QSettings parses a file again only when it changed since it last did: a
+// store found damaged that has not changed since is damaged still, whatever a
+// later settings object says of it. Only the read at the start of a run (the
+// load of the preferences and the queue) finds a store whole again.
+void noteStoreRead(const QSettings &settings, const QString &path, bool startOfRun)
+{
+    DamagedStore &damaged = damagedStore();
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    if (readWithError(settings, path)) {
+        damaged.path = path;
+        damaged.stamp = stamp;
+    } else if (startOfRun && damaged.path == path && damaged.stamp != stamp) {
+        damaged.path.clear();
+    }
+}
+
+bool readDamaged(const QString &path)
+{
+    return !damagedStore().path.isEmpty() && damagedStore().path == path;
+}
+
 // ---- the store's own file, as this program last read or wrote it ----
 
 // The keys of the store's file itself: the fallback files that QSettings
@@ -124,6 +177,16 @@ struct OwnStore
     QMap<QString, QByteArray> lines; // of the keys encoded so far
 };
 
+// The file's own lines, kept for the keys whose values QSettings read from
+// them, when the file has the form the writer gives it (as QSettings writes
+// it): a save then writes those bytes again instead of encoding the values.
+void keepLinesOfFile(OwnStore &store, const QByteArray &bytes)
+{
+    QMap<QString, QByteArray> lines = settingsFileLines(bytes);
+    if (lines.keys() == store.values.keys())
+        store.lines = std::move(lines);
+}
+
 OwnStore &ownStore()
 {
     static OwnStore store;
@@ -137,11 +200,14 @@ OwnStore &ownStore()
     store.known = true;
     if (stamp.exists) {
         QFile file(path);
-        store.readable = file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QSettings own(path, QSettings::IniFormat);
+        noteStoreRead(own, path, false);
+        store.readable = !readDamaged(path);
         if (store.readable) {
-            const QSettings own(path, QSettings::IniFormat);
             for (const QString &key : own.allKeys())
                 store.values.insert(key, own.value(key));
+            keepLinesOfFile(store, bytes);
         }
     }
     return store;
@@ -219,9 +285,10 @@ bool holdsExactly(const QSettings &settings, const QMap<QString, QVariant> &expe
 // The store's keys written by QSettings itself into a new file beside the
 // file the store leads to, read back from the disk and put in its place
 // only when they all came back: for the values the file's own encoding does
-// not cover.
+// not cover. `whenWritten` runs once they came back, before the store is
+// replaced.
 bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant> &expected,
-                             QString *error)
+                             const WhenWritten &whenWritten, QString *error)
 {
     const QString target = platform::linkedFile(store);
     const QString written = platform::siblingTempPath(target, QStringLiteral("new"));
@@ -232,6 +299,8 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
         *error = why;
         return false;
     };
+    if (platform::isReadOnlyFile(target))
+        return fail(QStringLiteral("the file is read-only"));
     {
         QSettings out(written, QSettings::IniFormat);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -249,23 +318,146 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
         if (back.status() != QSettings::NoError || !holdsExactly(back, expected))
             return fail(QStringLiteral("it was not written whole; the disk may be full"));
     }
+    if (whenWritten)
+        whenWritten();
     QString why;
     if (!platform::replaceFile(checked, target, &why))
         return fail(why);
     return true;
 }
 
+// The size and time of a file, taken when asked (a QFileInfo reads them only
+// when first asked for one).
+struct FileTimes
+{
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+FileTimes timesOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.exists(), info.size(), info.lastModified()};
+}
+
 // QSettings keeps what it last read or wrote of a file and reads the file
 // again only when its size or time changed: a new store of the same size
-// as the one before it gets a time of its own.
-void keepTimeDistinct(const QFileInfo &old, const QString &store)
+// as the one before it (`old`, taken before the save) gets a time of its
+// own.
+void keepTimeDistinct(const FileTimes &old, const QString &store)
 {
     const QFileInfo fresh(store);
-    if (!old.exists() || old.size() != fresh.size() || old.lastModified() != fresh.lastModified())
+    if (!old.exists || old.size != fresh.size() || old.modified != fresh.lastModified())
         return;
     QFile file(store);
     if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(old.lastModified().addMSecs(1), QFileDevice::FileModificationTime);
+        file.setFileTime(old.modified.addMSecs(1), QFileDevice::FileModificationTime);
+}
+
+// ---- the file's own encoding, proved once a run ----
+
+// The first save of a run reads its new copy back through QSettings before
+// it replaces the store; when that gives other values than were meant, this
+// save and every later one of the run are written by QSettings itself.
+enum class EncodingProof { Pending,
+                           Proved,
+                           Refuted };
+EncodingProof encodingProof = EncodingProof::Pending;
+SettingsLineEncoder injectedEncoder;
+
+bool encodeLine(const QString &key, const QVariant &value, QByteArray *line)
+{
+    return injectedEncoder ? injectedEncoder(key, value, line) : encodeSettingsLine(key, value, line);
+}
+
+// Encodes the lines that `lines` lacks (noting their keys in `encoded`);
+// false when a value is not covered.
+bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QByteArray> &lines,
+                        QStringList *encoded)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (lines.contains(it.key()))
+            continue;
+        QByteArray line;
+        if (!encodeLine(it.key(), it.value(), &line))
+            return false;
+        lines.insert(it.key(), line);
+        *encoded << it.key();
+    }
+    return true;
+}
+
+// Whether QSettings reads the lines of `keys` as their values. The new copy
+// `written` of the file `store` is read when it holds only such lines;
+// otherwise a file of them alone beside it (the other lines are the file's
+// own, as QSettings read them).
+bool readsBackAs(const QString &store, const QString &written, const QMap<QString, QVariant> &values,
+                 const QMap<QString, QByteArray> &lines, const QStringList &keys)
+{
+    QString file = written;
+    QMap<QString, QVariant> expected = values;
+    if (keys.size() != lines.size()) {
+        QMap<QString, QByteArray> encoded;
+        expected.clear();
+        for (const QString &key : keys) {
+            encoded.insert(key, lines.value(key));
+            expected.insert(key, values.value(key));
+        }
+        file = platform::siblingTempPath(store, QStringLiteral("proof"));
+        QFile proof(file);
+        const QByteArray bytes = settingsFileBytes(encoded);
+        if (!proof.open(QIODevice::WriteOnly | QIODevice::NewOnly) || proof.write(bytes) != bytes.size()
+            || !proof.flush()) {
+            proof.remove();
+            return true; // not refuted: the save goes on
+        }
+    }
+    bool same = false;
+    {
+        const QSettings back(file, QSettings::IniFormat);
+        same = back.status() == QSettings::NoError && holdsExactly(back, expected);
+    }
+    if (file != written)
+        QFile::remove(file);
+    return same;
+}
+
+void tellEncodingRefuted(const QString &store)
+{
+    if (noticeReport)
+        noticeReport(QStringLiteral("Warning: The settings saved to \"%1\" did not read back as "
+                                    "they were meant to be saved. From now on Morvantix saves "
+                                    "them through Qt's own settings writer, and reads every "
+                                    "save back whole before it keeps it.")
+                         .arg(QDir::toNativeSeparators(store)));
+}
+
+// The lines written whole as the store's file; on the first save of the run
+// read back through QSettings first (and, should that refute the encoding,
+// written by QSettings instead).
+bool writeEncodedStore(const QString &path, const QMap<QString, QVariant> &values,
+                       const QMap<QString, QByteArray> &lines, const QStringList &encoded,
+                       const WhenWritten &whenWritten, QString *error)
+{
+    bool refuted = false;
+    const auto beforeReplace = [&](const QString &written, QString *) {
+        if (encodingProof == EncodingProof::Pending && !encoded.isEmpty()) {
+            refuted = !readsBackAs(platform::linkedFile(path), written, values, lines, encoded);
+            encodingProof = refuted ? EncodingProof::Refuted : EncodingProof::Proved;
+            if (refuted)
+                return false;
+        }
+        if (whenWritten)
+            whenWritten();
+        return true;
+    };
+    if (platform::writeFileWhole(path, settingsFileBytes(lines), error, beforeReplace))
+        return true;
+    if (!refuted)
+        return false;
+    tellEncodingRefuted(path);
+    return replaceThroughQSettings(path, values, whenWritten, error);
 }
 
 // The store's keys with `changes` are encoded as the file QSettings writes
@@ -274,7 +466,8 @@ void keepTimeDistinct(const QFileInfo &old, const QString &store)
 // byte, then renamed over it with its mode and owner): QSettings' own write
 // can replace the store with a file that a full disk cut short without
 // seeing it. Only the keys that changed are encoded again.
-bool replaceStoreFile(OwnStore &store, const Values &changes, QString *error)
+bool replaceStoreFile(OwnStore &store, const Values &changes, const WhenWritten &whenWritten,
+                      QString *error)
 {
     if (!store.readable) {
         *error = QStringLiteral("the saved copy could not be read, so it is not replaced");
@@ -286,25 +479,19 @@ bool replaceStoreFile(OwnStore &store, const Values &changes, QString *error)
         values.insert(entry.first, entry.second);
         lines.remove(entry.first);
     }
-    bool encoded = true;
-    for (auto it = values.cbegin(); it != values.cend() && encoded; ++it) {
-        if (lines.contains(it.key()))
-            continue;
-        QByteArray line;
-        encoded = encodeSettingsLine(it.key(), it.value(), &line);
-        if (encoded)
-            lines.insert(it.key(), line);
-    }
-    const QFileInfo before(store.path);
+    QStringList newLines;
+    const bool encoded = encodingProof != EncodingProof::Refuted
+                         && encodeMissingLines(values, lines, &newLines);
+    const FileTimes before = timesOf(store.path);
     QDir().mkpath(QFileInfo(platform::linkedFile(store.path)).absolutePath());
     const bool saved = encoded
-                           ? platform::writeFileWhole(store.path, settingsFileBytes(lines), error)
-                           : replaceThroughQSettings(store.path, values, error);
+                           ? writeEncodedStore(store.path, values, lines, newLines, whenWritten, error)
+                           : replaceThroughQSettings(store.path, values, whenWritten, error);
     if (!saved)
         return false;
     keepTimeDistinct(before, store.path);
     store.values = values;
-    store.lines = lines;
+    store.lines = encodingProof != EncodingProof::Refuted ? lines : QMap<QString, QByteArray>();
     store.stamp = platform::fileStamp(store.path);
     return true;
 }
@@ -327,9 +514,12 @@ void reportSave(const QString &store, bool saved, const QString &why)
 
 // Writes the changes into a store that is not a file of its own (the
 // registry), or with the checks off.
-bool storeThroughQSettings(const Values &changes, QString *why)
+bool storeThroughQSettings(const Values &changes, const WhenWritten &whenWritten, QString *why)
 {
     QSettings current = userStore();
+    noteStoreRead(current, current.fileName(), false);
+    if (whenWritten)
+        whenWritten();
     for (const auto &entry : changes)
         current.setValue(entry.first, entry.second);
     current.sync();
@@ -347,20 +537,25 @@ OwnStore *checkedOwnStore()
 }
 
 // Writes the changes into the store, whole or not at all: into its own file
-// (`own`, as checkedOwnStore gives it) or through QSettings.
-bool storeChanges(const Values &changes, OwnStore *own)
+// (`own`, as checkedOwnStore gives it) or through QSettings. A store read
+// with an error in this run is not written at all. `whenWritten` runs once
+// the store's new copy is written and checked, before it replaces the store
+// (and when the store holds every value already).
+bool storeChanges(const Values &changes, OwnStore *own, const WhenWritten &whenWritten = {})
 {
-    if (changes.isEmpty())
-        return true;
+    const QString path = own ? own->path : settingsStorePath();
     QString why;
     bool saved = false;
-    QString path;
-    if (own) {
-        path = own->path;
-        saved = replaceStoreFile(*own, changes, &why);
+    if (readDamaged(path)) {
+        why = QStringLiteral("the saved copy could not be read, so it is not replaced");
+    } else if (changes.isEmpty()) {
+        if (whenWritten)
+            whenWritten();
+        return true;
+    } else if (own) {
+        saved = replaceStoreFile(*own, changes, whenWritten, &why);
     } else {
-        path = settingsStorePath();
-        saved = storeThroughQSettings(changes, &why);
+        saved = storeThroughQSettings(changes, whenWritten, &why);
     }
     reportSave(path, saved, why);
     return saved;
@@ -372,13 +567,16 @@ bool writeSetting(const QString &key, const QVariant &value)
     return writeSettings({{key, value}});
 }
 
-bool writeSettings(const QList<QPair<QString, QVariant>> &values)
+bool writeSettings(const QList<QPair<QString, QVariant>> &values,
+                   const std::function<void()> &whenWritten)
 {
     if (openBatch) {
         const Values changed = changedValues(lookupIn(*openBatch->store), values, openBatch->pending);
         for (const auto &entry : changed)
             openBatch->store->setValue(entry.first, entry.second);
         openBatch->pending += changed;
+        if (whenWritten)
+            openBatch->whenWritten << whenWritten;
         return true;
     }
     if (OwnStore *own = checkedOwnStore()) {
@@ -388,10 +586,10 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values)
                 return std::nullopt;
             return it.value();
         };
-        return storeChanges(changedValues(stored, values), own);
+        return storeChanges(changedValues(stored, values), own, whenWritten);
     }
     const QSettings settings = userStore();
-    return storeChanges(changedValues(lookupIn(settings), values), nullptr);
+    return storeChanges(changedValues(lookupIn(settings), values), nullptr, whenWritten);
 }
 
 void setCheckedStoreWrites(bool checked)
@@ -405,6 +603,19 @@ void setSettingsFailureReport(std::function<void(const QString &)> report)
     saveFailing = false;
 }
 
+void setSettingsNoticeReport(std::function<void(const QString &)> report)
+{
+    noticeReport = std::move(report);
+}
+
+void injectSettingsEncoding(SettingsLineEncoder encoder)
+{
+    injectedEncoder = std::move(encoder);
+    encodingProof = EncodingProof::Pending;
+    // What the store last wrote was encoded otherwise.
+    ownStore().lines.clear();
+}
+
 SettingsBatch::SettingsBatch()
     : outer(openBatch)
 {
@@ -414,11 +625,13 @@ SettingsBatch::SettingsBatch()
         store = std::make_unique<QSettings>(QStringLiteral("/dev/null/morvantix-batch"),
                                             scratchFormat());
         const QSettings current = userStore();
+        noteStoreRead(current, current.fileName(), true);
         for (const QString &key : current.allKeys())
             store->setValue(key, current.value(key));
     } else {
         store = std::make_unique<QSettings>(QString::fromLatin1(SettingsOrganization),
                                             QString::fromLatin1(SettingsApplication));
+        noteStoreRead(*store, store->fileName(), true);
     }
     openBatch = this;
 }
@@ -426,29 +639,38 @@ SettingsBatch::SettingsBatch()
 SettingsBatch::~SettingsBatch()
 {
     openBatch = outer;
-    if (!pending.isEmpty())
-        storeChanges(pending, checkedOwnStore());
+    if (pending.isEmpty() && whenWritten.isEmpty())
+        return;
+    const QList<std::function<void()>> written = whenWritten;
+    storeChanges(pending, checkedOwnStore(), [&written] {
+        for (const auto &step : written)
+            step();
+    });
 }
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)
 {
-    return userStore().value(key, defaultValue);
+    const QSettings settings = userStore();
+    noteStoreRead(settings, settings.fileName(), false);
+    return settings.value(key, defaultValue);
 }
 
 QString settingsStorePath()
 {
-    return userStore().fileName();
+    if (!platform::settingsStoreIsFile())
+        return userStore().fileName();
+    // Asked of a settings object of the organization alone, whose file lies
+    // beside the store's folder: one opened on the store would parse the
+    // store again whenever it changed (after every save).
+    const QSettings organization(QString::fromLatin1(SettingsOrganization), QString());
+    return QFileInfo(organization.fileName()).absolutePath() + QLatin1Char('/')
+           + QLatin1String(SettingsOrganization) + QLatin1Char('/')
+           + QLatin1String(SettingsApplication) + QStringLiteral(".conf");
 }
 
 bool settingsStoreReadable()
 {
-    const QSettings settings = userStore();
-    if (settings.status() != QSettings::NoError)
-        return false;
-    if (!platform::settingsStoreIsFile() || !QFileInfo::exists(settings.fileName()))
-        return true;
-    QFile file(settings.fileName());
-    return file.open(QIODevice::ReadOnly);
+    return !readDamaged(settingsStorePath());
 }
 
 void removeLeftoverStoreCopies()

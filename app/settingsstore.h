@@ -6,6 +6,7 @@
 // leaves the store as it was. A write holds the store's own keys only, never
 // those Qt reads from its fallback files (the organization's file, the
 // system's defaults).
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QSettings>
@@ -24,8 +25,13 @@ bool writeSetting(const QString &key, const QVariant &value);
 // Writes the keys, in the order given, through one settings object: the
 // store is written to disk once for all of them, and not at all when it
 // already holds every value. False when the store could not take them (it
-// then holds none of them).
-bool writeSettings(const QList<QPair<QString, QVariant>> &values);
+// then holds none of them). `whenWritten`, when given, runs once the store's
+// new copy holding them is written and checked, just before it replaces the
+// store (or when the store holds them already), and not at all when the
+// write fails: what it undoes can only ever be undone too early, never too
+// late, should the program end in between.
+bool writeSettings(const QList<QPair<QString, QVariant>> &values,
+                   const std::function<void()> &whenWritten = {});
 // Reads one key through its own settings object.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
 
@@ -34,12 +40,28 @@ QString settingsStorePath();
 // Called with one error line when a write of the store fails, and not again
 // until a write succeeds.
 void setSettingsFailureReport(std::function<void(const QString &)> report);
-// Whether the store was read without an error (a store that does not exist
-// yet is read: it is empty).
+// Whether the store was read without an error in this run (a store that
+// does not exist yet is read: it is empty). This is what the program's own
+// reads found (QSettings serves a file it parsed before from its memory, and
+// reports no error for it then). A store read with an error is not written
+// for the rest of the run: every save is refused, and reported as a failed
+// one is. A later start that reads it whole (mended) writes it again.
 bool settingsStoreReadable();
 // Removes what saves that were cut off (a killed program) left beside the
 // store: files of the names the writer gives its copies, and no others.
 void removeLeftoverStoreCopies();
+
+// Called with one line when the store's own encoding of a save did not read
+// back through QSettings as meant (the first save of every run is read back
+// so, before it replaces the store): that save and every later one of the
+// run are then written by QSettings itself.
+void setSettingsNoticeReport(std::function<void(const QString &)> report);
+
+// For tests: `encoder`, when given, encodes the store's lines in place of
+// encodeSettingsLine (app/settingsfile.h), and the next save is the first of
+// a run again.
+using SettingsLineEncoder = std::function<bool(const QString &, const QVariant &, QByteArray *)>;
+void injectSettingsEncoding(SettingsLineEncoder encoder);
 
 // For measurements beside the plain write: false makes every write a plain
 // QSettings write, as the store was written before it was checked (no copy,
@@ -61,9 +83,12 @@ public:
     QSettings &settings() { return *store; }
 
 private:
-    friend bool writeSettings(const QList<QPair<QString, QVariant>> &values);
+    friend bool writeSettings(const QList<QPair<QString, QVariant>> &values,
+                              const std::function<void()> &whenWritten);
     std::unique_ptr<QSettings> store;
-    // What the batch wrote, for the store when it closes.
+    // What the batch wrote, for the store when it closes, and what runs once
+    // the store holds it.
     QList<QPair<QString, QVariant>> pending;
+    QList<std::function<void()>> whenWritten;
     SettingsBatch *outer;
 };

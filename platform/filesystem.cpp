@@ -218,6 +218,15 @@ bool statOf(const QString &path, bool ownEntry, struct statx *info)
 }
 #endif
 
+// False, with the reason, for a file that exists and is read-only.
+bool refuseReadOnly(const QString &file, QString *error)
+{
+    if (!isReadOnlyFile(file))
+        return true;
+    *error = QStringLiteral("the file is read-only");
+    return false;
+}
+
 // Whether the file holds exactly `bytes`, read back from the disk.
 bool holdsExactly(const QString &path, const QByteArray &bytes)
 {
@@ -351,15 +360,42 @@ FileStamp fileStamp(const QString &path)
     return stamp;
 }
 
+bool isReadOnlyFile(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(nativePath(QDir::toNativeSeparators(path)));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    // Permissions do not stop root: the mode says what the user meant.
+    struct stat info;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+#endif
+}
+
 bool replaceFile(const QString &source, const QString &target, QString *error)
 {
     const QString file = linkedFile(target);
     QString why;
-    const bool done = adoptAttributes(source, file, &why) && forceToDisk(source, &why)
-                      && renameOver(source, file, &why);
+    const bool done = refuseReadOnly(file, &why) && adoptAttributes(source, file, &why)
+                      && forceToDisk(source, &why) && renameOver(source, file, &why);
     if (!done && error)
         *error = why;
     return done;
+}
+
+bool removeFileDurably(const QString &path)
+{
+    if (!QFile::remove(path))
+        return !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
+#ifndef Q_OS_WIN
+    // NTFS journals the removal itself; here the folder is synced.
+    QString ignored;
+    forceToDisk(QFileInfo(path).absolutePath(), &ignored);
+#endif
+    return true;
 }
 
 bool settingsStoreIsFile()
@@ -371,27 +407,20 @@ bool settingsStoreIsFile()
 #endif
 }
 
-bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+// The new copy `temp` of `target` with `bytes`, forced to the disk; empty
+// when it is, otherwise why not.
+QString writeNewCopy(const QString &temp, const QString &target, const QByteArray &bytes)
 {
-    const QString target = linkedFile(path);
-    const QString temp = siblingTempPath(target, QStringLiteral("new"));
     QString why;
     {
         QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (error)
-                *error = file.errorString();
-            return false;
-        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.errorString();
         // The old file's mode before any byte is written: a private file is
         // never readable by others, not even as its new copy.
-        if (!adoptAttributes(temp, target, &why)) {
-            file.close();
-            QFile::remove(temp);
-            if (error)
-                *error = why;
-            return false;
-        }
+        if (!adoptAttributes(temp, target, &why))
+            return why;
         // Every step is checked: a write can take part of the data, and the
         // last part of it may only fail when it is flushed.
         const bool written = file.write(bytes) == bytes.size() && file.flush()
@@ -408,6 +437,24 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
     // that no step above reported still shows here.
     if (why.isEmpty() && !holdsExactly(temp, bytes))
         why = QStringLiteral("the file was not written whole");
+    return why;
+}
+} // namespace
+
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error,
+                    const BeforeReplace &beforeReplace)
+{
+    const QString target = linkedFile(path);
+    QString why;
+    if (!refuseReadOnly(target, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    const QString temp = siblingTempPath(target, QStringLiteral("new"));
+    why = writeNewCopy(temp, target, bytes);
+    if (why.isEmpty() && beforeReplace && !beforeReplace(temp, &why) && why.isEmpty())
+        why = QStringLiteral("the write was stopped");
     if (why.isEmpty() && renameOver(temp, target, &why))
         return true;
     QFile::remove(temp);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -79,14 +80,25 @@ struct FileStamp
 };
 FileStamp fileStamp(const QString &path);
 
+// Whether `path` (links followed) is a file that exists and may not be
+// written: one the user made read-only (no write permission in its mode, or
+// on Windows its read-only attribute), or one this process has no right to
+// write. A file the program keeps is never replaced behind such a mark.
+bool isReadOnlyFile(const QString &path);
+
 // Makes `source` the file `target` in one step, replacing a `target` that
 // exists; the file's data is forced to the disk first. A `target` that is a
 // link is not replaced: the file it leads to (linkedFile) is, and `source`
 // must then be in that file's folder. The replaced file's mode, and its
 // owner where the program may set it, are given to `source` first (on
-// Windows its attributes and access rights are kept). On failure both files
-// are as they were.
+// Windows its attributes and access rights are kept). A read-only `target`
+// (isReadOnlyFile) is not replaced. On failure both files are as they were.
 bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
+
+// Removes the file `path` (not followed) and forces its folder to the disk,
+// so that a crash after this returns never brings the file back. False when
+// the file is still there.
+bool removeFileDurably(const QString &path);
 
 // Whether the per-user settings store (QSettings' native format) is a file:
 // here an INI file, on Windows the registry.
@@ -95,9 +107,14 @@ bool settingsStoreIsFile();
 // Writes `bytes` as the file `path` whole or not at all: into a new file
 // beside it (beside the file it leads to, when `path` is a link), flushed,
 // forced to the disk, read back from the disk and compared with `bytes`, then
-// put in place of the old file as replaceFile does (its mode and owner kept).
-// On any failure the new file is removed and a file `path` that existed is
-// left as it was; *error says why.
-bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// put in place of the old file as replaceFile does (its mode and owner kept;
+// a read-only file is left as it is). `beforeReplace`, when given, is called
+// with the new file's path once it is on the disk and read back whole, just
+// before it replaces the old one; false from it stops the write. On any
+// failure the new file is removed and a file `path` that existed is left as
+// it was; *error says why.
+using BeforeReplace = std::function<bool(const QString &written, QString *error)>;
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                    const BeforeReplace &beforeReplace = {});
 
 } // namespace platform

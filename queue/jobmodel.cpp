@@ -115,6 +115,10 @@ struct JobList
     using Entry = typename List::value_type;
     using FieldType = Field;
     static constexpr bool HeldByPointer = std::is_pointer_v<std::remove_cv_t<Holder>>;
+    // The process-wide lists: the durations, and the one list of texts that
+    // the window does not hold through a pointer (the frame rates).
+    static constexpr bool IsDurations = std::is_same_v<Entry, Duration>;
+    static constexpr bool IsFrameRates = !HeldByPointer && std::is_same_v<Entry, QString>;
 
     const char *key;
     Holder &holder;
@@ -146,12 +150,30 @@ struct JobList
         if (row >= 0 && row < entries().size())
             entries()[row] = Entry(value);
     }
-    // One entry more, in the list and in its saved copy.
+    // One entry more, in the list and in its saved copy. The process-wide
+    // lists change through their own functions.
     void append(const Field &value) const
     {
         const Entry entry(value);
-        entries().append(entry);
+        if constexpr (IsDurations)
+            addJobDuration(entry);
+        else if constexpr (IsFrameRates)
+            addJobFrameRate(entry);
+        else
+            entries().append(entry);
         saved.append(storedEntry(entry));
+    }
+    // Entry `row` goes; a row outside the list removes nothing.
+    void removeAt(int row) const
+    {
+        if (row < 0 || row >= entries().size())
+            return;
+        if constexpr (IsDurations)
+            removeJobDuration(row);
+        else if constexpr (IsFrameRates)
+            removeJobFrameRate(row);
+        else
+            entries().removeAt(row);
     }
     void load(const QVariant &stored) const
     {
@@ -215,8 +237,43 @@ void keepOnly(List &list, const QList<bool> &keep)
 
 } // namespace
 
+namespace {
+// The jobs whose folders this run made with their unsaved mark, until the
+// store holds them.
+QSet<QString> &markedJobFolders()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+void removeUnsavedMark(const QString &id)
+{
+    const QString mark = unsavedMarkPath(id, settingsStorePath());
+    if (!mark.isEmpty())
+        platform::removeFileDurably(mark);
+    markedJobFolders().remove(id);
+}
+
+// The marks of the folders whose jobs the new copy of the store holds (the
+// window's saved ids): they go, for good, before that copy replaces the
+// store. A program ended in between leaves a folder without its mark, which
+// no start takes for a leftover; never a store that holds a job whose
+// folder still says it was never saved.
+void removeMarksOfSavedJobs(const Morvantix &w)
+{
+    if (markedJobFolders().isEmpty())
+        return;
+    for (const QVariant &saved : w.savedJobIds) {
+        const QString id = saved.toString();
+        if (markedJobFolders().contains(id))
+            removeUnsavedMark(id);
+    }
+}
+} // namespace
+
 void removeJobFolder(const QString &id)
 {
+    markedJobFolders().remove(id);
     const QString folder = jobFilePath(JobFile::Folder, id);
     if (folder.isEmpty() || platform::isLink(folder) || !QFileInfo(folder).isDir()
         || !platform::onSameMount(folder, platform::dataFolder()))
@@ -246,15 +303,14 @@ bool makeJobFolder(const QString &id)
     // Without its mark (it could not be made) the folder is only never
     // taken for a leftover.
     QFile mark(unsavedMarkPath(id, settingsStorePath()));
-    mark.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        markedJobFolders().insert(id);
     return true;
 }
 
 void markJobFolderSaved(const QString &id)
 {
-    const QString mark = unsavedMarkPath(id, settingsStorePath());
-    if (!mark.isEmpty())
-        QFile::remove(mark);
+    removeUnsavedMark(id);
 }
 
 // ---- ids and paths ----
@@ -537,10 +593,7 @@ void Morvantix::removeJobEntries(int row)
     if (row < 0 || row >= jobCount())
         return;
     const QString id = queuedJob(*this, row).id;
-    forEachJobList(*this, [&](const auto &list) {
-        if (row < list.entries().size())
-            list.entries().removeAt(row);
-    });
+    forEachJobList(*this, [&](const auto &list) { list.removeAt(row); });
     // The buttons are cell widgets: the table deletes them with the row.
     for (QList<QPushButton *> *buttons : {inputPathButtons, outputPathButtons, logsButtons}) {
         if (row < buttons->size())
@@ -571,8 +624,9 @@ QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w)
 
 bool Morvantix::saveJobQueue()
 {
-    // The ten keys in one write of the store.
-    return writeSettings(savedQueueValues(*this));
+    // The ten keys in one write of the store; the new jobs' folders lose
+    // their marks just before it replaces the store.
+    return writeSettings(savedQueueValues(*this), [this] { removeMarksOfSavedJobs(*this); });
 }
 
 void Morvantix::saveJobStates()
@@ -627,12 +681,10 @@ void showRestoredJob(Morvantix *w, int i, const QueuedJob &job)
                    centredItem(job.state.contains(JobFinished) ? QStringLiteral("100%")
                                                                : QStringLiteral("0%")));
     w->placeJobRowButtons(i);
-    w->userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(job.id));
 }
 
-// The job leaves the lists and the table; for an id of another form nothing
-// on disk is touched.
-void dropUnrestorableJob(Morvantix *w, int i, const QString &id)
+// The error line of a job that is not restored.
+void logUnrestorableJob(Morvantix *w, const QString &id)
 {
     if (isJobId(id))
         w->userLog(QStringLiteral("Error: Job %1 automatically removed from job queue because "
@@ -646,7 +698,42 @@ void dropUnrestorableJob(Morvantix *w, int i, const QString &id)
                                   "was deleted for it.")
                        .arg(id),
                    false, true, false);
-    w->removeJobEntries(i);
+}
+
+// Which jobs are restored, each said in the log in job order; a restored
+// two-pass job comes back as its own first pass, whatever an earlier version
+// stored.
+QList<bool> restorableJobs(Morvantix *w)
+{
+    const int count = w->jobCount();
+    QList<bool> keep(count);
+    for (int i = 0; i < count; ++i) {
+        const QueuedJob job = queuedJob(*w, i);
+        keep[i] = restorableJob(job);
+        if (keep.at(i)) {
+            setFirstPass(*w, i, job);
+            w->userLog(QStringLiteral("Loaded job %1 from backup successfully.").arg(job.id));
+        } else {
+            logUnrestorableJob(w, job.id);
+        }
+    }
+    return keep;
+}
+
+// The folders of the jobs that were not restored, unless a restored job has
+// the same id (ids saved by older builds may repeat). For an id of another
+// form nothing on disk is touched.
+void removeDroppedJobFolders(const QStringList &ids, const QList<bool> &kept)
+{
+    QSet<QString> keptIds;
+    for (int i = 0; i < ids.size(); ++i) {
+        if (kept.at(i))
+            keptIds.insert(ids.at(i));
+    }
+    for (int i = 0; i < ids.size(); ++i) {
+        if (!kept.at(i) && !keptIds.contains(ids.at(i)))
+            removeJobFolder(ids.at(i));
+    }
 }
 } // namespace
 
@@ -690,35 +777,33 @@ void removeUnqueuedJobFolders(const QStringList &savedIds)
 
 void Morvantix::restoreJobQueue()
 {
-    // A store whose lists are uneven says nothing sure of the jobs it lost:
-    // then no folder is taken for a leftover.
+    // A store whose lists are uneven says nothing sure of the jobs it lost,
+    // and one read with an error not even that it holds what was read: then
+    // no folder is taken for a leftover, nor removed with a job that is not
+    // restored (the store keeps every job it holds).
     const QStringList savedIds = queuedJobIds(*this);
+    const bool trusted = settingsStoreReadable();
     const bool damaged = dropIncompleteJobs(this);
     inputPathButtons->clear();
     outputPathButtons->clear();
     logsButtons->clear();
 
-    // The table gets its rows at once; a dropped job's row goes again. The
-    // log lines of the restore are laid out once, at its end.
+    // The log lines of the restore are laid out once, at its end; the table
+    // gets the rows of the restored jobs at once.
+    QTextCursor logLines(ui->LogsOutRTxtBox->document());
+    logLines.beginEditBlock();
+    const QStringList ids = queuedJobIds(*this);
+    const QList<bool> keep = restorableJobs(this);
+    logLines.endEditBlock();
+    keepJobEntries(*this, keep);
     QTableWidget *table = ui->JobQueue;
     table->setRowCount(0);
     table->setRowCount(jobCount());
-    QTextCursor logLines(ui->LogsOutRTxtBox->document());
-    logLines.beginEditBlock();
-    int i = 0;
-    while (i < jobCount()) {
-        const QueuedJob job = queuedJob(*this, i);
-        if (restorableJob(job)) {
-            // A two-pass job comes back as its own first pass, whatever an
-            // earlier version stored.
-            setFirstPass(*this, i, job);
-            showRestoredJob(this, i, job);
-            ++i;
-        } else {
-            dropUnrestorableJob(this, i, job.id);
-        }
-    }
-    logLines.endEditBlock();
+    for (int i = 0; i < jobCount(); ++i)
+        showRestoredJob(this, i, queuedJob(*this, i));
+    if (!trusted)
+        return;
+    removeDroppedJobFolders(ids, keep);
     if (!damaged)
         removeUnqueuedJobFolders(savedIds);
 }

@@ -56,12 +56,15 @@ class QSettings;
 void removeJobFolder(const QString &id);
 
 // Makes the folder of a new job, marked with the store that is to hold the
-// job (unsavedMarkPath) until markJobFolderSaved: a program ended before
-// the store took the job leaves a folder that only this store can prove is
-// nobody's. A folder that exists already is left as
-// it is, unmarked. False when the folder cannot be made.
+// job (unsavedMarkPath): a program ended before the store took the job
+// leaves a folder that only this store can prove is nobody's. The mark goes
+// for good once the new copy of the store that holds the job is written and
+// checked, before that copy replaces the store (Morvantix::saveJobQueue), so
+// that no store ever holds a job whose folder is still marked. A folder that
+// exists already is left as it is, unmarked. False when the folder cannot be
+// made.
 bool makeJobFolder(const QString &id);
-// The store holds the job now: its folder's mark goes.
+// The store holds the job now: its folder's mark goes (if it is still there).
 void markJobFolderSaved(const QString &id);
 
 // One job: its entry of every per-job list. Job creation fills one for
@@ -108,6 +111,9 @@ Duration jobDuration(int i);
 QString jobFrameRate(int i);
 // Both entries of job i, as the tool worker takes them with each run.
 JobTiming jobTiming(int i);
+// One entry more, or entry i less (none for an index outside the list): the
+// job lists' table (addJobToQueue, removeJobEntries) changes these two
+// lists through them.
 void addJobDuration(const Duration &duration);
 void addJobFrameRate(const QString &frameRate);
 void removeJobDuration(int i);

@@ -21,6 +21,7 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,6 +372,41 @@ private:
         return made;
     }
 
+    // The child of aSavedJobsFolderOutlivesAnotherStore: on the home `at`
+    // it adds a job, keeps a copy of the store that holds it (the older
+    // copy), and adds a second job, whose save kills it as soon as the
+    // store is in place.
+    void addTwoJobsUntilKilled(const QString &at)
+    {
+        // A private home for the outputs; the store and the data folder are
+        // those of `at`.
+        home = std::make_unique<testenv::IsolatedHome>();
+        qputenv("HOME", QFile::encodeName(at));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(at + QStringLiteral("/.config")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, at + QStringLiteral("/.config"));
+        hooks = std::make_unique<startupwindow::Hooks>();
+        w = startupwindow::makeWindow();
+        probefixture::stageProbeTool();
+        hooks->answer = {};
+        QDir().mkpath(at + QStringLiteral("/in"));
+        const QString source = makeSource(at + QStringLiteral("/in/source.mkv"));
+        QVERIFY(!source.isEmpty() && probe(source));
+        plainForm();
+        for (int job = 0; job < 2; ++job) {
+            w->ui->SaveOutTxtBox->setText(outputBase() + QString::number(job));
+            if (job == 1) {
+                QDir().mkpath(at + QStringLiteral("/dotfiles"));
+                QVERIFY(QFile::copy(platform::linkedFile(storePath()), at + QStringLiteral("/dotfiles/older.conf")));
+                qputenv("MORVANTIX_KILL_AFTER_RENAME_TO", QFile::encodeName(platform::linkedFile(storePath())));
+            }
+            addJob();
+            QCOMPARE(w->jobCount(), job + 1);
+        }
+        std::printf("the second save did not end the program\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
 private slots:
     // A program killed at any moment while it saves a queue of 1,000 jobs
     // over and over (two queues by turns) leaves the store whole, the one
@@ -412,6 +448,73 @@ private slots:
         restart();
         const QStringList left = namesIn(QFileInfo(store).absolutePath());
         QCOMPARE(left, QStringList{QStringLiteral("Morvantix.conf")});
+    }
+
+    // A program ended (a power cut, kill -9) right after the store that
+    // holds its new job replaced the one before: the job's folder carries no
+    // mark of a job never saved, so a start with another store at the same
+    // path (an older copy put in its place, a link retargeted to one) keeps
+    // it, and the job comes back whole with its store. The program runs in a
+    // child process of this test program, which adds two jobs and is killed
+    // the moment the second save puts the store in place.
+    void aSavedJobsFolderOutlivesAnotherStore_data()
+    {
+        QTest::addColumn<bool>("linked"); // the store is a link to a file elsewhere
+        QTest::newRow("an older copy put in the store's place") << false;
+        QTest::newRow("the store's link retargeted to an older copy") << true;
+    }
+    void aSavedJobsFolderOutlivesAnotherStore()
+    {
+        const QString childHome = qEnvironmentVariable("MORVANTIX_ADD_TWO_JOBS");
+        if (!childHome.isEmpty())
+            return addTwoJobsUntilKilled(childHome);
+        QFETCH(bool, linked);
+#ifndef MORVANTIX_KILL_AFTER_RENAME
+        QSKIP("no way here to end the program right after a rename");
+#else
+        open();
+        w.reset();
+        const QString store = storePath();
+        const QString file = linked ? home->path() + QStringLiteral("/dotfiles/Morvantix.conf") : store;
+        if (linked) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QVERIFY(QFile::rename(store, file));
+            QVERIFY(QFile::link(file, store));
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MORVANTIX_ADD_TWO_JOBS"), home->path());
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MORVANTIX_KILL_AFTER_RENAME));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("aSavedJobsFolderOutlivesAnotherStore")});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardOutput().constData());
+        const QVariantList ids = QSettings(file, QSettings::IniFormat).value(QStringLiteral("jobid")).toList();
+        QCOMPARE(ids.size(), 2);
+        const QString second = ids.at(1).toString();
+        QVERIFY(QFile::exists(jobFilePath(JobFile::Script, second)));
+
+        // Another store at the same path for one start: an older copy.
+        const QString older = home->path() + QStringLiteral("/dotfiles/older.conf");
+        const QString newer = home->path() + QStringLiteral("/newer.conf");
+        QVERIFY(QFile::copy(file, newer));
+        if (linked) {
+            QVERIFY(QFile::remove(store) && QFile::link(older, store));
+        } else {
+            QVERIFY(QFile::remove(store) && QFile::copy(older, store));
+        }
+        w = startupwindow::makeWindow();
+        QCOMPARE(*w->jobIds, QStringList{ids.at(0).toString()});
+        QVERIFY(QFile::exists(jobFilePath(JobFile::Script, second)));
+        w.reset();
+
+        // The store as it was saved comes back, and with it both jobs.
+        QVERIFY(QFile::remove(store));
+        QVERIFY(linked ? QFile::link(file, store) : QFile::copy(newer, store));
+        w = startupwindow::makeWindow();
+        QCOMPARE(*w->jobIds, (QStringList{ids.at(0).toString(), second}));
+        QVERIFY(QFile::exists(jobFilePath(JobFile::Script, second)));
+#endif
     }
 
     // A job folder goes at start-up only on proof that no store can name
@@ -494,6 +597,59 @@ private slots:
             QCOMPARE(namesIn(home->path() + QStringLiteral("/own")), before);
     }
 
+    // A store that QSettings reads with an error (a section header that
+    // lost its "]", as a hand edit or a sync conflict leaves it) is left as
+    // it is for the whole run: the start drops no job from it and removes
+    // no job's folder; the user is told once which file it is, that it was
+    // left as it is and what to do; a save is refused with one red line.
+    // Mended by hand, the store brings every job back at the next start.
+    void aStoreReadWithAnErrorIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the line the broken header goes before
+        QTest::newRow("before input=") << QByteArray("input=");
+        QTest::newRow("before jobid=") << QByteArray("jobid=");
+    }
+    void aStoreReadWithAnErrorIsLeftAsItIs()
+    {
+        QFETCH(QByteArray, before);
+        open();
+        storedqueue::Shape shape;
+        shape.count = 2;
+        shape.copyJobs = false;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        w.reset();
+        const QByteArray whole = fileBytes(storePath());
+        QByteArray broken = whole;
+        broken.insert(broken.indexOf("\n" + before) + 1, "[broken\n");
+        QVERIFY(broken != whole);
+        jobqueue::writeFile(storePath(), broken);
+
+        clearRecordedMessageBoxes();
+        w = startupwindow::makeWindow();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(WarningBox));
+        for (const QString &said : {QDir::toNativeSeparators(storePath()), QStringLiteral("left as it is"),
+                                    QStringLiteral("mend the file or move it")})
+            QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        for (const QString &id : ids)
+            QVERIFY2(QFile::exists(jobFilePath(JobFile::Script, id)), qPrintable(id));
+        QCOMPARE(fileBytes(storePath()), broken);
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        QVERIFY(!w->saveJobQueue());
+        QCOMPARE(fileBytes(storePath()), broken);
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+
+        w.reset();
+        jobqueue::writeFile(storePath(), whole);
+        clearRecordedMessageBoxes();
+        w = startupwindow::makeWindow();
+        QCOMPARE(*w->jobIds, ids);
+        QVERIFY(recordedMessageBoxes().isEmpty());
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        QCOMPARE(readSetting(QStringLiteral("gpu1")).toInt(), w->ui->GPU1IDNUD->value());
+    }
+
     // Besides job folders the start-up touches nothing in the data folder
     // that is not of a job folder's form, and beside the store only the
     // copies its own writer made: a user's files named like them stay.
@@ -546,19 +702,25 @@ private slots:
     // A save of the store through the window (a preference that changes)
     // writes the file the store's links lead to, in its own folder, and
     // keeps the store's mode and owner: a store linked from a dotfiles
-    // folder stays linked, a private one stays private.
+    // folder stays linked, a private one stays private. A store the user
+    // made read-only is left as it is, and the save is said to have failed.
     void aSaveKeepsTheStoresLinksModeAndOwner_data()
     {
         QTest::addColumn<int>("links"); // links in front of the file
         QTest::addColumn<bool>("relative");
         QTest::addColumn<int>("mode");  // -1: as written
         QTest::addColumn<int>("owner"); // -1: as written (root only otherwise)
-        QTest::newRow("a link into a dotfiles folder") << 1 << false << -1 << -1;
-        QTest::newRow("a relative link") << 1 << true << -1 << -1;
-        QTest::newRow("a link to a link") << 2 << false << -1 << -1;
-        QTest::newRow("mode 0600") << 0 << false << 0600 << -1;
-        QTest::newRow("mode 0640 behind a link") << 1 << false << 0640 << -1;
-        QTest::newRow("another owner") << 0 << false << -1 << 4321;
+        QTest::addColumn<bool>("saved");
+        // clang-format off
+        QTest::newRow("a link into a dotfiles folder") << 1 << false << -1 << -1 << true;
+        QTest::newRow("a relative link") << 1 << true << -1 << -1 << true;
+        QTest::newRow("a link to a link") << 2 << false << -1 << -1 << true;
+        QTest::newRow("mode 0600") << 0 << false << 0600 << -1 << true;
+        QTest::newRow("mode 0640 behind a link") << 1 << false << 0640 << -1 << true;
+        QTest::newRow("another owner") << 0 << false << -1 << 4321 << true;
+        QTest::newRow("read-only (0444)") << 0 << false << 0444 << -1 << false;
+        QTest::newRow("read-only (0400) behind a link") << 1 << false << 0400 << -1 << false;
+        // clang-format on
     }
     void aSaveKeepsTheStoresLinksModeAndOwner()
     {
@@ -566,6 +728,7 @@ private slots:
         QFETCH(bool, relative);
         QFETCH(int, mode);
         QFETCH(int, owner);
+        QFETCH(bool, saved);
         if (owner >= 0 && ::geteuid() != 0)
             QSKIP("only root can give the store another owner");
         open();
@@ -594,15 +757,23 @@ private slots:
         struct stat before;
         QCOMPARE(::stat(path.constData(), &before), 0);
         const QString linkTarget = QFileInfo(store).symLinkTarget();
+        const QByteArray bytes = fileBytes(file);
 
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 3);
         const QString value = QString::number(w->ui->GPU1IDNUD->value());
 
         QCOMPARE(QFileInfo(store).isSymLink(), links > 0);
         QCOMPARE(QFileInfo(store).symLinkTarget(), linkTarget);
-        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("gpu1")).toString(), value);
         struct stat after;
         QCOMPARE(::stat(path.constData(), &after), 0);
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), saved ? 0 : 1);
+        if (!saved) {
+            QCOMPARE(fileBytes(file), bytes);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+            return;
+        }
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("gpu1")).toString(), value);
         QVERIFY(after.st_ino != before.st_ino); // a new copy, put in place
         QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
         QCOMPARE(after.st_uid, before.st_uid);
@@ -637,6 +808,14 @@ private slots:
             defaults.setValue(QStringLiteral("orgwide"), 1);
         }
         QCOMPARE(readSetting(QStringLiteral("orgwide")).toString(), QStringLiteral("1"));
+        // The store's file changes outside the program (a sync tool touches
+        // it): the writer reads its keys again.
+        {
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        }
 
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
         restart();

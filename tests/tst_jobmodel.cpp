@@ -313,6 +313,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)));
     }
 
+    // A job folder that is a link (to a folder of the user's that holds
+    // files named as the job's own) is never entered: "Remove", "Clear
+    // finished" and the restore's drop of a job whose source has gone take
+    // the job out of the queue and leave the link and every file behind it.
+    void aLinkedJobFolderIsNeverEntered_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Remove") << "removeJob";
+        QTest::newRow("Clear finished") << "clearFinished";
+        QTest::newRow("the restore's drop") << "restore";
+    }
+    void aLinkedJobFolderIsNeverEntered()
+    {
+        QFETCH(QString, action);
+        const QStringList ids = addJobs(*w, homePath(), {JobFinished, JobWaiting});
+        const QString id = ids.first();
+        const QString folder = jobFilePath(JobFile::Folder, id);
+        const QString own = homePath() + QStringLiteral("/own");
+        QStringList files;
+        for (JobFile file : {JobFile::Script, JobFile::ProcessLog})
+            files << writeFile(own + QLatin1Char('/') + QFileInfo(jobFilePath(file, id)).fileName(), "the user's");
+        files << writeFile(own + QStringLiteral("/%1-pass-0.log").arg(id), "the user's");
+        files << writeFile(own + QStringLiteral("/x265.log"), "the user's");
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(own, folder));
+        if (action == QLatin1String("restore")) {
+            QVERIFY(QFile::remove(w->jobInputs->at(0)));
+            restart();
+        } else {
+            w->jobMenuRow = 0;
+            QVERIFY(call(action.toLatin1().constData()));
+        }
+        QCOMPARE(*w->jobIds, QStringList{ids.at(1)});
+        QVERIFY(QFileInfo(folder).isSymLink());
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    }
+
     // A stored id that names a path never leads a removal outside the data folder.
     void storedIdCannotReachOutside()
     {

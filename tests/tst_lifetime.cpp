@@ -3,18 +3,22 @@
 // killed or asked by the system to end during the encode. No tool of that run
 // may be left, and the queue comes back whole on the next start, whose job
 // then runs to a whole output. Asked to end while a failure box is open, it
-// starts no further job. A start that finds no store (another config folder,
+// starts no further job; while the question of "Auto delete source" is open,
+// it turns the option on for nobody. A start that finds no store (another config folder,
 // the store moved away) keeps every job's folder. A second copy on the same
 // account refuses to start and changes nothing.
 #include "programfixture.h"
 #include "queuerunfixture.h"
 
+#include "app/uifont.h"
 #include "engine/jobpaths.h"
 
 #include <QDirIterator>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QTabBar>
+#include <QTabWidget>
 
 using namespace programfixture;
 
@@ -38,6 +42,18 @@ QStringList filesWithTimes(const QString &folder)
     }
     files.sort();
     return files;
+}
+
+// The centre of `widget` (of its tab `tab`, when given) in the window, as
+// xdotool takes it: the window laid out with the program's own font.
+QStringList pointIn(Morvantix &window, QWidget *widget, int tab = -1)
+{
+    applyInterfaceFont();
+    window.show();
+    QCoreApplication::processEvents();
+    const QRect area = tab >= 0 ? qobject_cast<QTabBar *>(widget)->tabRect(tab) : widget->rect();
+    const QPoint centre = widget->mapTo(&window, area.center());
+    return {QString::number(centre.x()), QString::number(centre.y())};
 }
 
 QByteArray fileBytes(const QString &path)
@@ -301,6 +317,42 @@ private slots:
                  fileBytes(jobFilePath(JobFile::ProcessLog, ids.at(1))).constData());
         QCOMPARE(storedQueueKey(home, "state").toList(), (QVariantList{JobFailed, JobWaiting}));
         QTRY_VERIFY_WITH_TIMEOUT(processesOfHome(home).isEmpty(), 10000);
+    }
+
+    // The system asks the program to end while the warning of "Auto delete
+    // source" is open (its safe answer is No): the box ends without an
+    // answer, which turns nothing on. The program ends as asked, and the
+    // store keeps the option off.
+    void anEndRequestDuringTheDeleteSourceQuestionKeepsItOff_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("terminated (SIGTERM, as at log-out)") << int(SIGTERM);
+        QTest::newRow("interrupted (SIGINT)") << int(SIGINT);
+        QTest::newRow("hung up (SIGHUP)") << int(SIGHUP);
+    }
+    void anEndRequestDuringTheDeleteSourceQuestionKeepsItOff()
+    {
+        QFETCH(int, signal);
+        const QStringList tab = pointIn(*f.window, f.window->ui->Tabs->tabBar(),
+                                        f.window->ui->Tabs->indexOf(f.window->ui->PrefTab));
+        f.window->ui->Tabs->setCurrentWidget(f.window->ui->PrefTab);
+        f.window->ui->SettingsTabs->setCurrentWidget(f.window->ui->MVTXTab);
+        const QStringList box = pointIn(*f.window, f.window->ui->AutoDelSourceCB);
+        f.window.reset();
+        QProcess program;
+        startProgram(program, home, display.get());
+        const QString window = waitForWindow(program);
+        QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
+        for (const QStringList &point : {tab, box})
+            xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
+                                  + point + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Warning")).isEmpty(), 20000);
+
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(storedQueueKey(home, "delsource").toString(), QStringLiteral("false"));
     }
 
     // A lock that names no copy running on this computer (an empty file

@@ -20,6 +20,13 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
 } // namespace
 
 class TestPlatform : public QObject
@@ -131,52 +138,84 @@ private slots:
         QCOMPARE(platform::sameFile(b, a), same);
     }
 
-    // A file written whole replaces the file its links lead to, in that
-    // file's folder, with the old file's mode: the links stay links.
-    void writeFileWholeKeepsLinksAndMode_data()
+    // A file written whole, or a copy put in place with replaceFile (as a
+    // save through QSettings does), replaces the file its links lead to, in
+    // that file's folder, with the old file's mode and owner: the links stay
+    // links. A file the user made read-only is not replaced at all.
+    void aReplacementKeepsLinksModeAndOwner_data()
     {
+        QTest::addColumn<bool>("whole"); // writeFileWhole, else replaceFile
         QTest::addColumn<int>("links");
-        QTest::addColumn<int>("mode"); // -1: the file is new
-        QTest::newRow("a new file") << 0 << -1;
-        QTest::newRow("a file of mode 0600") << 0 << 0600;
-        QTest::newRow("a file of mode 0754") << 0 << 0754;
-        QTest::newRow("a link to a file of mode 0600") << 1 << 0600;
-        QTest::newRow("a link to a link") << 2 << 0644;
-        QTest::newRow("a link to a file that is not there yet") << 1 << -1;
+        QTest::addColumn<int>("mode");  // -1: the file is new
+        QTest::addColumn<int>("owner"); // -1: as made (root only otherwise)
+        QTest::addColumn<bool>("replaced");
+        const auto rows = [](const char *writer, bool whole) {
+            const auto row = [&](const char *name, int links, int mode, int owner, bool replaced) {
+                QTest::addRow("%s: %s", writer, name) << whole << links << mode << owner << replaced;
+            };
+            row("a new file", 0, -1, -1, true);
+            row("a file of mode 0600", 0, 0600, -1, true);
+            row("a file of mode 0754", 0, 0754, -1, true);
+            row("a link to a file of mode 0600", 1, 0600, -1, true);
+            row("a link to a link", 2, 0644, -1, true);
+            row("a link to a file that is not there yet", 1, -1, -1, true);
+            row("a file of another owner", 0, 0640, 4321, true);
+            row("a read-only file (0444)", 0, 0444, -1, false);
+            row("a link to a read-only file (0400)", 1, 0400, -1, false);
+        };
+        rows("written whole", true);
+        rows("replaced", false);
     }
-    void writeFileWholeKeepsLinksAndMode()
+    void aReplacementKeepsLinksModeAndOwner()
     {
+        QFETCH(bool, whole);
         QFETCH(int, links);
         QFETCH(int, mode);
+        QFETCH(int, owner);
+        QFETCH(bool, replaced);
+        if (owner >= 0 && ::geteuid() != 0)
+            QSKIP("only root can give the file another owner");
         QTemporaryDir dir(home.path() + QStringLiteral("/whole-XXXXXX"));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("files"))));
         const QString file = dir.filePath(QStringLiteral("files/settings.conf"));
+        const QByteArray name = QFile::encodeName(file);
         if (mode >= 0) {
-            QFile old(file);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old");
-            old.close();
-            QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+            writeBytes(file, "old");
+            QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
         }
+        if (owner >= 0)
+            QCOMPARE(::chown(name.constData(), uid_t(owner), gid_t(owner)), 0);
         QString path = file;
         for (int i = 0; i < links; ++i) {
             const QString link = dir.filePath(QStringLiteral("link%1").arg(i));
             QVERIFY(QFile::link(path, link));
             path = link;
         }
+        // replaceFile's copy lies beside the file the links lead to.
+        const QString copy = dir.filePath(QStringLiteral("files/copy"));
+        if (!whole)
+            writeBytes(copy, "new bytes");
         QString why;
-        QVERIFY2(platform::writeFileWhole(path, "new bytes", &why), qPrintable(why));
-        QCOMPARE(fileBytes(file), QByteArray("new bytes"));
+        const bool done = whole ? platform::writeFileWhole(path, "new bytes", &why)
+                                : platform::replaceFile(copy, path, &why);
+        QVERIFY2(done == replaced, qPrintable(why));
+        QCOMPARE(fileBytes(file), replaced ? QByteArray("new bytes") : QByteArray("old"));
         QCOMPARE(QFileInfo(path).isSymLink(), links > 0);
         QCOMPARE(platform::linkedFile(path), file);
         if (mode >= 0) {
             struct stat info;
-            QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+            QCOMPARE(::stat(name.constData(), &info), 0);
             QCOMPARE(int(info.st_mode & 07777), mode);
+            if (owner >= 0) {
+                QCOMPARE(int(info.st_uid), owner);
+                QCOMPARE(int(info.st_gid), owner);
+            }
         }
-        // Nothing else is left in either folder.
-        QCOMPARE(QDir(dir.filePath(QStringLiteral("files"))).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("settings.conf")});
+        // Nothing else is left in either folder (but a copy not put in place).
+        QStringList left{QStringLiteral("settings.conf")};
+        if (!whole && !replaced)
+            left.prepend(QStringLiteral("copy"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("files"))).entryList(QDir::Files | QDir::Hidden), left);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), links);
     }
 
