@@ -10,7 +10,42 @@
 #include <QTextStream>
 #include <QTime>
 
+namespace {
+QString logStamp()
+{
+    return QStringLiteral("[%1]: ").arg(QTime::currentTime().toString(Qt::TextDate));
+}
+} // namespace
+
 void Morvantix::userLog(const QString &text, bool bold, bool error, bool warning)
+{
+    const bool plainLine = !bold && !error && !warning;
+    if (userLogBatched && plainLine) {
+        userLogPending += logStamp() + text + QLatin1Char('\n');
+        return;
+    }
+    if (!userLogPending.isEmpty()) {
+        appendToUserLog(userLogPending, QString(), false, false, false);
+        userLogPending.clear();
+    }
+    appendToUserLog(logStamp(), text + QLatin1Char('\n'), bold, error, warning);
+}
+
+void Morvantix::openUserLogBatch()
+{
+    userLogBatched = true;
+}
+
+void Morvantix::closeUserLogBatch()
+{
+    userLogBatched = false;
+    if (!userLogPending.isEmpty())
+        appendToUserLog(userLogPending, QString(), false, false, false);
+    userLogPending.clear();
+}
+
+void Morvantix::appendToUserLog(const QString &plainText, const QString &styledText, bool bold,
+                                bool error, bool warning)
 {
     QTextEdit *pane = ui->LogsOutRTxtBox;
     // The pane's own cursor follows the new line only when it stood at the
@@ -25,17 +60,18 @@ void Morvantix::userLog(const QString &text, bool bold, bool error, bool warning
     QTextCharFormat plain;
     plain.setForeground(QColor(Qt::black));
     plain.setFontWeight(QFont::Normal);
-    cursor.insertText(QStringLiteral("[%1]: ").arg(QTime::currentTime().toString(Qt::TextDate)),
-                      plain);
+    cursor.insertText(plainText, plain);
 
-    QTextCharFormat styled = plain;
-    if (bold)
-        styled.setFontWeight(QFont::Bold);
-    if (warning)
-        styled.setForeground(QColor(Qt::darkYellow));
-    if (error)
-        styled.setForeground(QColor(Qt::red));
-    cursor.insertText(text + QLatin1Char('\n'), styled);
+    if (!styledText.isEmpty()) {
+        QTextCharFormat styled = plain;
+        if (bold)
+            styled.setFontWeight(QFont::Bold);
+        if (warning)
+            styled.setForeground(QColor(Qt::darkYellow));
+        if (error)
+            styled.setForeground(QColor(Qt::red));
+        cursor.insertText(styledText, styled);
+    }
 
     if (following) {
         pane->moveCursor(QTextCursor::End);

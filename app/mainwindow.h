@@ -145,12 +145,29 @@ private:
     // ---- app/logs.cpp: the user log and the process logs ----
 public:
     void userLog(const QString &text, bool bold = false, bool error = false, bool warning = false);
+    // While a batch is open, plain lines (not bold, red or yellow) are
+    // gathered and reach the pane together, before the next styled line or
+    // when the batch closes, as they would have one by one: for the many
+    // lines of a restored queue. Batches do not nest.
+    void openUserLogBatch();
+    void closeUserLogBatch();
     void processLog(const QString &line);
     // Why lines of the running job's process log were lost (the file could
     // not be opened or written: its disk is full, its folder is gone), as
     // the system says it; empty while the file holds every line. The start
     // of a job's log clears it.
     QString processLogLoss;
+
+private:
+    // The plain lines of the open batch, each with its time; `userLogBatched`
+    // while one is open.
+    QString userLogPending;
+    bool userLogBatched = false;
+    // Appends `plainText` and then `styledText` (bold, red or yellow as
+    // asked) at the end of the pane; the pane's cursor follows them when it
+    // stood at the end.
+    void appendToUserLog(const QString &plainText, const QString &styledText, bool bold, bool error,
+                         bool warning);
 
 private slots:
     void writeFile(const QString &line);

@@ -496,6 +496,20 @@ bool replaceStoreFile(OwnStore &store, const Values &changes, const WhenWritten 
     return true;
 }
 
+// Until when saves stay refused, and what the user can do about it, as the
+// store's own state tells: a store read with an error stays as it is for
+// the run, a read-only one until it may be written, any other until its disk
+// takes the write.
+QString saveWayOut(const QString &store)
+{
+    if (readDamaged(store))
+        return QStringLiteral("while Morvantix runs: close it, mend the file or move it elsewhere, "
+                              "then start Morvantix again");
+    if (platform::settingsStoreIsFile() && platform::isReadOnlyFile(platform::linkedFile(store)))
+        return QStringLiteral("while the file is read-only");
+    return QStringLiteral("until the disk has room again");
+}
+
 void reportSave(const QString &store, bool saved, const QString &why)
 {
     if (saved) {
@@ -508,8 +522,8 @@ void reportSave(const QString &store, bool saved, const QString &why)
     if (failureReport)
         failureReport(QStringLiteral("Error: The settings and the job queue could not be saved "
                                      "to \"%1\" (%2). The copy saved before was kept; changes "
-                                     "since then are not saved until the disk has room again.")
-                          .arg(QDir::toNativeSeparators(store), why));
+                                     "since then are not saved %3.")
+                          .arg(QDir::toNativeSeparators(store), why, saveWayOut(store)));
 }
 
 // Writes the changes into a store that is not a file of its own (the

@@ -643,8 +643,10 @@ namespace {
 // The ten queue keys are always written together, but a store edited by hand
 // or cut short can hold lists of different lengths. Only the jobs that every
 // list describes are kept; the rest are dropped with an error line. True
-// when any was dropped.
-bool dropIncompleteJobs(Morvantix *w)
+// when any was dropped. From a store read with an error (`trusted` false)
+// they leave the window's queue only: the store, which is not written then,
+// keeps them.
+bool dropIncompleteJobs(Morvantix *w, bool trusted)
 {
     QList<qsizetype> lengths;
     forEachJobList(*w, [&](const auto &list) { lengths << list.entries().size(); });
@@ -654,10 +656,13 @@ bool dropIncompleteJobs(Morvantix *w)
     for (int i = complete; i < longest; ++i) {
         const QString who = i < ids.size() ? QStringLiteral("Job %1").arg(ids.at(i))
                                            : QStringLiteral("A saved job without an ID");
-        w->userLog(QStringLiteral("Error: %1 automatically removed from job queue because its "
-                                  "saved data is incomplete.")
-                       .arg(who),
-                   false, true, false);
+        const QString line = trusted ? QStringLiteral("Error: %1 automatically removed from job "
+                                                      "queue because its saved data is incomplete.")
+                                     : QStringLiteral("Error: %1 is not shown in the job queue "
+                                                      "because its saved data could not be read "
+                                                      "whole. The saved file still holds it as it "
+                                                      "was.");
+        w->userLog(line.arg(who), false, true, false);
     }
     forEachJobList(*w, [&](const auto &list) { list.entries().resize(complete); });
     return complete < longest;
@@ -783,17 +788,20 @@ void Morvantix::restoreJobQueue()
     // restored (the store keeps every job it holds).
     const QStringList savedIds = queuedJobIds(*this);
     const bool trusted = settingsStoreReadable();
-    const bool damaged = dropIncompleteJobs(this);
+    const bool damaged = dropIncompleteJobs(this, trusted);
     inputPathButtons->clear();
     outputPathButtons->clear();
     logsButtons->clear();
 
-    // The log lines of the restore are laid out once, at its end; the table
-    // gets the rows of the restored jobs at once.
+    // The log lines of the restore are laid out once, at its end, and its
+    // plain lines reach the pane together; the table gets the rows of the
+    // restored jobs at once.
     QTextCursor logLines(ui->LogsOutRTxtBox->document());
     logLines.beginEditBlock();
+    openUserLogBatch();
     const QStringList ids = queuedJobIds(*this);
     const QList<bool> keep = restorableJobs(this);
+    closeUserLogBatch();
     logLines.endEditBlock();
     keepJobEntries(*this, keep);
     QTableWidget *table = ui->JobQueue;

@@ -227,6 +227,7 @@ private slots:
         QVERIFY(!w->saveJobQueue());
         QCOMPARE(fileBytes(storePath()), before);
         QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("until the disk has room again")), 1);
         QVERIFY(!QDir(QFileInfo(storePath()).absolutePath())
                      .entryList(QDir::Files | QDir::Hidden)
                      .filter(QStringLiteral(".new"))
@@ -634,11 +635,17 @@ private slots:
             QVERIFY2(box.text.contains(said), qPrintable(box.text));
         for (const QString &id : ids)
             QVERIFY2(QFile::exists(jobFilePath(JobFile::Script, id)), qPrintable(id));
+        // The jobs the window cannot show are not said to be removed: the
+        // file still holds them.
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("The saved file still holds it")), int(ids.size()));
         QCOMPARE(fileBytes(storePath()), broken);
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
         QVERIFY(!w->saveJobQueue());
         QCOMPARE(fileBytes(storePath()), broken);
         QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+        // The red line's way out is the box's, not more room on the disk.
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("mend the file or move it")), 1);
 
         w.reset();
         jobqueue::writeFile(storePath(), whole);
@@ -768,6 +775,7 @@ private slots:
         QCOMPARE(::stat(path.constData(), &after), 0);
         QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), saved ? 0 : 1);
         if (!saved) {
+            QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("while the file is read-only")), 1);
             QCOMPARE(fileBytes(file), bytes);
             QCOMPARE(after.st_ino, before.st_ino);
             QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);

@@ -113,6 +113,48 @@ private slots:
         QVERIFY(pane->textCursor().atEnd());
     }
 
+    // Lines gathered in a batch (the restore of a queue) read in the pane as
+    // the same lines logged one by one: the same texts in the same order,
+    // each character in the same format, styled lines among plain ones.
+    void aBatchReadsAsLinesLoggedOneByOne()
+    {
+        const auto logSome = [](Morvantix &w) {
+            w.userLog(QStringLiteral("plain one"));
+            w.userLog(QStringLiteral("plain two"));
+            w.userLog(QStringLiteral("red"), false, true, false);
+            w.userLog(QStringLiteral("plain three"));
+            w.userLog(QStringLiteral("bold"), true, false, false);
+            w.userLog(QStringLiteral("yellow"), false, false, true);
+            w.userLog(QStringLiteral("plain four"));
+            w.userLog(QStringLiteral("plain five"));
+        };
+        const auto looks = [](Morvantix &w) {
+            QList<LineLook> all;
+            for (int i = 0; i < lineCount(w); ++i) {
+                LineLook look = lookOfLine(w, i);
+                look.text.remove(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\]")));
+                all << look;
+            }
+            return all;
+        };
+        QTextEdit *pane = window()->ui->LogsOutRTxtBox;
+        pane->clear();
+        logSome(*window());
+        const QList<LineLook> oneByOne = looks(*window());
+        pane->clear();
+        window()->openUserLogBatch();
+        logSome(*window());
+        window()->closeUserLogBatch();
+        const QList<LineLook> batched = looks(*window());
+        QCOMPARE(batched.size(), 8);
+        QCOMPARE(batched.size(), oneByOne.size());
+        for (int i = 0; i < batched.size(); ++i) {
+            QCOMPARE(batched[i].text, oneByOne[i].text);
+            QCOMPARE(batched[i].formats, oneByOne[i].formats);
+        }
+        QVERIFY(pane->textCursor().atEnd());
+    }
+
     void processLogAppendsWholeLines()
     {
         QTemporaryDir dir;
