@@ -48,6 +48,8 @@ Morvantix::Morvantix(QWidget *parent)
     // The graphics adapter list is read while the form is built (main()
     // may have started it even earlier).
     platform::prefetchGraphicsAdapters();
+    // So is the store, which loadSettings reads.
+    prefetchSettingsStore();
     buildForm();
     connectControls();
     createWorkerAndLists();

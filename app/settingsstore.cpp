@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <future>
 #include <optional>
 
 namespace {
@@ -137,6 +138,40 @@ bool readWithError(const QSettings &settings, const QString &path)
     return !file.open(QIODevice::ReadOnly);
 }
 
+// ---- the read of the store started before the window needs it ----
+
+// What a read of the store on a thread of its own found: the file, whether
+// QSettings gave an error (or the file could not be opened), and the file as
+// it was after the read. QSettings keeps what that read parsed for the
+// settings objects that read the same unchanged file later, and those report
+// no error of it: its own status is taken into what the reads found before
+// any read or write of the GUI thread is judged (absorbPrefetchedRead).
+struct PrefetchedRead
+{
+    QString path;
+    bool withError = false;
+    platform::FileStamp stamp;
+};
+
+std::future<PrefetchedRead> &prefetchedRead()
+{
+    static std::future<PrefetchedRead> read;
+    return read;
+}
+
+// Waits for a read started by prefetchSettingsStore, if one is under way,
+// and notes a damaged store it found (with the file as it was after it: a
+// store changed since is read again, whole or not, by the next read).
+void absorbPrefetchedRead()
+{
+    std::future<PrefetchedRead> &read = prefetchedRead();
+    if (!read.valid())
+        return;
+    const PrefetchedRead found = read.get();
+    if (found.withError)
+        damagedStore() = {found.path, found.stamp};
+}
+
 // Notes what one read of the store (`settings`, of the file `path`) found.
 // QSettings parses a file again only when it changed since it last did: a
 // store found damaged that has not changed since is damaged still, whatever a
@@ -144,6 +179,7 @@ bool readWithError(const QSettings &settings, const QString &path)
 // load of the preferences and the queue) finds a store whole again.
 void noteStoreRead(const QSettings &settings, const QString &path, bool startOfRun)
 {
+    absorbPrefetchedRead();
     DamagedStore &damaged = damagedStore();
     const platform::FileStamp stamp = platform::fileStamp(path);
     if (readWithError(settings, path)) {
@@ -156,6 +192,7 @@ void noteStoreRead(const QSettings &settings, const QString &path, bool startOfR
 
 bool readDamaged(const QString &path)
 {
+    absorbPrefetchedRead();
     return !damagedStore().path.isEmpty() && damagedStore().path == path;
 }
 
@@ -680,6 +717,22 @@ QString settingsStorePath()
     return QFileInfo(organization.fileName()).absolutePath() + QLatin1Char('/')
            + QLatin1String(SettingsOrganization) + QLatin1Char('/')
            + QLatin1String(SettingsApplication) + QStringLiteral(".conf");
+}
+
+void prefetchSettingsStore()
+{
+    // The registry is read key by key as asked; a file is parsed whole.
+    if (!platform::settingsStoreIsFile() || prefetchedRead().valid())
+        return;
+    const QString path = settingsStorePath();
+    if (!QFileInfo::exists(path))
+        return;
+    prefetchedRead() = std::async(std::launch::async, [path] {
+        const QSettings settings(path, QSettings::IniFormat);
+        settings.allKeys(); // every section parsed, so its status tells of all of them
+        const bool withError = readWithError(settings, path);
+        return PrefetchedRead{path, withError, platform::fileStamp(path)};
+    });
 }
 
 bool settingsStoreReadable()

@@ -40,6 +40,12 @@ QString settingsStorePath();
 // Called with one error line when a write of the store fails, and not again
 // until a write succeeds.
 void setSettingsFailureReport(std::function<void(const QString &)> report);
+// Starts reading the store's file on a thread of its own, so that QSettings
+// has parsed it by the time the preferences and the queue are loaded; what
+// that read found counts as the first read of the run (settingsStoreReadable)
+// and is taken before any other read or write of the store. Nothing where the
+// store is not a file (the registry) or does not exist yet.
+void prefetchSettingsStore();
 // Whether the store was read without an error in this run (a store that
 // does not exist yet is read: it is empty). This is what the program's own
 // reads found (QSettings serves a file it parsed before from its memory, and

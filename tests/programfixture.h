@@ -19,6 +19,9 @@
 namespace programfixture {
 
 // An X server for one test program, on a display number it picks itself.
+// It does not reset when its last client goes (-noreset): a program started
+// while it reset could not connect, as a program started right after the
+// one before it ended would, on a loaded machine.
 class OwnDisplay
 {
 public:
@@ -27,7 +30,8 @@ public:
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                 QStringLiteral("-screen"), QStringLiteral("0"),
                                                 QStringLiteral("1024x768x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                QStringLiteral("-noreset")});
         m_server.waitForStarted(10000);
         QElapsedTimer timer;
         timer.start();

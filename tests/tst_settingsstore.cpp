@@ -194,15 +194,23 @@ private slots:
     void aStoreReadWithAnErrorIsKnownAndKept_data()
     {
         QTest::addColumn<int>("starts");
-        QTest::newRow("one start") << 1;
-        QTest::newRow("a second start on the unchanged file") << 2;
+        QTest::addColumn<bool>("early"); // read first on a thread of its own, as the window does
+        // clang-format off
+        QTest::newRow("one start")                            << 1 << false;
+        QTest::newRow("a second start on the unchanged file") << 2 << false;
+        QTest::newRow("read early, then one start")           << 1 << true;
+        QTest::newRow("read early, written before any start") << 0 << true;
+        // clang-format on
     }
     void aStoreReadWithAnErrorIsKnownAndKept()
     {
         QFETCH(int, starts);
+        QFETCH(bool, early);
         const QString store = settingsStorePath();
         const QByteArray broken = "[General]\njobid=1200001\n[broken\ninput=/a.mkv\n";
         writeBytes(store, broken);
+        if (early)
+            prefetchSettingsStore();
         for (int i = 0; i < starts; ++i) {
             SettingsBatch start;
             QCOMPARE(readSetting(QStringLiteral("jobid")).toString(), QStringLiteral("1200001"));
