@@ -209,7 +209,6 @@ struct OwnStore
     QString path;
     platform::FileStamp stamp;
     bool known = false;
-    bool readable = true; // false: the file is there and cannot be read
     QMap<QString, QVariant> values;
     QMap<QString, QByteArray> lines; // of the keys encoded so far
 };
@@ -240,8 +239,8 @@ OwnStore &ownStore()
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const QSettings own(path, QSettings::IniFormat);
         noteStoreRead(own, path, false);
-        store.readable = !readDamaged(path);
-        if (store.readable) {
+        // A damaged store is never written (storeChanges): its keys are not kept.
+        if (!readDamaged(path)) {
             for (const QString &key : own.allKeys())
                 store.values.insert(key, own.value(key));
             keepLinesOfFile(store, bytes);
@@ -506,10 +505,6 @@ bool writeEncodedStore(const QString &path, const QMap<QString, QVariant> &value
 bool replaceStoreFile(OwnStore &store, const Values &changes, const WhenWritten &whenWritten,
                       QString *error)
 {
-    if (!store.readable) {
-        *error = QStringLiteral("the saved copy could not be read, so it is not replaced");
-        return false;
-    }
     QMap<QString, QVariant> values = store.values;
     QMap<QString, QByteArray> lines = store.lines;
     for (const auto &entry : changes) {

@@ -231,12 +231,14 @@ public:
         , job(queuedJob(window, row))
         , status(window.jobStatus(row))
         , clean(run.watch().endedCleanly())
-        , fullDisks(fullDisksAfterFailedWrite(job.output))
     {
         if (run.phase() != JobRun::Phase::MuxingPass)
             run.facts().videoFrames = run.watch().reportedFrames();
     }
 
+    // Before next(): the job's full disks after a failed write, while
+    // everything the run wrote is still there.
+    void findFullDisks() { fullDisks = fullDisksAfterFailedWrite(job.output); }
     Next next() const;
     void clearRunDisplay();
     void reportRecognisedFailure();
@@ -263,7 +265,7 @@ private:
     const QueuedJob job;
     const QString status;
     const bool clean;
-    const QList<FullDisk> fullDisks;
+    QList<FullDisk> fullDisks;
 };
 
 RunEnd::Next RunEnd::next() const
@@ -523,6 +525,7 @@ void Morvantix::encodeFinished()
 {
     reportDroppedPreview(this);
     RunEnd end(*this);
+    end.findFullDisks();
     end.clearRunDisplay();
     const RunEnd::Next next = end.next();
     switch (next) {

@@ -200,8 +200,6 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
         refuseUnwritable(w, settingsStorePath());
         return false;
     }
-    for (const QString &id : madeFolders)
-        markJobFolderSaved(id);
     for (const JobDraft &draft : drafts) {
         w->userLog(QStringLiteral("Job with ID %1 successfully added to the Job Queue.")
                        .arg(draft.job.id));

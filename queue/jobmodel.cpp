@@ -246,14 +246,6 @@ QSet<QString> &markedJobFolders()
     return ids;
 }
 
-void removeUnsavedMark(const QString &id)
-{
-    const QString mark = unsavedMarkPath(id, settingsStorePath());
-    if (!mark.isEmpty())
-        platform::removeFileDurably(mark);
-    markedJobFolders().remove(id);
-}
-
 // The marks of the folders whose jobs the new copy of the store holds (the
 // window's saved ids): they go, for good, before that copy replaces the
 // store. A program ended in between leaves a folder without its mark, which
@@ -263,10 +255,14 @@ void removeMarksOfSavedJobs(const Morvantix &w)
 {
     if (markedJobFolders().isEmpty())
         return;
+    const QString store = settingsStorePath();
     for (const QVariant &saved : w.savedJobIds) {
         const QString id = saved.toString();
-        if (markedJobFolders().contains(id))
-            removeUnsavedMark(id);
+        if (!markedJobFolders().remove(id))
+            continue;
+        const QString mark = unsavedMarkPath(id, store);
+        if (!mark.isEmpty())
+            platform::removeFileDurably(mark);
     }
 }
 } // namespace
@@ -306,11 +302,6 @@ bool makeJobFolder(const QString &id)
     if (mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         markedJobFolders().insert(id);
     return true;
-}
-
-void markJobFolderSaved(const QString &id)
-{
-    removeUnsavedMark(id);
 }
 
 // ---- ids and paths ----

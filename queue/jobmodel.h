@@ -64,8 +64,6 @@ void removeJobFolder(const QString &id);
 // exists already is left as it is, unmarked. False when the folder cannot be
 // made.
 bool makeJobFolder(const QString &id);
-// The store holds the job now: its folder's mark goes (if it is still there).
-void markJobFolderSaved(const QString &id);
 
 // One job: its entry of every per-job list. Job creation fills one for
 // Morvantix::addJobToQueue; queuedJob reads one back.
