@@ -102,11 +102,7 @@ QString wholeQueueIn(const QString &home, const QString &store)
     return QString();
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testenv::fileBytes;
 
 QString storePath()
 {

@@ -56,11 +56,7 @@ QStringList pointIn(Morvantix &window, QWidget *widget, int tab = -1)
     return {QString::number(centre.x()), QString::number(centre.y())};
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testenv::fileBytes;
 
 } // namespace
 

@@ -17,11 +17,7 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testenv::fileBytes;
 
 // What QSettings writes for the keys into a new file.
 QByteArray writtenByQSettings(const QString &path, const QMap<QString, QVariant> &values)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test fixtures: a private HOME and settings location per test, and
 // tiny media clips made with ffmpeg's own generators.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,11 @@ QString runFfprobe(const QStringList &args, QString *err = nullptr);
 
 // The build folder (for staged tools and stand-ins).
 QString buildDir();
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Makes `bytes` the whole of the file (its folder made first when missing).
+void writeBytes(const QString &path, const QByteArray &bytes);
 
 } // namespace testenv
 
