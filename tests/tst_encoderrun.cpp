@@ -11,6 +11,7 @@
 
 #include "app/links.h"
 #include "app/preview.h"
+#include "engine/errorscan.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
 
@@ -250,6 +251,39 @@ private slots:
         for (const MessageBoxRequest &request : recordedMessageBoxes()) {
             if (request.text == box)
                 QCOMPARE(request.buttons, QMessageBox::Ok | QMessageBox::Help);
+        }
+    }
+
+    // The failure table and the reports of a run's end hold together: each
+    // fatal failure has its report (the rows of one flag share it), each
+    // report is a fatal failure's, and the flag of every other failure is
+    // read where the line below says.
+    void everyRecognisedFailureIsReported()
+    {
+        const QList<QPair<ErrorFlag, const char *>> elsewhere{
+            {&ErrorState::invalidPipeData, "the end of the run: the pipe failure's box"},
+            {&ErrorState::dolbyVisionRpuError, "the RPU extraction (queue/rpu.cpp)"},
+            {&ErrorState::frameRateEstimateFailed, "none: no failure, the encode goes on"},
+            {&ErrorState::writeFailed, "a failure for want of room once a disk of the job is found full"},
+        };
+        const QList<ErrorFlag> reports = queuerun::reportedFailures();
+        QList<ErrorFlag> fatal;
+        for (const RecognisedFailure &failure : recognisedFailures()) {
+            const QString pattern = QString::fromLatin1(failure.pattern);
+            bool readElsewhere = false;
+            for (const auto &reader : elsewhere)
+                readElsewhere = readElsewhere || reader.first == failure.flag;
+            if (failure.kind == FailureKind::Fatal) {
+                QVERIFY2(reports.contains(failure.flag), qPrintable("no report for " + pattern));
+                QVERIFY2(!readElsewhere, qPrintable("reported twice: " + pattern));
+                fatal << failure.flag;
+            } else {
+                QVERIFY2(readElsewhere, qPrintable("nothing reads the flag of " + pattern));
+            }
+        }
+        for (int i = 0; i < reports.size(); ++i) {
+            QVERIFY2(fatal.contains(reports.at(i)), qPrintable(QString("report %1 is no fatal failure's").arg(i)));
+            QVERIFY2(reports.indexOf(reports.at(i)) == i, qPrintable(QString("report %1 is there twice").arg(i)));
         }
     }
 
