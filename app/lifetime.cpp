@@ -4,7 +4,7 @@
 #include "app/messagebox.h"
 #include "platform/paths.h"
 #include "platform/termination.h"
-#include "queue/queuerun.h"
+#include "queue/joboutputs.h"
 
 #include <QCoreApplication>
 #include <QDir>

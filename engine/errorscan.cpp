@@ -7,95 +7,101 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
-struct ErrorPattern
-{
-    const char *pattern;
-    // A plain word of the pattern: lines without it cannot match, so the
-    // expression is not run on them.
-    const char *keyword;
-    bool fatal;
-};
+constexpr FailureKind Fatal = FailureKind::Fatal;
+constexpr FailureKind Write = FailureKind::Write;
+constexpr FailureKind Own = FailureKind::Own;
+constexpr FailureKind OwnUnlessFatal = FailureKind::OwnUnlessFatal;
 
-const ErrorPattern kPatterns[kErrorPatternCount] = {
-    {"pipe::\\sInvalid\\sdata\\sfound\\swhen\\sprocessing\\sinput", "pipe::", false},
-    {"RuntimeError:\\sCUDA\\serror:\\sinvalid\\sdevice\\sordinal", "RuntimeError:", true},
-    {"Cannot\\sload\\snvEncodeAPI64\\.dll", "nvEncodeAPI64", true},
-    {"Error\\squerying\\sencoder\\sparams:\\sunsupported", "querying", true},
-    {"DLL\\samfrt64\\.dll\\sfailed\\sto\\sopen", "amfrt64", true},
-    {"gpu_thread\\smust\\sbe\\sbetween\\s([0-9]*)\\sand\\s([0-9]*)", "gpu_thread", true},
-    {"vkAllocateMemory\\sfailed", "vkAllocateMemory", true},
-    {"vkQueueSubmit\\sfailed", "vkQueueSubmit", true},
-    {"not\\senough\\sframes\\sto\\sestimate\\srate;\\sconsider\\sincreasing\\sprobesize", "probesize",
-     false},
-    {"librife.dll.\\sGetLastError\\(\\)\\sreturned\\s126.\\sThe\\sfile\\syou\\stried\\sto\\sload\\sor"
-     "\\sone\\sof\\sits\\sdependencies\\sis\\sprobably\\smissing\\.",
-     "librife", true},
-    {"\\[h264_nvenc\\s@\\s\\w*\\]\\s[0-9]*\\sbit\\sencode\\snot\\ssupported", "h264_nvenc", true},
-    {"The\\spaging\\sfile\\sis\\stoo\\ssmall\\sfor\\sthis\\soperation\\sto\\scomplete", "paging", true},
-    {"\\)\\sis\\snot\\ssupported\\sby\\sthe\\sbitstream\\sfilter\\s'hevc_mp4toannexb'.",
-     "hevc_mp4toannexb", false},
-    {"Failed\\sto\\sallocate\\smemory\\sfor\\splane.\\sOut\\sof\\smemory.", "plane", true},
-    {"failed\\sto\\screate\\sGPU\\sinstance", "GPU", true},
-    {"lsmas:\\sfailed\\sto\\sconstruct\\sindex.", "lsmas:", true},
-    {"CUDA\\serror:\\sinvalid\\sdevice\\sordinal", "ordinal", true},
-    {"invalid\\s'gpu_id'", "gpu_id", true},
-    {"torch.cuda.OutOfMemoryError:\\sCUDA\\sout\\sof\\smemory.\\sTried\\sto\\sallocate", "torch", true},
+// The recognised failures: one row each (a failure with two wordings is two
+// rows with the same flag). A fatal failure is reported at the end of the
+// run by its flag (the reports of queue/encodefinished.cpp).
+// clang-format off
+constexpr RecognisedFailure kFailures[] = {
+    {&ErrorState::invalidPipeData,          OwnUnlessFatal, "pipe::",                     "pipe::\\sInvalid\\sdata\\sfound\\swhen\\sprocessing\\sinput"},
+    {&ErrorState::cudaRuntimeError,         Fatal,          "RuntimeError:",              "RuntimeError:\\sCUDA\\serror:\\sinvalid\\sdevice\\sordinal"},
+    {&ErrorState::nvencDriversMissing,      Fatal,          "nvEncodeAPI64",              "Cannot\\sload\\snvEncodeAPI64\\.dll"},
+    {&ErrorState::quickSyncDriversMissing,  Fatal,          "querying",                   "Error\\squerying\\sencoder\\sparams:\\sunsupported"},
+    {&ErrorState::amfDriversMissing,        Fatal,          "amfrt64",                    "DLL\\samfrt64\\.dll\\sfailed\\sto\\sopen"},
+    // The pattern's two numbers are the thread range the filter allows.
+    {&ErrorState::gpuThreadsOutOfRange,     Fatal,          "gpu_thread",                 "gpu_thread\\smust\\sbe\\sbetween\\s([0-9]*)\\sand\\s([0-9]*)"},
+    {&ErrorState::vulkanAllocFailed,        Fatal,          "vkAllocateMemory",           "vkAllocateMemory\\sfailed"},
+    {&ErrorState::vulkanQueueSubmitFailed,  Fatal,          "vkQueueSubmit",              "vkQueueSubmit\\sfailed"},
+    {&ErrorState::frameRateEstimateFailed,  Own,            "probesize",                  "not\\senough\\sframes\\sto\\sestimate\\srate;\\sconsider\\sincreasing\\sprobesize"},
+    {&ErrorState::ncnnLoadFailed,           Fatal,          "librife",                    "librife.dll.\\sGetLastError\\(\\)\\sreturned\\s126.\\sThe\\sfile\\syou\\stried\\sto\\sload\\sor\\sone\\sof\\sits\\sdependencies\\sis\\sprobably\\smissing\\."},
+    {&ErrorState::nvencBitDepthUnsupported, Fatal,          "h264_nvenc",                 "\\[h264_nvenc\\s@\\s\\w*\\]\\s[0-9]*\\sbit\\sencode\\snot\\ssupported"},
+    {&ErrorState::pagingFileTooSmall,       Fatal,          "paging",                     "The\\spaging\\sfile\\sis\\stoo\\ssmall\\sfor\\sthis\\soperation\\sto\\scomplete"},
+    // The RPU extraction's bitstream filter refuses the source's codec.
+    {&ErrorState::dolbyVisionRpuError,      Own,            "hevc_mp4toannexb",           "\\)\\sis\\snot\\ssupported\\sby\\sthe\\sbitstream\\sfilter\\s'hevc_mp4toannexb'."},
+    {&ErrorState::planeAllocFailed,         Fatal,          "plane",                      "Failed\\sto\\sallocate\\smemory\\sfor\\splane.\\sOut\\sof\\smemory."},
+    {&ErrorState::gpuInstanceFailed,        Fatal,          "GPU",                        "failed\\sto\\screate\\sGPU\\sinstance"},
+    {&ErrorState::indexCreationFailed,      Fatal,          "lsmas:",                     "lsmas:\\sfailed\\sto\\sconstruct\\sindex."},
+    {&ErrorState::cudaDeviceOrdinalInvalid, Fatal,          "ordinal",                    "CUDA\\serror:\\sinvalid\\sdevice\\sordinal"},
+    {&ErrorState::gpuIdInvalid,             Fatal,          "gpu_id",                     "invalid\\s'gpu_id'"},
+    {&ErrorState::cudaOutOfMemory,          Fatal,          "torch",                      "torch.cuda.OutOfMemoryError:\\sCUDA\\sout\\sof\\smemory.\\sTried\\sto\\sallocate"},
     // A write of a tool failed because its disk is full (the output's, the
     // temporary folder's or the data folder's: fullDisksOf tells which);
     // ffmpeg may still end with exit code 0.
-    {"No\\sspace\\sleft\\son\\sdevice", "space", true},
+    {&ErrorState::noSpaceLeft,              Fatal,          "space",                      "No\\sspace\\sleft\\son\\sdevice"},
     // A write that failed without saying why: x264's and x265's statistics
     // of a first pass, a packet or the trailer of a muxer, the closing of
     // an output, the frame server's writes into the encoder's pipe.
-    {"ratecontrol_end:\\sstats\\sfile\\scould\\snot\\sbe\\swritten\\sto", "ratecontrol_end", false},
-    {"RatecontrolEnd:\\sstats\\sfile\\swrite\\sfailure", "RatecontrolEnd", false},
-    {"av_interleaved_write_frame\\(\\):\\s", "av_interleaved_write_frame", false},
-    {"Error\\swriting\\strailer\\sof\\s", "trailer", false},
-    {"Error\\sclosing\\sfile\\s", "closing", false},
-    {"fwrite\\(\\)\\scall\\sfailed", "fwrite", false},
+    {&ErrorState::writeFailed,              Write,          "ratecontrol_end",            "ratecontrol_end:\\sstats\\sfile\\scould\\snot\\sbe\\swritten\\sto"},
+    {&ErrorState::writeFailed,              Write,          "RatecontrolEnd",             "RatecontrolEnd:\\sstats\\sfile\\swrite\\sfailure"},
+    {&ErrorState::writeFailed,              Write,          "av_interleaved_write_frame", "av_interleaved_write_frame\\(\\):\\s"},
+    {&ErrorState::writeFailed,              Write,          "trailer",                    "Error\\swriting\\strailer\\sof\\s"},
+    {&ErrorState::writeFailed,              Write,          "closing",                    "Error\\sclosing\\sfile\\s"},
+    {&ErrorState::writeFailed,              Write,          "fwrite",                     "fwrite\\(\\)\\scall\\sfailed"},
 };
+// clang-format on
 
-enum : int {
-    ThreadRangePattern = 5,
-    PipePattern = 0,
-    FrameRatePattern = 8,
-    RpuPattern = 12,
-    FirstWritePattern = 20, // the write failures, to the last pattern
-};
+constexpr int kFailureCount = int(std::size(kFailures));
 
-// The flag of each fatal pattern; the pipe, frame-rate and RPU patterns are
-// published on their own.
-bool ErrorState::*const kFatalFlags[kErrorPatternCount] = {
-    nullptr,
-    &ErrorState::cudaRuntimeError,
-    &ErrorState::nvencDriversMissing,
-    &ErrorState::quickSyncDriversMissing,
-    &ErrorState::amfDriversMissing,
-    &ErrorState::gpuThreadsOutOfRange,
-    &ErrorState::vulkanAllocFailed,
-    &ErrorState::vulkanQueueSubmitFailed,
-    nullptr,
-    &ErrorState::ncnnLoadFailed,
-    &ErrorState::nvencBitDepthUnsupported,
-    &ErrorState::pagingFileTooSmall,
-    nullptr,
-    &ErrorState::planeAllocFailed,
-    &ErrorState::gpuInstanceFailed,
-    &ErrorState::indexCreationFailed,
-    &ErrorState::cudaDeviceOrdinalInvalid,
-    &ErrorState::gpuIdInvalid,
-    &ErrorState::cudaOutOfMemory,
-    &ErrorState::noSpaceLeft,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// Whether `text` holds `word` (for the check of the table below).
+constexpr bool holdsWord(const char *text, const char *word)
+{
+    for (; *text; ++text) {
+        int i = 0;
+        while (word[i] && text[i] == word[i])
+            ++i;
+        if (!word[i])
+            return true;
+    }
+    return false;
+}
+
+// Whether a row is whole and says one thing: it names a flag, a keyword
+// that its pattern holds and a pattern; writeFailed is the flag of the write
+// failures and of them alone; the flags the scan sets itself are no row's;
+// and the rows of one flag are of one kind.
+constexpr bool wellFormed(const RecognisedFailure &row)
+{
+    if (!row.flag || !row.keyword || !row.pattern || !*row.keyword || !holdsWord(row.pattern, row.keyword))
+        return false;
+    if ((row.kind == Write) != (row.flag == &ErrorState::writeFailed))
+        return false;
+    if (row.flag == &ErrorState::fatalErrorFound || row.flag == &ErrorState::previewOutputDropped)
+        return false;
+    for (const RecognisedFailure &other : kFailures) {
+        if (other.flag == row.flag && other.kind != row.kind)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool wellFormedTable()
+{
+    for (const RecognisedFailure &row : kFailures) {
+        if (!wellFormed(row))
+            return false;
+    }
+    return true;
+}
+
+static_assert(wellFormedTable(), "a row of kFailures is malformed (see wellFormed)");
 
 ErrorState g_state;
 QList<QRegularExpression> errorRegexes;
@@ -107,8 +113,8 @@ void initErrorRegexes()
 {
     if (!errorRegexes.isEmpty())
         return;
-    for (const ErrorPattern &p : kPatterns)
-        errorRegexes << QRegularExpression(QString::fromLatin1(p.pattern));
+    for (const RecognisedFailure &failure : kFailures)
+        errorRegexes << QRegularExpression(QString::fromLatin1(failure.pattern));
 }
 
 // ffmpeg's tee muxer reports an output that failed and that the run goes on
@@ -121,7 +127,29 @@ bool isDroppedTeeOutput(const QString &line)
            && line.contains(QLatin1String(", continuing with "));
 }
 
+// A fatal line republishes every fatal failure of the job so far, with the
+// thread range captured last.
+void publishFatalHits()
+{
+    for (const RecognisedFailure &failure : kFailures) {
+        if (failure.kind == Fatal)
+            g_state.*failure.flag = false;
+    }
+    for (int i = 0; i < kFailureCount; ++i) {
+        if (kFailures[i].kind == Fatal && errorHits.at(i))
+            g_state.*kFailures[i].flag = true;
+    }
+    g_state.gpuThreadsMin = g_threadsMin;
+    g_state.gpuThreadsMax = g_threadsMax;
+    g_state.fatalErrorFound = true;
+}
+
 } // namespace
+
+QList<RecognisedFailure> recognisedFailures()
+{
+    return QList<RecognisedFailure>(std::begin(kFailures), std::end(kFailures));
+}
 
 void scanErrors(const QString &line)
 {
@@ -131,43 +159,33 @@ void scanErrors(const QString &line)
     }
     initErrorRegexes();
     if (errorHits.isEmpty())
-        errorHits = QList<bool>(kErrorPatternCount, false);
+        errorHits = QList<bool>(kFailureCount, false);
 
-    bool matched[kErrorPatternCount] = {};
+    bool matched[kFailureCount] = {};
     bool fatalLine = false;
-    for (int i = 0; i < kErrorPatternCount; ++i) {
-        if (!line.contains(QLatin1String(kPatterns[i].keyword)))
+    for (int i = 0; i < kFailureCount; ++i) {
+        const RecognisedFailure &failure = kFailures[i];
+        if (!line.contains(QLatin1String(failure.keyword)))
             continue;
         const QRegularExpressionMatch m = errorRegexes.at(i).match(line);
         if (!m.hasMatch())
             continue;
         matched[i] = true;
         errorHits[i] = true;
-        fatalLine = fatalLine || kPatterns[i].fatal;
-        if (i == ThreadRangePattern) {
+        fatalLine = fatalLine || failure.kind == Fatal;
+        if (failure.flag == &ErrorState::gpuThreadsOutOfRange) {
             g_threadsMin = m.captured(1).toInt();
             g_threadsMax = m.captured(2).toInt();
         }
     }
 
-    if (fatalLine) {
-        // A fatal line republishes every fatal hit of the job so far.
-        for (int i = 0; i < kErrorPatternCount; ++i) {
-            if (kFatalFlags[i])
-                g_state.*kFatalFlags[i] = errorHits.at(i);
-        }
-        g_state.gpuThreadsMin = g_threadsMin;
-        g_state.gpuThreadsMax = g_threadsMax;
-        g_state.fatalErrorFound = true;
-    } else if (matched[PipePattern]) {
-        g_state.invalidPipeData = errorHits.at(PipePattern);
+    if (fatalLine)
+        publishFatalHits();
+    for (int i = 0; i < kFailureCount; ++i) {
+        const RecognisedFailure &failure = kFailures[i];
+        if (matched[i] && failure.kind != Fatal && (failure.kind != OwnUnlessFatal || !fatalLine))
+            g_state.*failure.flag = true;
     }
-    if (matched[FrameRatePattern])
-        g_state.frameRateEstimateFailed = errorHits.at(FrameRatePattern);
-    if (matched[RpuPattern])
-        g_state.dolbyVisionRpuError = errorHits.at(RpuPattern);
-    for (int i = FirstWritePattern; i < kErrorPatternCount; ++i)
-        g_state.writeFailed = g_state.writeFailed || matched[i];
 }
 
 void clearErrorHits()

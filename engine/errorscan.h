@@ -44,8 +44,45 @@ struct ErrorState
     int gpuThreadsMax = 0;
 };
 
-// The number of known failure patterns.
-constexpr int kErrorPatternCount = 26;
+// A flag of the record.
+using ErrorFlag = bool ErrorState::*;
+
+// What a line that matches a recognised failure's pattern does to the record.
+enum class FailureKind {
+    // Fails the job: sets fatalErrorFound and publishes every fatal failure
+    // of the job so far (this line's too) with the GPU thread range.
+    Fatal,
+    // A write that failed without naming why: sets writeFailed, which counts
+    // as a failure for want of room only once a disk of the job is found
+    // full (takeWriteFailureAsNoSpace).
+    Write,
+    // Sets its flag alone; whoever reads the flag decides what follows.
+    Own,
+    // As Own, but only on a line that matches no fatal failure.
+    OwnUnlessFatal,
+};
+
+// One recognised failure: the flag it sets and how, a plain word of its
+// pattern (a line without the word is not matched against the pattern) and
+// the pattern of its line. Every field must be given.
+struct RecognisedFailure
+{
+    constexpr RecognisedFailure(ErrorFlag flag, FailureKind kind, const char *keyword,
+                                const char *pattern)
+        : flag(flag)
+        , kind(kind)
+        , keyword(keyword)
+        , pattern(pattern)
+    {
+    }
+    ErrorFlag flag;
+    FailureKind kind;
+    const char *keyword;
+    const char *pattern;
+};
+
+// Every recognised failure, in the order of the table in errorscan.cpp.
+QList<RecognisedFailure> recognisedFailures();
 
 // Matches one line of error output against every known pattern. A line of
 // ffmpeg's tee muxer about an output that it goes on without (the live

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/taskbar.h"
 #include "queue/jobmodel.h"
+#include "queue/joboutputs.h"
 #include "queue/jobrun.h"
 
 #include <QCheckBox>
@@ -32,88 +33,92 @@ namespace {
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString Banner = QStringLiteral("#================================================#");
 
+// The report of a recognised failure: the red line of the user log and the
+// text of the box. A null text is made by reportLogLine or reportBoxText.
 struct FailureReport
 {
-    bool (*flag)();
+    constexpr FailureReport(ErrorFlag flag, const char *logLine, const char *boxText)
+        : flag(flag)
+        , logLine(logLine)
+        , boxText(boxText)
+    {
+    }
+    ErrorFlag flag;
     const char *logLine; // %1: the job id
     const char *boxText;
 };
 
-bool vulkanQueueSubmitOnly()
-{
-    return vulkanQueueSubmitFailed() && !vulkanAllocFailed();
-}
-
-// The recognised failures, in the order they are reported.
-const FailureReport failureReports[] = {
-    {cudaRuntimeError,
+// The reports of the fatal failures of engine/errorscan.cpp, one for each
+// flag, in the order they are reported.
+constexpr FailureReport failureReports[] = {
+    {&ErrorState::cudaRuntimeError,
      "Error: Job %1 failed due to the CUDA runtime failing to load. Try updating the selected GPU "
      "drivers. Else, the selected GPU is not supported. See the associated process logs for more "
      "details.",
      "CUDA runtime failed to load.\nTry updating the selected GPU drivers. If this error still "
      "occurs then the selected GPU isn't supported."},
-    {nvencDriversMissing,
+    {&ErrorState::nvencDriversMissing,
      "Error: Job %1 failed due to the NVENC drivers missing. Try to reinstall the selected Nvidia "
      "GPU drivers. Else, the selected Nvidia GPU doesn't support NVENC. See the associated process "
      "logs for more details.",
      "Could not find the required NVENC drivers.\nTry updating the selected Nvidia GPU drivers. If "
      "this error still occurs then the selected Nvidia GPU doesn't support NVENC."},
-    {quickSyncDriversMissing,
+    {&ErrorState::quickSyncDriversMissing,
      "Error: Job %1 failed due to the QuickSync drivers missing. Try to reinstall the selected "
      "Intel GPU drivers. Else, the selected Intel GPU doesn't support QuickSync. See the associated "
      "process logs for more details.",
      "Could not find the required QuickSync drivers.\nTry updating the selected Intel GPU drivers. "
      "If this error still occurs then the selected Intel GPU doesn't support QuickSync."},
-    {amfDriversMissing,
+    {&ErrorState::amfDriversMissing,
      "Error: Job %1 failed due to the AMF drivers missing. Try to reinstall the selected AMD GPU "
      "drivers. Else, the selected AMD GPU doesn't support AMF. See the associated process logs for "
      "more details.",
      "Could not find the required AMF drivers.\nTry updating the selected AMD GPU drivers. If this "
      "error still occurs then the selected AMD GPU doesn't support AMF."},
-    {gpuThreadsOutOfRange,
+    {&ErrorState::gpuThreadsOutOfRange,
      "Error: Job %1 failed due to too many GPU threads being utilized. See the associated process "
      "logs for more details.",
      nullptr}, // the box names the allowed range
-    {vulkanAllocFailed,
+    {&ErrorState::vulkanAllocFailed,
      "Error: Job %1 failed due to NCNN being unable to allocate memory for its process. See the "
      "associated process logs for more details.",
      "Failed to allocate memory for the NCNN process (vkAllocateMemory failed). Try decreasing the "
      "number of GPU threads for the NCNN process."},
-    {vulkanQueueSubmitOnly, nullptr, nullptr}, // both texts quote the support page
-    {ncnnLoadFailed,
+    {&ErrorState::vulkanQueueSubmitFailed, nullptr, nullptr}, // both texts quote the support page
+    {&ErrorState::ncnnLoadFailed,
      "Error: Job %1 failed due to the NCNN process not starting. Either the selected GPU drivers "
      "are out of date or the selected GPU isn't supported. See the associated process logs for "
      "more details.",
      "Failed to start the NCNN process.\nEnsure the selected GPU supports Vulkan and that the "
      "drivers are updated. If you still get this error, then the selected GPU isn't supported."},
-    {nvencBitDepthUnsupported,
+    {&ErrorState::nvencBitDepthUnsupported,
      "Error: Job %1 failed. Only 8-bit videos are supported for NVENC in AVC. Use NVENC in HEVC "
      "for higher bit depth videos.",
      "Only 8-bit videos are supported for NVENC in AVC. Use NVENC in HEVC for higher bit depth "
      "videos."},
-    {pagingFileTooSmall,
+    {&ErrorState::pagingFileTooSmall,
      "Error: Job %1 failed. Paging file for CUDA is too small. Ensure that there are no duplicate "
      "instances of Morvantix running in the background.",
      "Paging file for CUDA is too small. Ensure that there are no duplicate instances of Morvantix "
      "running in the background."},
-    {planeAllocFailed, "Error: Job %1 failed. Failed to allocate memory for CUDA process.",
+    {&ErrorState::planeAllocFailed, "Error: Job %1 failed. Failed to allocate memory for CUDA process.",
      "Failed to allocate memory for CUDA process. The selected Nvidia GPU does not have enough "
      "free VRAM to perform the operation."},
-    {gpuInstanceFailed, "Error: Job %1 failed. Failed to create GPU instance in the NCNN process.",
+    {&ErrorState::gpuInstanceFailed, "Error: Job %1 failed. Failed to create GPU instance in the NCNN process.",
      "Failed to create GPU instance in the NCNN process. The selected GPU may not be supported."},
-    {indexCreationFailed, "Error: Job %1 failed. Failed to create index file for the source video.",
+    {&ErrorState::indexCreationFailed, "Error: Job %1 failed. Failed to create index file for the source video.",
      "Failed to create the index file for the source video. You may not have permissions to "
      "access the source video or the codec is not supported."},
-    {cudaDeviceOrdinalInvalid,
+    {&ErrorState::cudaDeviceOrdinalInvalid,
      "Error: Job %1 failed. Invalid GPU device ordinal for the CUDA interpolation process.",
      "Invalid GPU device ordinal for the CUDA interpolation process. The selected GPU may not be "
      "supported."},
-    {gpuIdInvalid, "Error: Job %1 failed. Invalid GPU index for the NCNN process.",
+    {&ErrorState::gpuIdInvalid, "Error: Job %1 failed. Invalid GPU index for the NCNN process.",
      "Invalid GPU index for the NCNN process. The selected GPU may not be supported."},
-    {cudaOutOfMemory, "Error: Job %1 failed. Failed to allocate memory for CUDA process.",
+    {&ErrorState::cudaOutOfMemory, "Error: Job %1 failed. Failed to allocate memory for CUDA process.",
      "Failed to allocate memory for CUDA process. The selected Nvidia GPU does not have enough "
      "free VRAM to perform the operation."},
-    {noSpaceLeft,
+    {&ErrorState::noSpaceLeft,
      "Error: Job %1 failed. No space left on device: the disk of the output file, of the "
      "temporary folder or of the data folder is full.",
      "No space left on device.\nThe disk of the output file, of the temporary folder or of the "
@@ -121,9 +126,18 @@ const FailureReport failureReports[] = {
      "tab, Reset)."},
 };
 
+// Whether a report is given: its failure was found; a failed Vulkan queue
+// submit beside a failed Vulkan allocation is told by the allocation's alone.
+bool reported(const FailureReport &report, const ErrorState &state)
+{
+    if (report.flag == &ErrorState::vulkanQueueSubmitFailed && state.vulkanAllocFailed)
+        return false;
+    return state.*report.flag;
+}
+
 QString reportLogLine(const FailureReport &report, const QString &id)
 {
-    if (report.flag == vulkanQueueSubmitOnly)
+    if (report.flag == &ErrorState::vulkanQueueSubmitFailed)
         return QStringLiteral("Error: Job %1 failed due to Vulkan queue submit failure. Follow the "
                               "directions on ")
                    .arg(id)
@@ -134,11 +148,11 @@ QString reportLogLine(const FailureReport &report, const QString &id)
 
 QString reportBoxText(const FailureReport &report)
 {
-    if (report.flag == vulkanQueueSubmitOnly)
+    if (report.flag == &ErrorState::vulkanQueueSubmitFailed)
         return QStringLiteral("Failed to queue the NCNN process (vkQueueSubmit failed). Add "
                               "registry keys to delay the Vulkan queue submit timeout (see ")
                + supportPageUrl() + QStringLiteral(" for more details).");
-    if (report.flag == gpuThreadsOutOfRange)
+    if (report.flag == &ErrorState::gpuThreadsOutOfRange)
         return QStringLiteral("GPU thread count for the NCNN process is too high. Threads must be "
                               "between %1 and %2")
             .arg(gpuThreadsMin())
@@ -189,7 +203,7 @@ void nameFullDisks(ReportTexts &texts, const QString &id, const QList<FullDisk> 
 ReportTexts reportTexts(const FailureReport &report, const QString &id, const QList<FullDisk> &disks)
 {
     ReportTexts texts{reportLogLine(report, id), reportBoxText(report)};
-    if (report.flag == noSpaceLeft)
+    if (report.flag == &ErrorState::noSpaceLeft)
         nameFullDisks(texts, id, disks);
     return texts;
 }
@@ -253,7 +267,6 @@ public:
 
 private:
     void taskbarError();
-    void notifyFailure();
     void unknownFailure();
     void logRunFailure();
     void failOutput();
@@ -295,9 +308,7 @@ void RunEnd::clearRunDisplay()
         w.previewDialog->setPreviewImage(QStringLiteral(":/Morvantix/Preview.png"));
         w.previewDialog->setPreviewScaled(true);
     }
-    w.ui->progressBar->setMaximum(100);
-    w.ui->progressBar->setValue(0);
-    w.ui->ProgressBarLabel->setText(QString());
+    resetProgressBar(&w);
 }
 
 void RunEnd::taskbarError()
@@ -308,18 +319,11 @@ void RunEnd::taskbarError()
     }
 }
 
-void RunEnd::notifyFailure()
-{
-    if (w.ui->NotificationCB->isChecked())
-        showTrayNotification(&w, QStringLiteral("Job %1 failed").arg(job.id),
-                             QStringLiteral("See the process logs for this job for full details."));
-}
-
 // The report of a failure that no tool message explains.
 void RunEnd::unknownFailure()
 {
     taskbarError();
-    notifyFailure();
+    notifyJobFailure(&w, job.id);
     w.userLog(QStringLiteral("Error: Job %1 failed due to an unknown process error. See the "
                              "associated process logs for more details.")
                   .arg(job.id),
@@ -342,10 +346,11 @@ void RunEnd::reportRecognisedFailure()
     w.setJobStatus(row, JobFailed);
     setStoredState(w, row, JobFailed);
     taskbarError();
-    notifyFailure();
+    notifyJobFailure(&w, job.id);
     int lastAnswer = QMessageBox::NoButton;
+    const ErrorState state = errorStateSnapshot();
     for (const FailureReport &report : failureReports) {
-        if (!report.flag())
+        if (!reported(report, state))
             continue;
         const ReportTexts texts = reportTexts(report, job.id, fullDisks);
         w.userLog(texts.logLine, false, true);
@@ -360,7 +365,7 @@ void RunEnd::reportRecognisedFailure()
 void RunEnd::reportPipeFailure()
 {
     taskbarError();
-    notifyFailure();
+    notifyJobFailure(&w, job.id);
     w.setJobStatus(row, JobFailed);
     setStoredState(w, row, JobFailed);
     if (!w.ui->ErrorMessageCB->isChecked())
@@ -463,7 +468,7 @@ void RunEnd::takeCheckVerdict()
 void RunEnd::failOutput()
 {
     logRunFailure();
-    notifyFailure();
+    notifyJobFailure(&w, job.id);
     setProgressCell(&w, row, QStringLiteral("0%"));
     w.setJobStatus(row, JobFailed);
     // Without a muxing pass the run that failed was the video encode.
@@ -521,6 +526,14 @@ void RunEnd::endJob(bool saveStates)
 
 } // namespace
 
+QList<ErrorFlag> queuerun::reportedFailures()
+{
+    QList<ErrorFlag> flags;
+    for (const FailureReport &report : failureReports)
+        flags << report.flag;
+    return flags;
+}
+
 void Morvantix::encodeFinished()
 {
     reportDroppedPreview(this);
@@ -561,7 +574,7 @@ void Morvantix::encodeFinished()
 void Morvantix::outputChecked()
 {
     RunEnd end(*this);
-    endOutputCheckDisplay(this);
+    resetProgressBar(this);
     const bool canceled = jobStatus(jobRun->row()).contains(JobCanceled);
     end.takeCheckVerdict();
     end.endJob(!canceled);

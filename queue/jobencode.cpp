@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/taskbar.h"
 #include "queue/jobmodel.h"
+#include "queue/joboutputs.h"
 #include "queue/jobrun.h"
 
 #include <QDir>

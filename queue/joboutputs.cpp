@@ -1,11 +1,10 @@
 // What a job's run writes: the output and the temporary video start from
 // nothing when the job starts, a failed run leaves no broken output behind,
 // and a job counts as finished only once its output has been checked.
-#include "queue/queuerun.h"
+#include "queue/joboutputs.h"
 
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "app/notifier.h"
 #include "engine/ffloader.h"
 #include "engine/jobpaths.h"
 #include "engine/outputcheck.h"
@@ -14,6 +13,7 @@
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
+#include "queue/queuerun.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -61,20 +61,13 @@ QString nextStepSentence()
     return KeptNextStep.at(0).toUpper() + KeptNextStep.mid(1);
 }
 
-void notifyFailure(Morvantix *window, const QString &id)
-{
-    if (window->ui->NotificationCB->isChecked())
-        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(id),
-                             QStringLiteral("See the process logs for this job for full details."));
-}
-
 // A job whose output's video is shorter than the source: the output goes
 // (when the job wrote it), the source stays.
 void failShortOutput(Morvantix *window, int row, const QString &problem)
 {
     const QString id = queuedJob(*window, row).id;
     const QString kept = QStringLiteral("The source file was kept.");
-    notifyFailure(window, id);
+    notifyJobFailure(window, id);
     setProgressCell(window, row, QStringLiteral("0%"));
     window->setJobStatus(row, JobFailed);
     window->userLog(QStringLiteral("Error: Job %1 failed: its %2. %3").arg(id, problem, kept), false,
@@ -91,7 +84,7 @@ void failKeptOutput(Morvantix *window, int row, const QString &problem)
 {
     const QString id = queuedJob(*window, row).id;
     window->jobRun->facts().ownsOutput = false;
-    notifyFailure(window, id);
+    notifyJobFailure(window, id);
     window->setJobStatus(row, JobFailed);
     const QString failed = QStringLiteral("Job %1 failed: its %2. ").arg(id, problem) + KeptBoth;
     window->userLog(QStringLiteral("Error: ") + failed + QStringLiteral(": ") + KeptNextStep, false,
@@ -207,13 +200,6 @@ void startOutputCheck(Morvantix *window, int row)
     window->loader->checkOutput(request, platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")));
 }
 
-void endOutputCheckDisplay(Morvantix *window)
-{
-    window->ui->progressBar->setMaximum(100);
-    window->ui->progressBar->setValue(0);
-    window->ui->ProgressBarLabel->setText(QString());
-}
-
 QString finishedOutputProblem(Morvantix *window, int row)
 {
     Q_UNUSED(row);
@@ -259,7 +245,7 @@ void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
     // The output may well be whole: it stays, as the source does, and the
     // "Progress" cell keeps how far the job's runs got.
     window->jobRun->facts().ownsOutput = false;
-    notifyFailure(window, id);
+    notifyJobFailure(window, id);
     window->setJobStatus(row, JobFailed);
     window->userLog(QStringLiteral("Error: Job %1 failed: its output was not checked (%2). ").arg(id, reason)
                         + KeptBoth + QStringLiteral(": ") + KeptNextStep,

@@ -4,15 +4,19 @@
 #include "app/links.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "app/notifier.h"
 #include "engine/ffloader.h"
 #include "engine/progressparser.h"
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVariantList>
@@ -141,6 +145,20 @@ void showFailureBox(Morvantix *window, const QString &jobId, const QString &text
                                       shown.value(1, QMessageBox::NoButton),
                                       shown.value(2, QMessageBox::NoButton));
     answerFailureBox(answer, jobId);
+}
+
+void notifyJobFailure(Morvantix *window, const QString &jobId)
+{
+    if (window->ui->NotificationCB->isChecked())
+        showTrayNotification(window, QStringLiteral("Job %1 failed").arg(jobId),
+                             QStringLiteral("See the process logs for this job for full details."));
+}
+
+void resetProgressBar(Morvantix *window)
+{
+    window->ui->progressBar->setMaximum(100);
+    window->ui->progressBar->setValue(0);
+    window->ui->ProgressBarLabel->setText(QString());
 }
 
 } // namespace queuerun

@@ -2,6 +2,7 @@
 // Shared pieces of the queue run: the tool paths, the preview frames, the
 // texts of percent and time values, and the watch that judges how an encoder
 // run ended.
+#include "engine/errorscan.h"
 #include "engine/jobtiming.h"
 
 #include <QList>
@@ -59,6 +60,17 @@ void answerFailureBox(int answer, const QString &jobId);
 void showFailureBox(Morvantix *window, const QString &jobId, const QString &text,
                     const QString &toLog, const QList<QMessageBox::StandardButton> &buttons,
                     const QString &after = QString());
+// The notification of a failed job, when notifications are on.
+void notifyJobFailure(Morvantix *window, const QString &jobId);
+// The progress bar and the line over it as they stand between runs: the bar
+// at 0 of 100, the line empty.
+void resetProgressBar(Morvantix *window);
+
+// ---- the end of a run (encodefinished.cpp) ----
+
+// The flags of the recognised failures that the end of a run reports with a
+// red line and a box of their own, in the order they are reported.
+QList<ErrorFlag> reportedFailures();
 
 // ---- progress (progress.cpp) ----
 
@@ -67,54 +79,6 @@ void showFailureBox(Morvantix *window, const QString &jobId, const QString &text
 // written there (its disk is full, a file stands in its place, or it cannot
 // be written) and that the encode goes on without them.
 void reportDroppedPreview(Morvantix *window);
-
-// ---- what a job's run writes (joboutputs.cpp) ----
-
-// Before the tools start: the output must not be one of the job's own input
-// files, the stored temporary path must be the job's own, the output's
-// folder must be there, and an old output and an old temporary video are
-// removed, so that every pass is judged by what this run wrote. Empty when
-// the job can run; otherwise why not, naming the file or the folder (nothing
-// has been deleted then).
-QString clearJobOutputs(Morvantix *window, int row);
-// Fails the job before its tools start: the box and the red line with the
-// reason, the "Failed" cell. The caller then ends the run (encodeFinished),
-// which reports it no further.
-void failJobStart(Morvantix *window, int row, const QString &reason);
-// The output of a run that failed was written by this run only: it goes, so
-// that no broken file that looks like a video is left behind.
-void removeIncompleteOutput(Morvantix *window, int row);
-// Starts the check of the finished output with ffprobe, through the worker,
-// against the job's source and the tracks it asked for; the worker's
-// outputChecked follows. While the output is checked the progress line says
-// so, the bar is busy and Pause cannot be pressed: no tool of the job runs
-// that a pause could stop, and the queue goes on once the check ends.
-void startOutputCheck(Morvantix *window, int row);
-// The check ended: the progress line and the bar are cleared.
-void endOutputCheckDisplay(Morvantix *window);
-// The verdict of that check, written to the process log; empty when the
-// output is whole (or the check could not be made: outputWasChecked).
-QString finishedOutputProblem(Morvantix *window, int row);
-bool outputWasChecked(const Morvantix *window);
-// Why the source of a finished job is not deleted although the user asked
-// for it (the user-log line), empty when it may go: nothing told the
-// source's length, so the output was held to the encoder's report only; or
-// the output is longer than the source plays, so only the source keeps the
-// way it plays.
-QString sourceKeptReason(const Morvantix *window, const QString &id);
-// The failure of a job whose output could not be checked: output and source
-// are kept.
-void failUncheckedOutput(Morvantix *window, int row, const QString &reason);
-// The failure of a job whose output is not whole. The output goes (when the
-// job wrote it) only when its video was shown shorter than the source;
-// otherwise it is kept, as the source is.
-void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
-// The program is ending while a job may run: every tool ends without its run
-// being judged, what the running job wrote so far (output, temporary video,
-// source index, two-pass statistics, preview frames) goes, and the job states
-// are saved. A running job's stored status never says it ran, so it comes
-// back on the next start as it was before.
-void abandonRunningJob(Morvantix *window);
 
 } // namespace queuerun
 

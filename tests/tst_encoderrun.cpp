@@ -4,11 +4,14 @@
 // fail the encode, and the user log says why the preview shows none; the
 // disks that fill up are named in the failure report; a failure box does not
 // send the user to a process log that could not be written; the process log
-// shows each command as it was started.
+// shows each command as it was started; a tool's message of a known failure
+// gives its own report.
 #include "filleddisk.h"
 #include "queuerunfixture.h"
 
+#include "app/links.h"
 #include "app/preview.h"
+#include "engine/errorscan.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
 
@@ -249,6 +252,98 @@ private slots:
             if (request.text == box)
                 QCOMPARE(request.buttons, QMessageBox::Ok | QMessageBox::Help);
         }
+    }
+
+    // The failure table and the reports of a run's end hold together: each
+    // fatal failure has its report (the rows of one flag share it), each
+    // report is a fatal failure's, and the flag of every other failure is
+    // read where the line below says.
+    void everyRecognisedFailureIsReported()
+    {
+        const QList<QPair<ErrorFlag, const char *>> elsewhere{
+            {&ErrorState::invalidPipeData, "the end of the run: the pipe failure's box"},
+            {&ErrorState::dolbyVisionRpuError, "the RPU extraction (queue/rpu.cpp)"},
+            {&ErrorState::frameRateEstimateFailed, "none: no failure, the encode goes on"},
+            {&ErrorState::writeFailed, "a failure for want of room once a disk of the job is found full"},
+        };
+        const QList<ErrorFlag> reports = queuerun::reportedFailures();
+        QList<ErrorFlag> fatal;
+        for (const RecognisedFailure &failure : recognisedFailures()) {
+            const QString pattern = QString::fromLatin1(failure.pattern);
+            bool readElsewhere = false;
+            for (const auto &reader : elsewhere)
+                readElsewhere = readElsewhere || reader.first == failure.flag;
+            if (failure.kind == FailureKind::Fatal) {
+                QVERIFY2(reports.contains(failure.flag), qPrintable("no report for " + pattern));
+                QVERIFY2(!readElsewhere, qPrintable("reported twice: " + pattern));
+                fatal << failure.flag;
+            } else {
+                QVERIFY2(readElsewhere, qPrintable("nothing reads the flag of " + pattern));
+            }
+        }
+        for (int i = 0; i < reports.size(); ++i) {
+            QVERIFY2(fatal.contains(reports.at(i)), qPrintable(QString("report %1 is no fatal failure's").arg(i)));
+            QVERIFY2(reports.indexOf(reports.at(i)) == i, qPrintable(QString("report %1 is there twice").arg(i)));
+        }
+    }
+
+    // A tool of the job (here the frame server) writes a known failure: the
+    // job fails with the red line and the box of each failure the line
+    // names, in their order, and one notification.
+    void aRecognisedFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("line");    // written by the frame server
+        QTest::addColumn<QStringList>("red"); // {id}: the job's id, {support}: the support page
+        QTest::addColumn<QStringList>("boxes");
+        // clang-format off
+        QTest::newRow("the CUDA runtime, also an invalid device ordinal") << "RuntimeError: CUDA error: invalid device ordinal" << QStringList{"Error: Job {id} failed due to the CUDA runtime failing to load. Try updating the selected GPU drivers. Else, the selected GPU is not supported. See the associated process logs for more details.", "Error: Job {id} failed. Invalid GPU device ordinal for the CUDA interpolation process."} << QStringList{"CUDA runtime failed to load.\nTry updating the selected GPU drivers. If this error still occurs then the selected GPU isn't supported.", "Invalid GPU device ordinal for the CUDA interpolation process. The selected GPU may not be supported."};
+        QTest::newRow("the NVENC library") << "[h264_nvenc @ 0x55d5c2f8e840] Cannot load nvEncodeAPI64.dll" << QStringList{"Error: Job {id} failed due to the NVENC drivers missing. Try to reinstall the selected Nvidia GPU drivers. Else, the selected Nvidia GPU doesn't support NVENC. See the associated process logs for more details."} << QStringList{"Could not find the required NVENC drivers.\nTry updating the selected Nvidia GPU drivers. If this error still occurs then the selected Nvidia GPU doesn't support NVENC."};
+        QTest::newRow("QuickSync's encoder parameters") << "[hevc_qsv @ 0x55d5c2f8e840] Error querying encoder params: unsupported (-3)" << QStringList{"Error: Job {id} failed due to the QuickSync drivers missing. Try to reinstall the selected Intel GPU drivers. Else, the selected Intel GPU doesn't support QuickSync. See the associated process logs for more details."} << QStringList{"Could not find the required QuickSync drivers.\nTry updating the selected Intel GPU drivers. If this error still occurs then the selected Intel GPU doesn't support QuickSync."};
+        QTest::newRow("the AMF runtime") << "[h264_amf @ 000001] DLL amfrt64.dll failed to open" << QStringList{"Error: Job {id} failed due to the AMF drivers missing. Try to reinstall the selected AMD GPU drivers. Else, the selected AMD GPU doesn't support AMF. See the associated process logs for more details."} << QStringList{"Could not find the required AMF drivers.\nTry updating the selected AMD GPU drivers. If this error still occurs then the selected AMD GPU doesn't support AMF."};
+        QTest::newRow("the GPU thread range") << "Python exception: RIFE: gpu_thread must be between 1 and 4 (inclusive)" << QStringList{"Error: Job {id} failed due to too many GPU threads being utilized. See the associated process logs for more details."} << QStringList{"GPU thread count for the NCNN process is too high. Threads must be between 1 and 4"};
+        QTest::newRow("a Vulkan allocation") << "vkAllocateMemory failed -2" << QStringList{"Error: Job {id} failed due to NCNN being unable to allocate memory for its process. See the associated process logs for more details."} << QStringList{"Failed to allocate memory for the NCNN process (vkAllocateMemory failed). Try decreasing the number of GPU threads for the NCNN process."};
+        QTest::newRow("a Vulkan queue submit") << "vkQueueSubmit failed -4" << QStringList{"Error: Job {id} failed due to Vulkan queue submit failure. Follow the directions on {support} to fix. See the associated process logs for more details."} << QStringList{"Failed to queue the NCNN process (vkQueueSubmit failed). Add registry keys to delay the Vulkan queue submit timeout (see {support} for more details)."};
+        QTest::newRow("a Vulkan allocation and queue submit") << "vkAllocateMemory failed -2, vkQueueSubmit failed -4" << QStringList{"Error: Job {id} failed due to NCNN being unable to allocate memory for its process. See the associated process logs for more details."} << QStringList{"Failed to allocate memory for the NCNN process (vkAllocateMemory failed). Try decreasing the number of GPU threads for the NCNN process."};
+        QTest::newRow("the RIFE library") << "Failed to load C:\\Morvantix\\vs\\plugins\\librife.dll. GetLastError() returned 126. The file you tried to load or one of its dependencies is probably missing." << QStringList{"Error: Job {id} failed due to the NCNN process not starting. Either the selected GPU drivers are out of date or the selected GPU isn't supported. See the associated process logs for more details."} << QStringList{"Failed to start the NCNN process.\nEnsure the selected GPU supports Vulkan and that the drivers are updated. If you still get this error, then the selected GPU isn't supported."};
+        QTest::newRow("NVENC's bit depth") << "[h264_nvenc @ 000001] 10 bit encode not supported" << QStringList{"Error: Job {id} failed. Only 8-bit videos are supported for NVENC in AVC. Use NVENC in HEVC for higher bit depth videos."} << QStringList{"Only 8-bit videos are supported for NVENC in AVC. Use NVENC in HEVC for higher bit depth videos."};
+        QTest::newRow("the paging file") << "Python exception: The paging file is too small for this operation to complete." << QStringList{"Error: Job {id} failed. Paging file for CUDA is too small. Ensure that there are no duplicate instances of Morvantix running in the background."} << QStringList{"Paging file for CUDA is too small. Ensure that there are no duplicate instances of Morvantix running in the background."};
+        QTest::newRow("a plane's memory") << "Failed to allocate memory for plane. Out of memory." << QStringList{"Error: Job {id} failed. Failed to allocate memory for CUDA process."} << QStringList{"Failed to allocate memory for CUDA process. The selected Nvidia GPU does not have enough free VRAM to perform the operation."};
+        QTest::newRow("a GPU instance") << "Python exception: failed to create GPU instance" << QStringList{"Error: Job {id} failed. Failed to create GPU instance in the NCNN process."} << QStringList{"Failed to create GPU instance in the NCNN process. The selected GPU may not be supported."};
+        QTest::newRow("the source's index") << "lsmas: failed to construct index." << QStringList{"Error: Job {id} failed. Failed to create index file for the source video."} << QStringList{"Failed to create the index file for the source video. You may not have permissions to access the source video or the codec is not supported."};
+        QTest::newRow("a CUDA device ordinal alone") << "CUDA error: invalid device ordinal" << QStringList{"Error: Job {id} failed. Invalid GPU device ordinal for the CUDA interpolation process."} << QStringList{"Invalid GPU device ordinal for the CUDA interpolation process. The selected GPU may not be supported."};
+        QTest::newRow("a GPU id") << "Python exception: Waifu2x: invalid 'gpu_id'" << QStringList{"Error: Job {id} failed. Invalid GPU index for the NCNN process."} << QStringList{"Invalid GPU index for the NCNN process. The selected GPU may not be supported."};
+        QTest::newRow("CUDA's memory") << "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB" << QStringList{"Error: Job {id} failed. Failed to allocate memory for CUDA process."} << QStringList{"Failed to allocate memory for CUDA process. The selected Nvidia GPU does not have enough free VRAM to perform the operation."};
+        QTest::newRow("no space left, no disk of the job full") << "Error writing frame: No space left on device" << QStringList{"Error: Job {id} failed. No space left on device: the disk of the output file, of the temporary folder or of the data folder is full."} << QStringList{"No space left on device.\nThe disk of the output file, of the temporary folder or of the data folder is full. Free some space on it, then reset the job (right-click it in the Jobs tab, Reset)."};
+        // clang-format on
+    }
+    void aRecognisedFailureIsReported()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, red);
+        QFETCH(QStringList, boxes);
+        Morvantix &w = *f.window;
+        w.ui->ErrorMessageCB->setChecked(true);
+        w.ui->NotificationCB->setChecked(true);
+        const QString source = makeSource(f.media + "/src.mkv", false, 1, "64x36");
+        JobShape shape;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        const QString id = addJob(w, source, f.media + "/out", shape);
+        qputenv("MORVANTIX_VSPIPE_STDERR_LINE", line.toUtf8());
+        const bool ended = runQueue(w);
+        qunsetenv("MORVANTIX_VSPIPE_STDERR_LINE");
+        QVERIFY(ended);
+
+        QCOMPARE(statuses(w), QStringList{JobFailed});
+        red.replaceInStrings("{id}", id).replaceInStrings("{support}", supportPageUrl());
+        boxes.replaceInStrings("{support}", supportPageUrl());
+        QCOMPARE(startupwindow::logLines(w).filter(QRegularExpression("^Error: Job ")), red);
+        QCOMPARE(f.hooks->boxTexts(), boxes << "No more jobs to process.");
+        QCOMPARE(f.hooks->notifications,
+                 (QList<QPair<QString, QString>>{
+                     {"Job " + id + " failed", "See the process logs for this job for full details."}}));
+        QVERIFY(!QFile::exists(f.media + "/out.mkv"));
     }
 
     // Each command the process log shows is the one that was started, with

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,98 +84,44 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("flags");
         const QString fatal = QStringLiteral("fatalErrorFound");
-        QTest::newRow("0 pipe") << "pipe:: Invalid data found when processing input"
-                                << QStringList{"invalidPipeData"};
-        QTest::newRow("1 CUDA runtime, also 16")
-            << "RuntimeError: CUDA error: invalid device ordinal"
-            << QStringList{"cudaRuntimeError", fatal, "cudaDeviceOrdinalInvalid"};
-        QTest::newRow("2 NVENC library")
-            << "[h264_nvenc @ 0x55d5c2f8e840] Cannot load nvEncodeAPI64.dll"
-            << QStringList{"nvencDriversMissing", fatal};
-        QTest::newRow("3 QuickSync params")
-            << "[hevc_qsv @ 0x55d5c2f8e840] Error querying encoder params: unsupported (-3)"
-            << QStringList{"quickSyncDriversMissing", fatal};
-        QTest::newRow("4 AMF runtime") << "[h264_amf @ 000001] DLL amfrt64.dll failed to open"
-                                       << QStringList{"amfDriversMissing", fatal};
-        QTest::newRow("5 thread range")
-            << "Python exception: RIFE: gpu_thread must be between 1 and 4 (inclusive)"
-            << QStringList{"gpuThreadsOutOfRange", fatal};
-        QTest::newRow("6 Vulkan allocation") << "vkAllocateMemory failed -2"
-                                             << QStringList{"vulkanAllocFailed", fatal};
-        QTest::newRow("7 Vulkan submit") << "vkQueueSubmit failed -4"
-                                         << QStringList{"vulkanQueueSubmitFailed", fatal};
-        QTest::newRow("8 frame rate estimate, not fatal")
-            << "[h264 @ 0x5598] Stream #0: not enough frames to estimate rate; consider "
-               "increasing probesize"
-            << QStringList{"frameRateEstimateFailed"};
-        QTest::newRow("9 RIFE library")
-            << "Failed to load C:\\Morvantix\\vs\\plugins\\librife.dll. GetLastError() returned "
-               "126. The file you tried to load or one of its dependencies is probably missing."
-            << QStringList{"ncnnLoadFailed", fatal};
-        QTest::newRow("10 NVENC bit depth") << "[h264_nvenc @ 000001] 10 bit encode not supported"
-                                            << QStringList{"nvencBitDepthUnsupported", fatal};
-        QTest::newRow("11 paging file")
-            << "Python exception: The paging file is too small for this operation to complete."
-            << QStringList{"pagingFileTooSmall", fatal};
-        QTest::newRow("12 bitstream filter, not fatal")
-            << "[hevc_mp4toannexb @ 0x55c6] Codec 'h264' (27) is not supported by the bitstream "
-               "filter 'hevc_mp4toannexb'. Supported codecs are: hevc (173)"
-            << QStringList{"dolbyVisionRpuError"};
-        QTest::newRow("13 plane memory") << "Failed to allocate memory for plane. Out of memory."
-                                         << QStringList{fatal, "planeAllocFailed"};
-        QTest::newRow("14 GPU instance") << "Python exception: failed to create GPU instance"
-                                         << QStringList{fatal, "gpuInstanceFailed"};
-        QTest::newRow("15 index") << "lsmas: failed to construct index."
-                                  << QStringList{fatal, "indexCreationFailed"};
-        QTest::newRow("16 CUDA ordinal alone") << "CUDA error: invalid device ordinal"
-                                               << QStringList{fatal, "cudaDeviceOrdinalInvalid"};
-        QTest::newRow("17 gpu id") << "Python exception: Waifu2x: invalid 'gpu_id'"
-                                   << QStringList{fatal, "gpuIdInvalid"};
-        QTest::newRow("18 CUDA memory")
-            << "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB"
-            << QStringList{fatal, "cudaOutOfMemory"};
-        QTest::newRow("19 disk full, after a progress line")
-            << "frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=N/A    "
-               "Error writing trailer of C:\\Temp\\1200010.mkv: No space left on device"
-            << QStringList{fatal, "noSpaceLeft", "writeFailed"};
-        QTest::newRow("pipe and fatal on one line")
-            << "pipe:: Invalid data found when processing input vkQueueSubmit failed"
-            << QStringList{"vulkanQueueSubmitFailed", fatal};
+        // clang-format off
+        QTest::newRow("invalid data from the frame server's pipe") << "pipe:: Invalid data found when processing input" << QStringList{"invalidPipeData"};
+        QTest::newRow("the CUDA runtime, also an invalid device ordinal") << "RuntimeError: CUDA error: invalid device ordinal" << QStringList{"cudaRuntimeError", fatal, "cudaDeviceOrdinalInvalid"};
+        QTest::newRow("the NVENC library") << "[h264_nvenc @ 0x55d5c2f8e840] Cannot load nvEncodeAPI64.dll" << QStringList{"nvencDriversMissing", fatal};
+        QTest::newRow("QuickSync's encoder parameters") << "[hevc_qsv @ 0x55d5c2f8e840] Error querying encoder params: unsupported (-3)" << QStringList{"quickSyncDriversMissing", fatal};
+        QTest::newRow("the AMF runtime") << "[h264_amf @ 000001] DLL amfrt64.dll failed to open" << QStringList{"amfDriversMissing", fatal};
+        QTest::newRow("the GPU thread range") << "Python exception: RIFE: gpu_thread must be between 1 and 4 (inclusive)" << QStringList{"gpuThreadsOutOfRange", fatal};
+        QTest::newRow("a Vulkan allocation") << "vkAllocateMemory failed -2" << QStringList{"vulkanAllocFailed", fatal};
+        QTest::newRow("a Vulkan queue submit") << "vkQueueSubmit failed -4" << QStringList{"vulkanQueueSubmitFailed", fatal};
+        QTest::newRow("too few frames to estimate the rate, not fatal") << "[h264 @ 0x5598] Stream #0: not enough frames to estimate rate; consider increasing probesize" << QStringList{"frameRateEstimateFailed"};
+        QTest::newRow("the RIFE library") << "Failed to load C:\\Morvantix\\vs\\plugins\\librife.dll. GetLastError() returned 126. The file you tried to load or one of its dependencies is probably missing." << QStringList{"ncnnLoadFailed", fatal};
+        QTest::newRow("NVENC's bit depth") << "[h264_nvenc @ 000001] 10 bit encode not supported" << QStringList{"nvencBitDepthUnsupported", fatal};
+        QTest::newRow("the paging file") << "Python exception: The paging file is too small for this operation to complete." << QStringList{"pagingFileTooSmall", fatal};
+        QTest::newRow("the RPU's bitstream filter, not fatal") << "[hevc_mp4toannexb @ 0x55c6] Codec 'h264' (27) is not supported by the bitstream filter 'hevc_mp4toannexb'. Supported codecs are: hevc (173)" << QStringList{"dolbyVisionRpuError"};
+        QTest::newRow("a plane's memory") << "Failed to allocate memory for plane. Out of memory." << QStringList{fatal, "planeAllocFailed"};
+        QTest::newRow("a GPU instance") << "Python exception: failed to create GPU instance" << QStringList{fatal, "gpuInstanceFailed"};
+        QTest::newRow("the source's index") << "lsmas: failed to construct index." << QStringList{fatal, "indexCreationFailed"};
+        QTest::newRow("a CUDA device ordinal alone") << "CUDA error: invalid device ordinal" << QStringList{fatal, "cudaDeviceOrdinalInvalid"};
+        QTest::newRow("a GPU id") << "Python exception: Waifu2x: invalid 'gpu_id'" << QStringList{fatal, "gpuIdInvalid"};
+        QTest::newRow("CUDA's memory") << "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB" << QStringList{fatal, "cudaOutOfMemory"};
+        QTest::newRow("no space left, after a progress line") << "frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=N/A    Error writing trailer of C:\\Temp\\1200010.mkv: No space left on device" << QStringList{fatal, "noSpaceLeft", "writeFailed"};
+        QTest::newRow("pipe and fatal on one line") << "pipe:: Invalid data found when processing input vkQueueSubmit failed" << QStringList{"vulkanQueueSubmitFailed", fatal};
         // The tee muxer goes on without the live preview's frames when they
         // cannot be written; the run itself has not failed.
-        QTest::newRow("an output the tee goes on without")
-            << "[tee @ 0x556372ad5640] Slave muxer #0 failed: No space left on device, "
-               "continuing with 1/2 slaves."
-            << QStringList{"previewOutputDropped"};
-        QTest::newRow("an output the tee goes on without, cannot be opened")
-            << "[tee @ 0x5648ac9a33c0] Slave muxer #0 failed: Input/output error, continuing with "
-               "1/2 slaves."
-            << QStringList{"previewOutputDropped"};
-        QTest::newRow("a write of the run's own output")
-            << "av_interleaved_write_frame(): No space left on device"
-            << QStringList{fatal, "noSpaceLeft", "writeFailed"};
+        QTest::newRow("an output the tee goes on without") << "[tee @ 0x556372ad5640] Slave muxer #0 failed: No space left on device, continuing with 1/2 slaves." << QStringList{"previewOutputDropped"};
+        QTest::newRow("an output the tee goes on without, cannot be opened") << "[tee @ 0x5648ac9a33c0] Slave muxer #0 failed: Input/output error, continuing with 1/2 slaves." << QStringList{"previewOutputDropped"};
+        QTest::newRow("a write of the run's own output") << "av_interleaved_write_frame(): No space left on device" << QStringList{fatal, "noSpaceLeft", "writeFailed"};
         // Writes that failed without saying why: for want of room only when
         // a disk of the job is found full, so none is fatal here.
-        // clang-format off
-        QTest::newRow("20 x264's first-pass statistics")
-            << "frame=    1 fps=0.0 q=0.0 size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    "
-               "[libx264 @ 0x55856d31ec80] ratecontrol_end: stats file could not be written to"
-                                                                                         << QStringList{"writeFailed"};
-        QTest::newRow("21 x265's first-pass statistics")
-            << "x265 [error]: RatecontrolEnd: stats file write failure"                  << QStringList{"writeFailed"};
-        QTest::newRow("22 a packet of a muxer")
-            << "av_interleaved_write_frame(): Input/output error"                        << QStringList{"writeFailed"};
-        QTest::newRow("23 a muxer's trailer")
-            << "Error writing trailer of /m/out.mkv: Invalid argument"                   << QStringList{"writeFailed"};
-        QTest::newRow("24 the closing of an output")
-            << "Error closing file /m/out.mkv: Input/output error"                       << QStringList{"writeFailed"};
-        QTest::newRow("25 the frame server's writes")
-            << "Error: fwrite() call failed when writing frame: 12, plane: 0, errno: 32" << QStringList{"writeFailed"};
-        // clang-format on
+        QTest::newRow("x264's first-pass statistics") << "frame=    1 fps=0.0 q=0.0 size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    [libx264 @ 0x55856d31ec80] ratecontrol_end: stats file could not be written to" << QStringList{"writeFailed"};
+        QTest::newRow("x265's first-pass statistics") << "x265 [error]: RatecontrolEnd: stats file write failure" << QStringList{"writeFailed"};
+        QTest::newRow("a packet of a muxer") << "av_interleaved_write_frame(): Input/output error" << QStringList{"writeFailed"};
+        QTest::newRow("a muxer's trailer") << "Error writing trailer of /m/out.mkv: Invalid argument" << QStringList{"writeFailed"};
+        QTest::newRow("the closing of an output") << "Error closing file /m/out.mkv: Input/output error" << QStringList{"writeFailed"};
+        QTest::newRow("the frame server's writes") << "Error: fwrite() call failed when writing frame: 12, plane: 0, errno: 32" << QStringList{"writeFailed"};
         QTest::newRow("other case is no match") << "VKQUEUESUBMIT FAILED" << QStringList{};
-        QTest::newRow("ordinary line")
-            << "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s"
-            << QStringList{};
+        QTest::newRow("ordinary line") << "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s" << QStringList{};
+        // clang-format on
     }
 
     void failureLines()
@@ -184,6 +131,15 @@ private slots:
         startJob();
         scanErrors(line);
         QCOMPARE(setFlags(), flags);
+    }
+
+    // A pattern that is no valid expression would match no line, silently.
+    void everyPatternIsAnExpression()
+    {
+        for (const RecognisedFailure &failure : recognisedFailures()) {
+            const QRegularExpression expression(QString::fromLatin1(failure.pattern));
+            QVERIFY2(expression.isValid(), qPrintable(QString::fromLatin1(failure.pattern) + ": " + expression.errorString()));
+        }
     }
 
     void threadRange_data()
