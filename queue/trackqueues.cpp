@@ -15,10 +15,10 @@
 #include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
+#include "forms/trackcodec.h"
 #include "platform/filesystem.h"
 #include "queue/jobmodel.h"
 #include "queue/tablemenu.h"
-#include "queue/trackcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>

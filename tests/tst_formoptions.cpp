@@ -8,9 +8,9 @@
 #include "app/messagebox.h"
 #include "forms/formoptions.h"
 #include "forms/mainwindowui.h"
+#include "forms/trackcodec.h"
 #include "platform/adapters.h"
 #include "queue/jobcreation.h"
-#include "queue/trackcodec.h"
 
 #include <functional>
 #include <memory>
