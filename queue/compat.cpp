@@ -1,5 +1,7 @@
 #include "queue/compat.h"
 
+#include "engine/audioencoders.h"
+
 #include <QStringList>
 
 namespace {
@@ -100,15 +102,8 @@ int audioCodecNumber(QString codecText)
 
 int audioEncoderNumber(QString itemText)
 {
-    static const QStringList items = {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus"};
-    const int i = items.indexOf(itemText);
-    if (i >= 0)
-        return i;
-    if (itemText == QLatin1String("DTS"))
-        return 11;
-    if (itemText == QLatin1String("TrueHD"))
-        return 12;
-    return -1;
+    const AudioEncoder *encoder = audioEncoderOfItem(itemText);
+    return encoder ? encoder->codecNumber : -1;
 }
 
 bool videoCodecFitsContainer(int codecNumber, QString container)

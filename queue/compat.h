@@ -14,9 +14,10 @@ int videoCodecNumber(QString codecText);
 // Audio codec numbers: 0 AAC, 1 MP3, 2 AC3, 3 FLAC, 4 Vorbis, 5 Opus, 6 EAC3,
 // 7 ALAC, 8 WMA, 9 PCM, 10 MP2, 11 DTS, 12 TrueHD. -1 when none matches.
 int audioCodecNumber(QString codecText);
-// The number of the codec that an item of the audio encoder list names
-// ("AAC" 0, "MP3" 1, "AC3" 2, "FLAC" 3, "Vorbis" 4, "Opus" 5, "DTS" 11,
-// "TrueHD" 12); -1 for any other text.
+// The number of the codec that an item of the audio encoder list names, as
+// its row in the encoder table says (engine/audioencoders.h: "AAC" 0, "MP3"
+// 1, "AC3" 2, "FLAC" 3, "Vorbis" 4, "Opus" 5, "DTS" 11, "TrueHD" 12); -1 for
+// any other text.
 int audioEncoderNumber(QString itemText);
 
 // False for a number outside the table.
