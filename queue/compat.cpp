@@ -120,12 +120,18 @@ bool audioCodecFitsContainer(int codecNumber, QString container)
     return containsAny(container, audioContainers(codecNumber));
 }
 
-QString audioContainerAdvice(int codecNumber, QString container)
+QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered)
 {
     if (codecNumber < 0 || codecNumber >= audioCodecCount
         || audioCodecFitsContainer(codecNumber, container))
         return {};
-    QStringList choices = audioContainers(codecNumber);
+    QStringList choices;
+    for (const QString &fitting : audioContainers(codecNumber)) {
+        if (offered.contains(fitting))
+            choices << fitting;
+    }
+    if (choices.isEmpty())
+        return QStringLiteral("Encode the track to a codec that %1 holds.").arg(container);
     const QString last = choices.takeLast();
     const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
     return QStringLiteral("Choose the %1 output container for this track, or encode the track to "
