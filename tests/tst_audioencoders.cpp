@@ -124,7 +124,8 @@ private slots:
         }
         QCOMPARE(audioEncoderAt(-1), nullptr);
         QCOMPARE(audioEncoderAt(list->count()), nullptr);
-        QCOMPARE(audioEncoderOfItem(QStringLiteral("EAC3")), nullptr);
+        QCOMPARE(audioEncoderOfItem(QStringLiteral("aac")), nullptr); // an encoder's name is no item
+        QCOMPARE(audioEncoderOfItem(QString()), nullptr);
         QCOMPARE(audioEncoderOfCodec(QStringLiteral("copy")), nullptr);
     }
 
