@@ -2,6 +2,7 @@
 
 #include "engine/argbuffer.h"
 #include "engine/argtemplates.h"
+#include "engine/audioencoders.h"
 #include "engine/encoderlimits.h"
 #include "engine/joboptions.h"
 #include "engine/jobpaths.h"
@@ -192,16 +193,16 @@ void addAudioTrack(const JobOptions &o, int row, int stream)
         addAudioTrackCodec(copiedAudioCodec(t.sourceCodec, o.paths.container), row);
         return;
     }
-    const QString &codec = t.codec;
-    addAudioTrackCodec(codec, row);
-    if (codec.contains(QLatin1String("libvorbis")))
+    addAudioTrackCodec(t.codec, row);
+    const AudioEncoder *encoder = audioEncoderOfCodec(t.codec);
+    if (encoder && encoder->rate == AudioRate::Quality)
         addAudioQuality(t.quality, row);
     else
         addAudioBitrate(t.bitrate, row);
     if (!t.downmix.contains(QLatin1Char('0')))
         addAudioChannels(t.downmix, row);
-    else if (codec.contains(QLatin1String("libopus")))
-        addAudioTrackFilter(opusLayoutFilter(), row);
+    else if (encoder && encoder->layoutFilter)
+        addAudioTrackFilter(encoder->layoutFilter(), row);
 }
 
 void addSubtitleTrack(const JobOptions &o, int row, int stream)

@@ -117,40 +117,6 @@ BitrateRange dtsBitrateRange(const DtsLayout &layout, int sampleRate)
     return range;
 }
 
-// ---- channel layouts of a downmix ----
-
-namespace {
-
-bool isMp3Encoder(const QString &encoder)
-{
-    return encoder.startsWith(QLatin1String("libmp3lame"));
-}
-
-bool isTrueHdEncoder(const QString &encoder)
-{
-    return encoder.startsWith(QLatin1String("truehd"));
-}
-
-} // namespace
-
-bool encoderTakesChannels(const QString &encoder, int channels)
-{
-    if (isMp3Encoder(encoder))
-        return channels == 1 || channels == 2;
-    if (isTrueHdEncoder(encoder))
-        return channels == 2 || channels == 5 || channels == 6;
-    return channels == 1 || channels == 2 || channels == 6;
-}
-
-QString encoderLayoutsText(const QString &encoder)
-{
-    if (isMp3Encoder(encoder))
-        return QStringLiteral("mono or stereo");
-    if (isTrueHdEncoder(encoder))
-        return QStringLiteral("stereo, 5.0 or 5.1");
-    return QStringLiteral("mono, stereo or 5.1");
-}
-
 // ---- copied audio streams ----
 
 QString copiedAudioCodec(const QString &probedCodec, const QString &container)

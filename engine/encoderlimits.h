@@ -3,7 +3,8 @@
 // values: the bit rates of the DTS encoder, the channel layouts of libopus,
 // the transfer names of the ProRes metadata filter, what a copied video
 // stream needs to enter some containers, and the frame sizes that chroma
-// subsampled pictures can have.
+// subsampled pictures can have. The audio encoders of the form, with the
+// layouts each takes, are the table of engine/audioencoders.h.
 #include <QString>
 
 // ---- DTS ----
@@ -40,18 +41,6 @@ struct BitrateRange
 // sample rate: a frame of 512 samples must hold the headers and the subband
 // data of every channel and fit into 16 KiB, within 32 to 3840 kbit/s.
 BitrateRange dtsBitrateRange(const DtsLayout &layout, int sampleRate);
-
-// ---- channel layouts of a downmix ----
-
-// Whether ffmpeg's encoder (the track's encoder text: "aac", "libmp3lame",
-// "truehd -strict -2", ...) opens with `channels` channels, the count of a
-// downmix ("1", "2", "6"): libmp3lame codes at most two channels, the TrueHD
-// encoder only stereo, 5.0 and 5.1; the other encoders of the form take
-// mono, stereo and 5.1.
-bool encoderTakesChannels(const QString &encoder, int channels);
-// The layouts the encoder takes, for a message: "mono or stereo" for
-// libmp3lame, "stereo, 5.0 or 5.1" for TrueHD, else "mono, stereo or 5.1".
-QString encoderLayoutsText(const QString &encoder);
 
 // ---- copied audio streams ----
 

@@ -513,6 +513,23 @@ enum : int {
 };
 } // namespace SubtitleMode
 
+// Positions in the audio encoder list (AudioEncoderDD: TrackOptions::
+// audioEncoder holds the item's text). Each is the row of the encoder table
+// (engine/audioencoders.h) at that place; a new item needs a name here only
+// where code names its position.
+namespace AudioEncoderIndex {
+enum : int {
+    Aac = 0,
+    Mp3 = 1,
+    Ac3 = 2,
+    Flac = 3,
+    Vorbis = 4,
+    Opus = 5,
+    Dts = 6,
+    TrueHd = 7, // "TrueHD"
+};
+} // namespace AudioEncoderIndex
+
 struct TrackOptions
 {
     bool audioOn = false;

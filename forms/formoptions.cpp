@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
 #include "forms/outputcontainer.h"
-#include "queue/trackcodec.h"
+#include "forms/trackcodec.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "queue/compat.h"
 
+#include "engine/audioencoders.h"
+
 #include <QStringList>
 
 namespace {
@@ -100,15 +102,8 @@ int audioCodecNumber(QString codecText)
 
 int audioEncoderNumber(QString itemText)
 {
-    static const QStringList items = {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus"};
-    const int i = items.indexOf(itemText);
-    if (i >= 0)
-        return i;
-    if (itemText == QLatin1String("DTS"))
-        return 11;
-    if (itemText == QLatin1String("TrueHD"))
-        return 12;
-    return -1;
+    const AudioEncoder *encoder = audioEncoderOfItem(itemText);
+    return encoder ? encoder->codecNumber : -1;
 }
 
 bool videoCodecFitsContainer(int codecNumber, QString container)
@@ -125,12 +120,18 @@ bool audioCodecFitsContainer(int codecNumber, QString container)
     return containsAny(container, audioContainers(codecNumber));
 }
 
-QString audioContainerAdvice(int codecNumber, QString container)
+QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered)
 {
     if (codecNumber < 0 || codecNumber >= audioCodecCount
         || audioCodecFitsContainer(codecNumber, container))
         return {};
-    QStringList choices = audioContainers(codecNumber);
+    QStringList choices;
+    for (const QString &fitting : audioContainers(codecNumber)) {
+        if (offered.contains(fitting))
+            choices << fitting;
+    }
+    if (choices.isEmpty())
+        return QStringLiteral("Encode the track to a codec that %1 holds.").arg(container);
     const QString last = choices.takeLast();
     const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
     return QStringLiteral("Choose the %1 output container for this track, or encode the track to "

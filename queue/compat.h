@@ -3,6 +3,7 @@
 // functions, used by job creation before a job is added. A container (".mp4",
 // ".mkv", ...) fits a row when its text contains one of the row's extensions.
 #include <QString>
+#include <QStringList>
 
 // True when the text has at least one character (blanks count).
 bool isNonEmpty(QString text);
@@ -14,9 +15,10 @@ int videoCodecNumber(QString codecText);
 // Audio codec numbers: 0 AAC, 1 MP3, 2 AC3, 3 FLAC, 4 Vorbis, 5 Opus, 6 EAC3,
 // 7 ALAC, 8 WMA, 9 PCM, 10 MP2, 11 DTS, 12 TrueHD. -1 when none matches.
 int audioCodecNumber(QString codecText);
-// The number of the codec that an item of the audio encoder list names
-// ("AAC" 0, "MP3" 1, "AC3" 2, "FLAC" 3, "Vorbis" 4, "Opus" 5, "DTS" 11,
-// "TrueHD" 12); -1 for any other text.
+// The number of the codec that an item of the audio encoder list names, as
+// its row in the encoder table says (engine/audioencoders.h: "AAC" 0, "MP3"
+// 1, "AC3" 2, "FLAC" 3, "Vorbis" 4, "Opus" 5, "DTS" 11, "TrueHD" 12); -1 for
+// any other text.
 int audioEncoderNumber(QString itemText);
 
 // False for a number outside the table.
@@ -24,10 +26,11 @@ bool videoCodecFitsContainer(int codecNumber, QString container);
 bool audioCodecFitsContainer(int codecNumber, QString container);
 // For a cell the table refuses (FLAC in .mp4, E-AC-3 in .ts, and the cells
 // that ffmpeg's muxer refuses although they might be expected to work: PCM
-// in .mp4, TrueHD in .mov, ...): the sentence that says which containers
-// take the codec instead, or to encode the track. Empty for a cell that
-// fits and for a number outside the table.
-QString audioContainerAdvice(int codecNumber, QString container);
+// in .mp4, TrueHD in .mov, ...): the sentence that says which of the
+// `offered` containers (those of the chosen video encoder's list) take the
+// codec instead, or to encode the track; only the latter when none of them
+// does. Empty for a cell that fits and for a number outside the table.
+QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered);
 // Subtitle formats are matched by text: "SRT"/"srt" and "ASS"/"ssa" fit .mkv,
 // "WebVTT" fits .mkv and .webm, "TXTT" fits .mp4, .mov and .3gp.
 bool subtitleCodecFitsContainer(QString codecText, QString container);

@@ -13,6 +13,7 @@
 #include "engine/ffloader.h"
 #include "engine/joboptions.h"
 #include "engine/stores.h"
+#include "forms/outputcontainer.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/compat.h"
@@ -196,11 +197,14 @@ bool muxingChecksPass(Morvantix *w, const JobOptions &o)
     return true;
 }
 
-QString audioNotInContainerText(const QString &codec, const QString &container, int number)
+// The advice names only containers that the chosen video encoder's list
+// offers.
+QString audioNotInContainerText(const JobOptions &o, const QString &codec, int number)
 {
+    const QString &container = o.paths.container;
     const QString text = QStringLiteral("%1 audio codec isn't supported with the %2 output container.")
                              .arg(codec, container);
-    const QString advice = audioContainerAdvice(number, container);
+    const QString advice = audioContainerAdvice(number, container, offeredContainers(o.video.encoder));
     return advice.isEmpty() ? text : text + QLatin1Char(' ') + advice;
 }
 
@@ -225,7 +229,7 @@ bool queuedTracksFit(Morvantix *w, const JobOptions &o)
                 continue; // a row the track lists do not describe; refused later
             const int number = row.encode ? audioEncoderNumber(codec) : audioCodecNumber(codec);
             if (!audioCodecFitsContainer(number, container))
-                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container, number), true);
+                return refuse(w, ErrorTitle, audioNotInContainerText(o, codec, number), true);
         }
     }
     if (encodesSubtitleTracks(o)) {
@@ -240,15 +244,17 @@ bool queuedTracksFit(Morvantix *w, const JobOptions &o)
 
 // The audio of a single source against the container: the encoder chosen,
 // or every stream of the source that is copied.
-bool sourceAudioFits(Morvantix *w, const TrackOptions &tracks, const QString &container)
+bool sourceAudioFits(Morvantix *w, const JobOptions &o)
 {
+    const TrackOptions &tracks = o.tracks;
+    const QString &container = o.paths.container;
     if (!tracks.audioOn)
         return true;
     if (tracks.audioMode == AudioMode::Encode) {
         const QString &item = tracks.audioEncoder;
         const int number = audioEncoderNumber(item);
         if (!audioCodecFitsContainer(number, container))
-            return refuse(w, ErrorTitle, audioNotInContainerText(item, container, number), true);
+            return refuse(w, ErrorTitle, audioNotInContainerText(o, item, number), true);
     }
     if (tracks.audioMode == AudioMode::Passthrough) {
         for (int i = 0; i < audioStreamCount(); ++i) {
@@ -262,7 +268,7 @@ bool sourceAudioFits(Morvantix *w, const TrackOptions &tracks, const QString &co
                                   .arg(codec),
                               true);
             if (!audioCodecFitsContainer(number, container))
-                return refuse(w, ErrorTitle, audioNotInContainerText(codec, container, number), true);
+                return refuse(w, ErrorTitle, audioNotInContainerText(o, codec, number), true);
         }
     }
     return true;
@@ -329,7 +335,7 @@ bool streamChecksPass(Morvantix *w, const JobOptions &o)
     if (o.paths.batch)
         return true;
     const QString &container = o.paths.container;
-    return sourceAudioFits(w, o.tracks, container) && hardwareTakesSourceDepth(w, o.video)
+    return sourceAudioFits(w, o) && hardwareTakesSourceDepth(w, o.video)
            && sourceSubtitlesFit(w, o.tracks, container);
 }
 

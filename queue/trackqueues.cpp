@@ -11,14 +11,15 @@
 // place, so they always name the file's position in extraInputs.
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "engine/audioencoders.h"
 #include "engine/encoderlimits.h"
 #include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
+#include "forms/trackcodec.h"
 #include "platform/filesystem.h"
 #include "queue/jobmodel.h"
 #include "queue/tablemenu.h"
-#include "queue/trackcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,17 +319,17 @@ int dtsTrackBitrate(Morvantix *w, int track, int stream, const QString &downmix,
 
 // A downmix must have a layout the encoder opens with; otherwise the job
 // would fail in its muxing pass, after the whole video encode.
-bool downmixTaken(Morvantix *w, const QString &encoder, const QString &downmix)
+bool downmixTaken(Morvantix *w, const AudioEncoder &encoder, const QString &downmix)
 {
     const int channels = downmix.toInt();
-    if (channels <= 0 || encoderTakesChannels(encoder, channels))
+    if (channels <= 0 || encoder.takesChannels(channels))
         return true;
-    const QString item = w->ui->AudioEncoderDD->currentText();
     showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
                    QStringLiteral("The %1 audio encoder takes only %2 audio, so it cannot downmix "
                                   "to %3. Choose a downmix that it takes, switch the downmix off, or "
                                   "encode the track to another codec.")
-                       .arg(item, encoderLayoutsText(encoder), w->ui->DownmixDD->currentText()),
+                       .arg(QLatin1String(encoder.item), encoder.layoutsText(),
+                            w->ui->DownmixDD->currentText()),
                    QMessageBox::Ok);
     return false;
 }
@@ -348,27 +349,23 @@ void Morvantix::addAudioJob()
     const TrackQueue q = audioQueue(this);
     if (!acceptTrack(this, q))
         return;
-    const QString codec = ui->AudioEncoderDD->currentText()
-                              .toLower()
-                              .replace(QLatin1String("vorbis"), QLatin1String("libvorbis"))
-                              .replace(QLatin1String("opus"), QLatin1String("libopus"))
-                              .replace(QLatin1String("mp3"), QLatin1String("libmp3lame"))
-                              .replace(QLatin1String("truehd"), QLatin1String("truehd -strict -2"))
-                              .replace(QLatin1String("dts"), QLatin1String("dts -strict -2"));
+    const AudioEncoder *encoder = audioEncoderOfItem(ui->AudioEncoderDD->currentText());
     const int stream = q.selector->currentIndex();
     const bool encoded = ui->EncodingAudioGB->isChecked();
+    if (encoded && !encoder)
+        return; // every item of the list has its row (tst_audioencoders)
     const QString downmix = encoded && ui->DownmixCB->isChecked()
                                 ? ui->DownmixDD->currentText()
                                       .replace(QLatin1String("Stereo"), QLatin1String("2"))
                                       .replace(QLatin1String("Mono"), QLatin1String("1"))
                                       .replace(QLatin1String("5.1"), QLatin1String("6"))
                                 : QStringLiteral("0");
-    if (encoded && !downmixTaken(this, codec, downmix))
+    if (encoded && !downmixTaken(this, *encoder, downmix))
         return;
-    appendTrack(this, q, codec);
+    appendTrack(this, q, encoded ? encoder->codecText() : QString());
     if (encoded) {
         int bitrate = ui->AudioBitrateNUD->value();
-        if (codec.startsWith(QLatin1String("dts")))
+        if (encoder->dtsBitrates)
             bitrate = dtsTrackBitrate(this, ui->AudioQueue->rowCount(), stream, downmix, bitrate);
         audioTrackBitrates->append(bitrate);
         audioTrackQualities->append(ui->AudioQualityNUD->value());

@@ -192,7 +192,7 @@ private slots:
         QFETCH(int, codec);
         QFETCH(QString, container);
         QFETCH(bool, fits);
-        const QString advice = audioContainerAdvice(codec, container);
+        const QString advice = audioContainerAdvice(codec, container, containers);
         if (fits) {
             QCOMPARE(advice, QString());
             return;
@@ -207,40 +207,41 @@ private slots:
             QCOMPARE(named.contains(containers.at(c)), audioTable.at(codec).at(c) == QLatin1Char('y'));
     }
 
+    // The containers named are those of the codec's row that the chosen
+    // video encoder's list offers (all ten: a Muxing job's list), in the
+    // row's order; none of them, and only the other codec is left.
     void adviceOfNamedCells_data()
     {
         QTest::addColumn<int>("codec");
         QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("offered");
         QTest::addColumn<QString>("advice");
-        const QString truehd = "Choose the .mp4, .mkv or .ts output container for this track, or "
-                               "encode the track to a codec that %1 holds.";
-        QTest::newRow("TrueHD in .mov") << 12 << ".mov" << truehd.arg(".mov");
-        QTest::newRow("WMA in .mp4") << 8 << ".mp4"
-                                     << "Choose the .mkv output container for this track, or "
-                                        "encode the track to a codec that .mp4 holds.";
-        QTest::newRow("ALAC in .ts") << 7 << ".ts"
-                                     << "Choose the .mp4 or .mkv output container for this track, "
-                                        "or encode the track to a codec that .ts holds.";
-        QTest::newRow("FLAC in .mp4") << 3 << ".mp4"
-                                      << "Choose the .mkv, .avi, .asf or .ogv output container for "
-                                         "this track, or encode the track to a codec that .mp4 "
-                                         "holds.";
-        QTest::newRow("EAC3 in .ts") << 6 << ".ts"
-                                     << "Choose the .mp4, .mkv, .mov or .asf output container for "
-                                        "this track, or encode the track to a codec that .ts holds.";
-        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv"
-                                             << "";
-        QTest::newRow("outside the table") << 13 << ".mov"
-                                           << "";
-        QTest::newRow("no codec") << -1 << ".mov"
-                                  << "";
+        const QString choose = "Choose the %1 output container for this track, or encode the track to a codec "
+                               "that %2 holds.";
+        const QStringList proRes{".mkv", ".mov", ".avi"};
+        const QStringList vp9{".webm", ".mp4", ".mkv", ".avi", ".asf"};
+        // clang-format off
+        QTest::newRow("TrueHD in .mov") << 12 << ".mov" << containers << choose.arg(".mp4, .mkv or .ts", ".mov");
+        QTest::newRow("WMA in .mp4") << 8 << ".mp4" << containers << choose.arg(".mkv", ".mp4");
+        QTest::newRow("ALAC in .ts") << 7 << ".ts" << containers << choose.arg(".mp4 or .mkv", ".ts");
+        QTest::newRow("FLAC in .mp4") << 3 << ".mp4" << containers << choose.arg(".mkv, .avi, .asf or .ogv", ".mp4");
+        QTest::newRow("EAC3 in .ts") << 6 << ".ts" << containers << choose.arg(".mp4, .mkv, .mov or .asf", ".ts");
+        QTest::newRow("Opus in .mov, ProRes") << 5 << ".mov" << proRes << choose.arg(".mkv", ".mov");
+        QTest::newRow("TrueHD in .mov, ProRes") << 12 << ".mov" << proRes << choose.arg(".mkv", ".mov");
+        QTest::newRow("AAC in .webm, VP9") << 0 << ".webm" << vp9 << choose.arg(".mp4, .mkv, .avi or .asf", ".webm");
+        QTest::newRow("WMA in .mov, none offered") << 8 << ".mov" << QStringList{".mp4", ".mov"} << "Encode the track to a codec that .mov holds.";
+        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv" << proRes << "";
+        QTest::newRow("outside the table") << 13 << ".mov" << containers << "";
+        QTest::newRow("no codec") << -1 << ".mov" << containers << "";
+        // clang-format on
     }
     void adviceOfNamedCells()
     {
         QFETCH(int, codec);
         QFETCH(QString, container);
+        QFETCH(QStringList, offered);
         QFETCH(QString, advice);
-        QCOMPARE(audioContainerAdvice(codec, container), advice);
+        QCOMPARE(audioContainerAdvice(codec, container, offered), advice);
     }
 
     void subtitleFormats_data()

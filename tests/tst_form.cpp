@@ -569,6 +569,10 @@ void TestForm::namedPositions_data()
         {"Upconv 7 Anime", "Upconv 7 Photo", "Cunet (2D)", "DeNoise Only"});
     row("Precision2xDD", {UpscalingPrecision::Fp32, UpscalingPrecision::Fp16}, {"fp32", "fp16"});
     row("AudioDD", {AudioMode::Passthrough, AudioMode::Encode}, {"Passthrough", "Encode"});
+    row("AudioEncoderDD",
+        {AudioEncoderIndex::Aac, AudioEncoderIndex::Mp3, AudioEncoderIndex::Ac3, AudioEncoderIndex::Flac,
+         AudioEncoderIndex::Vorbis, AudioEncoderIndex::Opus, AudioEncoderIndex::Dts, AudioEncoderIndex::TrueHd},
+        {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus", "DTS", "TrueHD"});
     row("SubtitlesDD", {SubtitleMode::Passthrough, SubtitleMode::AutoEncode, SubtitleMode::Encode},
         {"Passthrough", "Auto encode", "Encode"});
 }

@@ -8,9 +8,10 @@
 #include "app/messagebox.h"
 #include "forms/formoptions.h"
 #include "forms/mainwindowui.h"
+#include "forms/outputcontainer.h"
+#include "forms/trackcodec.h"
 #include "platform/adapters.h"
 #include "queue/jobcreation.h"
-#include "queue/trackcodec.h"
 
 #include <functional>
 #include <memory>
@@ -496,6 +497,23 @@ private slots:
             read << r.input;
         QCOMPARE(read, inputs);
         QCOMPARE(*w->audioTrackInputs, (QStringList{"2", "1"}));
+    }
+
+    // The containers an encoder offers, as the checks read them without a
+    // widget, are the items of its list in the form, in their order.
+    void offeredContainersAreTheLists()
+    {
+        auto w = makeWindow();
+        for (int encoder = 0; encoder < w->ui->VideoEncDD->count(); ++encoder) {
+            const QComboBox *list = containerList(w->ui, encoder);
+            QVERIFY(list);
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items << list->itemText(i);
+            QCOMPARE(offeredContainers(encoder), items);
+        }
+        QCOMPARE(offeredContainers(-1), QStringList());
+        QCOMPARE(offeredContainers(w->ui->VideoEncDD->count()), QStringList());
     }
 };
 

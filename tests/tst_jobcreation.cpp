@@ -268,6 +268,20 @@ QList<Refusal> refusals()
                  ".mov, .avi or .asf output container for this track, or encode the track to a codec "
                  "that .mp4 holds.",
                  OkHelp}
+      << Refusal{"encoding audio to Opus with ProRes into .mov",
+                 [](Fixture &f) {
+                     f.w->ui->VideoEncDD->setCurrentIndex(EncoderIndex::ProRes);
+                     f.w->ui->OutContainerProResDD->setCurrentText(QStringLiteral(".mov"));
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(AudioMode::Encode);
+                     f.w->ui->EncodingAudioGB->setChecked(true);
+                     f.w->ui->AudioEncoderDD->setCurrentIndex(AudioEncoderIndex::Opus);
+                     f.queueAudio(sourcePath, 0);
+                 },
+                 ErrorTitle,
+                 "Opus audio codec isn't supported with the .mov output container. Choose the .mkv "
+                 "output container for this track, or encode the track to a codec that .mov holds.",
+                 OkHelp}
       << Refusal{"copying an unknown audio codec",
                  [](Fixture &f) {
                      f.w->ui->AudioCB->setChecked(true);
@@ -289,8 +303,8 @@ QList<Refusal> refusals()
                  },
                  ErrorTitle,
                  "AAC audio codec isn't supported with the .webm output container. Choose the .mp4, "
-                 ".mkv, .mov, .ts, .avi, .asf, .flv or .3gp output container for this track, or "
-                 "encode the track to a codec that .webm holds.",
+                 ".mkv, .avi or .asf output container for this track, or encode the track to a codec "
+                 "that .webm holds.",
                  OkHelp}
       << Refusal{"copying EAC3 into .ts (not taken for AC3)",
                  [](Fixture &f) {
@@ -372,8 +386,8 @@ QList<Refusal> refusals()
                  },
                  ErrorTitle,
                  "FLAC audio codec isn't supported with the .mp4 output container. Choose the .mkv, "
-                 ".avi, .asf or .ogv output container for this track, or encode the track to a codec "
-                 "that .mp4 holds.",
+                 ".avi or .asf output container for this track, or encode the track to a codec that "
+                 ".mp4 holds.",
                  OkHelp}
       << Refusal{"muxing a batch",
                  [](Fixture &f) {

@@ -3,6 +3,8 @@
 #include "statewindow.h"
 #include "testenv.h"
 
+#include "engine/joboptions.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -56,7 +58,7 @@ private slots:
         QTest::addColumn<int>("codec");
         QTest::addColumn<bool>("quality");
         for (int i = 0; i < 8; ++i)
-            QTest::addRow("%d", i) << i << (i == 4); // only Vorbis takes a quality
+            QTest::addRow("%d", i) << i << (i == AudioEncoderIndex::Vorbis); // only Vorbis takes a quality
     }
 
     void codecField()
@@ -64,7 +66,7 @@ private slots:
         QFETCH(int, codec);
         QFETCH(bool, quality);
         ui->AudioBitrateNUD->setValue(320);
-        ui->AudioEncoderDD->setCurrentIndex(4);
+        ui->AudioEncoderDD->setCurrentIndex(AudioEncoderIndex::Vorbis);
         ui->AudioEncoderDD->setCurrentIndex(codec);
         verifyCodecField(quality);
         QVERIFY(call(*w, "audioDD"));
@@ -76,7 +78,7 @@ private slots:
 
     void codecFieldSurvivesTheTab()
     {
-        ui->AudioEncoderDD->setCurrentIndex(4);
+        ui->AudioEncoderDD->setCurrentIndex(AudioEncoderIndex::Vorbis);
         ui->AudioCB->setEnabled(true);
         ui->AudioCB->setChecked(true);
         for (int round = 0; round < 2; ++round) {
@@ -87,7 +89,7 @@ private slots:
             QCOMPARE(ui->Tabs->indexOf(ui->AudioTab), -1);
         }
         ui->AudioDD->setCurrentIndex(1);
-        ui->AudioEncoderDD->setCurrentIndex(5); // Opus
+        ui->AudioEncoderDD->setCurrentIndex(AudioEncoderIndex::Opus);
         verifyCodecField(false);
     }
 
