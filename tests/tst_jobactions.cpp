@@ -60,6 +60,19 @@ private:
         const QList<QMenu *> menus = w->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
         return menus.isEmpty() ? nullptr : menus.last();
     }
+    // Job `row` has run, and its finished output is being checked: the
+    // probe reads until the worker ends its runs (at cleanup).
+    void checkOutputSlowly(int row)
+    {
+        w->jobRun->setRow(row);
+        const QString probe = writeFile(home->path() + QStringLiteral("/slow-probe"), "#!/bin/sh\nexec sleep 30\n");
+        QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
+        OutputCheckRequest request;
+        request.output = w->jobOutputs->at(row);
+        request.source = w->jobInputs->at(row);
+        w->loader->checkOutput(request, probe);
+        QVERIFY(w->loader->checkingOutput());
+    }
     // Chooses a menu entry the way the menu does: it hides first.
     void choose(QMenu *menu, const QString &label)
     {
@@ -90,28 +103,38 @@ private slots:
         if (w && w->loader) {
             w->loader->encodeProcess = nullptr;
             w->loader->vspipeProcess = nullptr;
+            // An output check still reading ends with its probe.
+            if (w->loader->checkingOutput())
+                w->loader->endAllRuns();
         }
         close();
     }
 
     // ---- context menu ----
 
+    // While the output of the running job is checked no tool of it runs:
+    // "Pause / Resume" is disabled then, as the Pause button is.
     void menuEntriesFollowTheStatus_data()
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("busy");
-        QTest::newRow("Waiting") << JobWaiting << false;
-        QTest::newRow("Finished") << JobFinished << false;
-        QTest::newRow("Failed") << JobFailed << false;
-        QTest::newRow("Canceled") << JobCanceled << false;
-        QTest::newRow("Active") << JobActive << true;
-        QTest::newRow("Paused") << JobPaused << true;
+        QTest::addColumn<bool>("checking");
+        QTest::newRow("Waiting") << JobWaiting << false << false;
+        QTest::newRow("Finished") << JobFinished << false << false;
+        QTest::newRow("Failed") << JobFailed << false << false;
+        QTest::newRow("Canceled") << JobCanceled << false << false;
+        QTest::newRow("Active") << JobActive << true << false;
+        QTest::newRow("Paused") << JobPaused << true << false;
+        QTest::newRow("Active, its output checked") << JobActive << true << true;
     }
     void menuEntriesFollowTheStatus()
     {
         QFETCH(QString, status);
         QFETCH(bool, busy);
+        QFETCH(bool, checking);
         addJobs(*w, home->path(), {JobWaiting, status});
+        if (checking)
+            checkOutputSlowly(1);
         QMenu *menu = openMenu(1);
         QVERIFY(menu);
         QCOMPARE(w->jobMenuRow, 1);
@@ -125,7 +148,7 @@ private slots:
         }
         QCOMPARE(labels, QStringList({"Open input directory", "Open output directory",
                                       "Pause / Resume", "Cancel", "Remove", "Reset"}));
-        QCOMPARE(enabled, QList<bool>({true, true, busy, busy, !busy, !busy}));
+        QCOMPARE(enabled, QList<bool>({true, true, busy && !checking, busy, !busy, !busy}));
         QCOMPARE(menu->font(), w->font());
 
         QPointer<QMenu> guard(menu);
