@@ -1,6 +1,8 @@
 // The interpolation and upscaling pages of the VapourSynth tab: which
 // controls the chosen tool, back-end and model show, enable and list, the
-// output frame rate tied to the probed source, and the upscaling size lock.
+// output frame rate tied to the probed source, and the upscaling size lock
+// (the values it derives are held with the resize size's, by the same lock,
+// in tst_filterslots).
 #include "statewindow.h"
 #include "testenv.h"
 
@@ -478,44 +480,6 @@ private slots:
         ui->ModelUpscaleDD->setCurrentIndex(3);
         verifyEnabledFlag(enabledAfter, true);
         verifyEnabledFlag(disabledAfter, false);
-    }
-
-    void derivedSize_data()
-    {
-        QTest::addColumn<int>("sourceWidth");
-        QTest::addColumn<int>("sourceHeight");
-        QTest::addColumn<int>("derivedSide"); // 0 height, 1 width
-        QTest::addColumn<int>("setValue");
-        QTest::addColumn<int>("derivedValue");
-        QTest::newRow("1080p, width 2560") << 1920 << 1080 << 0 << 2560 << 1440;
-        QTest::newRow("1080p, height 2160") << 1920 << 1080 << 1 << 2160 << 3840;
-        QTest::newRow("854x480 truncates") << 854 << 480 << 0 << 1708 << 959;
-    }
-
-    void derivedSize()
-    {
-        QFETCH(int, sourceWidth);
-        QFETCH(int, sourceHeight);
-        QFETCH(int, derivedSide);
-        QFETCH(int, setValue);
-        QFETCH(int, derivedValue);
-
-        ui->UpscalingGB->setChecked(true);
-        setProbe(*w, sourceWidth, sourceHeight, QStringLiteral("25"));
-        ui->AutoAdjDD->setCurrentIndex(derivedSide);
-        QSpinBox *free = derivedSide == 0 ? ui->Width2xNUD : ui->Height2xNUD;
-        QSpinBox *derived = derivedSide == 0 ? ui->Height2xNUD : ui->Width2xNUD;
-        QVERIFY(!enabledFlag(derived));
-        free->setValue(setValue);
-        QCOMPARE(derived->value(), derivedValue);
-        QCOMPARE(free->value(), setValue);
-
-        // Switching the side or the lock recomputes nothing.
-        ui->AutoAdjDD->setCurrentIndex(1 - derivedSide);
-        ui->AutoAdjCB->setChecked(false);
-        ui->AutoAdjCB->setChecked(true);
-        QCOMPARE(derived->value(), derivedValue);
-        QCOMPARE(free->value(), setValue);
     }
 
     void sizesBeforeAnyProbe()
