@@ -191,10 +191,10 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("list");
-        QTest::newRow("algorithm") << "ResizeAlgoCB"
-                                   << "ResizeAlgoDD";
-        QTest::newRow("flip") << "FlipCB"
-                              << "FlipDD";
+        // clang-format off
+        QTest::newRow("algorithm") << "ResizeAlgoCB" << "ResizeAlgoDD";
+        QTest::newRow("flip") << "FlipCB" << "FlipDD";
+        // clang-format on
     }
 
     void listFollowsCheckBox()
@@ -216,10 +216,10 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("upscaling, then resize") << "UpscalingGB"
-                                                << "ResizeGB";
-        QTest::newRow("resize, then upscaling") << "ResizeGB"
-                                                << "UpscalingGB";
+        // clang-format off
+        QTest::newRow("upscaling, then resize") << "UpscalingGB" << "ResizeGB";
+        QTest::newRow("resize, then upscaling") << "ResizeGB" << "UpscalingGB";
+        // clang-format on
     }
 
     void resizeAndUpscalingExclude()

@@ -34,12 +34,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("adapters");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("one real among virtual ones")
-            << QStringList{"MICROSOFT Basic Render Driver", "Intel(R) UHD Graphics 630", "parsec virtual display"}
-            << QStringList{"Intel(R) UHD Graphics 630"};
+        // clang-format off
+        QTest::newRow("one real among virtual ones") << QStringList{"MICROSOFT Basic Render Driver", "Intel(R) UHD Graphics 630", "parsec virtual display"} << QStringList{"Intel(R) UHD Graphics 630"};
         QTest::newRow("two in order") << QStringList{"GPU B", "GPU A"} << QStringList{"GPU B", "GPU A"};
-        QTest::newRow("name kept as written") << QStringList{"NVIDIA GeForce GTX 1080"}
-                                              << QStringList{"NVIDIA GeForce GTX 1080"};
+        QTest::newRow("name kept as written") << QStringList{"NVIDIA GeForce GTX 1080"} << QStringList{"NVIDIA GeForce GTX 1080"};
+        // clang-format on
     }
     void adapterFilter()
     {
@@ -108,11 +107,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two devices") << QStringList{"NVIDIA GeForce RTX 3060", "llvmpipe (LLVM 15.0.6, 256 bits)"}
-                                     << int(InformationBox) << "GPU device list"
-                                     << "GPU 0: NVIDIA GeForce RTX 3060\nGPU 1: llvmpipe (LLVM 15.0.6, 256 bits)\n";
-        QTest::newRow("none") << QStringList{} << int(CriticalBox) << "Morvantix error"
-                              << "Unable to check GPU device IDs. Ensure that at least one GPU on your system supports Vulkan graphics API.";
+        // clang-format off
+        QTest::newRow("two devices") << QStringList{"NVIDIA GeForce RTX 3060", "llvmpipe (LLVM 15.0.6, 256 bits)"} << int(InformationBox) << "GPU device list" << "GPU 0: NVIDIA GeForce RTX 3060\nGPU 1: llvmpipe (LLVM 15.0.6, 256 bits)\n";
+        QTest::newRow("none") << QStringList{} << int(CriticalBox) << "Morvantix error" << "Unable to check GPU device IDs. Ensure that at least one GPU on your system supports Vulkan graphics API.";
+        // clang-format on
     }
     void vulkanCheckResult()
     {
