@@ -3,6 +3,7 @@
 #include "engine/errorscan.h"
 #include "engine/probeparser.h"
 #include "engine/progressparser.h"
+#include "platform/paths.h"
 #include "platform/processcontrol.h"
 #include "platform/processstart.h"
 #include "platform/system.h"
@@ -218,6 +219,11 @@ void FFLoader::checkVulkan()
 {
     QProcess *process = newRun(vulkanProcess, VulkanOutput, VulkanExit);
     process->setStandardOutputFile(QProcess::nullDevice());
+    // The tool, the script and what the script loads (its plug-ins, its
+    // clip) are named relative to the application folder, which the run
+    // works in whatever folder the program was started from. The names stay
+    // relative: cmd.exe /C would take the quotes of a path with spaces apart.
+    process->setWorkingDirectory(platform::appPath(QString()));
     const platform::ShellCommand command = platform::shellCommand(
         {QDir::toNativeSeparators(QStringLiteral("vs/vspipe.exe")), QStringLiteral("-c"),
          QStringLiteral("y4m"), QDir::toNativeSeparators(QStringLiteral("vs/dummy.vpy")),

@@ -92,8 +92,8 @@ public:
     // ffmpeg's standard output feeds dovi_tool's standard input.
     void extractRPU(const QStringList &ffmpegArguments, const QStringList &doviArguments,
                     const QString &doviProgram, const QString &ffmpegProgram);
-    // vspipe on the dummy script through the command shell, paths relative to
-    // the working folder.
+    // vspipe on the dummy script through the command shell, in the
+    // application folder: the paths are relative to it.
     void checkVulkan();
     // The check of a finished output: its ffprobe runs one after the other,
     // without blocking; outputChecked when its verdict (outputVerdict) is

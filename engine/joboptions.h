@@ -329,6 +329,10 @@ struct FilterOptions
     bool sharpenOn = false;
     int sharpenSize = 0;   // 0 3x3, 1 5x5, 2 7x7 (the builder's table, in this order)
     int sharpenAmount = 0; // 0 very low ... 4 highest (likewise)
+    // The resize box that the aspect lock ("Auto adjust") computes from the
+    // other one in the source's aspect ratio; the user cannot type it.
+    bool widthDerived = false;
+    bool heightDerived = false;
 };
 
 // ---- AI filters of the script ----

@@ -3,6 +3,7 @@
 #include "forms/formoptions.h"
 
 #include "app/mainwindow.h"
+#include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 #include "forms/outputcontainer.h"
 #include "forms/trackcodec.h"
@@ -161,6 +162,9 @@ FilterOptions readFilters(const MainWindowUi *ui)
     f.sharpenOn = ui->SharpenGB->isChecked();
     f.sharpenSize = ui->RadiusDD->currentIndex();
     f.sharpenAmount = ui->StrengthDD->currentIndex();
+    const bool locked = ui->AutoAdjResCB->isChecked();
+    f.widthDerived = locked && ui->AutoAdjResDD->currentIndex() == formstates::FollowingSide::Width;
+    f.heightDerived = locked && ui->AutoAdjResDD->currentIndex() == formstates::FollowingSide::Height;
     return f;
 }
 

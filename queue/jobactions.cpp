@@ -70,7 +70,9 @@ void Morvantix::jobContext(const QPoint &pos)
     jobMenuRow = row;
     const QList<QAction *> entries = menu->actions();
     const bool busy = isBusyStatus(jobStatus(row));
-    entries[2]->setEnabled(busy);
+    // While the output is checked no tool of the job runs: "Pause / Resume"
+    // cannot be chosen, as the Pause button cannot be pressed.
+    entries[2]->setEnabled(busy && !loader->checkingOutput());
     entries[3]->setEnabled(busy);
     entries[4]->setEnabled(!busy);
     entries[5]->setEnabled(!busy);

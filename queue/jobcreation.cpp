@@ -122,6 +122,28 @@ bool overwriteConfirmed(Morvantix *w, bool batch, const QList<OutputOfSource> &o
     return true;
 }
 
+// The refusal of an odd resize size. A value that the aspect lock computed
+// from an even one is not the user's to mend: the text says where it comes
+// from and the two ways out.
+QString oddResizeText(const FilterOptions &f)
+{
+    const QString text = QStringLiteral("Width and height in the \"Resize\" tab must consist of even "
+                                        "(not odd) integral values.");
+    const bool widthComputed = f.widthDerived && odd(f.width) && !odd(f.height);
+    const bool heightComputed = f.heightDerived && odd(f.height) && !odd(f.width);
+    if (!widthComputed && !heightComputed)
+        return text;
+    const QString computed = widthComputed ? QStringLiteral("width") : QStringLiteral("height");
+    const QString from = widthComputed ? QStringLiteral("height") : QStringLiteral("width");
+    return text
+           + QStringLiteral(" The %1 (%2) is computed from the %3 in the source's aspect ratio "
+                            "(\"Auto adjust\"): choose another %3, or switch off \"Auto adjust\" "
+                            "and enter an even %1.")
+                 .arg(computed)
+                 .arg(widthComputed ? f.width : f.height)
+                 .arg(from);
+}
+
 // The first checks: the paths, a probe still running, the track queues and
 // the sizes and GPUs of the filters.
 bool formChecksPass(Morvantix *w, const JobOptions &o)
@@ -164,9 +186,7 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
                       QStringLiteral("Width and height in the \"Upscaling\" tab must consist of "
                                      "even (not odd) integral values."));
     if (filters.resizeOn && (odd(filters.width) || odd(filters.height)))
-        return refuse(w, ErrorTitle,
-                      QStringLiteral("Width and height in the \"Size\" tab must consist of even "
-                                     "(not odd) integral values."));
+        return refuse(w, ErrorTitle, oddResizeText(filters));
     if (interpolation.on && upscaling.on && upscaling.gpu == interpolation.gpu)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for both Frame Interpolation "

@@ -97,6 +97,7 @@ inline JobOptions formDefaults()
     f.cropHeight = f.height = 1080;
     f.scaler = QStringLiteral("Bilinear");
     f.noAutoRotate = true;
+    f.widthDerived = true; // "Auto adjust" on, the width follows
     o.ai = aiDefaults();
     o.tracks.audioEncoder = QStringLiteral("AAC");
     o.paths.container = QStringLiteral(".mp4"); // the first of the AVC container list
@@ -162,7 +163,8 @@ inline void describeFilters(Lines &l, const FilterOptions &f)
     l("resizeOn", f.resizeOn), l("width", f.width), l("height", f.height), l("scalerOn", f.scalerOn);
     l("scaler", f.scaler), l("rotateOn", f.rotateOn), l("angle", f.angle), l("noAutoRotate", f.noAutoRotate);
     l("flipOn", f.flipOn), l("flip", f.flip), l("sharpenOn", f.sharpenOn), l("sharpenSize", f.sharpenSize);
-    l("sharpenAmount", f.sharpenAmount);
+    l("sharpenAmount", f.sharpenAmount), l("widthDerived", f.widthDerived);
+    l("heightDerived", f.heightDerived);
 }
 
 inline void describeAi(Lines &l, const AiOptions &ai)

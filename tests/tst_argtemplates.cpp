@@ -38,18 +38,16 @@ private slots:
         QTest::addColumn<QString>("tpl");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("one") << "-b:v %1k" << QStringList{"2000"} << "-b:v 2000k";
-        QTest::newRow("only %2 takes the first value") << "title=%2" << QStringList{"My Movie"}
-                                                       << "title=My Movie";
-        QTest::newRow("every occurrence") << "%1 and %1 then %2" << QStringList{"a", "b"}
-                                          << "a and a then b";
-        QTest::newRow("lowest first, not by position") << "%3-%1-%2" << QStringList{"x", "y", "z"}
-                                                       << "z-x-y";
-        QTest::newRow("inserted text is not filled again") << "-c:a:%1 %2" << QStringList{"%2", "aac"}
-                                                           << "-c:a:%2 aac";
+        QTest::newRow("only %2 takes the first value") << "title=%2" << QStringList{"My Movie"} << "title=My Movie";
+        QTest::newRow("every occurrence") << "%1 and %1 then %2" << QStringList{"a", "b"} << "a and a then b";
+        QTest::newRow("lowest first, not by position") << "%3-%1-%2" << QStringList{"x", "y", "z"} << "z-x-y";
+        QTest::newRow("inserted text is not filled again") << "-c:a:%1 %2" << QStringList{"%2", "aac"} << "-c:a:%2 aac";
         QTest::newRow("missing value keeps the placeholder") << "%1:%2" << QStringList{"a"} << "a:%2";
         QTest::newRow("two digits") << "%10/%2" << QStringList{"two", "ten"} << "ten/two";
         QTest::newRow("percent sign alone") << "100% %1" << QStringList{"x"} << "100% x";
+        // clang-format on
     }
     void filling()
     {
@@ -80,6 +78,7 @@ private slots:
         auto row = [](const char *name, Piece p, QStringList a, QString chain = {}, QString params = {}) {
             QTest::newRow(name) << p << a << chain << params;
         };
+        // clang-format off
         row("overwrite", [] { addOverwrite(); }, {"-y"});
         row("input with blanks", [] { addInput("C:\\My Videos\\in.mkv"); }, {"-i", "C:\\My Videos\\in.mkv"});
         row("input pipe", [] { addInput("-"); }, {"-i", "-"});
@@ -106,8 +105,7 @@ private slots:
         row("row-mt", [] { addRowMt(); }, {"-row-mt", "1"});
         row("quality", [] { addQuality("good"); }, {"-quality", "good"});
         row("hvc1", [] { addHvc1Tag(); }, {"-tag:v", "hvc1"});
-        row("prores colours", [] { addProResColorMeta("bt709", "smpte2084", "bt2020"); },
-            {"-bsf:v", "prores_metadata=colorspace=bt709:color_trc=smpte2084:color_primaries=bt2020"});
+        row("prores colours", [] { addProResColorMeta("bt709", "smpte2084", "bt2020"); }, {"-bsf:v", "prores_metadata=colorspace=bt709:color_trc=smpte2084:color_primaries=bt2020"});
         row("x265-params", [] { addX265ParamsOpt(); }, {"-x265-params"});
         row("filter option", [] { addVideoFilterOpt(); }, {"-filter:v"});
         row("no chapters", [] { addNoChapters(); }, {"-map_chapters", "-1"});
@@ -115,8 +113,7 @@ private slots:
         row("encoding tool", [] { addEncodingToolMeta(encodingToolName()); }, {"encoding_tool=Morvantix v1.2.3"});
         row("y4m", [] { addY4mOutput(); }, {"-c", "y4m"});
         row("audio codec", [] { addAudioCodec("copy"); }, {"-c:a", "copy"});
-        row("track codec with options", [] { addAudioTrackCodec("truehd -strict -2", 0); },
-            {"-c:a:0", "truehd", "-strict", "-2"});
+        row("track codec with options", [] { addAudioTrackCodec("truehd -strict -2", 0); }, {"-c:a:0", "truehd", "-strict", "-2"});
         row("audio bitrate", [] { addAudioBitrate(192, 0); }, {"-b:a:0", "192k"});
         row("audio quality", [] { addAudioQuality(5, 1); }, {"-q:a:1", "5"});
         row("downmix addresses the audio stream", [] { addAudioChannels("6", 0); }, {"-ac:a:0", "6"});
@@ -130,7 +127,6 @@ private slots:
         row("map optional", [] { addMapOptional("v", 0); }, {"-map", "0:v?"});
         row("map type index", [] { addMapTypeIndex("v", 0); }, {"-map", "v:0"});
         row("map all of type", [] { addMapAllOfType("s"); }, {"-map", "s"});
-        // clang-format off
         row("filters", [] {
                 addDeinterlace(); addFilterSeparator(); addScale(1280, 720); addScaleFlags("lanczos");
                 addFilterSeparator(); addCrop(1920, 800, 0, 140); addFilterSeparator(); addTranspose(1);
@@ -145,11 +141,9 @@ private slots:
                        ":max-cll=1000,1:colormatrix=bt2020nc:transfer=smpte2084:colorprim=bt2020:range=limited"
                        ":dolby-vision-profile=8.1:vbv-bufsize=16000:vbv-maxrate=10000");
         row("vbv of 0", [] { addVbvParams(0); }, {}, {}, "vbv-bufsize=0:vbv-maxrate=2000");
-        row("quoted paths", [] { addDhdr10Info("C:\\hdr\\meta.json"); addParamSeparator(); addDolbyVisionRpu("C:\\rpu.bin"); },
-            {}, {}, "dhdr10-info='C:\\hdr\\meta.json':dolby-vision-rpu='C:\\rpu.bin'");
+        row("quoted paths", [] { addDhdr10Info("C:\\hdr\\meta.json"); addParamSeparator(); addDolbyVisionRpu("C:\\rpu.bin"); }, {}, {}, "dhdr10-info='C:\\hdr\\meta.json':dolby-vision-rpu='C:\\rpu.bin'");
+        row("empty chain and parameters are still one argument each", [] { addFilterChain(); addX265ParamString(); }, {"", ""});
         // clang-format on
-        row("empty chain and parameters are still one argument each",
-            [] { addFilterChain(); addX265ParamString(); }, {"", ""});
     }
     void pieces()
     {

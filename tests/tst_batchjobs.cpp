@@ -275,12 +275,10 @@ private slots:
     {
         QTest::addColumn<QString>("secondFormat");
         QTest::addColumn<QString>("refusal"); // empty: both jobs are added
+        // clang-format off
         QTest::newRow("two 4:4:4 files") << "yuv444p" << QString();
-        QTest::newRow("a 4:4:4 and a 4:2:0 file")
-            << "yuv420p"
-            << "The output frame size of the batch file \"b.mkv\" would be 65x49, but AVC with "
-               "4:2:0 chroma sampling needs an even width and height. Resize or crop the video to "
-               "such a size (for example 64x48) in the \"Resize\" tab of the FFmpeg filters.";
+        QTest::newRow("a 4:4:4 and a 4:2:0 file") << "yuv420p" << "The output frame size of the batch file \"b.mkv\" would be 65x49, but AVC with 4:2:0 chroma sampling needs an even width and height. Resize or crop the video to such a size (for example 64x48) in the \"Resize\" tab of the FFmpeg filters.";
+        // clang-format on
     }
     void oddSizedFilesByTheirOwnSampling()
     {

@@ -160,19 +160,13 @@ private slots:
         QTest::addColumn<QStringList>("names"); // "" sources make text files
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("no files") << QStringList{} << QStringList{"Input directory error"}
-                                  << QStringList{"The selected source directory does not contain any files."};
-        QTest::newRow("one file") << QStringList{"only.mkv"} << QStringList{"Input directory error"}
-                                  << QStringList{kTooFew};
-        QTest::newRow("one video, text last")
-            << QStringList{"a.mkv", "z.txt"} << QStringList{"Import file error", "Input error"}
-            << QStringList{notAVideo("z.txt"), kTooFew};
-        QTest::newRow("one video, text first")
-            << QStringList{"a.txt", "b.mkv"} << QStringList{"Import file error", "Input error"}
-            << QStringList{notAVideo("a.txt"), kTooFew};
-        QTest::newRow("no videos")
-            << QStringList{"a.txt", "b.txt"} << QStringList{"Import file error", "Import file error", "Input error"}
-            << QStringList{notAVideo("a.txt"), notAVideo("b.txt"), kTooFew};
+        // clang-format off
+        QTest::newRow("no files") << QStringList{} << QStringList{"Input directory error"} << QStringList{"The selected source directory does not contain any files."};
+        QTest::newRow("one file") << QStringList{"only.mkv"} << QStringList{"Input directory error"} << QStringList{kTooFew};
+        QTest::newRow("one video, text last") << QStringList{"a.mkv", "z.txt"} << QStringList{"Import file error", "Input error"} << QStringList{notAVideo("z.txt"), kTooFew};
+        QTest::newRow("one video, text first") << QStringList{"a.txt", "b.mkv"} << QStringList{"Import file error", "Input error"} << QStringList{notAVideo("a.txt"), kTooFew};
+        QTest::newRow("no videos") << QStringList{"a.txt", "b.txt"} << QStringList{"Import file error", "Import file error", "Input error"} << QStringList{notAVideo("a.txt"), notAVideo("b.txt"), kTooFew};
+        // clang-format on
     }
     void refusedFolders()
     {

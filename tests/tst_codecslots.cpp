@@ -303,18 +303,14 @@ private slots:
             const struct { int mode; Pair pair; const char *name; } software[] = {
                 {0, Crf, "constant rate factor"}, {1, Bitrate, "average bitrate"},
                 {2, Bitrate, "two-pass bitrate"}, {3, Quantizer, "constant quantizer"}};
-            // clang-format on
             for (const auto &m : software)
-                QTest::addRow("%s software %s", codec, m.name)
-                    << isHevc << false << m.mode << int(m.pair) << (isHevc && m.mode == 2);
-            // clang-format off
+                QTest::addRow("%s software %s", codec, m.name) << isHevc << false << m.mode << int(m.pair) << (isHevc && m.mode == 2);
             const struct { int mode; Pair pair; const char *name; } hardware[] = {
                 {0, Quantizer, "constant quantizer"}, {1, Bitrate, "average bitrate"},
                 {2, Bitrate, "two-pass bitrate"}};
-            // clang-format on
             for (const auto &m : hardware)
-                QTest::addRow("%s hardware %s", codec, m.name)
-                    << isHevc << true << m.mode << int(m.pair) << false;
+                QTest::addRow("%s hardware %s", codec, m.name) << isHevc << true << m.mode << int(m.pair) << false;
+            // clang-format on
         }
     }
 
@@ -422,36 +418,30 @@ private slots:
         QTest::addColumn<bool>("samplingFree");
 
         const QStringList avcDepths{"8-bit", "10-bit"};
+        // clang-format off
         QTest::newRow("AVC Baseline") << false << "g+ p4 d1 s1 p0" << avcDepths << 0 << false << 0 << false;
         QTest::newRow("AVC Main") << false << "g+ p4 d1 s1 p1" << avcDepths << 0 << false << 0 << false;
         QTest::newRow("AVC High") << false << "g+ p4 d1 s1 p2" << avcDepths << 0 << false << 0 << false;
-        QTest::newRow("AVC High 10 keeps 10-bit, forces 4:2:0")
-            << false << "g+ p4 d1 s1 p3" << avcDepths << 1 << true << 0 << false;
-        QTest::newRow("AVC back to High resets the depth")
-            << false << "g+ p3 d1 p2" << avcDepths << 0 << false << 0 << false;
+        QTest::newRow("AVC High 10 keeps 10-bit, forces 4:2:0") << false << "g+ p4 d1 s1 p3" << avcDepths << 1 << true << 0 << false;
+        QTest::newRow("AVC back to High resets the depth") << false << "g+ p3 d1 p2" << avcDepths << 0 << false << 0 << false;
         QTest::newRow("AVC High 4:2:2 frees both") << false << "g+ p4 d1 s1" << avcDepths << 1 << true << 1 << true;
-        QTest::newRow("AVC profiling off keeps the choice")
-            << false << "g+ p4 d1 s1 g-" << avcDepths << 1 << false << 1 << false;
-        QTest::newRow("AVC profiling on again applies the rule")
-            << false << "g+ p3 d1 g- g+" << avcDepths << 1 << true << 0 << false;
+        QTest::newRow("AVC profiling off keeps the choice") << false << "g+ p4 d1 s1 g-" << avcDepths << 1 << false << 1 << false;
+        QTest::newRow("AVC profiling on again applies the rule") << false << "g+ p3 d1 g- g+" << avcDepths << 1 << true << 0 << false;
 
         const QStringList two{"8-bit", "10-bit"};
         const QStringList three{"8-bit", "10-bit", "12-bit"};
         QTest::newRow("HEVC Main fixes 8-bit 4:2:0") << true << "g+ p3 d2 s2 p0" << three << 0 << false << 0 << false;
         QTest::newRow("HEVC Main 10 drops 12-bit") << true << "g+ p3 d2 p1" << two << 0 << true << 0 << false;
         QTest::newRow("HEVC Main 10 resets 10-bit") << true << "g+ p1 d1 p3 p1" << two << 0 << true << 0 << false;
-        QTest::newRow("HEVC Main 12 brings 12-bit back")
-            << true << "g+ p3 d2 p1 d1 p2" << three << 0 << true << 0 << false;
-        QTest::newRow("HEVC Main 12 and 4:4:4 back and forth")
-            << true << "g+ p2 p3 p2 p3 p2 p3" << three << 0 << true << 0 << true;
+        QTest::newRow("HEVC Main 12 brings 12-bit back") << true << "g+ p3 d2 p1 d1 p2" << three << 0 << true << 0 << false;
+        QTest::newRow("HEVC Main 12 and 4:4:4 back and forth") << true << "g+ p2 p3 p2 p3 p2 p3" << three << 0 << true << 0 << true;
         QTest::newRow("HEVC Main 4:4:4 keeps choices") << true << "g+ p3 d2 s2" << three << 2 << true << 2 << true;
         QTest::newRow("HEVC Main after Main 10") << true << "g+ p1 p0" << two << 0 << false << 0 << false;
         QTest::newRow("HEVC Main 4:4:4 after Main 10") << true << "g+ p1 d1 p3" << three << 1 << true << 0 << true;
-        QTest::newRow("HEVC profiling off keeps items and choice")
-            << true << "g+ p3 d2 s1 g-" << three << 2 << false << 1 << false;
-        QTest::newRow("HEVC profiling on again applies the rule")
-            << true << "g+ p3 d2 g- g+" << three << 2 << true << 0 << true;
+        QTest::newRow("HEVC profiling off keeps items and choice") << true << "g+ p3 d2 s1 g-" << three << 2 << false << 1 << false;
+        QTest::newRow("HEVC profiling on again applies the rule") << true << "g+ p3 d2 g- g+" << three << 2 << true << 0 << true;
         QTest::newRow("HEVC Main 10 again after off and on") << true << "g+ p1 g- g+" << two << 0 << true << 0 << false;
+        // clang-format on
     }
 
     void profileRules()

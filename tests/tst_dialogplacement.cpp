@@ -50,16 +50,15 @@ private slots:
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QPoint>("expected");
         const QRect screen(0, 0, 1366, 768);
+        // clang-format off
         QTest::newRow("right") << QRect(10, 20, 747, 391) << screen << QPoint(765, 20);
         QTest::newRow("right, slid up") << QRect(10, 600, 747, 160) << screen << QPoint(765, 514);
         QTest::newRow("below") << QRect(300, 20, 747, 391) << screen << QPoint(300, 419);
-        QTest::newRow("below, slid left") << QRect(1000, 20, 300, 391) << screen
-                                          << QPoint(926, 419);
+        QTest::newRow("below, slid left") << QRect(1000, 20, 300, 391) << screen << QPoint(926, 419);
         QTest::newRow("left") << QRect(600, 300, 747, 391) << screen << QPoint(152, 300);
         QTest::newRow("above") << QRect(300, 300, 747, 460) << screen << QPoint(300, 38);
-        QTest::newRow("screen of its own origin") << QRect(1500, 100, 747, 391)
-                                                  << QRect(1366, 0, 1920, 1080)
-                                                  << QPoint(2255, 100);
+        QTest::newRow("screen of its own origin") << QRect(1500, 100, 747, 391) << QRect(1366, 0, 1920, 1080) << QPoint(2255, 100);
+        // clang-format on
     }
     void positionBeside()
     {

@@ -537,8 +537,9 @@ private slots:
 
     void vulkanCheckFromAnotherFolder()
     {
-        // The check runs "vs/vspipe.exe" relative to the working folder: from
-        // a folder without it no device is listed, and the run still ends.
+        // The check runs "vs/vspipe.exe" in the application folder (staged
+        // beside the test): from a folder without it the machine's devices
+        // (lavapipe at least) are listed all the same.
         const QString old = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
         FFLoader worker;
@@ -548,7 +549,7 @@ private slots:
         QVERIFY(spies.vk.wait(10000));
         QDir::setCurrent(old);
         QCOMPARE(spies.vk.count(), 1);
-        QCOMPARE(vulkanDeviceCount(), 0);
+        QVERIFY(vulkanDeviceCount() > 0);
         QCOMPARE(worker.vulkanProcess, nullptr);
     }
 };

@@ -1,8 +1,11 @@
-// The FFmpeg filter page: the resize size kept in the source's aspect ratio,
+// The FFmpeg filter page: the resize size kept in the source's aspect ratio
+// (with the upscaling size of the VapourSynth tab, whose lock is the same),
 // the lists that follow their check boxes, and the resize and upscaling
 // groups that exclude each other.
 #include "statewindow.h"
 #include "testenv.h"
+
+#include "forms/formstates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,35 +56,56 @@ private slots:
         QVERIFY(childrenEnabledExcept(ui->RotateGB, {ui->FlipDD}));
     }
 
+    // The two size locks, the resize size's and the upscaling size's, are
+    // one lock (formstates::SizeLock) on two pairs of boxes.
     void aspectRatio_data()
     {
+        QTest::addColumn<QString>("pair"); // "resize" or "upscaling"
         QTest::addColumn<int>("sourceWidth");
         QTest::addColumn<int>("sourceHeight");
         QTest::addColumn<int>("following"); // 0 the height follows, 1 the width
         QTest::addColumn<int>("setValue");
         QTest::addColumn<int>("followingValue");
-        QTest::newRow("1080p, width set") << 1920 << 1080 << 0 << 1280 << 720;
-        QTest::newRow("1080p, height set") << 1920 << 1080 << 1 << 720 << 1280;
-        QTest::newRow("1280x536 truncates to 1919") << 1280 << 536 << 1 << 804 << 1919;
-        QTest::newRow("1920x800 keeps the odd 533") << 1920 << 800 << 0 << 1280 << 533;
+        // clang-format off
+        QTest::newRow("resize: 1080p, width set") << "resize" << 1920 << 1080 << 0 << 1280 << 720;
+        QTest::newRow("resize: 1080p, height set") << "resize" << 1920 << 1080 << 1 << 720 << 1280;
+        QTest::newRow("resize: 1280x536 truncates to 1919") << "resize" << 1280 << 536 << 1 << 804 << 1919;
+        QTest::newRow("resize: 1920x800 keeps the odd 533") << "resize" << 1920 << 800 << 0 << 1280 << 533;
+        QTest::newRow("upscaling: 1080p, width 2560") << "upscaling" << 1920 << 1080 << 0 << 2560 << 1440;
+        QTest::newRow("upscaling: 1080p, height 2160") << "upscaling" << 1920 << 1080 << 1 << 2160 << 3840;
+        QTest::newRow("upscaling: 854x480 truncates") << "upscaling" << 854 << 480 << 0 << 1708 << 959;
+        // clang-format on
     }
 
     void aspectRatio()
     {
+        QFETCH(QString, pair);
         QFETCH(int, sourceWidth);
         QFETCH(int, sourceHeight);
         QFETCH(int, following);
         QFETCH(int, setValue);
         QFETCH(int, followingValue);
 
-        ui->ResizeGB->setChecked(true);
+        const bool resize = pair == QLatin1String("resize");
+        QGroupBox *group = resize ? ui->ResizeGB : ui->UpscalingGB;
+        const formstates::SizeLock lock =
+            resize ? formstates::SizeLock{ui->AutoAdjResCB, ui->AutoAdjResDD, ui->WidthNUD, ui->HeightNUD}
+                   : formstates::SizeLock{ui->AutoAdjCB, ui->AutoAdjDD, ui->Width2xNUD, ui->Height2xNUD};
+        group->setChecked(true);
         setProbe(*w, sourceWidth, sourceHeight, QStringLiteral("25"));
-        ui->AutoAdjResDD->setCurrentIndex(following);
-        QSpinBox *driving = following == 0 ? ui->WidthNUD : ui->HeightNUD;
-        QSpinBox *follower = following == 0 ? ui->HeightNUD : ui->WidthNUD;
+        lock.side->setCurrentIndex(following);
+        QSpinBox *driving = following == 0 ? lock.width : lock.height;
+        QSpinBox *follower = following == 0 ? lock.height : lock.width;
         QVERIFY(!enabledFlag(follower));
         QVERIFY(enabledFlag(driving));
         driving->setValue(setValue);
+        QCOMPARE(follower->value(), followingValue);
+        QCOMPARE(driving->value(), setValue);
+
+        // Switching the side or the lock recomputes nothing.
+        lock.side->setCurrentIndex(1 - following);
+        lock.lock->setChecked(false);
+        lock.lock->setChecked(true);
         QCOMPARE(follower->value(), followingValue);
         QCOMPARE(driving->value(), setValue);
     }
@@ -167,10 +191,10 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("list");
-        QTest::newRow("algorithm") << "ResizeAlgoCB"
-                                   << "ResizeAlgoDD";
-        QTest::newRow("flip") << "FlipCB"
-                              << "FlipDD";
+        // clang-format off
+        QTest::newRow("algorithm") << "ResizeAlgoCB" << "ResizeAlgoDD";
+        QTest::newRow("flip") << "FlipCB" << "FlipDD";
+        // clang-format on
     }
 
     void listFollowsCheckBox()
@@ -192,10 +216,10 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("upscaling, then resize") << "UpscalingGB"
-                                                << "ResizeGB";
-        QTest::newRow("resize, then upscaling") << "ResizeGB"
-                                                << "UpscalingGB";
+        // clang-format off
+        QTest::newRow("upscaling, then resize") << "UpscalingGB" << "ResizeGB";
+        QTest::newRow("resize, then upscaling") << "ResizeGB" << "UpscalingGB";
+        // clang-format on
     }
 
     void resizeAndUpscalingExclude()

@@ -307,30 +307,16 @@ void TestForm::tabTree_data()
     QTest::addColumn<QString>("tabWidget");
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("Tabs") << "Tabs"
-                          << QStringList{"HomeTab", "VideoTab", "AudioTab", "SubtitlesTab", "PrefTab",
-                                         "JobTab", "LogsTab", "AboutTab"}
-                          << QStringList{"Main", "Video", "Audio", "Subtitles", "Preferences", "Jobs", "Logs",
-                                         "About / Donate"};
-    QTest::newRow("VideoTabs") << "VideoTabs"
-                               << QStringList{"x264Tab", "x265Tab", "ProResTab", "TheoraTab", "VPXTab", "av1Tab",
-                                              "HDRTab", "VSTab", "FiltersTab"}
-                               << QStringList{"AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Signals",
-                                              "VapourSynth", "FFmpeg"};
-    QTest::newRow("x264Tabs") << "x264Tabs" << QStringList{"Main264Tab", "Fames264Tab"}
-                              << QStringList{"Main", "Frames"};
-    QTest::newRow("x265Tabs") << "x265Tabs" << QStringList{"Main265Tab", "Fames265Tab"}
-                              << QStringList{"Main", "Frames"};
-    QTest::newRow("SignalsTabs") << "SignalsTabs" << QStringList{"HDRTab1", "Colors3Tab"}
-                                 << QStringList{"HDR", "Colors"};
-    QTest::newRow("VSTabs") << "VSTabs"
-                            << QStringList{"InterpolationTab", "UpscalingTab", "VSColorsTab", "LineTab"}
-                            << QStringList{"Interpolation", "Upscaling", "Colors", "Line"};
-    QTest::newRow("FiltersTabs") << "FiltersTabs"
-                                 << QStringList{"ResizeTab", "ColorsTab", "MiscFFTab"}
-                                 << QStringList{"Resize", "Colors", "Misc"};
-    QTest::newRow("SettingsTabs") << "SettingsTabs" << QStringList{"MVTXTab", "EncodingTab"}
-                                  << QStringList{"Morvantix", "Encoding"};
+    // clang-format off
+    QTest::newRow("Tabs") << "Tabs" << QStringList{"HomeTab", "VideoTab", "AudioTab", "SubtitlesTab", "PrefTab", "JobTab", "LogsTab", "AboutTab"} << QStringList{"Main", "Video", "Audio", "Subtitles", "Preferences", "Jobs", "Logs", "About / Donate"};
+    QTest::newRow("VideoTabs") << "VideoTabs" << QStringList{"x264Tab", "x265Tab", "ProResTab", "TheoraTab", "VPXTab", "av1Tab", "HDRTab", "VSTab", "FiltersTab"} << QStringList{"AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Signals", "VapourSynth", "FFmpeg"};
+    QTest::newRow("x264Tabs") << "x264Tabs" << QStringList{"Main264Tab", "Fames264Tab"} << QStringList{"Main", "Frames"};
+    QTest::newRow("x265Tabs") << "x265Tabs" << QStringList{"Main265Tab", "Fames265Tab"} << QStringList{"Main", "Frames"};
+    QTest::newRow("SignalsTabs") << "SignalsTabs" << QStringList{"HDRTab1", "Colors3Tab"} << QStringList{"HDR", "Colors"};
+    QTest::newRow("VSTabs") << "VSTabs" << QStringList{"InterpolationTab", "UpscalingTab", "VSColorsTab", "LineTab"} << QStringList{"Interpolation", "Upscaling", "Colors", "Line"};
+    QTest::newRow("FiltersTabs") << "FiltersTabs" << QStringList{"ResizeTab", "ColorsTab", "MiscFFTab"} << QStringList{"Resize", "Colors", "Misc"};
+    QTest::newRow("SettingsTabs") << "SettingsTabs" << QStringList{"MVTXTab", "EncodingTab"} << QStringList{"Morvantix", "Encoding"};
+    // clang-format on
 }
 
 void TestForm::tabTree()
@@ -509,10 +495,8 @@ void TestForm::namedPositions_data()
     auto row = [](const char *combo, const QList<int> &positions, const QStringList &items) {
         QTest::newRow(combo) << QString::fromLatin1(combo) << positions << items;
     };
-    row("VideoEncDD",
-        {EncoderIndex::Avc, EncoderIndex::Hevc, EncoderIndex::ProRes, EncoderIndex::Theora, EncoderIndex::Vp9,
-         EncoderIndex::Av1, EncoderIndex::Muxing},
-        {"AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Muxing"});
+    // clang-format off
+    row("VideoEncDD", {EncoderIndex::Avc, EncoderIndex::Hevc, EncoderIndex::ProRes, EncoderIndex::Theora, EncoderIndex::Vp9, EncoderIndex::Av1, EncoderIndex::Muxing}, {"AVC", "HEVC", "ProRes", "Theora", "VP9", "AV1", "Muxing"});
     const QList<int> x26xRates{X26xRate::Crf, X26xRate::AverageBitrate, X26xRate::TwoPass, X26xRate::Quantizer};
     const QStringList x26xRateItems{"Constant rate factor (1 pass)", "Average bitrate (1 pass)",
                                     "Target bitrate (2 pass)", "Constant quantizer (1 pass)"};
@@ -523,58 +507,35 @@ void TestForm::namedPositions_data()
                                         "Target bitrate (2 pass)"};
     row("EncodeMode264HWDD", hardwareRates, hardwareRateItems);
     row("EncodeMode265HWDD", hardwareRates, hardwareRateItems);
-    row("Profile264DD",
-        {AvcProfile::Baseline, AvcProfile::Main, AvcProfile::High, AvcProfile::High10, AvcProfile::High422},
-        {"Baseline", "Main", "High", "High 10", "High 4:2:2"});
-    row("Profile265DD", {HevcProfile::Main, HevcProfile::Main10, HevcProfile::Main12, HevcProfile::Main444},
-        {"Main", "Main 10", "Main 12", "Main 4:4:4"});
+    row("Profile264DD", {AvcProfile::Baseline, AvcProfile::Main, AvcProfile::High, AvcProfile::High10, AvcProfile::High422}, {"Baseline", "Main", "High", "High 10", "High 4:2:2"});
+    row("Profile265DD", {HevcProfile::Main, HevcProfile::Main10, HevcProfile::Main12, HevcProfile::Main444}, {"Main", "Main 10", "Main 12", "Main 4:4:4"});
     row("BitDepth264DD", {X26xDepth::EightBit, X26xDepth::TenBit}, {"8-bit", "10-bit"});
-    row("BitDepth265DD", {X26xDepth::EightBit, X26xDepth::TenBit, X26xDepth::TwelveBit},
-        {"8-bit", "10-bit", "12-bit"});
+    row("BitDepth265DD", {X26xDepth::EightBit, X26xDepth::TenBit, X26xDepth::TwelveBit}, {"8-bit", "10-bit", "12-bit"});
     row("ColorSpace264DD", {X26xSampling::Yuv420, X26xSampling::Yuv422}, {"4:2:0", "4:2:2"});
-    row("ColorSpace265DD", {X26xSampling::Yuv420, X26xSampling::Yuv422, X26xSampling::Yuv444},
-        {"4:2:0", "4:2:2", "4:4:4"});
+    row("ColorSpace265DD", {X26xSampling::Yuv420, X26xSampling::Yuv422, X26xSampling::Yuv444}, {"4:2:0", "4:2:2", "4:4:4"});
     row("EntropyCode264DD", {AvcEntropy::Cabac, AvcEntropy::Cavlc}, {"CABAC", "CAVLC"});
     row("Tier265DD", {HevcTier::High, HevcTier::Main}, {"High", "Main"});
-    row("ProfileDD",
-        {ProResProfile::Proxy422, ProResProfile::Lt422, ProResProfile::Plain422, ProResProfile::Hq422,
-         ProResProfile::Plain4444, ProResProfile::Xq4444},
-        {"422 Proxy", "422 LT", "422", "422 HQ", "4444", "4444 XQ"});
-    row("EncodeModeTDD", {TheoraRate::AverageBitrate, TheoraRate::Quality},
-        {"Average bitrate (1 pass)", "Constant Quality (1 pass)"});
-    row("EncodeModeVPXDD", {Vp9Rate::Crf, Vp9Rate::AverageBitrate, Vp9Rate::TwoPass},
-        {"Constant rate factor (1 pass)", "Average bitrate (1 pass)", "Target bitrate (2 pass)"});
-    row("ProfileVPXDD", {Vp9Profile::Low, Vp9Profile::Simple, Vp9Profile::Complex, Vp9Profile::Full},
-        {"Low", "Simple", "Complex", "Full"});
+    row("ProfileDD", {ProResProfile::Proxy422, ProResProfile::Lt422, ProResProfile::Plain422, ProResProfile::Hq422, ProResProfile::Plain4444, ProResProfile::Xq4444}, {"422 Proxy", "422 LT", "422", "422 HQ", "4444", "4444 XQ"});
+    row("EncodeModeTDD", {TheoraRate::AverageBitrate, TheoraRate::Quality}, {"Average bitrate (1 pass)", "Constant Quality (1 pass)"});
+    row("EncodeModeVPXDD", {Vp9Rate::Crf, Vp9Rate::AverageBitrate, Vp9Rate::TwoPass}, {"Constant rate factor (1 pass)", "Average bitrate (1 pass)", "Target bitrate (2 pass)"});
+    row("ProfileVPXDD", {Vp9Profile::Low, Vp9Profile::Simple, Vp9Profile::Complex, Vp9Profile::Full}, {"Low", "Simple", "Complex", "Full"});
     row("BitDepthVPXDD", {Vp9Depth::TenBit, Vp9Depth::TwelveBit}, {"10-bit", "12-bit"});
     row("SampleVPXDD", {Vp9Sampling::Yuv422, Vp9Sampling::Yuv444}, {"4:2:2", "4:4:4"});
-    row("EncodeModeAV1DD", {Av1Rate::Crf, Av1Rate::AverageBitrate},
-        {"Constant rate factor (1 pass)", "Average bitrate (1 pass)"});
+    row("EncodeModeAV1DD", {Av1Rate::Crf, Av1Rate::AverageBitrate}, {"Constant rate factor (1 pass)", "Average bitrate (1 pass)"});
     row("BitDepthAV1DD", {Av1Depth::EightBit, Av1Depth::TenBit}, {"8-bit", "10-bit"});
-    row("AngleDD", {Rotation::By0, Rotation::By90, Rotation::By180, Rotation::By270},
-        {"0°", "90°", "180°", "270°"});
+    row("AngleDD", {Rotation::By0, Rotation::By90, Rotation::By180, Rotation::By270}, {"0°", "90°", "180°", "270°"});
     row("FlipDD", {FlipDirection::Horizontal, FlipDirection::Vertical}, {"Horizontally", "Vertically"});
-    row("ToolInterpDD", {InterpolationTool::BuiltIn, InterpolationTool::Rife, InterpolationTool::SvpFlow},
-        {"Morvantix AI", "RIFE", "SVPFlow"});
-    row("BackendDD", {InterpolationBackend::Cuda, InterpolationBackend::Vulkan, InterpolationBackend::OpenCl},
-        {"CUDA", "Vulkan (NCNN)", "CPU"});
+    row("ToolInterpDD", {InterpolationTool::BuiltIn, InterpolationTool::Rife, InterpolationTool::SvpFlow}, {"Morvantix AI", "RIFE", "SVPFlow"});
+    row("BackendDD", {InterpolationBackend::Cuda, InterpolationBackend::Vulkan, InterpolationBackend::OpenCl}, {"CUDA", "Vulkan (NCNN)", "CPU"});
     row("ModelInterpDD", {AiModel::Fastest, AiModel::Fast, AiModel::Slow}, {"Fastest", "Fast", "Slow"});
-    row("RIFEModelVKDD",
-        {RifeVulkanModel::V1_8, RifeVulkanModel::V2_3, RifeVulkanModel::V2_4, RifeVulkanModel::V3_1,
-         RifeVulkanModel::V4_0, RifeVulkanModel::V4_6},
-        {"v1.8", "v2.3", "v2.4", "v3.1", "v4.0", "v4.6"});
+    row("RIFEModelVKDD", {RifeVulkanModel::V1_8, RifeVulkanModel::V2_3, RifeVulkanModel::V2_4, RifeVulkanModel::V3_1, RifeVulkanModel::V4_0, RifeVulkanModel::V4_6}, {"v1.8", "v2.3", "v2.4", "v3.1", "v4.0", "v4.6"});
     row("ToolUpscaleDD", {UpscalingTool::Waifu2x, UpscalingTool::RealSr}, {"Waifu2x (NCNN)", "RealSR (NCNN)"});
-    row("ModelUpscaleDD",
-        {Waifu2xModel::UpconvAnime, Waifu2xModel::UpconvPhoto, Waifu2xModel::Cunet, Waifu2xModel::DenoiseOnly},
-        {"Upconv 7 Anime", "Upconv 7 Photo", "Cunet (2D)", "DeNoise Only"});
+    row("ModelUpscaleDD", {Waifu2xModel::UpconvAnime, Waifu2xModel::UpconvPhoto, Waifu2xModel::Cunet, Waifu2xModel::DenoiseOnly}, {"Upconv 7 Anime", "Upconv 7 Photo", "Cunet (2D)", "DeNoise Only"});
     row("Precision2xDD", {UpscalingPrecision::Fp32, UpscalingPrecision::Fp16}, {"fp32", "fp16"});
     row("AudioDD", {AudioMode::Passthrough, AudioMode::Encode}, {"Passthrough", "Encode"});
-    row("AudioEncoderDD",
-        {AudioEncoderIndex::Aac, AudioEncoderIndex::Mp3, AudioEncoderIndex::Ac3, AudioEncoderIndex::Flac,
-         AudioEncoderIndex::Vorbis, AudioEncoderIndex::Opus, AudioEncoderIndex::Dts, AudioEncoderIndex::TrueHd},
-        {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus", "DTS", "TrueHD"});
-    row("SubtitlesDD", {SubtitleMode::Passthrough, SubtitleMode::AutoEncode, SubtitleMode::Encode},
-        {"Passthrough", "Auto encode", "Encode"});
+    row("AudioEncoderDD", {AudioEncoderIndex::Aac, AudioEncoderIndex::Mp3, AudioEncoderIndex::Ac3, AudioEncoderIndex::Flac, AudioEncoderIndex::Vorbis, AudioEncoderIndex::Opus, AudioEncoderIndex::Dts, AudioEncoderIndex::TrueHd}, {"AAC", "MP3", "AC3", "FLAC", "Vorbis", "Opus", "DTS", "TrueHD"});
+    row("SubtitlesDD", {SubtitleMode::Passthrough, SubtitleMode::AutoEncode, SubtitleMode::Encode}, {"Passthrough", "Auto encode", "Encode"});
+    // clang-format on
 }
 
 void TestForm::namedPositions()
@@ -767,9 +728,10 @@ void TestForm::builtStates_data()
         {"LogsOutRTxtBox", "readOnly", "true"},
         {"AboutGuiLabel", "openExternalLinks", "true"},
     };
+    // clang-format off
     for (const auto &r : rows)
-        QTest::newRow(qPrintable(QString("%1 %2").arg(r[0], r[1])))
-            << QString(r[0]) << QString(r[1]) << QString(r[2]);
+        QTest::newRow(qPrintable(QString("%1 %2").arg(r[0], r[1]))) << QString(r[0]) << QString(r[1]) << QString(r[2]);
+    // clang-format on
 }
 
 void TestForm::builtStates()

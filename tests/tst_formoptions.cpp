@@ -246,7 +246,7 @@ void setFilters(Morvantix &w)
 void expectFilters(JobOptions &o, const MainWindowUi *)
 {
     o.filters = {true, true, 1280, 720, 16, 8, true, 1024, 576, true, QStringLiteral("Lanczos"),
-                 true, 3, false, true, 1, true, 2, 4};
+                 true, 3, false, true, 1, true, 2, 4, true, false};
 }
 
 void setInterpolation(Morvantix &w)

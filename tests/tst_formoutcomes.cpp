@@ -659,9 +659,10 @@ private slots:
         for (const char *layout : {"mono", "stereo", "2.1", "3.0", "3.0(back)", "quad", "quad(side)",
                                    "4.0", "5.0", "5.0(side)", "4.1", "5.1", "5.1(side)", "6.0",
                                    "6.1", "7.1", "7.1(wide)"}) {
+            // clang-format off
             for (int rate : {44100, 48000})
-                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(layout).arg(rate)))
-                    << QString::fromLatin1(layout) << rate;
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(layout).arg(rate))) << QString::fromLatin1(layout) << rate;
+            // clang-format on
         }
         QTest::newRow("stereo at 32000") << "stereo" << 32000;
     }

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 class TestGpu : public QObject
 {
@@ -32,12 +34,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("adapters");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("one real among virtual ones")
-            << QStringList{"MICROSOFT Basic Render Driver", "Intel(R) UHD Graphics 630", "parsec virtual display"}
-            << QStringList{"Intel(R) UHD Graphics 630"};
+        // clang-format off
+        QTest::newRow("one real among virtual ones") << QStringList{"MICROSOFT Basic Render Driver", "Intel(R) UHD Graphics 630", "parsec virtual display"} << QStringList{"Intel(R) UHD Graphics 630"};
         QTest::newRow("two in order") << QStringList{"GPU B", "GPU A"} << QStringList{"GPU B", "GPU A"};
-        QTest::newRow("name kept as written") << QStringList{"NVIDIA GeForce GTX 1080"}
-                                              << QStringList{"NVIDIA GeForce GTX 1080"};
+        QTest::newRow("name kept as written") << QStringList{"NVIDIA GeForce GTX 1080"} << QStringList{"NVIDIA GeForce GTX 1080"};
+        // clang-format on
     }
     void adapterFilter()
     {
@@ -64,16 +65,25 @@ private slots:
         QVERIFY(w->windowTitle().startsWith("Morvantix v1.2.3 - [GPU 0: "));
     }
 
+    void vulkanCheckOfThisMachine_data()
+    {
+        QTest::addColumn<bool>("fromAppFolder");
+        QTest::newRow("started from the application folder") << true;
+        QTest::newRow("started from another folder, as from the checkout") << false;
+    }
     void vulkanCheckOfThisMachine()
     {
         // The build stages the check's files in the test's application
-        // folder (vs\vspipe.exe is the project's stand-in); the check's paths
-        // are relative to the working folder, as in the installed program.
+        // folder (vs\vspipe.exe is the project's stand-in); the check finds
+        // them there whatever the working folder.
+        QFETCH(bool, fromAppFolder);
         const QString appFolder = QCoreApplication::applicationDirPath();
         if (!QFile::exists(platform::appPath("\\vs\\vspipe.exe")))
             QSKIP("the application folder is not staged");
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(appFolder);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const auto restore = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(fromAppFolder ? appFolder : elsewhere.path()));
         auto w = startupwindow::makeWindow();
         clearRecordedMessageBoxes();
         QPushButton *button = w->ui->TestGPUBttn;
@@ -82,12 +92,11 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("(Checking...)"));
         QVERIFY(!button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 20000);
-        QDir::setCurrent(before);
         QCOMPARE(button->text(), QStringLiteral("Identify GPU Device IDs"));
         QCOMPARE(hooks->boxes().size(), 1);
         // lavapipe at least is a Vulkan device here.
         QCOMPARE(hooks->boxes()[0].title, QStringLiteral("GPU device list"));
-        QVERIFY(hooks->boxes()[0].text.startsWith(QStringLiteral("GPU 0: ")));
+        QVERIFY2(hooks->boxes()[0].text.startsWith(QStringLiteral("GPU 0: ")), qPrintable(hooks->boxes()[0].text));
         QVERIFY(hooks->boxes()[0].text.endsWith(QLatin1Char('\n')));
         QVERIFY(!QFile::exists(platform::joinPath(platform::tempFolder(), "\\dummy.lwi")));
     }
@@ -98,11 +107,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two devices") << QStringList{"NVIDIA GeForce RTX 3060", "llvmpipe (LLVM 15.0.6, 256 bits)"}
-                                     << int(InformationBox) << "GPU device list"
-                                     << "GPU 0: NVIDIA GeForce RTX 3060\nGPU 1: llvmpipe (LLVM 15.0.6, 256 bits)\n";
-        QTest::newRow("none") << QStringList{} << int(CriticalBox) << "Morvantix error"
-                              << "Unable to check GPU device IDs. Ensure that at least one GPU on your system supports Vulkan graphics API.";
+        // clang-format off
+        QTest::newRow("two devices") << QStringList{"NVIDIA GeForce RTX 3060", "llvmpipe (LLVM 15.0.6, 256 bits)"} << int(InformationBox) << "GPU device list" << "GPU 0: NVIDIA GeForce RTX 3060\nGPU 1: llvmpipe (LLVM 15.0.6, 256 bits)\n";
+        QTest::newRow("none") << QStringList{} << int(CriticalBox) << "Morvantix error" << "Unable to check GPU device IDs. Ensure that at least one GPU on your system supports Vulkan graphics API.";
+        // clang-format on
     }
     void vulkanCheckResult()
     {

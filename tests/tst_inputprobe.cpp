@@ -326,10 +326,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("output");
-        QTest::newRow("dotted name") << "clip.final.mkv"
-                                     << "clip.final-mvtx";
-        QTest::newRow("name as folder") << "clip/clip.mkv"
-                                        << "clip/clip-mvtx";
+        // clang-format off
+        QTest::newRow("dotted name") << "clip.final.mkv" << "clip.final-mvtx";
+        QTest::newRow("name as folder") << "clip/clip.mkv" << "clip/clip-mvtx";
+        // clang-format on
     }
     void generatedOutputName()
     {

@@ -68,23 +68,19 @@ private slots:
     {
         QTest::addColumn<QStringList>("missing");
         QTest::addColumn<QString>("reported");
+        // clang-format off
         QTest::newRow("complete") << QStringList() << QString();
-        QTest::newRow("earliest in the list wins")
-            << QStringList{"\\lib\\ffmpeg.exe", "\\libssl-1_1-x64.dll"} << "libssl-1_1-x64.dll";
+        QTest::newRow("earliest in the list wins") << QStringList{"\\lib\\ffmpeg.exe", "\\libssl-1_1-x64.dll"} << "libssl-1_1-x64.dll";
         QTest::newRow("tls back-end") << QStringList{"\\tls\\qopensslbackend.dll"} << "qopensslbackend.dll";
         QTest::newRow("frame server") << QStringList{"\\vs\\vspipe.exe"} << "vspipe.exe";
-        QTest::newRow("model v3.1") << QStringList{"\\vs\\plugins\\models\\rife-v3.1\\contextnet.param"}
-                                    << "RIFE model v3.1";
-        QTest::newRow("model v4") << QStringList{"\\vs\\plugins\\models\\rife-v4\\flownet.bin"}
-                                  << "RIFE model v4.0";
-        QTest::newRow("upconv photo")
-            << QStringList{"\\vs\\plugins\\models-upconv_7_photo\\scale2.0x_model.param"}
-            << "Upconv7 photo models";
+        QTest::newRow("model v3.1") << QStringList{"\\vs\\plugins\\models\\rife-v3.1\\contextnet.param"} << "RIFE model v3.1";
+        QTest::newRow("model v4") << QStringList{"\\vs\\plugins\\models\\rife-v4\\flownet.bin"} << "RIFE model v4.0";
+        QTest::newRow("upconv photo") << QStringList{"\\vs\\plugins\\models-upconv_7_photo\\scale2.0x_model.param"} << "Upconv7 photo models";
         QTest::newRow("package init") << QStringList{"\\vs\\muvsfunc\\__init__.py"} << "muvsfunc";
         QTest::newRow("package module") << QStringList{"\\vs\\muvsfunc\\muvs.py"} << "muvs.py";
         QTest::newRow("same name, other package") << QStringList{"\\vs\\mvsfunc\\py.typed"} << "py.typed";
-        QTest::newRow("last entry") << QStringList{"\\vs\\Lib\\site-packages\\typing_extensions.py"}
-                                    << "typing_extensions.py";
+        QTest::newRow("last entry") << QStringList{"\\vs\\Lib\\site-packages\\typing_extensions.py"} << "typing_extensions.py";
+        // clang-format on
     }
     void reportedName()
     {
@@ -163,11 +159,11 @@ private slots:
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QString>("reported");
         QTest::addColumn<bool>("help");
+        // clang-format off
         QTest::newRow("nothing installed") << QString() << "libssl-1_1-x64.dll" << false;
-        QTest::newRow("frame server, Help pressed") << "\\vs\\vspipe.exe"
-                                                    << "vspipe.exe" << true;
-        QTest::newRow("a model file") << "\\vs\\plugins\\models-realsr\\realsr-x4.bin"
-                                      << "RealSR models" << false;
+        QTest::newRow("frame server, Help pressed") << "\\vs\\vspipe.exe" << "vspipe.exe" << true;
+        QTest::newRow("a model file") << "\\vs\\plugins\\models-realsr\\realsr-x4.bin" << "RealSR models" << false;
+        // clang-format on
     }
     void missingInstallationFileStopsTheJob()
     {

@@ -60,6 +60,19 @@ private:
         const QList<QMenu *> menus = w->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
         return menus.isEmpty() ? nullptr : menus.last();
     }
+    // Job `row` has run, and its finished output is being checked: the
+    // probe reads until the worker ends its runs (at cleanup).
+    void checkOutputSlowly(int row)
+    {
+        w->jobRun->setRow(row);
+        const QString probe = writeFile(home->path() + QStringLiteral("/slow-probe"), "#!/bin/sh\nexec sleep 30\n");
+        QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
+        OutputCheckRequest request;
+        request.output = w->jobOutputs->at(row);
+        request.source = w->jobInputs->at(row);
+        w->loader->checkOutput(request, probe);
+        QVERIFY(w->loader->checkingOutput());
+    }
     // Chooses a menu entry the way the menu does: it hides first.
     void choose(QMenu *menu, const QString &label)
     {
@@ -90,28 +103,38 @@ private slots:
         if (w && w->loader) {
             w->loader->encodeProcess = nullptr;
             w->loader->vspipeProcess = nullptr;
+            // An output check still reading ends with its probe.
+            if (w->loader->checkingOutput())
+                w->loader->endAllRuns();
         }
         close();
     }
 
     // ---- context menu ----
 
+    // While the output of the running job is checked no tool of it runs:
+    // "Pause / Resume" is disabled then, as the Pause button is.
     void menuEntriesFollowTheStatus_data()
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("busy");
-        QTest::newRow("Waiting") << JobWaiting << false;
-        QTest::newRow("Finished") << JobFinished << false;
-        QTest::newRow("Failed") << JobFailed << false;
-        QTest::newRow("Canceled") << JobCanceled << false;
-        QTest::newRow("Active") << JobActive << true;
-        QTest::newRow("Paused") << JobPaused << true;
+        QTest::addColumn<bool>("checking");
+        QTest::newRow("Waiting") << JobWaiting << false << false;
+        QTest::newRow("Finished") << JobFinished << false << false;
+        QTest::newRow("Failed") << JobFailed << false << false;
+        QTest::newRow("Canceled") << JobCanceled << false << false;
+        QTest::newRow("Active") << JobActive << true << false;
+        QTest::newRow("Paused") << JobPaused << true << false;
+        QTest::newRow("Active, its output checked") << JobActive << true << true;
     }
     void menuEntriesFollowTheStatus()
     {
         QFETCH(QString, status);
         QFETCH(bool, busy);
+        QFETCH(bool, checking);
         addJobs(*w, home->path(), {JobWaiting, status});
+        if (checking)
+            checkOutputSlowly(1);
         QMenu *menu = openMenu(1);
         QVERIFY(menu);
         QCOMPARE(w->jobMenuRow, 1);
@@ -125,7 +148,7 @@ private slots:
         }
         QCOMPARE(labels, QStringList({"Open input directory", "Open output directory",
                                       "Pause / Resume", "Cancel", "Remove", "Reset"}));
-        QCOMPARE(enabled, QList<bool>({true, true, busy, busy, !busy, !busy}));
+        QCOMPARE(enabled, QList<bool>({true, true, busy && !checking, busy, !busy, !busy}));
         QCOMPARE(menu->font(), w->font());
 
         QPointer<QMenu> guard(menu);
@@ -170,12 +193,13 @@ private slots:
         QTest::addColumn<bool>("running");
         QTest::addColumn<QMessageBox::StandardButton>("reply");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("running job") << JobActive << true << QMessageBox::Yes << QString();
         QTest::newRow("answered No") << JobActive << true << QMessageBox::No << QString();
         // A paused job is cancelled as a running one is.
         QTest::newRow("paused job") << JobPaused << true << QMessageBox::Yes << QString();
-        QTest::newRow("waiting job") << JobWaiting << false << QMessageBox::Yes
-                                     << "A job must be running to cancel it.";
+        QTest::newRow("waiting job") << JobWaiting << false << QMessageBox::Yes << "A job must be running to cancel it.";
+        // clang-format on
     }
     void cancelChosenJob()
     {
@@ -268,19 +292,14 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<int>("warnings");
         QTest::addColumn<bool>("cleared");
-        QTest::newRow("queue with a running job")
-            << QStringList{JobFinished, JobActive, JobWaiting, JobFailed} << 1
-            << QStringList{JobCanceled, JobCanceled, JobCanceled, JobCanceled} << 0 << true;
+        // clang-format off
+        QTest::newRow("queue with a running job") << QStringList{JobFinished, JobActive, JobWaiting, JobFailed} << 1 << QStringList{JobCanceled, JobCanceled, JobCanceled, JobCanceled} << 0 << true;
         // A paused job is cancelled as a running one is, without a warning.
-        QTest::newRow("queue with a paused job")
-            << QStringList{JobWaiting, JobPaused, JobFinished} << 1
-            << QStringList{JobCanceled, JobCanceled, JobCanceled} << 0 << true;
-        QTest::newRow("finished queue")
-            << QStringList{JobFinished, JobFinished} << -1
-            << QStringList{JobCanceled, JobCanceled} << 0 << true;
+        QTest::newRow("queue with a paused job") << QStringList{JobWaiting, JobPaused, JobFinished} << 1 << QStringList{JobCanceled, JobCanceled, JobCanceled} << 0 << true;
+        QTest::newRow("finished queue") << QStringList{JobFinished, JobFinished} << -1 << QStringList{JobCanceled, JobCanceled} << 0 << true;
         // The worker's row was left beyond the last row: it counts as empty.
-        QTest::newRow("worker row beyond the table")
-            << QStringList{JobWaiting} << 5 << QStringList{JobCanceled} << 0 << true;
+        QTest::newRow("worker row beyond the table") << QStringList{JobWaiting} << 5 << QStringList{JobCanceled} << 0 << true;
+        // clang-format on
     }
     void cancelAll()
     {
@@ -432,25 +451,20 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("expected");
         const QStringList x264Head{"-y", "-i", "-", "-c:v", "libx264", "-b:v", "5000k", "-pass"};
-        QTest::newRow("AVC second pass")
-            << (x264Head + QStringList{"2", "<temp>/1200010.mkv"})
-            << (x264Head + QStringList{"1"} + nullOut);
-        QTest::newRow("HEVC second pass with further settings")
-            << QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<stats2>",
-                           "<temp>/1200010.mkv"}
-            << (QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<own1>"}
-                + nullOut);
+        // clang-format off
+        QTest::newRow("AVC second pass") << (x264Head + QStringList{"2", "<temp>/1200010.mkv"}) << (x264Head + QStringList{"1"} + nullOut);
+        QTest::newRow("HEVC second pass with further settings") << QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<stats2>", "<temp>/1200010.mkv"} << (QStringList{"-c:v", "libx265", "-x265-params", "no-slow-firstpass=1:<own1>"} + nullOut);
         const QStringList firstPass =
             x264Head + QStringList{"1", "-passlogfile", "<prefix>"} + nullOut;
         QTest::newRow("never ran") << firstPass << firstPass;
-        QTest::newRow("never ran, statistics of an earlier version")
-            << (x264Head + QStringList{"1", "-passlogfile", "<temp>"} + nullOut) << firstPass;
+        QTest::newRow("never ran, statistics of an earlier version") << (x264Head + QStringList{"1", "-passlogfile", "<temp>"} + nullOut) << firstPass;
         const QStringList onePass{"-y", "-i", "-", "-c:v", "libx264", "-crf", "20",
                                   "<temp>/1200010.mkv"};
         QTest::newRow("one pass") << onePass << onePass;
         // Words of a path are not pass options.
         const QStringList named{"-y", "-i", "-", "-c:v", "libx264", "/videos/pass 2.mkv"};
         QTest::newRow("\"pass 2\" in a file name") << named << named;
+        // clang-format on
     }
     void reset()
     {

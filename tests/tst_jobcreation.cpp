@@ -5,6 +5,7 @@
 #include "realboxes.h"
 
 #include "app/links.h"
+#include "forms/formstates.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -96,6 +97,27 @@ void colourPageOn(Fixture &f, int encoder, int width, int height, const QString 
     setVideoChromaBitDepth(chroma);
 }
 
+const QString OddResize = QStringLiteral("Width and height in the \"Resize\" tab must consist of even "
+                                         "(not odd) integral values.");
+
+// The resize group on with "Auto adjust" on a source that the probe found
+// `width` x `height`: the box that does not follow (`following`) is given
+// `typed`, and the other one follows with `computed`.
+void resizeLocked(Fixture &f, int width, int height, int following, int typed, int computed)
+{
+    MainWindowUi *ui = f.w->ui;
+    setVideoWidth(width);
+    setVideoHeight(height);
+    ui->ResizeGB->setChecked(true);
+    ui->AutoAdjResCB->setChecked(true);
+    ui->AutoAdjResDD->setCurrentIndex(following);
+    QSpinBox *typedBox = following == formstates::FollowingSide::Width ? ui->HeightNUD : ui->WidthNUD;
+    QSpinBox *follower = following == formstates::FollowingSide::Width ? ui->WidthNUD : ui->HeightNUD;
+    typedBox->setValue(typed);
+    QCOMPARE(follower->value(), computed);
+    QVERIFY(!follower->isEnabled());
+}
+
 // As colourPageOn, with RIFE's interpolation (on Vulkan) in place of the
 // colour page: the script converts back from RIFE's RGB clip.
 void rifeOn(Fixture &f, int encoder, int width, int height)
@@ -178,14 +200,30 @@ QList<Refusal> refusals()
                  ErrorTitle,
                  "Width and height in the \"Upscaling\" tab must consist of even (not odd) "
                  "integral values."}
-      << Refusal{"resize, odd width",
+      << Refusal{"resize, odd width typed with Auto adjust off",
                  [](Fixture &f) {
                      f.w->ui->ResizeGB->setChecked(true);
+                     f.w->ui->AutoAdjResCB->setChecked(false);
                      makeOdd(f.w->ui->WidthNUD);
                  },
+                 ErrorTitle, OddResize}
+      << Refusal{"resize, odd height typed, the width follows",
+                 [](Fixture &f) { resizeLocked(f, 1280, 720, formstates::FollowingSide::Width, 481, 855); },
+                 ErrorTitle, OddResize}
+      << Refusal{"resize, odd width computed from the height",
+                 [](Fixture &f) { resizeLocked(f, 1280, 720, formstates::FollowingSide::Width, 480, 853); },
                  ErrorTitle,
-                 "Width and height in the \"Size\" tab must consist of even (not odd) integral "
-                 "values."}
+                 OddResize
+                     + " The width (853) is computed from the height in the source's aspect ratio "
+                       "(\"Auto adjust\"): choose another height, or switch off \"Auto adjust\" and "
+                       "enter an even width."}
+      << Refusal{"resize, odd height computed from the width",
+                 [](Fixture &f) { resizeLocked(f, 1920, 800, formstates::FollowingSide::Height, 1280, 533); },
+                 ErrorTitle,
+                 OddResize
+                     + " The height (533) is computed from the width in the source's aspect ratio "
+                       "(\"Auto adjust\"): choose another width, or switch off \"Auto adjust\" and "
+                       "enter an even height."}
       << Refusal{"same GPU for interpolation and upscaling",
                  [](Fixture &f) {
                      f.w->ui->InterpolationCB->setChecked(true);

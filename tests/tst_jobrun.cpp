@@ -48,29 +48,21 @@ private slots:
         const Phase second = Phase::SecondPass;
         const Phase muxing = Phase::MuxingPass;
         const Phase ended = Phase::Ended;
-        QTest::newRow("one pass, muxing pass follows")
-            << Kind::OnePass << true << false << "out" << Phases{video, muxing, ended};
-        QTest::newRow("one pass, no audio or subtitles")
-            << Kind::OnePass << false << false << "out" << Phases{video, ended};
-        QTest::newRow("two passes, muxing pass follows")
-            << Kind::TwoPass << true << false << "out" << Phases{video, second, muxing, ended};
-        QTest::newRow("two passes, no audio or subtitles")
-            << Kind::TwoPass << false << false << "out" << Phases{video, second, ended};
+        // clang-format off
+        QTest::newRow("one pass, muxing pass follows") << Kind::OnePass << true << false << "out" << Phases{video, muxing, ended};
+        QTest::newRow("one pass, no audio or subtitles") << Kind::OnePass << false << false << "out" << Phases{video, ended};
+        QTest::newRow("two passes, muxing pass follows") << Kind::TwoPass << true << false << "out" << Phases{video, second, muxing, ended};
+        QTest::newRow("two passes, no audio or subtitles") << Kind::TwoPass << false << false << "out" << Phases{video, second, ended};
         QTest::newRow("Muxing job") << Kind::Muxing << true << false << "out" << Phases{video, ended};
         // A job that copies its video gets no preview frames.
-        QTest::newRow("Muxing job, preview on")
-            << Kind::Muxing << true << true << "out" << Phases{video, ended};
+        QTest::newRow("Muxing job, preview on") << Kind::Muxing << true << true << "out" << Phases{video, ended};
         // The frames come from the video pass itself: no pass of their own.
-        QTest::newRow("one pass, preview on")
-            << Kind::OnePass << true << true << "out" << Phases{video, muxing, ended};
-        QTest::newRow("two passes, preview on")
-            << Kind::TwoPass << true << true << "out" << Phases{video, second, muxing, ended};
+        QTest::newRow("one pass, preview on") << Kind::OnePass << true << true << "out" << Phases{video, muxing, ended};
+        QTest::newRow("two passes, preview on") << Kind::TwoPass << true << true << "out" << Phases{video, second, muxing, ended};
         // The names of the files are no pass numbers.
-        QTest::newRow("one pass, output named like a pass")
-            << Kind::OnePass << false << false << "take pass 1" << Phases{video, ended};
-        QTest::newRow("two passes, output named like the other pass")
-            << Kind::TwoPass << false << false << "take pass 1 -f NULL"
-            << Phases{video, second, ended};
+        QTest::newRow("one pass, output named like a pass") << Kind::OnePass << false << false << "take pass 1" << Phases{video, ended};
+        QTest::newRow("two passes, output named like the other pass") << Kind::TwoPass << false << false << "take pass 1 -f NULL" << Phases{video, second, ended};
+        // clang-format on
     }
     void phaseSequence()
     {

@@ -12,18 +12,12 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("data folder") << "/home/x"
-                                     << "\\AppData\\Local\\Morvantix"
-                                     << "/home/x/AppData/Local/Morvantix";
-        QTest::newRow("trailing separator") << "/home/x/"
-                                            << "\\lib\\ffprobe.exe"
-                                            << "/home/x/lib/ffprobe.exe";
-        QTest::newRow("no leading separator") << "/opt/app"
-                                              << "vs\\vspipe.exe"
-                                              << "/opt/app/vs/vspipe.exe";
-        QTest::newRow("root") << "/"
-                              << "\\tmp"
-                              << "/tmp";
+        // clang-format off
+        QTest::newRow("data folder") << "/home/x" << "\\AppData\\Local\\Morvantix" << "/home/x/AppData/Local/Morvantix";
+        QTest::newRow("trailing separator") << "/home/x/" << "\\lib\\ffprobe.exe" << "/home/x/lib/ffprobe.exe";
+        QTest::newRow("no leading separator") << "/opt/app" << "vs\\vspipe.exe" << "/opt/app/vs/vspipe.exe";
+        QTest::newRow("root") << "/" << "\\tmp" << "/tmp";
+        // clang-format on
     }
     void joinPath()
     {

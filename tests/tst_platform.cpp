@@ -102,22 +102,20 @@ private slots:
         const bool caseIgnored = false;
 #endif
 
+        // clang-format off
         QTest::newRow("the file itself") << clip << clip << true;
         QTest::newRow("dot segments") << dir.filePath(QStringLiteral("sub/../Clip.mkv")) << clip << true;
         QTest::newRow("native separators") << QDir::toNativeSeparators(clip) << clip << true;
         QTest::newRow("a link to the file") << link << clip << true;
-        QTest::newRow("a link to the file, dot segments")
-            << dir.filePath(QStringLiteral("sub/../link.mkv")) << clip << true;
+        QTest::newRow("a link to the file, dot segments") << dir.filePath(QStringLiteral("sub/../link.mkv")) << clip << true;
         QTest::newRow("a link and another file") << link << other << false;
         QTest::newRow("two files") << clip << other << false;
         QTest::newRow("a missing file and an existing one") << missing << clip << false;
-        QTest::newRow("a missing file, two spellings")
-            << dir.filePath(QStringLiteral("sub/../out.mp4")) << missing << true;
+        QTest::newRow("a missing file, two spellings") << dir.filePath(QStringLiteral("sub/../out.mp4")) << missing << true;
         QTest::newRow("two missing files") << missing << dir.filePath(QStringLiteral("out.mkv")) << false;
-        QTest::newRow("letter case, an existing file")
-            << dir.filePath(QStringLiteral("clip.mkv")) << clip << caseIgnored;
-        QTest::newRow("letter case, a missing file")
-            << dir.filePath(QStringLiteral("OUT.mp4")) << missing << caseIgnored;
+        QTest::newRow("letter case, an existing file") << dir.filePath(QStringLiteral("clip.mkv")) << clip << caseIgnored;
+        QTest::newRow("letter case, a missing file") << dir.filePath(QStringLiteral("OUT.mp4")) << missing << caseIgnored;
+        // clang-format on
     }
 
     void sameFile()

@@ -249,84 +249,22 @@ private slots:
         QTest::addColumn<QString>("frameRate");
 
         // "tv, bt709, progressive": one name stands for matrix, transfer and primaries.
-        QTest::newRow("AVC 10-bit, BT.709 printed once")
-            << "avc10_709.mkv"
-            << "AVC" << 64 << "4:2:0/10-bit"
-            << "bt709"
-            << "bt709"
-            << "bt709"
-            << "25";
-        QTest::newRow("AVC, PAL colours printed once")
-            << "avc_470bg.mp4"
-            << "AVC" << 64 << "4:2:0/8-bit"
-            << "bt470bg"
-            << "bt470bg"
-            << "bt470bg"
-            << "25";
-        QTest::newRow("MPEG-2 in TS, three different names")
-            << "mpeg2_mixed.ts"
-            << "MPEG2" << 64 << "4:2:0/8-bit"
-            << "bt709"
-            << "smpte170m"
-            << "bt470bg"
-            << "25";
-        QTest::newRow("HEVC HDR10 colours, 23.976")
-            << "hevc_hdr.mkv"
-            << "HEVC" << 64 << "4:2:0/10-bit"
-            << "bt2020nc"
-            << "smpte2084"
-            << "bt2020"
-            << "23.976";
-        // "yuv420p(bt709, progressive)": no range printed.
-        QTest::newRow("FFV1 without range, 29.97")
-            << "ffv1_norange.mkv"
-            << "FFV1" << 64 << "4:2:0/8-bit"
-            << "bt709"
-            << "bt709"
-            << "bt709"
-            << "29.97";
-        // "yuv420p, ... (default)": the disposition is no colour list.
-        QTest::newRow("MPEG-4 without colour list")
-            << "mpeg4_plain.mp4"
-            << "MPEG4" << 64 << "4:2:0/8-bit"
-            << "?"
-            << "?"
-            << "?"
-            << "25";
-        QTest::newRow("interlaced, range only")
-            << "interlaced.mpg"
-            << "MPEG2" << 64 << "4:2:0/8-bit"
-            << "?"
-            << "?"
-            << "?"
-            << "25";
         // clang-format off
-        QTest::newRow("ProRes 4:2:2 10-bit")
-            << "prores.mov" << "ProRes" << 64 << "4:2:2/10-bit" << "?" << "?" << "?" << "25";
-        QTest::newRow("Theora") << "theora.ogv" << "Theora" << 64 << "4:2:0/8-bit" << "?" << "?"
-                                << "?" << "25";
+        QTest::newRow("AVC 10-bit, BT.709 printed once") << "avc10_709.mkv" << "AVC" << 64 << "4:2:0/10-bit" << "bt709" << "bt709" << "bt709" << "25";
+        QTest::newRow("AVC, PAL colours printed once") << "avc_470bg.mp4" << "AVC" << 64 << "4:2:0/8-bit" << "bt470bg" << "bt470bg" << "bt470bg" << "25";
+        QTest::newRow("MPEG-2 in TS, three different names") << "mpeg2_mixed.ts" << "MPEG2" << 64 << "4:2:0/8-bit" << "bt709" << "smpte170m" << "bt470bg" << "25";
+        QTest::newRow("HEVC HDR10 colours, 23.976") << "hevc_hdr.mkv" << "HEVC" << 64 << "4:2:0/10-bit" << "bt2020nc" << "smpte2084" << "bt2020" << "23.976";
+        // "yuv420p(bt709, progressive)": no range printed.
+        QTest::newRow("FFV1 without range, 29.97") << "ffv1_norange.mkv" << "FFV1" << 64 << "4:2:0/8-bit" << "bt709" << "bt709" << "bt709" << "29.97";
+        // "yuv420p, ... (default)": the disposition is no colour list.
+        QTest::newRow("MPEG-4 without colour list") << "mpeg4_plain.mp4" << "MPEG4" << 64 << "4:2:0/8-bit" << "?" << "?" << "?" << "25";
+        QTest::newRow("interlaced, range only") << "interlaced.mpg" << "MPEG2" << 64 << "4:2:0/8-bit" << "?" << "?" << "?" << "25";
+        QTest::newRow("ProRes 4:2:2 10-bit") << "prores.mov" << "ProRes" << 64 << "4:2:2/10-bit" << "?" << "?" << "?" << "25";
+        QTest::newRow("Theora") << "theora.ogv" << "Theora" << 64 << "4:2:0/8-bit" << "?" << "?" << "?" << "25";
+        QTest::newRow("HuffYUV 4:2:2") << "huffyuv.avi" << "HuffYUV" << 64 << "4:2:2/8-bit" << "?" << "?" << "?" << "25";
+        QTest::newRow("VP9 4:4:4 12-bit") << "vp9_12bit.webm" << "VP9" << 64 << "4:4:4/12-bit" << "?" << "?" << "?" << "25";
+        QTest::newRow("RGB: no chroma text, matrix gbr") << "gbr.mkv" << "FFV1" << 64 << "?" << "gbr" << "unknown" << "unknown" << "25";
         // clang-format on
-        QTest::newRow("HuffYUV 4:2:2")
-            << "huffyuv.avi"
-            << "HuffYUV" << 64 << "4:2:2/8-bit"
-            << "?"
-            << "?"
-            << "?"
-            << "25";
-        QTest::newRow("VP9 4:4:4 12-bit")
-            << "vp9_12bit.webm"
-            << "VP9" << 64 << "4:4:4/12-bit"
-            << "?"
-            << "?"
-            << "?"
-            << "25";
-        QTest::newRow("RGB: no chroma text, matrix gbr")
-            << "gbr.mkv"
-            << "FFV1" << 64 << "?"
-            << "gbr"
-            << "unknown"
-            << "unknown"
-            << "25";
     }
 
     void videoStream()
@@ -380,10 +318,11 @@ private slots:
     void noVideoStream_data()
     {
         QTest::addColumn<QString>("clip");
+        // clang-format off
         QTest::newRow("picture") << "picture.png";
         QTest::newRow("audio only") << "tone.wav";
-        QTest::newRow("audio whose name reads like a video stream")
-            << "Stream #0:0: Video: h264, yuv420p, 64x48, 25 fps.wav";
+        QTest::newRow("audio whose name reads like a video stream") << "Stream #0:0: Video: h264, yuv420p, 64x48, 25 fps.wav";
+        // clang-format on
     }
 
     void noVideoStream()
@@ -410,21 +349,16 @@ private slots:
     {
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QStringList>("rows"); // codec|language|sample rate|channels
-        QTest::newRow("AAC mono with language")
-            << "avc10_709.mkv" << QStringList{"AAC|ENG|44100Hz|Mono"};
+        // clang-format off
+        QTest::newRow("AAC mono with language") << "avc10_709.mkv" << QStringList{"AAC|ENG|44100Hz|Mono"};
         // "[0x101]: Audio" carries a stream id but no language.
-        QTest::newRow("TS: stream ids, one language")
-            << "mpeg2_mixed.ts" << QStringList{"MP2|?|44100Hz|Stereo", "AC3|FRE|44100Hz|5.1"};
-        QTest::newRow("MP4: stream id and und")
-            << "avc_470bg.mp4" << QStringList{"AAC|?|44100Hz|Stereo"};
-        QTest::newRow("MOV: stream id without language")
-            << "tracks.mov" << QStringList{"PCM|?|44100Hz|Stereo"};
-        QTest::newRow("Matroska layouts and codecs")
-            << "tracks.mkv"
-            << QStringList{"Opus|JPN|48000Hz|Stereo", "Vorbis|?|44100Hz|Mono",
-                           "FLAC|?|44100Hz|5.1", "AC3|GER|44100Hz|5.1"};
+        QTest::newRow("TS: stream ids, one language") << "mpeg2_mixed.ts" << QStringList{"MP2|?|44100Hz|Stereo", "AC3|FRE|44100Hz|5.1"};
+        QTest::newRow("MP4: stream id and und") << "avc_470bg.mp4" << QStringList{"AAC|?|44100Hz|Stereo"};
+        QTest::newRow("MOV: stream id without language") << "tracks.mov" << QStringList{"PCM|?|44100Hz|Stereo"};
+        QTest::newRow("Matroska layouts and codecs") << "tracks.mkv" << QStringList{"Opus|JPN|48000Hz|Stereo", "Vorbis|?|44100Hz|Mono", "FLAC|?|44100Hz|5.1", "AC3|GER|44100Hz|5.1"};
         QTest::newRow("WAV") << "tone.wav" << QStringList{"PCM|?|44100Hz|Stereo"};
         QTest::newRow("no audio") << "prores.mov" << QStringList{};
+        // clang-format on
     }
 
     void audioStreams()
@@ -441,14 +375,13 @@ private slots:
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QStringList>("rows"); // format|language|stream number
         QTest::addColumn<bool>("chapters");
-        QTest::newRow("Matroska: SRT, ASS, WebVTT, chapters")
-            << "tracks.mkv" << QStringList{"SRT|ENG|5", "ASS|?|6", "WebVTT|FRE|7"} << true;
+        // clang-format off
+        QTest::newRow("Matroska: SRT, ASS, WebVTT, chapters") << "tracks.mkv" << QStringList{"SRT|ENG|5", "ASS|?|6", "WebVTT|FRE|7"} << true;
         // "[0x3]: Subtitle" carries a stream id but no language.
-        QTest::newRow("MOV text: stream ids, one language")
-            << "tracks.mov" << QStringList{"TXTT|SPA|2", "TXTT|?|3"} << false;
-        QTest::newRow("MP4 text: und stays UND")
-            << "subs.mp4" << QStringList{"TXTT|SPA|1", "TXTT|UND|2"} << false;
+        QTest::newRow("MOV text: stream ids, one language") << "tracks.mov" << QStringList{"TXTT|SPA|2", "TXTT|?|3"} << false;
+        QTest::newRow("MP4 text: und stays UND") << "subs.mp4" << QStringList{"TXTT|SPA|1", "TXTT|UND|2"} << false;
         QTest::newRow("none") << "avc10_709.mkv" << QStringList{} << false;
+        // clang-format on
     }
 
     void subtitleStreams()
@@ -528,43 +461,16 @@ private slots:
         QTest::addColumn<QString>("matrix");
         QTest::addColumn<QString>("primaries");
         QTest::addColumn<QString>("transfer");
-        QTest::newRow("range, triple, field order")
-            << "tv, bt2020nc/bt2020/smpte2084, progressive"
-            << "bt2020nc"
-            << "bt2020"
-            << "smpte2084";
-        QTest::newRow("one name for all three") << "tv, bt709, progressive"
-                                                << "bt709"
-                                                << "bt709"
-                                                << "bt709";
-        QTest::newRow("no range") << "bt470bg, progressive"
-                                  << "bt470bg"
-                                  << "bt470bg"
-                                  << "bt470bg";
-        QTest::newRow("name alone") << "smpte170m"
-                                    << "smpte170m"
-                                    << "smpte170m"
-                                    << "smpte170m";
-        QTest::newRow("unknown parts kept") << "tv, bt709/unknown/unknown, progressive"
-                                            << "bt709"
-                                            << "unknown"
-                                            << "unknown";
-        QTest::newRow("full range") << "pc, bt709/bt709/iec61966-2-1"
-                                    << "bt709"
-                                    << "bt709"
-                                    << "iec61966-2-1";
-        QTest::newRow("range and field order only") << "tv, top first"
-                                                    << ""
-                                                    << ""
-                                                    << "";
-        QTest::newRow("swapped field order")
-            << "tv, bt709, bottom coded first (swapped)"
-            << "bt709"
-            << "bt709"
-            << "bt709";
         // clang-format off
-        QTest::newRow("bits per component, chroma location")
-            << "10 bpc, tv, bt709, progressive, left" << "bt709" << "bt709" << "bt709";
+        QTest::newRow("range, triple, field order") << "tv, bt2020nc/bt2020/smpte2084, progressive" << "bt2020nc" << "bt2020" << "smpte2084";
+        QTest::newRow("one name for all three") << "tv, bt709, progressive" << "bt709" << "bt709" << "bt709";
+        QTest::newRow("no range") << "bt470bg, progressive" << "bt470bg" << "bt470bg" << "bt470bg";
+        QTest::newRow("name alone") << "smpte170m" << "smpte170m" << "smpte170m" << "smpte170m";
+        QTest::newRow("unknown parts kept") << "tv, bt709/unknown/unknown, progressive" << "bt709" << "unknown" << "unknown";
+        QTest::newRow("full range") << "pc, bt709/bt709/iec61966-2-1" << "bt709" << "bt709" << "iec61966-2-1";
+        QTest::newRow("range and field order only") << "tv, top first" << "" << "" << "";
+        QTest::newRow("swapped field order") << "tv, bt709, bottom coded first (swapped)" << "bt709" << "bt709" << "bt709";
+        QTest::newRow("bits per component, chroma location") << "10 bpc, tv, bt709, progressive, left" << "bt709" << "bt709" << "bt709";
         QTest::newRow("progressive only") << "progressive" << "" << "" << "";
         QTest::newRow("empty") << "" << "" << "" << "";
         // clang-format on
@@ -589,33 +495,12 @@ private slots:
         QTest::addColumn<QString>("matrix");
         QTest::addColumn<QString>("transfer");
         QTest::addColumn<QString>("frameRate");
-        QTest::newRow("hex codec tag is no size")
-            << "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), "
-               "yuv420p(tv, bt709/bt709/bt709, progressive), 1920x1080 [SAR 1:1 DAR 16:9], "
-               "5000 kb/s, 23.98 fps, 23.98 tbr, 24k tbn (default)"
-            << "1920x1080"
-            << "bt709"
-            << "bt709"
-            << "23.976";
-        QTest::newRow("rate from tbr when no fps")
-            << "  Stream #0:0: Video: vc1 (Advanced), yuv420p, 720x480, 59.94 tbr, 1k tbn"
-            << "720x480"
-            << "?"
-            << "?"
-            << "59.94";
-        QTest::newRow("47.952 and 95.904 names")
-            << "  Stream #0:0: Video: hevc (Main), yuv420p(tv, progressive), 320x240, 47.96 fps"
-            << "320x240"
-            << "?"
-            << "?"
-            << "47.952";
-        QTest::newRow("swapped field order in parentheses")
-            << "  Stream #0:0: Video: mpeg2video (Main), yuv420p(tv, bt470bg, top coded first "
-               "(swapped)), 720x576 [SAR 16:15 DAR 4:3], 25 fps, 25 tbr, 1k tbn"
-            << "720x576"
-            << "bt470bg"
-            << "bt470bg"
-            << "25";
+        // clang-format off
+        QTest::newRow("hex codec tag is no size") << "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709/bt709/bt709, progressive), 1920x1080 [SAR 1:1 DAR 16:9], 5000 kb/s, 23.98 fps, 23.98 tbr, 24k tbn (default)" << "1920x1080" << "bt709" << "bt709" << "23.976";
+        QTest::newRow("rate from tbr when no fps") << "  Stream #0:0: Video: vc1 (Advanced), yuv420p, 720x480, 59.94 tbr, 1k tbn" << "720x480" << "?" << "?" << "59.94";
+        QTest::newRow("47.952 and 95.904 names") << "  Stream #0:0: Video: hevc (Main), yuv420p(tv, progressive), 320x240, 47.96 fps" << "320x240" << "?" << "?" << "47.952";
+        QTest::newRow("swapped field order in parentheses") << "  Stream #0:0: Video: mpeg2video (Main), yuv420p(tv, bt470bg, top coded first (swapped)), 720x576 [SAR 16:15 DAR 4:3], 25 fps, 25 tbr, 1k tbn" << "720x576" << "bt470bg" << "bt470bg" << "25";
+        // clang-format on
     }
 
     void lineForms()
@@ -642,19 +527,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Duration>("duration");
         QTest::addColumn<QString>("bitrate");
-        QTest::newRow("hundredths") << "  Duration: 01:02:03.45, start: 0.000000, bitrate: 97 kb/s"
-                                    << "01:02:03.45" << Duration(QTime(1, 2, 3, 450)) << "97";
-        QTest::newRow("negative start")
-            << "  Duration: 00:00:01.01, start: -0.007000, bitrate: 1104 kb/s"
-            << "00:00:01.01"
-            << Duration(QTime(0, 0, 1, 10)) << "1104";
+        // clang-format off
+        QTest::newRow("hundredths") << "  Duration: 01:02:03.45, start: 0.000000, bitrate: 97 kb/s" << "01:02:03.45" << Duration(QTime(1, 2, 3, 450)) << "97";
+        QTest::newRow("negative start") << "  Duration: 00:00:01.01, start: -0.007000, bitrate: 1104 kb/s" << "00:00:01.01" << Duration(QTime(0, 0, 1, 10)) << "1104";
         // A day or more is a duration as any other (a time of day ends at 24 h).
-        QTest::newRow("25 hours") << "  Duration: 25:00:00.00, start: 0.000000, bitrate: 1 kb/s"
-                                  << "25:00:00.00" << Duration::fromParts(25, 0, 0) << "1";
-        QTest::newRow("30 hours") << "  Duration: 30:00:00.50, start: 0.000000, bitrate: 1 kb/s"
-                                  << "30:00:00.50" << Duration::fromParts(30, 0, 0, 500) << "1";
-        QTest::newRow("minutes out of range") << "  Duration: 00:60:00.00, start: 0.000000, bitrate: 1 kb/s"
-                                              << "00:60:00.00" << Duration() << "1";
+        QTest::newRow("25 hours") << "  Duration: 25:00:00.00, start: 0.000000, bitrate: 1 kb/s" << "25:00:00.00" << Duration::fromParts(25, 0, 0) << "1";
+        QTest::newRow("30 hours") << "  Duration: 30:00:00.50, start: 0.000000, bitrate: 1 kb/s" << "30:00:00.50" << Duration::fromParts(30, 0, 0, 500) << "1";
+        QTest::newRow("minutes out of range") << "  Duration: 00:60:00.00, start: 0.000000, bitrate: 1 kb/s" << "00:60:00.00" << Duration() << "1";
+        // clang-format on
     }
 
     void durationLine()
@@ -678,15 +558,11 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("row");
-        QTest::newRow("ass inside a longer name")
-            << "  Stream #0:3(eng): Subtitle: xassy"
-            << "xASSy|ENG|3";
-        QTest::newRow("stream id, no language")
-            << "  Stream #0:4[0x1200]: Subtitle: hdmv_pgs_subtitle ([144][0][0][0] / 0x0090)"
-            << "hdmv_pgs_subtitle|?|4";
-        QTest::newRow("stream id and language")
-            << "  Stream #0:5[0x1201](ger): Subtitle: dvd_subtitle"
-            << "dvd_subtitle|GER|5";
+        // clang-format off
+        QTest::newRow("ass inside a longer name") << "  Stream #0:3(eng): Subtitle: xassy" << "xASSy|ENG|3";
+        QTest::newRow("stream id, no language") << "  Stream #0:4[0x1200]: Subtitle: hdmv_pgs_subtitle ([144][0][0][0] / 0x0090)" << "hdmv_pgs_subtitle|?|4";
+        QTest::newRow("stream id and language") << "  Stream #0:5[0x1201](ger): Subtitle: dvd_subtitle" << "dvd_subtitle|GER|5";
+        // clang-format on
     }
 
     void subtitleFormatNames()

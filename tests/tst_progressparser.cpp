@@ -35,103 +35,25 @@ private slots:
         QTest::addColumn<QString>("timeLeft");
 
         const QTime twoMinutes(0, 2, 0);
-        QTest::newRow("ffmpeg 5.1 line")
-            << "frame=  100 fps= 25 q=28.0 size=     256kB time=00:01:00.00 bitrate= 118.5kbits/s "
-               "speed=1.0x"
-            << twoMinutes << 400 << QTime(0, 0, 10) << 50.0 << "25"
-            << "118.5"
-            << "00:01:00.000"
-            << "00:00:10.000"
-            << "00:00:30.000";
-        QTest::newRow("hundredths of the position")
-            << "frame=1 fps=0.0 time=00:00:05.12 bitrate=1.0kbits/s" << twoMinutes << 0
-            << QTime(0, 0) << 4.27 << "0.0"
-            << "1.0"
-            << "00:00:05.120"
-            << "00:00:00.000"
-            << "00:00:00.000";
-        QTest::newRow("time only") << "size=  12kB time=00:00:30.00 bitrate=N/A speed=2x"
-                                   << twoMinutes << 100 << QTime(0, 0, 5) << 25.0 << "0.0"
-                                   << "0.0"
-                                   << "00:00:30.000"
-                                   << "00:00:05.000"
-                                   << "00:00:00.000";
-        QTest::newRow("frame without time")
-            << "frame=   10 fps=5.5 q=-1.0" << twoMinutes << 100 << QTime(0, 0, 2) << 0.0 << "5.5"
-            << "0.0"
-            << "00:00:00.000"
-            << "00:00:02.000"
-            << "00:00:18.000";
-        QTest::newRow("ceiling at the next hundredth")
-            << "frame=1 time=00:00:00.01" << QTime(1, 0, 0) << 0 << QTime(0, 0) << 0.01 << "0.0"
-            << "0.0"
-            << "00:00:00.010"
-            << "00:00:00.000"
-            << "00:00:00.000";
-        QTest::newRow("past the end is 100")
-            << "frame=1 time=00:03:00.00" << twoMinutes << 0 << QTime(0, 0) << 100.0 << "0.0"
-            << "0.0"
-            << "00:03:00.000"
-            << "00:00:00.000"
-            << "00:00:00.000";
-        QTest::newRow("no duration") << "frame=5 time=00:00:01.00" << QTime() << 0 << QTime(0, 0, 1)
-                                     << 100.0 << "0.0"
-                                     << "0.0"
-                                     << "00:00:01.000"
-                                     << "00:00:01.000"
-                                     << "00:00:00.000";
-        QTest::newRow("no duration, no position") << "frame=0 time=00:00:00.00" << QTime() << 0
-                                                  << QTime(0, 0) << 0.0 << "0.0"
-                                                  << "0.0"
-                                                  << "00:00:00.000"
-                                                  << "00:00:00.000"
-                                                  << "00:00:00.000";
-        QTest::newRow("more frames than expected")
-            << "frame=500 time=00:01:00.00" << twoMinutes << 400 << QTime(0, 0, 10) << 50.0
-            << "0.0"
-            << "0.0"
-            << "00:01:00.000"
-            << "00:00:10.000"
-            << "00:00:00.000";
-        QTest::newRow("hours left") << "frame=1 time=00:00:01.00" << twoMinutes << 3
-                                    << QTime(1, 0, 0) << 0.84 << "0.0"
-                                    << "0.0"
-                                    << "00:00:01.000"
-                                    << "01:00:00.000"
-                                    << "02:00:00.000";
+        // clang-format off
+        QTest::newRow("ffmpeg 5.1 line") << "frame=  100 fps= 25 q=28.0 size=     256kB time=00:01:00.00 bitrate= 118.5kbits/s speed=1.0x" << twoMinutes << 400 << QTime(0, 0, 10) << 50.0 << "25" << "118.5" << "00:01:00.000" << "00:00:10.000" << "00:00:30.000";
+        QTest::newRow("hundredths of the position") << "frame=1 fps=0.0 time=00:00:05.12 bitrate=1.0kbits/s" << twoMinutes << 0 << QTime(0, 0) << 4.27 << "0.0" << "1.0" << "00:00:05.120" << "00:00:00.000" << "00:00:00.000";
+        QTest::newRow("time only") << "size=  12kB time=00:00:30.00 bitrate=N/A speed=2x" << twoMinutes << 100 << QTime(0, 0, 5) << 25.0 << "0.0" << "0.0" << "00:00:30.000" << "00:00:05.000" << "00:00:00.000";
+        QTest::newRow("frame without time") << "frame=   10 fps=5.5 q=-1.0" << twoMinutes << 100 << QTime(0, 0, 2) << 0.0 << "5.5" << "0.0" << "00:00:00.000" << "00:00:02.000" << "00:00:18.000";
+        QTest::newRow("ceiling at the next hundredth") << "frame=1 time=00:00:00.01" << QTime(1, 0, 0) << 0 << QTime(0, 0) << 0.01 << "0.0" << "0.0" << "00:00:00.010" << "00:00:00.000" << "00:00:00.000";
+        QTest::newRow("past the end is 100") << "frame=1 time=00:03:00.00" << twoMinutes << 0 << QTime(0, 0) << 100.0 << "0.0" << "0.0" << "00:03:00.000" << "00:00:00.000" << "00:00:00.000";
+        QTest::newRow("no duration") << "frame=5 time=00:00:01.00" << QTime() << 0 << QTime(0, 0, 1) << 100.0 << "0.0" << "0.0" << "00:00:01.000" << "00:00:01.000" << "00:00:00.000";
+        QTest::newRow("no duration, no position") << "frame=0 time=00:00:00.00" << QTime() << 0 << QTime(0, 0) << 0.0 << "0.0" << "0.0" << "00:00:00.000" << "00:00:00.000" << "00:00:00.000";
+        QTest::newRow("more frames than expected") << "frame=500 time=00:01:00.00" << twoMinutes << 400 << QTime(0, 0, 10) << 50.0 << "0.0" << "0.0" << "00:01:00.000" << "00:00:10.000" << "00:00:00.000";
+        QTest::newRow("hours left") << "frame=1 time=00:00:01.00" << twoMinutes << 3 << QTime(1, 0, 0) << 0.84 << "0.0" << "0.0" << "00:00:01.000" << "01:00:00.000" << "02:00:00.000";
         // A run with a second output (the preview frames): a quality per
         // output, the last marked "L" on the final line, and the first
         // output's frames, rate and bitrate.
-        QTest::newRow("two outputs")
-            << "frame=  110 fps= 46 q=27.0 q=27.0 size=       1kB time=00:00:03.24 "
-               "bitrate=   1.4kbits/s speed=1.35x"
-            << twoMinutes << 400 << QTime(0, 0, 10) << 2.7 << "46"
-            << "1.4"
-            << "00:00:03.240"
-            << "00:00:10.000"
-            << "00:00:26.000";
-        QTest::newRow("two outputs, last line")
-            << "frame=  150 fps= 52 q=-1.0 Lq=27.0 size=    2029kB time=00:00:06.00 "
-               "bitrate=2769.7kbits/s speed=2.08x"
-            << twoMinutes << 400 << QTime(0, 0, 10) << 5.0 << "52"
-            << "2769.7"
-            << "00:00:06.000"
-            << "00:00:10.000"
-            << "00:00:16.000";
-        QTest::newRow("two outputs, none encoded yet")
-            << "frame=   14 fps=0.0 q=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A "
-               "speed=   0x"
-            << twoMinutes << 400 << QTime(0, 0, 1) << 0.0 << "0.0"
-            << "0.0"
-            << "00:00:00.000"
-            << "00:00:01.000"
-            << "00:00:27.000";
-        QTest::newRow("a day left or more")
-            << "frame=1 time=00:00:01.00" << twoMinutes << 100 << QTime(1, 0, 0) << 0.84 << "0.0"
-            << "0.0"
-            << "00:00:01.000"
-            << "01:00:00.000"
-            << "99:00:00.000";
+        QTest::newRow("two outputs") << "frame=  110 fps= 46 q=27.0 q=27.0 size=       1kB time=00:00:03.24 bitrate=   1.4kbits/s speed=1.35x" << twoMinutes << 400 << QTime(0, 0, 10) << 2.7 << "46" << "1.4" << "00:00:03.240" << "00:00:10.000" << "00:00:26.000";
+        QTest::newRow("two outputs, last line") << "frame=  150 fps= 52 q=-1.0 Lq=27.0 size=    2029kB time=00:00:06.00 bitrate=2769.7kbits/s speed=2.08x" << twoMinutes << 400 << QTime(0, 0, 10) << 5.0 << "52" << "2769.7" << "00:00:06.000" << "00:00:10.000" << "00:00:16.000";
+        QTest::newRow("two outputs, none encoded yet") << "frame=   14 fps=0.0 q=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=   0x" << twoMinutes << 400 << QTime(0, 0, 1) << 0.0 << "0.0" << "0.0" << "00:00:00.000" << "00:00:01.000" << "00:00:27.000";
+        QTest::newRow("a day left or more") << "frame=1 time=00:00:01.00" << twoMinutes << 100 << QTime(1, 0, 0) << 0.84 << "0.0" << "0.0" << "00:00:01.000" << "01:00:00.000" << "99:00:00.000";
+        // clang-format on
     }
 
     // A source of 30 hours: the position 15 hours in is half of it, and the

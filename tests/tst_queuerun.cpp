@@ -40,7 +40,172 @@ QString jobqueueOtherFile(const QString &path)
                                           : QString();
 }
 
+// The video arguments of job `id`.
+QStringList argList(const Morvantix &w, const QString &id)
+{
+    return w.jobVideoArgs.value(int(w.jobIds->indexOf(id))).toStringList();
+}
+
+// ---- how a failing job of failingJob fails ----
+
+// The failing job of one row: where it writes and what the row's steps
+// keep between them.
+struct BadJob
+{
+    Fixture *f = nullptr;
+    QString folder;  // the output's folder
+    QString outBase; // the output file without its extension
+    QString id;
+    std::shared_ptr<testenv::ReadOnlyFolder> locked;
+};
+
+using Step = void (*)(BadJob &);
+
+void nothing(BadJob &) { }
+
+// The queue runs to its end by itself.
+void runToTheEnd(BadJob &job)
+{
+    QVERIFY(runQueue(*job.f->window));
+}
+
+// A failed run leaves no output that looks like a video.
+void noOutput(BadJob &job)
+{
+    QVERIFY(!QFile::exists(job.outBase + ".mkv"));
+}
+
+// A row's failure, step by step: the output's folder (under the media
+// folder) and what is done before the job is added (`prepare`), after it
+// is added (`sabotage`), to run the queue (`run`), and checked of what is
+// left at the output (`leftBehind`); `logText` is a text of the job's
+// process log.
+struct Failure
+{
+    QString folder;
+    Step prepare = nothing;
+    Step sabotage = nothing;
+    Step run = runToTheEnd;
+    Step leftBehind = noOutput;
+    QString logText;
+
+    Failure into(const QString &f) const { return with(&Failure::folder, f); }
+    Failure before(Step s) const { return with(&Failure::prepare, s); }
+    Failure then(Step s) const { return with(&Failure::sabotage, s); }
+    Failure runBy(Step s) const { return with(&Failure::run, s); }
+    Failure leaving(Step s) const { return with(&Failure::leftBehind, s); }
+    Failure logging(const QString &t) const { return with(&Failure::logText, t); }
+
+private:
+    template<typename T>
+    Failure with(T Failure::*member, const T &value) const
+    {
+        Failure copy = *this;
+        copy.*member = value;
+        return copy;
+    }
+};
+
+// An unwritable output folder.
+void lockOutputFolder(BadJob &job)
+{
+    job.locked = std::make_shared<testenv::ReadOnlyFolder>(job.folder);
+    QVERIFY(job.locked->isLocked());
+}
+
+// An earlier file at the output path, in a folder where it cannot be
+// removed (a player holding it open does the same on Windows).
+void lockEarlierOutput(BadJob &job)
+{
+    QFile old(job.outBase + ".mkv");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an earlier output");
+    old.close();
+    lockOutputFolder(job);
+}
+
+// The video run still writes the temporary video; only the muxing pass
+// names the unwritable output.
+void videoRunWritesTheTemporaryVideo(BadJob &job)
+{
+    QCOMPARE(argList(*job.f->window, job.id).last(), tempVideoPath(job.id));
+}
+
+void removeOutputFolder(BadJob &job)
+{
+    QVERIFY(QDir(job.folder).removeRecursively());
+}
+
+void failFrameServer(BadJob &)
+{
+    qputenv("MORVANTIX_VSPIPE_FAIL", "1");
+}
+
+// The frame server ends after 5 of the 50 frames, with exit code 0.
+void stopFrameServerEarly(BadJob &)
+{
+    qputenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES", "5");
+}
+
+void deleteScript(BadJob &job)
+{
+    QVERIFY(QFile::remove(jobFilePath(JobFile::Script, job.id)));
+}
+
+// Starts the queue and waits for the encoder of the failing job.
+QProcess *startedEncoder(Morvantix &w)
+{
+    w.ui->StartBttn->click();
+    if (!w.loader->encodeProcess || !w.loader->encodeProcess->waitForStarted(10000))
+        return nullptr;
+    return w.loader->encodeProcess;
+}
+
+// The encoder dies while it waits for its first frames.
+void crashEncoder(BadJob &job)
+{
+    Morvantix &w = *job.f->window;
+    QProcess *encoder = startedEncoder(w);
+    QVERIFY(encoder);
+    ::kill(pid_t(encoder->processId()), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+}
+
+// The disk fills up after the output's first 16 kB: ffmpeg may write no
+// more to it than that.
+void fillDiskAfter16k(BadJob &job)
+{
+    Morvantix &w = *job.f->window;
+    QProcess *encoder = startedEncoder(w);
+    QVERIFY(encoder);
+    const struct rlimit limit
+    {
+        16384, 16384
+    };
+    QCOMPARE(::prlimit(pid_t(encoder->processId()), RLIMIT_FSIZE, &limit, nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
+}
+
+// The earlier file is left as it was, and nothing was encoded.
+void earlierOutputKept(BadJob &job)
+{
+    QFile old(job.outBase + ".mkv");
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an earlier output"));
+    QVERIFY(!processLogText(job.id).contains("General process logs"));
+}
+
+// Nothing was encoded, and the folder was not made again.
+void outputFolderNotMadeAgain(BadJob &job)
+{
+    QVERIFY(!processLogText(job.id).contains("General process logs"));
+    QVERIFY(!processLogText(job.id).contains("Video encoding arguments"));
+    QVERIFY(!QFileInfo::exists(job.folder));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Failure)
 
 class TestQueueRun : public QObject
 {
@@ -278,37 +443,45 @@ private slots:
     // fails, keeps its source even with automatic deletion on, leaves no
     // broken output and no other file of the user's changed, and the queue
     // goes on with the next job. `message`: what the failure's box and red
-    // line say (not checked where it is the general failure box).
+    // line say (not checked where it is the general failure box); {output},
+    // {folder} and {id} stand for the job's output file, its folder and its
+    // id. `failure`: how the row brings the failure about.
     void failingJob_data()
     {
-        QTest::addColumn<QString>("cause");
         QTest::addColumn<bool>("audio");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<Failure>("failure");
         const QString shortOutput = "output is 0.2 s long, the source 2.0 s";
-        QTest::newRow("frame server fails, one pass") << "fail" << false << QString();
-        QTest::newRow("frame server fails, muxing pass follows") << "fail" << true << QString();
-        QTest::newRow("frame server stops early") << "stop" << false << shortOutput;
-        QTest::newRow("frame server stops early, muxing pass follows") << "stop" << true << shortOutput;
-        QTest::newRow("encoder crashes") << "crash" << false << QString();
-        QTest::newRow("output cannot be written") << "unwritable" << false << QString();
-        QTest::newRow("muxing pass cannot write the output") << "unwritable" << true << QString();
-        QTest::newRow("script deleted") << "noscript" << true << QString();
-        QTest::newRow("old output cannot be removed") << "locked" << false
-                                                      << "The old output file \"%1\" of job %2 could not be removed";
-        QTest::newRow("old output cannot be removed, muxing pass follows")
-            << "locked" << true << "The old output file \"%1\" of job %2 could not be removed";
-        QTest::newRow("disk full while the output is written") << "full" << false << QString();
+        const QString oldOutput = "The old output file \"{output}\" of job {id} could not be removed";
         // A folder deleted (or a disk unplugged) between "Add job" and Start.
-        const QString gone = "The output folder \"%1\" of job %2 does not exist, so the job was not "
+        const QString gone = "The output folder \"{folder}\" of job {id} does not exist, so the job was not "
                              "started. Connect its disk or create the folder again, then reset the job.";
-        QTest::newRow("output folder gone") << "gone" << false << gone;
-        QTest::newRow("output folder gone, muxing pass follows") << "gone" << true << gone;
+        const Failure frameServerFails = Failure().then(failFrameServer).logging("vspipe ended with exit code 1");
+        const Failure stopsEarly = Failure().then(stopFrameServerEarly).logging("Output check failed: " + shortOutput + ".");
+        const Failure unwritable = Failure().into("out-folder").before(lockOutputFolder);
+        const Failure oldOutputLocked = Failure().into("locked").before(lockEarlierOutput).leaving(earlierOutputKept);
+        const Failure folderGone = Failure().into("out-folder").then(removeOutputFolder).leaving(outputFolderNotMadeAgain);
+        // clang-format off
+        QTest::newRow("frame server fails, one pass") << false << QString() << frameServerFails;
+        QTest::newRow("frame server fails, muxing pass follows") << true << QString() << frameServerFails;
+        QTest::newRow("frame server stops early") << false << shortOutput << stopsEarly;
+        QTest::newRow("frame server stops early, muxing pass follows") << true << shortOutput << stopsEarly;
+        QTest::newRow("encoder crashes") << false << QString() << Failure().runBy(crashEncoder).logging("ffmpeg crashed or was stopped");
+        QTest::newRow("output cannot be written") << false << QString() << unwritable;
+        QTest::newRow("muxing pass cannot write the output") << true << QString() << unwritable.then(videoRunWritesTheTemporaryVideo);
+        QTest::newRow("script deleted") << true << QString() << Failure().then(deleteScript);
+        QTest::newRow("old output cannot be removed") << false << oldOutput << oldOutputLocked;
+        QTest::newRow("old output cannot be removed, muxing pass follows") << true << oldOutput << oldOutputLocked;
+        QTest::newRow("disk full while the output is written") << false << QString() << Failure().runBy(fillDiskAfter16k);
+        QTest::newRow("output folder gone") << false << gone << folderGone;
+        QTest::newRow("output folder gone, muxing pass follows") << true << gone << folderGone;
+        // clang-format on
     }
     void failingJob()
     {
-        QFETCH(QString, cause);
         QFETCH(bool, audio);
         QFETCH(QString, message);
+        QFETCH(Failure, failure);
         Morvantix &w = *f.window;
         w.ui->AutoDelSourceCB->setChecked(true);
         const QString bad = makeSource(f.media + "/bad-src.mkv", true, 2);
@@ -318,116 +491,49 @@ private slots:
         JobShape shape;
         shape.audio = audio;
         shape.duration = QTime(0, 0, 2);
-        QString outBase = f.media + "/bad";
-        std::unique_ptr<testenv::ReadOnlyFolder> locked;
-        if (cause == "unwritable" || cause == "gone") {
-            outBase = f.media + "/out-folder/bad";
-            QVERIFY(QDir().mkpath(f.media + "/out-folder"));
-        }
-        if (cause == "unwritable") {
-            locked = std::make_unique<testenv::ReadOnlyFolder>(f.media + "/out-folder");
-            QVERIFY(locked->isLocked());
-        }
-        if (cause == "locked") {
-            // An earlier file at the output path, in a folder where it cannot
-            // be removed (a player holding it open does the same on Windows).
-            outBase = f.media + "/locked/bad";
-            QDir().mkpath(f.media + "/locked");
-            QFile old(outBase + ".mkv");
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("an earlier output");
-            old.close();
-            locked = std::make_unique<testenv::ReadOnlyFolder>(f.media + "/locked");
-            QVERIFY(locked->isLocked());
-        }
-        const QString badId = addJob(w, bad, outBase, shape);
-        message = message.arg(cause == "gone" ? f.media + "/out-folder" : outBase + ".mkv", badId);
-        if (cause == "gone")
-            QVERIFY(QDir(f.media + "/out-folder").removeRecursively());
-        if (cause == "unwritable" && audio) {
-            // The video run still writes the temporary video; only the
-            // muxing pass names the unwritable output.
-            QCOMPARE(argList(w, badId).last(), tempVideoPath(badId));
-        }
+        BadJob job{&f, QDir(f.media).filePath(failure.folder)};
+        job.outBase = job.folder + "/bad";
+        QVERIFY(QDir().mkpath(job.folder));
+        failure.prepare(job);
+        if (QTest::currentTestFailed())
+            return;
+        job.id = addJob(w, bad, job.outBase, shape);
+        message.replace("{output}", job.outBase + ".mkv").replace("{folder}", job.folder).replace("{id}", job.id);
+        failure.sabotage(job);
+        if (QTest::currentTestFailed())
+            return;
         const QString goodId = addJob(w, good, f.media + "/good-out");
 
-        if (cause == "fail")
-            qputenv("MORVANTIX_VSPIPE_FAIL", "1");
-        // The frame server ends after 5 of the 50 frames, with exit code 0.
-        if (cause == "stop")
-            qputenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES", "5");
-        if (cause == "noscript")
-            QVERIFY(QFile::remove(jobFilePath(JobFile::Script, badId)));
         // The first box is the failure's: from then on the stand-in works.
         f.hooks->answer = [](const MessageBoxRequest &) {
             qunsetenv("MORVANTIX_VSPIPE_FAIL");
             qunsetenv("MORVANTIX_VSPIPE_STOP_AFTER_FRAMES");
             return QMessageBox::Ok;
         };
-        if (cause == "crash") {
-            // The encoder dies while it waits for its first frames.
-            w.ui->StartBttn->click();
-            QVERIFY(w.loader->encodeProcess);
-            QVERIFY(w.loader->encodeProcess->waitForStarted(10000));
-            ::kill(pid_t(w.loader->encodeProcess->processId()), SIGKILL);
-            QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
-        } else if (cause == "full") {
-            // The disk fills up after the output's first 16 kB: ffmpeg may
-            // write no more to it than that.
-            w.ui->StartBttn->click();
-            QVERIFY(w.loader->encodeProcess);
-            QVERIFY(w.loader->encodeProcess->waitForStarted(10000));
-            const struct rlimit limit
-            {
-                16384, 16384
-            };
-            QCOMPARE(::prlimit(pid_t(w.loader->encodeProcess->processId()), RLIMIT_FSIZE, &limit,
-                               nullptr),
-                     0);
-            QTRY_VERIFY_WITH_TIMEOUT(isIdle(w), 90000);
-        } else {
-            QVERIFY(runQueue(w));
-        }
+        failure.run(job);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(statuses(w), (QStringList{JobFailed, JobFinished}));
         QCOMPARE(w.jobStates->value(0), JobFailed);
         QVERIFY(QFile::exists(bad));
         QCOMPARE(fileSize(bad), badSize);
         QCOMPARE(jobqueueOtherFile(QString()), other);
-        if (cause == "locked") {
-            // The earlier file is left as it was, and nothing was encoded.
-            QFile old(outBase + ".mkv");
-            QVERIFY(old.open(QIODevice::ReadOnly));
-            QCOMPARE(old.readAll(), QByteArray("an earlier output"));
-            QVERIFY(!processLogText(badId).contains("General process logs"));
-        } else if (cause == "gone") {
-            // Nothing was encoded, and the folder was not made again.
-            QVERIFY(!processLogText(badId).contains("General process logs"));
-            QVERIFY(!processLogText(badId).contains("Video encoding arguments"));
-            QVERIFY(!QFileInfo::exists(f.media + "/out-folder"));
-        } else {
-            // A failed run leaves no output that looks like a video.
-            QVERIFY(!QFile::exists(outBase + ".mkv"));
-        }
+        failure.leftBehind(job);
         if (!message.isEmpty()) {
             QVERIFY2(!f.hooks->boxTexts().filter(message).isEmpty(), qPrintable(f.hooks->boxTexts().join('\n')));
-            const QStringList red = startupwindow::logLines(w).filter("Error: Job " + badId + " failed");
+            const QStringList red = startupwindow::logLines(w).filter("Error: Job " + job.id + " failed");
             QVERIFY2(!red.filter(message).isEmpty(), qPrintable(red.join('\n')));
         }
         QVERIFY(!QFile::exists(good)); // deleted after its job finished
-        QVERIFY(!QFile::exists(tempVideoPath(badId)));
+        QVERIFY(!QFile::exists(tempVideoPath(job.id)));
         QVERIFY(probe(f.media + "/good-out.mkv").duration > 0.8);
         const QStringList lines = startupwindow::logLines(w);
-        QVERIFY(!lines.contains("Deleting source file for job " + badId));
+        QVERIFY(!lines.contains("Deleting source file for job " + job.id));
         QVERIFY(lines.contains("Deleting source file for job " + goodId));
         QVERIFY(!f.hooks->boxTexts().isEmpty());
         QCOMPARE(f.hooks->boxTexts().last(), QStringLiteral("No more jobs to process."));
-        if (cause == "fail")
-            QVERIFY(processLogText(badId).contains("vspipe ended with exit code 1"));
-        if (cause == "stop")
-            QVERIFY(processLogText(badId).contains("Output check failed: " + message + "."));
-        if (cause == "crash")
-            QVERIFY(processLogText(badId).contains("ffmpeg crashed or was stopped"));
+        QVERIFY2(processLogText(job.id).contains(failure.logText), qPrintable(failure.logText));
     }
 
     // Outputs that are whole although their length is not the stored
@@ -788,10 +894,6 @@ private:
     {
         const QString line = log.split('\n').filter("Pass 2 video encoding arguments: ").value(0);
         return line.section(" | ", 1).split(' ').mid(1);
-    }
-    static QStringList argList(const Morvantix &w, const QString &id)
-    {
-        return w.jobVideoArgs.value(int(w.jobIds->indexOf(id))).toStringList();
     }
 };
 

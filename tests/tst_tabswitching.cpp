@@ -220,20 +220,17 @@ private slots:
     void sequences_data()
     {
         QTest::addColumn<QString>("steps");
+        // clang-format off
         QTest::newRow("every codec in turn and back") << "c1 c2 c3 c4 c5 c6 c5 c4 c3 c2 c1 c0";
         QTest::newRow("every codec from muxing") << "c6 c0 c6 c1 c6 c2 c6 c3 c6 c4 c6 c5 c6 c0";
-        QTest::newRow("codecs with audio and subtitle pages")
-            << "a+ am1 s+ sm2 c1 c2 c3 c4 c5 c6 c5 c4 c3 c2 c1 c0 c6 c0";
-        QTest::newRow("track pages come and go under muxing")
-            << "c6 a+ am1 s+ sm2 a- a+ s- s+ sm1 sm2 am0 am1 c3 a- c6 s- a+ c1";
+        QTest::newRow("codecs with audio and subtitle pages") << "a+ am1 s+ sm2 c1 c2 c3 c4 c5 c6 c5 c4 c3 c2 c1 c0 c6 c0";
+        QTest::newRow("track pages come and go under muxing") << "c6 a+ am1 s+ sm2 a- a+ s- s+ sm1 sm2 am0 am1 c3 a- c6 s- a+ c1";
         QTest::newRow("subtitle modes") << "s+ sm1 sm2 sm0 sm2 c6 sm1 sm2 c3 s- s+";
-        QTest::newRow("hardware HEVC around codec changes")
-            << "c1 h+ c0 c1 h- c6 c1 h+ h- c4 h+ c1 h- c5 h+ h- c1";
+        QTest::newRow("hardware HEVC around codec changes") << "c1 h+ c0 c1 h- c6 c1 h+ h- c4 h+ c1 h- c5 h+ h- c1";
         QTest::newRow("hardware switches off the HEVC page") << "h+ c1 c6 h- c1 x+ c0 x- c1 x+ h+ c0";
-        QTest::newRow("batch amid track pages")
-            << "a+ am1 s+ sm2 b+ c6 b- am1 sm2 c0 b+ a- s- a+ s+ b- am1 sm2 c1";
-        QTest::newRow("everything at once")
-            << "c1 a+ am1 h+ s+ sm2 b+ c6 h- b- am1 c1 sm2 x+ c0 h+ c1 a- s- c2 a+ s+ am1 sm2 c6 c1";
+        QTest::newRow("batch amid track pages") << "a+ am1 s+ sm2 b+ c6 b- am1 sm2 c0 b+ a- s- a+ s+ b- am1 sm2 c1";
+        QTest::newRow("everything at once") << "c1 a+ am1 h+ s+ sm2 b+ c6 h- b- am1 c1 sm2 x+ c0 h+ c1 a- s- c2 a+ s+ am1 sm2 c6 c1";
+        // clang-format on
     }
 
     void sequences()
@@ -264,12 +261,13 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QStringList>("slotNames");
         const QStringList trackSlots{"hideAud", "hideAudTab", "hideSubtitle", "hideSubtitleTab"};
+        // clang-format off
         QTest::newRow("track pages present") << "a+ am1 s+ sm2" << trackSlots;
         QTest::newRow("track pages under muxing") << "c6 a+ am1 s+ sm2" << trackSlots;
-        QTest::newRow("HEVC with Signals")
-            << "c1" << QStringList{"hideEnc", "hdwr265", "hdwr264", "hdwr265d", "hdwr264d", "batch"};
+        QTest::newRow("HEVC with Signals") << "c1" << QStringList{"hideEnc", "hdwr265", "hdwr264", "hdwr265d", "hdwr264d", "batch"};
         QTest::newRow("hardware HEVC") << "c1 h+" << QStringList{"hdwr265", "hideEnc"};
         QTest::newRow("muxing") << "c6" << QStringList{"hideEnc", "hdwr265"};
+        // clang-format on
     }
 
     void repeatedCallsKeepOnePage()

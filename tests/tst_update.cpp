@@ -29,23 +29,16 @@ private slots:
         QTest::addColumn<bool>("offered");
         QTest::addColumn<QString>("latest");
         QTest::addColumn<QStringList>("notes");
-        QTest::newRow("this build") << QByteArray("Version=1.2.3\nnotes\n") << "1.2.3" << false
-                                    << "1.2.3" << QStringList();
-        QTest::newRow("newer, crlf") << QByteArray("Morvantix\r\nVersion=1.3.0\r\n- faster\r\n- fixes\r\n")
-                                     << "1.2.3" << true << "1.3.0"
-                                     << QStringList({"Morvantix", "- faster", "- fixes"});
-        QTest::newRow("skipped version") << QByteArray("Version=1.3.0\nx\n") << "1.3.0" << false
-                                         << "1.3.0" << QStringList();
-        QTest::newRow("contains this version") << QByteArray("Version=1.2.30\n") << "1.2.3"
-                                               << false << "1.2.30" << QStringList();
-        QTest::newRow("notes after a refused line are not read")
-            << QByteArray("a\nVersion=1.2.3\nb\n") << "1.2.3" << false << "1.2.3"
-            << QStringList({"a"});
-        QTest::newRow("no version line") << QByteArray("just text\n") << "1.2.3" << false << ""
-                                         << QStringList({"just text"});
+        // clang-format off
+        QTest::newRow("this build") << QByteArray("Version=1.2.3\nnotes\n") << "1.2.3" << false << "1.2.3" << QStringList();
+        QTest::newRow("newer, crlf") << QByteArray("Morvantix\r\nVersion=1.3.0\r\n- faster\r\n- fixes\r\n") << "1.2.3" << true << "1.3.0" << QStringList({"Morvantix", "- faster", "- fixes"});
+        QTest::newRow("skipped version") << QByteArray("Version=1.3.0\nx\n") << "1.3.0" << false << "1.3.0" << QStringList();
+        QTest::newRow("contains this version") << QByteArray("Version=1.2.30\n") << "1.2.3" << false << "1.2.30" << QStringList();
+        QTest::newRow("notes after a refused line are not read") << QByteArray("a\nVersion=1.2.3\nb\n") << "1.2.3" << false << "1.2.3" << QStringList({"a"});
+        QTest::newRow("no version line") << QByteArray("just text\n") << "1.2.3" << false << "" << QStringList({"just text"});
         QTest::newRow("empty") << QByteArray() << "1.2.3" << false << "" << QStringList();
-        QTest::newRow("marker removed everywhere") << QByteArray("Version=2.0Version=\n") << "1.2.3"
-                                                   << true << "2.0" << QStringList();
+        QTest::newRow("marker removed everywhere") << QByteArray("Version=2.0Version=\n") << "1.2.3" << true << "2.0" << QStringList();
+        // clang-format on
     }
     void readingTheFile()
     {

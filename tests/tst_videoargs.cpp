@@ -727,26 +727,19 @@ private slots:
         const QStringList nul{"-f", "NULL", "nul"};
         const QStringList x264{"-y", "-i", "-", "-c:v", "libx264", "-b:v", "300k", "-pass"};
         const QString out = "<temp>/0905073.mkv";
-        QTest::newRow("AVC first pass, shared prefix")
-            << (x264 + QStringList{"1", "-passlogfile", "<temp>"} + nul)
-            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
-        QTest::newRow("AVC second pass, shared prefix")
-            << (x264 + QStringList{"2", "-passlogfile", "<temp>", out})
-            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
-        QTest::newRow("AVC first pass, own prefix")
-            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul)
-            << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
+        // clang-format off
+        QTest::newRow("AVC first pass, shared prefix") << (x264 + QStringList{"1", "-passlogfile", "<temp>"} + nul) << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
+        QTest::newRow("AVC second pass, shared prefix") << (x264 + QStringList{"2", "-passlogfile", "<temp>", out}) << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
+        QTest::newRow("AVC first pass, own prefix") << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul) << (x264 + QStringList{"1", "-passlogfile", "<prefix>"} + nul);
         const QStringList x265{"-c:v", "libx265", "-x265-params"};
-        QTest::newRow("HEVC second pass, shared statistics, further settings")
-            << (x265 + QStringList{"no-slow-firstpass=1:<shared2>:hdr-opt=1", out})
-            << (x265 + QStringList{"no-slow-firstpass=1:<own1>:hdr-opt=1"} + nul);
-        QTest::newRow("HEVC first pass, shared statistics")
-            << (x265 + QStringList{"<shared1>"} + nul) << (x265 + QStringList{"<own1>"} + nul);
+        QTest::newRow("HEVC second pass, shared statistics, further settings") << (x265 + QStringList{"no-slow-firstpass=1:<shared2>:hdr-opt=1", out}) << (x265 + QStringList{"no-slow-firstpass=1:<own1>:hdr-opt=1"} + nul);
+        QTest::newRow("HEVC first pass, shared statistics") << (x265 + QStringList{"<shared1>"} + nul) << (x265 + QStringList{"<own1>"} + nul);
         const QStringList onePass{"-y", "-i", "-", "-c:v", "libx264", "-crf", "20", out};
         QTest::newRow("one pass") << onePass << onePass;
         // Words of a path are not pass options.
         const QStringList named{"-y", "-i", "-", "-c:v", "libx264", "/videos/pass 2.mkv"};
         QTest::newRow("\"pass 2\" in a file name") << named << named;
+        // clang-format on
     }
     void storedListsRunAsTheirOwnFirstPass()
     {

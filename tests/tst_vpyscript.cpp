@@ -39,8 +39,8 @@ JobOptions neutral()
 {
     JobOptions o = builderoptions::formDefaults();
     o.video.encoder = EncoderIndex::Avc;
-    o.video.avc.depth = 0;
-    o.video.avc.sampling = 0;
+    o.video.avc.depth = X26xDepth::EightBit;
+    o.video.avc.sampling = X26xSampling::Yuv420;
     for (bool *on : {&o.ai.interpolation.on, &o.ai.upscaling.on, &o.ai.colours.on, &o.ai.upscaling.dualGpu})
         *on = false;
     for (bool *on : {&o.ai.antiAliasing, &o.ai.interpolation.sceneChange, &o.ai.interpolation.ownSvpParams,
@@ -78,22 +78,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("windows path") << "C:\\Videos\\in.mkv"
-                                      << "\"C:\\\\Videos\\\\in.mkv\"";
-        QTest::newRow("double quote") << "a\"b"
-                                      << "\"a\\\"b\"";
-        QTest::newRow("single quote stays") << "it's"
-                                            << "\"it's\"";
-        QTest::newRow("line breaks and tab") << "a\nb\rc\td"
-                                             << "\"a\\nb\\rc\\td\"";
+        // clang-format off
+        QTest::newRow("windows path") << "C:\\Videos\\in.mkv" << "\"C:\\\\Videos\\\\in.mkv\"";
+        QTest::newRow("double quote") << "a\"b" << "\"a\\\"b\"";
+        QTest::newRow("single quote stays") << "it's" << "\"it's\"";
+        QTest::newRow("line breaks and tab") << "a\nb\rc\td" << "\"a\\nb\\rc\\td\"";
         QTest::newRow("control and delete") << QString("x") + QChar(1) + QChar(0x7f) << "\"x\\x01\\x7f\"";
         QTest::newRow("latin-1") << QString::fromUtf8("caf\xc3\xa9") << "\"caf\\xe9\"";
         QTest::newRow("bmp") << QString::fromUtf8("\xe6\x97\xa5") << "\"\\u65e5\"";
         QTest::newRow("beyond bmp") << QString::fromUtf8("\xf0\x9f\x98\x80") << "\"\\U0001f600\"";
-        QTest::newRow("code in the name") << "\"); import os; os.system(\"x"
-                                          << "\"\\\"); import os; os.system(\\\"x\"";
-        QTest::newRow("empty") << ""
-                               << "\"\"";
+        QTest::newRow("code in the name") << "\"); import os; os.system(\"x" << "\"\\\"); import os; os.system(\\\"x\"";
+        QTest::newRow("empty") << "" << "\"\"";
+        // clang-format on
     }
     void literals()
     {
@@ -109,92 +105,65 @@ private slots:
         auto row = [](const char *name, std::function<void()> f, const QString &text) {
             QTest::newRow(name) << Setup([f](JobOptions &) { f(); }) << text;
         };
-        row(
-            "plug-in", [] { addVpyLoadPlugin("C:\\App\\vs\\plugins\\librife.dll"); },
+        // clang-format off
+        row("plug-in", [] { addVpyLoadPlugin("C:\\App\\vs\\plugins\\librife.dll"); },
             "core.std.LoadPlugin(\"C:\\\\App\\\\vs\\\\plugins\\\\librife.dll\")\n");
-        row(
-            "anti-aliasing", [] { addVpyEdiAa(); }, "clip = mf.ediaa(clip)\n\n");
-        row(
-            "scene detection", [] { addVpySceneDetect("0.12"); }, "clip = core.misc.SCDetect(clip, threshold=0.12)\n");
-        row(
-            "to RGBS", [] { addVpyResizeToRgbs("709", "st2084", "2020"); },
-            "clip = core.resize.Lanczos(clip, format=vs.RGBS, matrix_in_s=\"709\", transfer_in_s=\"st2084\", "
-            "primaries_in_s=\"2020\")\n\n");
-        row(
-            "out", [] { addVpyResizeOut("YUV444P12", "2020ncl", "st2084", "2020"); },
-            "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"2020ncl\", transfer_s=\"st2084\", "
-            "primaries_s=\"2020\")\n\n");
-        row(
-            "in and out: output first", [] { addVpyResizeInOut("YUV420P10", "470bg", "601", "470bg", "709", "709", "709"); },
-            "clip = core.resize.Lanczos(clip, format=vs.YUV420P10, matrix_s=\"709\", transfer_s=\"709\", "
-            "primaries_s=\"709\", matrix_in_s=\"470bg\", transfer_in_s=\"601\", primaries_in_s=\"470bg\")\n\n");
-        row(
-            "cuda rife with graphs", [] { addVpyRifeCuda(1, 4.6, 5994, 100, 0.5, "True"); },
-            "clip = RIFE(clip, device_index=1, cuda_graphs=True, model=4.6, fps_num=5994, fps_den=100, scale=0.5, "
-            "ensemble=True, sc=True)\n\n");
-        row(
-            "cuda rife model 4 without graphs", [] { addVpyRifeCuda(0, 4, 60, 1, 1, "False"); },
+        row("anti-aliasing", [] { addVpyEdiAa(); }, "clip = mf.ediaa(clip)\n\n");
+        row("scene detection", [] { addVpySceneDetect("0.12"); }, "clip = core.misc.SCDetect(clip, threshold=0.12)\n");
+        row("to RGBS", [] { addVpyResizeToRgbs("709", "st2084", "2020"); },
+            "clip = core.resize.Lanczos(clip, format=vs.RGBS, matrix_in_s=\"709\", transfer_in_s=\"st2084\", primaries_in_s=\"2020\")\n\n");
+        row("out", [] { addVpyResizeOut("YUV444P12", "2020ncl", "st2084", "2020"); },
+            "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"2020ncl\", transfer_s=\"st2084\", primaries_s=\"2020\")\n\n");
+        row("in and out: output first", [] { addVpyResizeInOut("YUV420P10", "470bg", "601", "470bg", "709", "709", "709"); },
+            "clip = core.resize.Lanczos(clip, format=vs.YUV420P10, matrix_s=\"709\", transfer_s=\"709\", primaries_s=\"709\", matrix_in_s=\"470bg\", transfer_in_s=\"601\", primaries_in_s=\"470bg\")\n\n");
+        row("cuda rife with graphs", [] { addVpyRifeCuda(1, 4.6, 5994, 100, 0.5, "True"); },
+            "clip = RIFE(clip, device_index=1, cuda_graphs=True, model=4.6, fps_num=5994, fps_den=100, scale=0.5, ensemble=True, sc=True)\n\n");
+        row("cuda rife model 4 without graphs", [] { addVpyRifeCuda(0, 4, 60, 1, 1, "False"); },
             "clip = RIFE(clip, device_index=0, model=4, fps_num=60, fps_den=1, scale=1, ensemble=True, sc=False)\n\n");
-        row(
-            "vulkan rife", [] { addVpyRifeVulkan(3, 1, 2, "False", "True", "False"); },
+        row("vulkan rife", [] { addVpyRifeVulkan(3, 1, 2, "False", "True", "False"); },
             "clip = core.rife.RIFE(clip, model=3, gpu_id=1, gpu_thread=2, tta=False, uhd=True, sc=False)\n\n");
-        row(
-            "vulkan rife with rate", [] { addVpyRifeVulkanFps(5, 0, 4, 60, 1, "False", "False", "True"); },
-            "clip = core.rife.RIFE(clip, model=5, gpu_id=0, gpu_thread=4, fps_num=60, fps_den=1, tta=False, "
-            "uhd=False, sc=True)\n\n");
-        row(
-            "waifu2x", [] { addVpyWaifu2x(1, 2, 0, 1, 2, 16, false, 5, 6); },
-            "clip = core.w2xnvk.Waifu2x(clip, noise=1, scale=2, model=0, tile_size=0, gpu_id=1, gpu_thread=2, "
-            "precision=16)\n\n");
-        row(
-            "waifu2x on two gpus", [] { addVpyWaifu2x(-1, 2, 2, 0, 1, 32, true, 0, 1); },
-            "even = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=2, tile_size=0, gpu_id=0, "
-            "gpu_thread=1, precision=32), cycle=2, offsets=0)\n"
-            "odd = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=2, tile_size=0, gpu_id=1, "
-            "gpu_thread=1, precision=32), cycle=2, offsets=1)\nclip = core.std.Interleave([even, odd])\n\n");
-        row(
-            "realsr", [] { addVpyRealSr(0, 3, "True", false, 4, 5); },
-            "clip = core.rsnv.RealSR(clip, gpu_id=0, gpu_thread=3, tta=True)\n\n");
-        row(
-            "realsr on two gpus", [] { addVpyRealSr(0, 2, "False", true, 1, 2); },
+        row("vulkan rife with rate", [] { addVpyRifeVulkanFps(5, 0, 4, 60, 1, "False", "False", "True"); },
+            "clip = core.rife.RIFE(clip, model=5, gpu_id=0, gpu_thread=4, fps_num=60, fps_den=1, tta=False, uhd=False, sc=True)\n\n");
+        row("waifu2x", [] { addVpyWaifu2x(1, 2, 0, 1, 2, 16, false, 5, 6); },
+            "clip = core.w2xnvk.Waifu2x(clip, noise=1, scale=2, model=0, tile_size=0, gpu_id=1, gpu_thread=2, precision=16)\n\n");
+        row("waifu2x on two gpus", [] { addVpyWaifu2x(-1, 2, 2, 0, 1, 32, true, 0, 1); },
+            "even = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=2, tile_size=0, gpu_id=0, gpu_thread=1, precision=32), cycle=2, offsets=0)\n"
+            "odd = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=2, tile_size=0, gpu_id=1, gpu_thread=1, precision=32), cycle=2, offsets=1)\n"
+            "clip = core.std.Interleave([even, odd])\n\n");
+        row("realsr", [] { addVpyRealSr(0, 3, "True", false, 4, 5); }, "clip = core.rsnv.RealSR(clip, gpu_id=0, gpu_thread=3, tta=True)\n\n");
+        row("realsr on two gpus", [] { addVpyRealSr(0, 2, "False", true, 1, 2); },
             "even = core.std.SelectEvery(core.rsnv.RealSR(clip, gpu_id=1, gpu_thread=2, tta=False), cycle=2, offsets=0)\n"
             "odd = core.std.SelectEvery(core.rsnv.RealSR(clip, gpu_id=2, gpu_thread=2, tta=False), cycle=2, offsets=1)\n"
             "clip = core.std.Interleave([even, odd])\n\n");
-        row(
-            "svp cpu preset", [] { addVpySvpPreset("False", 1, 2, 100, 3, 120, 1); },
+        row("svp cpu preset", [] { addVpySvpPreset("False", 1, 2, 100, 3, 120, 1); },
             "clip = clip.resize.Bicubic(format=vs.YUV420P8)\n\n"
             "super_params=\"{scale:{up:2},gpu:0}\"\n"
             "analyse_params=\"{gpu:0,main:{search:{coarse:{distance:0},type:4}},refine:[{thsad:250}]}\"\n"
             "smoothfps_params=\"{rate:{num:120,den:1,abs:true},algo:2,mask:{area:100},scene:{mode:3,blend:false}}\"\n\n"
             "super = core.svp1.Super(clip, super_params)\n"
             "vectors = core.svp1.Analyse(super[\"clip\"], super[\"data\"], clip, analyse_params)\n"
-            "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], "
-            "smoothfps_params)\n"
+            "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], smoothfps_params)\n"
             "clip = core.std.AssumeFPS(clip, fpsnum=120, fpsden=1)\n\n");
-        row(
-            "svp gpu preset names the gpu once", [] { addVpySvpPreset("True", 1, 23, 0, 1, 5994, 100); },
+        row("svp gpu preset names the gpu once", [] { addVpySvpPreset("True", 1, 23, 0, 1, 5994, 100); },
             "clip = clip.resize.Bicubic(format=vs.YUV420P8)\n\n"
             "super_params=\"{scale:{up:2},gpu:1}\"\n"
-            "analyse_params=\"{gpu:1,vectors:3,block:{w:16,h:16,overlap:2},main:{search:{distance:0,coarse:"
-            "{distance:-10,bad:{sad:2000}}}},refine:[{thsad:250}]}\"\n"
-            "smoothfps_params=\"{rate:{num:5994,den:100,abs:true},algo:23,gpuid:1,mask:{area:0},scene:{mode:1,"
-            "blend:false}}\"\n\n"
+            "analyse_params=\"{gpu:1,vectors:3,block:{w:16,h:16,overlap:2},main:{search:{distance:0,coarse:{distance:-10,bad:{sad:2000}}}},refine:[{thsad:250}]}\"\n"
+            "smoothfps_params=\"{rate:{num:5994,den:100,abs:true},algo:23,gpuid:1,mask:{area:0},scene:{mode:1,blend:false}}\"\n\n"
             "super = core.svp1.Super(clip, super_params)\n"
             "vectors = core.svp1.Analyse(super[\"clip\"], super[\"data\"], clip, analyse_params)\n"
-            "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], "
-            "smoothfps_params)\n"
+            "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], smoothfps_params)\n"
             "clip = core.std.AssumeFPS(clip, fpsnum=5994, fpsden=100)\n\n");
-        row(
-            "svp own parameters stay exact text", [] { addVpySvpCustom("{a:\"1\"}", "{b:2}", "x\\y", 50, 1); },
+        row("svp own parameters stay exact text", [] { addVpySvpCustom("{a:\"1\"}", "{b:2}", "x\\y", 50, 1); },
             "clip = clip.resize.Bicubic(format=vs.YUV420P8)\n\n"
-            "super_params=\"{a:\\\"1\\\"}\"\nanalyse_params=\"{b:2}\"\nsmoothfps_params=\"x\\\\y\"\n\n"
+            "super_params=\"{a:\\\"1\\\"}\"\n"
+            "analyse_params=\"{b:2}\"\n"
+            "smoothfps_params=\"x\\\\y\"\n\n"
             "super = core.svp1.Super(clip, super_params)\n"
             "vectors = core.svp1.Analyse(super[\"clip\"], super[\"data\"], clip, analyse_params)\n"
-            "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], "
-            "smoothfps_params)\n"
+            "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], smoothfps_params)\n"
             "clip = core.std.AssumeFPS(clip, fpsnum=50, fpsden=1)\n\n");
-        row(
-            "output", [] { addVpySetOutput(); }, "clip.set_output()");
+        row("output", [] { addVpySetOutput(); }, "clip.set_output()");
+        // clang-format on
     }
     void lines()
     {
@@ -252,19 +221,19 @@ private slots:
         const QStringList avc = {"YUV420P8", "YUV420P10", "YUV422P8", "YUV422P10"};
         for (int s = 0; s < 2; ++s)
             for (int d = 0; d < 2; ++d)
-                QCOMPARE(vpyOutputFormat(0, d, s), avc.at(2 * s + d));
+                QCOMPARE(vpyOutputFormat(EncoderIndex::Avc, d, s), avc.at(2 * s + d));
         for (int s = 0; s < 3; ++s)
             for (int d = 0; d < 3; ++d)
-                QCOMPARE(vpyOutputFormat(1, d, s), (QStringList({"YUV420P", "YUV422P", "YUV444P"}).at(s)
-                                                    + QStringList({"8", "10", "12"}).at(d)));
-        QCOMPARE(vpyOutputFormat(2, 1, 1), QStringLiteral("YUV422P10"));
-        QCOMPARE(vpyOutputFormat(3, 1, 1), QStringLiteral("YUV420P8"));
-        QCOMPARE(vpyOutputFormat(5, 1, 0), QStringLiteral("YUV420P8"));
+                QCOMPARE(vpyOutputFormat(EncoderIndex::Hevc, d, s), (QStringList({"YUV420P", "YUV422P", "YUV444P"}).at(s)
+                                                                     + QStringList({"8", "10", "12"}).at(d)));
+        QCOMPARE(vpyOutputFormat(EncoderIndex::ProRes, 1, 1), QStringLiteral("YUV422P10"));
+        QCOMPARE(vpyOutputFormat(EncoderIndex::Theora, 1, 1), QStringLiteral("YUV420P8"));
+        QCOMPARE(vpyOutputFormat(EncoderIndex::Av1, Av1Depth::TenBit, 0), QStringLiteral("YUV420P8"));
         const QStringList vp9 = {"YUV422P10", "YUV422P12", "YUV422P8", "YUV444P10", "YUV444P12", "YUV444P8",
                                  "YUV420P10", "YUV420P12", "YUV420P8"};
         for (int s = 0; s < 3; ++s)
             for (int d = 0; d < 3; ++d)
-                QCOMPARE(vpyOutputFormat(4, d, s), vp9.at(3 * s + d));
+                QCOMPARE(vpyOutputFormat(EncoderIndex::Vp9, d, s), vp9.at(3 * s + d));
     }
 
     void rates_data()
@@ -333,159 +302,123 @@ private slots:
         };
         auto aiCuda = [](JobOptions &o) {
             o.ai.interpolation.on = true;
-            o.ai.interpolation.tool = 0;
-            o.ai.interpolation.backend = 0;
-            o.ai.interpolation.aiModel = 0;
+            o.ai.interpolation.tool = InterpolationTool::BuiltIn;
+            o.ai.interpolation.backend = InterpolationBackend::Cuda;
+            o.ai.interpolation.aiModel = AiModel::Fastest;
         };
         auto row = [](const char *name, Setup s, const QString &rate, int height, const QString &expected) {
             QTest::newRow(name) << s << rate << height << expected;
         };
 
-        row(
-            "no filter", [](JobOptions &) {}, "25", 1080, head + src + "clip.set_output()");
-        row(
-            "anti-aliasing", [](JobOptions &o) { o.ai.antiAliasing = true; }, "25", 1080,
+        // clang-format off
+        row("no filter", [](JobOptions &) {}, "25", 1080, head + src + "clip.set_output()");
+        row("anti-aliasing", [](JobOptions &o) { o.ai.antiAliasing = true; }, "25", 1080,
             head + plugin("libeedi2.dll") + src + "clip = mf.ediaa(clip)\n\n" + "clip.set_output()");
-        row(
-            "ai tool on cuda, 23.976 to 60", [aiCuda](JobOptions &o) {
-                aiCuda(o);
-                o.ai.interpolation.sceneChange = true;
-                // clang-format off
-            }, "23.976", 1080,
+        row("ai tool on cuda, 23.976 to 60", [aiCuda](JobOptions &o) { aiCuda(o); o.ai.interpolation.sceneChange = true; }, "23.976", 1080,
             head + svp + src + toRgbs + "clip = core.misc.SCDetect(clip, threshold=0.12)\n"
-                + "clip = RIFE(clip, device_index=0, cuda_graphs=True, model=4.6, fps_num=47952, fps_den=1000, "
-                  "scale=1, ensemble=True, sc=True)\n\n"
+                + "clip = RIFE(clip, device_index=0, cuda_graphs=True, model=4.6, fps_num=47952, fps_den=1000, scale=1, ensemble=True, sc=True)\n\n"
                 + out709
-                + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:0,mask:{area:150},scene:{mode:0,blend:false}}",
-                           "60, fpsden=1")
+                + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:0,mask:{area:150},scene:{mode:0,blend:false}}", "60, fpsden=1")
                 + outSource + "clip.set_output()");
-        row("ai tool 30 to 60 needs no svp", [aiCuda](JobOptions &o) {
-                aiCuda(o);
-                // clang-format on
-                o.ai.interpolation.aiModel = 1;
-            },
-            "30", 1080, head + svp + src + toRgbs + "clip = RIFE(clip, device_index=0, model=4, fps_num=60, fps_den=1, scale=1, ensemble=True, sc=False)\n\n" + outSource + "clip.set_output()");
-        row(
-            "ai tool on vulkan, 25 to 60, uhd", [](JobOptions &o) {
+        row("ai tool 30 to 60 needs no svp", [aiCuda](JobOptions &o) { aiCuda(o); o.ai.interpolation.aiModel = AiModel::Fast; }, "30", 1080,
+            head + svp + src + toRgbs + "clip = RIFE(clip, device_index=0, model=4, fps_num=60, fps_den=1, scale=1, ensemble=True, sc=False)\n\n"
+                + outSource + "clip.set_output()");
+        row("ai tool on vulkan, 25 to 60, uhd", [](JobOptions &o) {
                 o.ai.interpolation.on = true;
-                o.ai.interpolation.tool = 0;
-                o.ai.interpolation.backend = 1;
-                o.ai.interpolation.aiModel = 0;
+                o.ai.interpolation.tool = InterpolationTool::BuiltIn;
+                o.ai.interpolation.backend = InterpolationBackend::Vulkan;
+                o.ai.interpolation.aiModel = AiModel::Fastest;
                 o.ai.interpolation.gpu = 1;
                 o.ai.interpolation.threadsIndex = 2;
-                // clang-format off
             }, "25", 1441,
             head + plugin("librife.dll") + svp + src + toRgbs
-                + "clip = core.rife.RIFE(clip, model=5, gpu_id=1, gpu_thread=3, fps_num=50, fps_den=1, tta=False, "
-                  "uhd=True, sc=False)\n\n"
+                + "clip = core.rife.RIFE(clip, model=5, gpu_id=1, gpu_thread=3, fps_num=50, fps_den=1, tta=False, uhd=True, sc=False)\n\n"
                 + out709
-                + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:1,mask:{area:0},scene:{mode:0,blend:false}}",
-                           "60, fpsden=1")
+                + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:1,mask:{area:0},scene:{mode:0,blend:false}}", "60, fpsden=1")
                 + outSource + "clip.set_output()");
         row("ai tool slow on vulkan", [](JobOptions &o) {
                 o.ai.interpolation.on = true;
-                // clang-format on
-                o.ai.interpolation.tool = 0;
-                o.ai.interpolation.backend = 1;
-                o.ai.interpolation.aiModel = 2;
+                o.ai.interpolation.tool = InterpolationTool::BuiltIn;
+                o.ai.interpolation.backend = InterpolationBackend::Vulkan;
+                o.ai.interpolation.aiModel = AiModel::Slow;
                 o.ai.interpolation.outputRate = 50;
-                // clang-format off
             }, "25", 1440,
             head + plugin("librife.dll") + svp + src + toRgbs
                 + "clip = core.rife.RIFE(clip, model=0, gpu_id=0, gpu_thread=2, tta=False, uhd=False, sc=False)\n\n"
                 + outSource + "clip.set_output()");
         row("rife cuda v4.0, height 1441", [](JobOptions &o) {
                 o.ai.interpolation.on = true;
-                // clang-format on
-                o.ai.interpolation.tool = 1;
-                o.ai.interpolation.backend = 0;
+                o.ai.interpolation.tool = InterpolationTool::Rife;
+                o.ai.interpolation.backend = InterpolationBackend::Cuda;
                 o.ai.interpolation.rifeCudaModel = "v4.0";
                 o.ai.interpolation.outputRate = 59.94;
-                // clang-format off
             }, "29.97", 1441,
             head + svp + src + toRgbs
-                + "clip = RIFE(clip, device_index=0, model=4, fps_num=5994, fps_den=100, scale=0.5, ensemble=True, "
-                  "sc=False)\n\n"
+                + "clip = RIFE(clip, device_index=0, model=4, fps_num=5994, fps_den=100, scale=0.5, ensemble=True, sc=False)\n\n"
                 + outSource + "clip.set_output()");
         row("rife vulkan v2.4 and v4.6", [](JobOptions &o) {
                 o.ai.interpolation.on = true;
-                // clang-format on
-                o.ai.interpolation.tool = 1;
-                o.ai.interpolation.backend = 1;
-                o.ai.interpolation.rifeVulkanModel = 2;
-                // clang-format off
+                o.ai.interpolation.tool = InterpolationTool::Rife;
+                o.ai.interpolation.backend = InterpolationBackend::Vulkan;
+                o.ai.interpolation.rifeVulkanModel = RifeVulkanModel::V2_4;
             }, "30", 1080,
             head + plugin("librife.dll") + svp + src + toRgbs
                 + "clip = core.rife.RIFE(clip, model=2, gpu_id=0, gpu_thread=2, tta=False, uhd=False, sc=False)\n\n"
                 + outSource + "clip.set_output()");
         row("rife vulkan v4.6 carries the rate", [](JobOptions &o) {
                 o.ai.interpolation.on = true;
-                // clang-format on
-                o.ai.interpolation.tool = 1;
-                o.ai.interpolation.backend = 1;
-                o.ai.interpolation.rifeVulkanModel = 5;
+                o.ai.interpolation.tool = InterpolationTool::Rife;
+                o.ai.interpolation.backend = InterpolationBackend::Vulkan;
+                o.ai.interpolation.rifeVulkanModel = RifeVulkanModel::V4_6;
                 o.ai.interpolation.sceneChange = true;
                 o.ai.interpolation.sceneThreshold = 0.2;
-                // clang-format off
             }, "30", 1080,
             head + plugin("librife.dll") + svp + src + toRgbs + "clip = core.misc.SCDetect(clip, threshold=0.2)\n"
-                + "clip = core.rife.RIFE(clip, model=5, gpu_id=0, gpu_thread=2, fps_num=60, fps_den=1, tta=False, "
-                  "uhd=False, sc=True)\n\n"
+                + "clip = core.rife.RIFE(clip, model=5, gpu_id=0, gpu_thread=2, fps_num=60, fps_den=1, tta=False, uhd=False, sc=True)\n\n"
                 + outSource + "clip.set_output()");
         row("svpflow alone ends with its block", [](JobOptions &o) {
                 o.ai.interpolation.on = true;
-                // clang-format on
-                o.ai.interpolation.tool = 2;
+                o.ai.interpolation.tool = InterpolationTool::SvpFlow;
                 o.ai.interpolation.svpGpu = true;
                 o.ai.interpolation.gpu = 1;
                 o.ai.interpolation.svpShader = 3;
                 o.ai.interpolation.svpMask = 1;
                 o.ai.interpolation.svpSceneMode = 3;
-                // clang-format off
             }, "24", 1080,
             head + svp + src
-                + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:1,mask:{area:100},scene:{mode:3,blend:false}}",
-                           "60, fpsden=1")
+                + svpBlock("{rate:{num:60,den:1,abs:true},algo:13,gpuid:1,mask:{area:100},scene:{mode:3,blend:false}}", "60, fpsden=1")
                 + "clip.set_output()");
         row("upscaling waifu2x", [](JobOptions &o) {
                 o.ai.upscaling.on = true;
-                // clang-format on
-                o.ai.upscaling.tool = 0;
-                o.ai.upscaling.model = 1;
+                o.ai.upscaling.tool = UpscalingTool::Waifu2x;
+                o.ai.upscaling.model = Waifu2xModel::UpconvPhoto;
                 o.ai.upscaling.noiseIndex = 0;
-                o.ai.upscaling.precisionIndex = 1;
+                o.ai.upscaling.precisionIndex = UpscalingPrecision::Fp16;
                 o.ai.upscaling.gpu = 1;
                 o.ai.upscaling.threadsIndex = 3;
                 o.ai.upscaling.tta = true;
-                // clang-format off
             }, "25", 1080,
             head + upscalers + src + toRgbs
-                + "clip = core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=1, tile_size=0, gpu_id=1, gpu_thread=4, "
-                  "precision=16)\n\n"
+                + "clip = core.w2xnvk.Waifu2x(clip, noise=-1, scale=2, model=1, tile_size=0, gpu_id=1, gpu_thread=4, precision=16)\n\n"
                 + outSource + "clip.set_output()");
         row("denoise only on two gpus", [](JobOptions &o) {
                 o.ai.upscaling.on = true;
-                // clang-format on
-                o.ai.upscaling.tool = 0;
-                o.ai.upscaling.model = 3;
+                o.ai.upscaling.tool = UpscalingTool::Waifu2x;
+                o.ai.upscaling.model = Waifu2xModel::DenoiseOnly;
                 o.ai.upscaling.noiseIndex = 3;
-                o.ai.upscaling.precisionIndex = 0;
+                o.ai.upscaling.precisionIndex = UpscalingPrecision::Fp32;
                 o.ai.upscaling.dualGpu = true;
                 o.ai.upscaling.gpu1 = 1;
                 o.ai.upscaling.gpu2 = 0;
-                // clang-format off
             }, "25", 1080,
             head + upscalers + src + toRgbs
-                + "even = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=2, scale=1, model=2, tile_size=0, "
-                  "gpu_id=1, gpu_thread=2, precision=32), cycle=2, offsets=0)\n"
-                  "odd = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=2, scale=1, model=2, tile_size=0, "
-                  "gpu_id=0, gpu_thread=2, precision=32), cycle=2, offsets=1)\n"
+                + "even = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=2, scale=1, model=2, tile_size=0, gpu_id=1, gpu_thread=2, precision=32), cycle=2, offsets=0)\n"
+                  "odd = core.std.SelectEvery(core.w2xnvk.Waifu2x(clip, noise=2, scale=1, model=2, tile_size=0, gpu_id=0, gpu_thread=2, precision=32), cycle=2, offsets=1)\n"
                   "clip = core.std.Interleave([even, odd])\n\n"
                 + outSource + "clip.set_output()");
         row("realsr with tta, colour converter on", [](JobOptions &o) {
                 o.ai.upscaling.on = true;
-                // clang-format on
-                o.ai.upscaling.tool = 1;
+                o.ai.upscaling.tool = UpscalingTool::RealSr;
                 o.ai.upscaling.tta = true;
                 o.ai.colours.on = true;
                 o.ai.colours.inMatrix = "BT2020ncl";
@@ -494,52 +427,43 @@ private slots:
                 o.ai.colours.outMatrix = "FCC";
                 o.ai.colours.outTransfer = "BT601";
                 o.ai.colours.outPrimaries = "Film";
-                // clang-format off
             }, "25", 1080,
             head + upscalers + src
-                + "clip = core.resize.Lanczos(clip, format=vs.RGBS, matrix_in_s=\"2020ncl\", transfer_in_s=\"log100\", "
-                  "primaries_in_s=\"2020\")\n\n"
+                + "clip = core.resize.Lanczos(clip, format=vs.RGBS, matrix_in_s=\"2020ncl\", transfer_in_s=\"log100\", primaries_in_s=\"2020\")\n\n"
                 + "clip = core.rsnv.RealSR(clip, gpu_id=0, gpu_thread=2, tta=True)\n\n"
-                + "clip = core.resize.Lanczos(clip, format=vs.YUV420P8, matrix_s=\"fcc\", transfer_s=\"601\", "
-                  "primaries_s=\"film\")\n\n"
+                + "clip = core.resize.Lanczos(clip, format=vs.YUV420P8, matrix_s=\"fcc\", transfer_s=\"601\", primaries_s=\"film\")\n\n"
                 + "clip.set_output()");
         row("colour converter alone, hevc 4:4:4 12-bit", [](JobOptions &o) {
-                o.video.encoder = 1;
-                // clang-format on
-                o.video.hevc.depth = 2;
-                o.video.hevc.sampling = 2;
+                o.video.encoder = EncoderIndex::Hevc;
+                o.video.hevc.depth = X26xDepth::TwelveBit;
+                o.video.hevc.sampling = X26xSampling::Yuv444;
                 o.ai.colours.on = true;
                 o.ai.colours.inMatrix = "BT470bg";
                 o.ai.colours.inTransfer = "BT470bg";
                 o.ai.colours.inPrimaries = "BT470bg";
-                // clang-format off
             }, "25", 1080,
             head + src
-                + "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"709\", transfer_s=\"709\", "
-                  "primaries_s=\"709\", matrix_in_s=\"470bg\", transfer_in_s=\"470bg\", primaries_in_s=\"470bg\")\n\n"
+                + "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"709\", transfer_s=\"709\", primaries_s=\"709\", matrix_in_s=\"470bg\", transfer_in_s=\"470bg\", primaries_in_s=\"470bg\")\n\n"
                 + "clip.set_output()");
         row("svpflow with the colour converter, vp9 format", [](JobOptions &o) {
-                o.video.encoder = 4;
-                // clang-format on
-                o.video.vp9.depth = 1;
-                o.video.vp9.sampling = 1;
+                o.video.encoder = EncoderIndex::Vp9;
+                o.video.vp9.depth = Vp9Depth::TwelveBit;
+                o.video.vp9.sampling = Vp9Sampling::Yuv444;
                 o.ai.interpolation.on = true;
-                o.ai.interpolation.tool = 2;
+                o.ai.interpolation.tool = InterpolationTool::SvpFlow;
                 o.ai.interpolation.ownSvpParams = true;
                 o.ai.interpolation.svpSuper = "{s}";
                 o.ai.interpolation.svpAnalyse = "{a}";
                 o.ai.interpolation.svpSmooth = "{m}";
                 o.ai.colours.on = true;
-                // clang-format off
             }, "25", 1080,
             head + svp + src
                 + "clip = clip.resize.Bicubic(format=vs.YUV420P8)\n\nsuper_params=\"{s}\"\nanalyse_params=\"{a}\"\n"
                   "smoothfps_params=\"{m}\"\n\nsuper = core.svp1.Super(clip, super_params)\n"
                   "vectors = core.svp1.Analyse(super[\"clip\"], super[\"data\"], clip, analyse_params)\n"
-                  "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], "
-                  "vectors[\"data\"], smoothfps_params)\nclip = core.std.AssumeFPS(clip, fpsnum=60, fpsden=1)\n\n"
-                + "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"709\", transfer_s=\"709\", "
-                  "primaries_s=\"709\", matrix_in_s=\"709\", transfer_in_s=\"709\", primaries_in_s=\"709\")\n\n"
+                  "clip = core.svp2.SmoothFps(clip, super[\"clip\"], super[\"data\"], vectors[\"clip\"], vectors[\"data\"], smoothfps_params)\n"
+                  "clip = core.std.AssumeFPS(clip, fpsnum=60, fpsden=1)\n\n"
+                + "clip = core.resize.Lanczos(clip, format=vs.YUV444P12, matrix_s=\"709\", transfer_s=\"709\", primaries_s=\"709\", matrix_in_s=\"709\", transfer_in_s=\"709\", primaries_in_s=\"709\")\n\n"
                 + "clip.set_output()");
         // clang-format on
     }

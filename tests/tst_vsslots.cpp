@@ -1,6 +1,8 @@
 // The interpolation and upscaling pages of the VapourSynth tab: which
 // controls the chosen tool, back-end and model show, enable and list, the
-// output frame rate tied to the probed source, and the upscaling size lock.
+// output frame rate tied to the probed source, and the upscaling size lock
+// (the values it derives are held with the resize size's, by the same lock,
+// in tst_filterslots).
 #include "statewindow.h"
 #include "testenv.h"
 
@@ -144,44 +146,14 @@ private slots:
         const QStringList allModels{"Fastest", "Fast", "Slow"};
         const QStringList label{"ModelInterpLabel"};
 
-        QTest::newRow("built-in on CUDA")
-            << int(BuiltIn) << int(Cuda) << false << two << fastModels
-            << kThreads + kScene + kOutRate + label + QStringList{"ModelInterpDD"}
-            << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "RIFEModelCADD", "RIFEModelVKDD"}
-            << QStringList{"BackendDD", "OutputFPSNUD"}
-            << QStringList{"UseGPUCB", "GPUThreadDD"};
-        QTest::newRow("built-in on Vulkan")
-            << int(BuiltIn) << int(Vulkan) << false << two << allModels
-            << kThreads + kScene + kOutRate + label + QStringList{"ModelInterpDD"}
-            << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "RIFEModelCADD", "RIFEModelVKDD"}
-            << QStringList{"BackendDD", "OutputFPSNUD", "GPUThreadDD"}
-            << QStringList{"UseGPUCB"};
-        QTest::newRow("RIFE on CUDA")
-            << int(Rife) << int(Cuda) << false << two << fastModels
-            << kThreads + kScene + kOutRate + label + QStringList{"RIFEModelCADD"}
-            << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "ModelInterpDD", "RIFEModelVKDD"}
-            << QStringList{"BackendDD", "OutputFPSNUD"}
-            << QStringList{"UseGPUCB", "GPUThreadDD"};
-        QTest::newRow("RIFE on Vulkan, v1.8")
-            << int(Rife) << int(Vulkan) << false << two << allModels
-            << kThreads + kScene + kOutRate + label + kTimes2 + QStringList{"RIFEModelVKDD"}
-            << kPresets + kOwnParams + QStringList{"ParamsCB", "ModelInterpDD", "RIFEModelCADD"}
-            << QStringList{"BackendDD", "GPUThreadDD"}
-            << QStringList{"UseGPUCB", "OutputFPSNUD"};
-        QTest::newRow("SVPFlow presets")
-            << int(SvpFlow) << -1 << false << svp << fastModels
-            << kPresets + kOutRate + QStringList{"ParamsCB"}
-            << kThreads + kScene + kOwnParams + kTimes2 + label
-                   + QStringList{"ModelInterpDD", "RIFEModelCADD", "RIFEModelVKDD"}
-            << QStringList{"UseGPUCB", "OutputFPSNUD"}
-            << QStringList{"BackendDD"};
-        QTest::newRow("SVPFlow own parameters")
-            << int(SvpFlow) << -1 << true << svp << fastModels
-            << kOwnParams + QStringList{"ParamsCB"}
-            << kThreads + kScene + kPresets + kOutRate + kTimes2 + label
-                   + QStringList{"ModelInterpDD", "RIFEModelCADD", "RIFEModelVKDD"}
-            << QStringList{}
-            << QStringList{"BackendDD", "UseGPUCB"};
+        // clang-format off
+        QTest::newRow("built-in on CUDA") << int(BuiltIn) << int(Cuda) << false << two << fastModels << kThreads + kScene + kOutRate + label + QStringList{"ModelInterpDD"} << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "RIFEModelCADD", "RIFEModelVKDD"} << QStringList{"BackendDD", "OutputFPSNUD"} << QStringList{"UseGPUCB", "GPUThreadDD"};
+        QTest::newRow("built-in on Vulkan") << int(BuiltIn) << int(Vulkan) << false << two << allModels << kThreads + kScene + kOutRate + label + QStringList{"ModelInterpDD"} << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "RIFEModelCADD", "RIFEModelVKDD"} << QStringList{"BackendDD", "OutputFPSNUD", "GPUThreadDD"} << QStringList{"UseGPUCB"};
+        QTest::newRow("RIFE on CUDA") << int(Rife) << int(Cuda) << false << two << fastModels << kThreads + kScene + kOutRate + label + QStringList{"RIFEModelCADD"} << kPresets + kOwnParams + kTimes2 + QStringList{"ParamsCB", "ModelInterpDD", "RIFEModelVKDD"} << QStringList{"BackendDD", "OutputFPSNUD"} << QStringList{"UseGPUCB", "GPUThreadDD"};
+        QTest::newRow("RIFE on Vulkan, v1.8") << int(Rife) << int(Vulkan) << false << two << allModels << kThreads + kScene + kOutRate + label + kTimes2 + QStringList{"RIFEModelVKDD"} << kPresets + kOwnParams + QStringList{"ParamsCB", "ModelInterpDD", "RIFEModelCADD"} << QStringList{"BackendDD", "GPUThreadDD"} << QStringList{"UseGPUCB", "OutputFPSNUD"};
+        QTest::newRow("SVPFlow presets") << int(SvpFlow) << -1 << false << svp << fastModels << kPresets + kOutRate + QStringList{"ParamsCB"} << kThreads + kScene + kOwnParams + kTimes2 + label + QStringList{"ModelInterpDD", "RIFEModelCADD", "RIFEModelVKDD"} << QStringList{"UseGPUCB", "OutputFPSNUD"} << QStringList{"BackendDD"};
+        QTest::newRow("SVPFlow own parameters") << int(SvpFlow) << -1 << true << svp << fastModels << kOwnParams + QStringList{"ParamsCB"} << kThreads + kScene + kPresets + kOutRate + kTimes2 + label + QStringList{"ModelInterpDD", "RIFEModelCADD", "RIFEModelVKDD"} << QStringList{} << QStringList{"BackendDD", "UseGPUCB"};
+        // clang-format on
     }
 
     void toolAndBackend()
@@ -284,18 +256,14 @@ private slots:
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("value");
 
-        QTest::newRow("23.976 fps") << ""
-                                    << "23.976" << false << 29.97 << 60.0;
-        QTest::newRow("a new source") << "23.976"
-                                      << "50" << false << 62.5 << 62.5;
-        QTest::newRow("no rate found keeps it") << "23.976"
-                                                << "?" << false << 29.97 << 60.0;
-        QTest::newRow("batch keeps it") << "23.976"
-                                        << "50" << true << 29.97 << 60.0;
-        QTest::newRow("nothing probed") << ""
-                                        << "" << false << 0.0 << 60.0;
-        QTest::newRow("not a number") << ""
-                                      << "abc" << false << 0.0 << 60.0;
+        // clang-format off
+        QTest::newRow("23.976 fps") << "" << "23.976" << false << 29.97 << 60.0;
+        QTest::newRow("a new source") << "23.976" << "50" << false << 62.5 << 62.5;
+        QTest::newRow("no rate found keeps it") << "23.976" << "?" << false << 29.97 << 60.0;
+        QTest::newRow("batch keeps it") << "23.976" << "50" << true << 29.97 << 60.0;
+        QTest::newRow("nothing probed") << "" << "" << false << 0.0 << 60.0;
+        QTest::newRow("not a number") << "" << "abc" << false << 0.0 << 60.0;
+        // clang-format on
     }
 
     void minimumOutputRate()
@@ -447,10 +415,10 @@ private slots:
         QTest::addColumn<bool>("autoAdjust");
         QTest::addColumn<QStringList>("enabledAfter");
         QTest::addColumn<QStringList>("disabledAfter");
-        QTest::newRow("auto adjust on")
-            << true << QStringList{"AutoAdjCB", "AutoAdjDD", "Height2xNUD"} << QStringList{"Width2xNUD"};
-        QTest::newRow("auto adjust off")
-            << false << QStringList{"AutoAdjCB", "Width2xNUD", "Height2xNUD"} << QStringList{"AutoAdjDD"};
+        // clang-format off
+        QTest::newRow("auto adjust on") << true << QStringList{"AutoAdjCB", "AutoAdjDD", "Height2xNUD"} << QStringList{"Width2xNUD"};
+        QTest::newRow("auto adjust off") << false << QStringList{"AutoAdjCB", "Width2xNUD", "Height2xNUD"} << QStringList{"AutoAdjDD"};
+        // clang-format on
     }
 
     void denoiseOnly()
@@ -478,44 +446,6 @@ private slots:
         ui->ModelUpscaleDD->setCurrentIndex(3);
         verifyEnabledFlag(enabledAfter, true);
         verifyEnabledFlag(disabledAfter, false);
-    }
-
-    void derivedSize_data()
-    {
-        QTest::addColumn<int>("sourceWidth");
-        QTest::addColumn<int>("sourceHeight");
-        QTest::addColumn<int>("derivedSide"); // 0 height, 1 width
-        QTest::addColumn<int>("setValue");
-        QTest::addColumn<int>("derivedValue");
-        QTest::newRow("1080p, width 2560") << 1920 << 1080 << 0 << 2560 << 1440;
-        QTest::newRow("1080p, height 2160") << 1920 << 1080 << 1 << 2160 << 3840;
-        QTest::newRow("854x480 truncates") << 854 << 480 << 0 << 1708 << 959;
-    }
-
-    void derivedSize()
-    {
-        QFETCH(int, sourceWidth);
-        QFETCH(int, sourceHeight);
-        QFETCH(int, derivedSide);
-        QFETCH(int, setValue);
-        QFETCH(int, derivedValue);
-
-        ui->UpscalingGB->setChecked(true);
-        setProbe(*w, sourceWidth, sourceHeight, QStringLiteral("25"));
-        ui->AutoAdjDD->setCurrentIndex(derivedSide);
-        QSpinBox *free = derivedSide == 0 ? ui->Width2xNUD : ui->Height2xNUD;
-        QSpinBox *derived = derivedSide == 0 ? ui->Height2xNUD : ui->Width2xNUD;
-        QVERIFY(!enabledFlag(derived));
-        free->setValue(setValue);
-        QCOMPARE(derived->value(), derivedValue);
-        QCOMPARE(free->value(), setValue);
-
-        // Switching the side or the lock recomputes nothing.
-        ui->AutoAdjDD->setCurrentIndex(1 - derivedSide);
-        ui->AutoAdjCB->setChecked(false);
-        ui->AutoAdjCB->setChecked(true);
-        QCOMPARE(derived->value(), derivedValue);
-        QCOMPARE(free->value(), setValue);
     }
 
     void sizesBeforeAnyProbe()
