@@ -227,18 +227,14 @@ private slots:
     {
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("mkv") << ".mkv"
-                             << "webvtt";
-        QTest::newRow("webm") << ".webm"
-                              << "webvtt";
-        QTest::newRow("mp4") << ".mp4"
-                             << "mov_text";
-        QTest::newRow("mov") << ".mov"
-                             << "mov_text";
-        QTest::newRow("3gp") << ".3gp"
-                             << "mov_text";
-        QTest::newRow("ts") << ".ts"
-                            << "";
+        // clang-format off
+        QTest::newRow("mkv") << ".mkv" << "webvtt";
+        QTest::newRow("webm") << ".webm" << "webvtt";
+        QTest::newRow("mp4") << ".mp4" << "mov_text";
+        QTest::newRow("mov") << ".mov" << "mov_text";
+        QTest::newRow("3gp") << ".3gp" << "mov_text";
+        QTest::newRow("ts") << ".ts" << "";
+        // clang-format on
     }
     void subtitleAutoEncode()
     {

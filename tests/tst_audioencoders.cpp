@@ -190,8 +190,9 @@ private slots:
         QTest::addColumn<QString>("layout");
         for (int i = 0; i < audioEncoderCount(); ++i) {
             for (const char *layout : {"mono", "quad", "5.1(side)", "7.1"})
-                QTest::newRow(rowName(*audioEncoderAt(i), QLatin1String(layout)))
-                    << audioEncoderAt(i) << QString::fromLatin1(layout);
+                // clang-format off
+                QTest::newRow(rowName(*audioEncoderAt(i), QLatin1String(layout))) << audioEncoderAt(i) << QString::fromLatin1(layout);
+            // clang-format on
         }
     }
     void sourceLayoutOpensTheEncoder()

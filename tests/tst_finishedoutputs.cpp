@@ -212,18 +212,13 @@ private slots:
         QTest::addColumn<QStringList>("codecs");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<double>("audioSeconds");
-        QTest::newRow("FLV") << "src.flv" << QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", "-ar", "44100"}
-                             << ".mkv" << 7.0;
-        QTest::newRow("Ogg") << "src.ogv" << QStringList{"-c:v", "libtheora", "-q:v", "6", "-c:a", "libvorbis"}
-                             << ".mkv" << 7.0;
+        // clang-format off
+        QTest::newRow("FLV") << "src.flv" << QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", "-ar", "44100"} << ".mkv" << 7.0;
+        QTest::newRow("Ogg") << "src.ogv" << QStringList{"-c:v", "libtheora", "-q:v", "6", "-c:a", "libvorbis"} << ".mkv" << 7.0;
         QTest::newRow("WMV") << "src.wmv" << QStringList{"-c:v", "wmv2", "-c:a", "wmav2"} << ".mkv" << 7.0;
-        QTest::newRow("piped Matroska")
-            << "piped.mkv" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"} << ".mkv"
-            << 7.0;
-        QTest::newRow("DTS copied into .avi")
-            << "dts.mkv"
-            << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "dca", "-strict", "-2"}
-            << ".avi" << 7.0;
+        QTest::newRow("piped Matroska") << "piped.mkv" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"} << ".mkv" << 7.0;
+        QTest::newRow("DTS copied into .avi") << "dts.mkv" << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "dca", "-strict", "-2"} << ".avi" << 7.0;
+        // clang-format on
     }
     void shortAudioTrackFinishes()
     {

@@ -336,13 +336,11 @@ private slots:
                 << src.name << src.codecs << ".mkv" << cut << cutProblem;
         }
         const QStringList dts{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "dca", "-strict", "-2"};
+        // clang-format off
         QTest::newRow("DTS copied into .avi") << "short-audio-dts.mkv" << dts << ".avi" << copy << "";
-        QTest::newRow("DTS copied into .avi, audio cut")
-            << "short-audio-dts.mkv" << dts << ".avi"
-            << QStringList{"-af", "atrim=0:3", "-c:a", "dca", "-strict", "-2"} << cutProblem;
-        QTest::newRow("DTS encoded into .avi")
-            << "short-audio.mkv" << x264 + QStringList{"-c:a", "flac"} << ".avi"
-            << QStringList{"-c:a", "dca", "-strict", "-2"} << "";
+        QTest::newRow("DTS copied into .avi, audio cut") << "short-audio-dts.mkv" << dts << ".avi" << QStringList{"-af", "atrim=0:3", "-c:a", "dca", "-strict", "-2"} << cutProblem;
+        QTest::newRow("DTS encoded into .avi") << "short-audio.mkv" << x264 + QStringList{"-c:a", "flac"} << ".avi" << QStringList{"-c:a", "dca", "-strict", "-2"} << "";
+        // clang-format on
     }
     void audioEnds()
     {

@@ -118,48 +118,23 @@ private slots:
         const JobRun::Phase muxing = JobRun::Phase::MuxingPass;
         const Duration left = Duration::fromParts(0, 12, 40);
         const Duration spent = Duration::fromParts(0, 3, 10);
-        QTest::newRow("second pass, everything")
-            << all << "-y -i - -pass 2 temp.mkv" << second << 0 << 3 << 20.0 << true << left << spent
-            << "Job 1/3 (pass 2/2) - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40, "
-               "Time elapsed: 00:03:10 - 20%";
-        QTest::newRow("one pass, percentage only")
-            << int(Percent) << onePass << video << 0 << 3 << 20.0 << true << left << spent << "20%";
-        QTest::newRow("muxing pass, jobs and percentage")
-            << (Jobs | Percent) << onePass << muxing << 0 << 3 << 55.5 << true << left << spent
-            << "Job 1/3 - Audio and/or Subtitle encoding - 55.5%";
-        QTest::newRow("muxing pass, nothing") << 0 << onePass << muxing << 0 << 1 << 55.5 << true
-                                              << left << spent << "Audio and/or Subtitle encoding";
+        // clang-format off
+        QTest::newRow("second pass, everything") << all << "-y -i - -pass 2 temp.mkv" << second << 0 << 3 << 20.0 << true << left << spent << "Job 1/3 (pass 2/2) - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40, Time elapsed: 00:03:10 - 20%";
+        QTest::newRow("one pass, percentage only") << int(Percent) << onePass << video << 0 << 3 << 20.0 << true << left << spent << "20%";
+        QTest::newRow("muxing pass, jobs and percentage") << (Jobs | Percent) << onePass << muxing << 0 << 3 << 55.5 << true << left << spent << "Job 1/3 - Audio and/or Subtitle encoding - 55.5%";
+        QTest::newRow("muxing pass, nothing") << 0 << onePass << muxing << 0 << 1 << 55.5 << true << left << spent << "Audio and/or Subtitle encoding";
         QTest::newRow("nothing") << 0 << onePass << video << 0 << 1 << 37.5 << true << left << spent << "";
-        QTest::newRow("jobs alone, first pass")
-            << int(Jobs) << "-y -i - -pass 1 -f NULL nul" << video << 1 << 5 << 10.0 << true
-            << left << spent << "Job 2/5 (pass 1/2)";
-        QTest::newRow("jobs and fps, x265 first pass")
-            << (Jobs | Fps) << "-y -i - -x265-params pass=1:stats='/t/x265.log' -f NULL nul"
-            << video << 0 << 1 << 10.0 << true << left << spent << "Job 1/1 (pass 1/2) - FPS: 24.5";
-        QTest::newRow("one pass: no pass marker")
-            << (Jobs | Percent) << onePass << video << 0 << 2 << 100.0 << true << left << spent
-            << "Job 1/2 - 100%";
-        QTest::newRow("bitrate without fps")
-            << (Bitrate | TimeLeft) << onePass << video << 0 << 1 << 20.0 << true << left << spent
-            << "Bitrate: 5120.3kbits/s, Time left: 00:12:40";
-        QTest::newRow("times not known")
-            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << Duration()
-            << Duration() << "Time left: > day, Time elapsed: > day";
-        QTest::newRow("times of a day or more")
-            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true
-            << Duration::fromParts(26, 0, 0) << Duration::fromParts(24, 0, 0)
-            << "Time left: > day, Time elapsed: > day";
-        QTest::newRow("times just below a day")
-            << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true
-            << Duration::fromParts(23, 59, 59, 999) << Duration::fromParts(23, 59, 59)
-            << "Time left: 23:59:59, Time elapsed: 23:59:59";
-        QTest::newRow("unknown duration")
-            << all << onePass << video << 0 << 1 << 20.0 << false << left << spent
-            << "Job 1/1 - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40";
+        QTest::newRow("jobs alone, first pass") << int(Jobs) << "-y -i - -pass 1 -f NULL nul" << video << 1 << 5 << 10.0 << true << left << spent << "Job 2/5 (pass 1/2)";
+        QTest::newRow("jobs and fps, x265 first pass") << (Jobs | Fps) << "-y -i - -x265-params pass=1:stats='/t/x265.log' -f NULL nul" << video << 0 << 1 << 10.0 << true << left << spent << "Job 1/1 (pass 1/2) - FPS: 24.5";
+        QTest::newRow("one pass: no pass marker") << (Jobs | Percent) << onePass << video << 0 << 2 << 100.0 << true << left << spent << "Job 1/2 - 100%";
+        QTest::newRow("bitrate without fps") << (Bitrate | TimeLeft) << onePass << video << 0 << 1 << 20.0 << true << left << spent << "Bitrate: 5120.3kbits/s, Time left: 00:12:40";
+        QTest::newRow("times not known") << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << Duration() << Duration() << "Time left: > day, Time elapsed: > day";
+        QTest::newRow("times of a day or more") << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << Duration::fromParts(26, 0, 0) << Duration::fromParts(24, 0, 0) << "Time left: > day, Time elapsed: > day";
+        QTest::newRow("times just below a day") << (TimeLeft | Elapsed) << onePass << video << 0 << 1 << 20.0 << true << Duration::fromParts(23, 59, 59, 999) << Duration::fromParts(23, 59, 59) << "Time left: 23:59:59, Time elapsed: 23:59:59";
+        QTest::newRow("unknown duration") << all << onePass << video << 0 << 1 << 20.0 << false << left << spent << "Job 1/1 - FPS: 24.5, Bitrate: 5120.3kbits/s, Time left: 00:12:40";
         // The pass is the one the run is in, whatever the file names say.
-        QTest::newRow("one pass, output named like a pass")
-            << int(Jobs) << "-y -i - -c:v libx264 /v/take pass 1.mkv" << video << 0 << 1 << 10.0
-            << true << left << spent << "Job 1/1";
+        QTest::newRow("one pass, output named like a pass") << int(Jobs) << "-y -i - -c:v libx264 /v/take pass 1.mkv" << video << 0 << 1 << 10.0 << true << left << spent << "Job 1/1";
+        // clang-format on
     }
     void label()
     {

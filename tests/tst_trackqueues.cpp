@@ -132,14 +132,13 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString full = QStringLiteral(
             "Only up to 8 audio output streams are supported for custom audio configurations.");
+        // clang-format off
         QTest::newRow("no source, table full") << "" << 8 << false << "No audio input is selected.";
         QTest::newRow("ninth track") << "file" << 8 << false << full;
         QTest::newRow("full table wins over a missing file") << "missing" << 8 << false << full;
-        QTest::newRow("file missing")
-            << "missing" << 0 << false << "The selected audio source file is missing or does not exist.";
-        QTest::newRow("no stream to choose")
-            << "file" << 0 << true
-            << "No audio stream is selected. Choose one of the source's audio streams first.";
+        QTest::newRow("file missing") << "missing" << 0 << false << "The selected audio source file is missing or does not exist.";
+        QTest::newRow("no stream to choose") << "file" << 0 << true << "No audio stream is selected. Choose one of the source's audio streams first.";
+        // clang-format on
     }
     void refusedAdds()
     {
@@ -222,24 +221,18 @@ private slots:
         QTest::addColumn<int>("bitrate");
         QTest::addColumn<QString>("downmix"); // DownmixDD item
         QTest::addColumn<QString>("stored");
-        QTest::newRow("AAC") << "AAC"
-                             << "aac" << 192 << "5.1"
-                             << "6";
-        // libmp3lame codes at most two channels.
         // clang-format off
+        QTest::newRow("AAC") << "AAC" << "aac" << 192 << "5.1" << "6";
+        // libmp3lame codes at most two channels.
         QTest::newRow("MP3") << "MP3" << "libmp3lame" << 192 << "Stereo" << "2";
         QTest::newRow("AC3") << "AC3" << "ac3" << 192 << "5.1" << "6";
         QTest::newRow("FLAC") << "FLAC" << "flac" << 192 << "5.1" << "6";
         QTest::newRow("Vorbis") << "Vorbis" << "libvorbis" << 192 << "5.1" << "6";
         QTest::newRow("Opus") << "Opus" << "libopus" << 192 << "5.1" << "6";
-        // clang-format on
         // The DTS encoder does not open below 670 kbit/s for 5.1 at 48 kHz.
-        QTest::newRow("DTS") << "DTS"
-                             << "dts -strict -2" << 670 << "5.1"
-                             << "6";
-        QTest::newRow("TrueHD") << "TrueHD"
-                                << "truehd -strict -2" << 192 << "5.1"
-                                << "6";
+        QTest::newRow("DTS") << "DTS" << "dts -strict -2" << 670 << "5.1" << "6";
+        QTest::newRow("TrueHD") << "TrueHD" << "truehd -strict -2" << 192 << "5.1" << "6";
+        // clang-format on
     }
     void encodedTrack()
     {
@@ -278,12 +271,11 @@ private slots:
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("stereo") << true << "Stereo"
-                                << "2";
-        QTest::newRow("mono") << true << "Mono"
-                              << "1";
-        QTest::newRow("off") << false << "Mono"
-                             << "0";
+        // clang-format off
+        QTest::newRow("stereo") << true << "Stereo" << "2";
+        QTest::newRow("mono") << true << "Mono" << "1";
+        QTest::newRow("off") << false << "Mono" << "0";
+        // clang-format on
     }
     void downmix()
     {
@@ -305,18 +297,10 @@ private slots:
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("message");
-        QTest::newRow("MP3 to 5.1")
-            << "MP3"
-            << "5.1"
-            << "The MP3 audio encoder takes only mono or stereo audio, so it cannot downmix to "
-               "5.1. Choose a downmix that it takes, switch the downmix off, or encode the track "
-               "to another codec.";
-        QTest::newRow("TrueHD to mono")
-            << "TrueHD"
-            << "Mono"
-            << "The TrueHD audio encoder takes only stereo, 5.0 or 5.1 audio, so it cannot "
-               "downmix to Mono. Choose a downmix that it takes, switch the downmix off, or "
-               "encode the track to another codec.";
+        // clang-format off
+        QTest::newRow("MP3 to 5.1") << "MP3" << "5.1" << "The MP3 audio encoder takes only mono or stereo audio, so it cannot downmix to 5.1. Choose a downmix that it takes, switch the downmix off, or encode the track to another codec.";
+        QTest::newRow("TrueHD to mono") << "TrueHD" << "Mono" << "The TrueHD audio encoder takes only stereo, 5.0 or 5.1 audio, so it cannot downmix to Mono. Choose a downmix that it takes, switch the downmix off, or encode the track to another codec.";
+        // clang-format on
     }
     void refusedDownmix()
     {
@@ -345,16 +329,13 @@ private slots:
         QTest::addColumn<bool>("encode");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("SRT") << true << "SRT"
-                             << "srt";
-        QTest::newRow("WebVTT") << true << "WebVTT"
-                                << "webvtt";
-        QTest::newRow("ASS") << true << "ASS"
-                             << "ass";
-        QTest::newRow("TXTT") << true << "TXTT"
-                              << "mov_text";
-        QTest::newRow("copied") << false << "SRT"
-                                << "copy";
+        // clang-format off
+        QTest::newRow("SRT") << true << "SRT" << "srt";
+        QTest::newRow("WebVTT") << true << "WebVTT" << "webvtt";
+        QTest::newRow("ASS") << true << "ASS" << "ass";
+        QTest::newRow("TXTT") << true << "TXTT" << "mov_text";
+        QTest::newRow("copied") << false << "SRT" << "copy";
+        // clang-format on
     }
     void subtitleCodec()
     {

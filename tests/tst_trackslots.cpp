@@ -97,16 +97,13 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("field");
-        QTest::newRow("downmix") << "DownmixCB"
-                                 << "DownmixDD";
-        QTest::newRow("audio title") << "AudioTitleCB"
-                                     << "AudioTitleTxtBox";
-        QTest::newRow("audio language") << "LangAudioCB"
-                                        << "LangAudioDD";
-        QTest::newRow("subtitle title") << "SubtitleTitleCB"
-                                        << "SubtitleTitleTxtBox";
-        QTest::newRow("subtitle language") << "SubtitleLangCB"
-                                           << "SubtitleLangDD";
+        // clang-format off
+        QTest::newRow("downmix") << "DownmixCB" << "DownmixDD";
+        QTest::newRow("audio title") << "AudioTitleCB" << "AudioTitleTxtBox";
+        QTest::newRow("audio language") << "LangAudioCB" << "LangAudioDD";
+        QTest::newRow("subtitle title") << "SubtitleTitleCB" << "SubtitleTitleTxtBox";
+        QTest::newRow("subtitle language") << "SubtitleLangCB" << "SubtitleLangDD";
+        // clang-format on
     }
 
     void fieldFollowsCheckBox()
