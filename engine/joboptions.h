@@ -449,6 +449,10 @@ struct UpscalingOptions
     bool dualGpu = false; // even frames on gpu1, odd frames on gpu2
     int gpu1 = 0;
     int gpu2 = 0;
+    // The size box that the aspect lock ("Auto adjust") computes from the
+    // other one in the source's aspect ratio; the user cannot type it.
+    bool widthDerived = false;
+    bool heightDerived = false;
 };
 
 // The colour converter of the script: input and output properties as the

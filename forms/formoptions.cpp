@@ -208,6 +208,9 @@ UpscalingOptions readUpscaling(const MainWindowUi *ui)
     u.tta = ui->TTA2xCB->isChecked();
     u.width = ui->Width2xNUD->value();
     u.height = ui->Height2xNUD->value();
+    const bool locked = ui->AutoAdjCB->isChecked();
+    u.widthDerived = locked && ui->AutoAdjDD->currentIndex() == formstates::FollowingSide::Width;
+    u.heightDerived = locked && ui->AutoAdjDD->currentIndex() == formstates::FollowingSide::Height;
     u.dualGpu = ui->MultiGPUGB->isChecked();
     u.gpu1 = ui->GPU1IDNUD->value();
     u.gpu2 = ui->GPU2IDNUD->value();

@@ -122,15 +122,27 @@ bool overwriteConfirmed(Morvantix *w, bool batch, const QList<OutputOfSource> &o
     return true;
 }
 
-// The refusal of an odd resize size. A value that the aspect lock computed
-// from an even one is not the user's to mend: the text says where it comes
-// from and the two ways out.
-QString oddResizeText(const FilterOptions &f)
+// A size of a tab's width and height boxes, with the box that the tab's
+// aspect lock computes from the other one.
+struct TabSize
 {
-    const QString text = QStringLiteral("Width and height in the \"Resize\" tab must consist of even "
-                                        "(not odd) integral values.");
-    const bool widthComputed = f.widthDerived && odd(f.width) && !odd(f.height);
-    const bool heightComputed = f.heightDerived && odd(f.height) && !odd(f.width);
+    const char *tab;
+    int width;
+    int height;
+    bool widthDerived;
+    bool heightDerived;
+};
+
+// The refusal of an odd size. A value that the aspect lock computed from an
+// even one is not the user's to mend: the text says where it comes from and
+// the two ways out.
+QString oddSizeText(const TabSize &s)
+{
+    const QString text = QStringLiteral("Width and height in the \"%1\" tab must consist of even "
+                                        "(not odd) integral values.")
+                             .arg(QLatin1String(s.tab));
+    const bool widthComputed = s.widthDerived && odd(s.width) && !odd(s.height);
+    const bool heightComputed = s.heightDerived && odd(s.height) && !odd(s.width);
     if (!widthComputed && !heightComputed)
         return text;
     const QString computed = widthComputed ? QStringLiteral("width") : QStringLiteral("height");
@@ -140,7 +152,7 @@ QString oddResizeText(const FilterOptions &f)
                             "(\"Auto adjust\"): choose another %3, or switch off \"Auto adjust\" "
                             "and enter an even %1.")
                  .arg(computed)
-                 .arg(widthComputed ? f.width : f.height)
+                 .arg(widthComputed ? s.width : s.height)
                  .arg(from);
 }
 
@@ -183,10 +195,12 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
         return refuse(w, ErrorTitle, QStringLiteral("The subtitle queue cannot be empty."));
     if (upscaling.on && (odd(upscaling.width) || odd(upscaling.height)))
         return refuse(w, ErrorTitle,
-                      QStringLiteral("Width and height in the \"Upscaling\" tab must consist of "
-                                     "even (not odd) integral values."));
+                      oddSizeText({"Upscaling", upscaling.width, upscaling.height,
+                                   upscaling.widthDerived, upscaling.heightDerived}));
     if (filters.resizeOn && (odd(filters.width) || odd(filters.height)))
-        return refuse(w, ErrorTitle, oddResizeText(filters));
+        return refuse(w, ErrorTitle,
+                      oddSizeText({"Resize", filters.width, filters.height, filters.widthDerived,
+                                   filters.heightDerived}));
     if (interpolation.on && upscaling.on && upscaling.gpu == interpolation.gpu)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for both Frame Interpolation "

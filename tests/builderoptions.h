@@ -80,6 +80,7 @@ inline AiOptions aiDefaults()
     u.noiseIndex = 2;
     u.width = 1920;
     u.height = 1080;
+    u.widthDerived = true; // "Auto adjust" on, the width follows
     u.gpu2 = 1;
     ColourOptions &c = ai.colours;
     c.inMatrix = c.inTransfer = c.inPrimaries = QStringLiteral("BT709");
@@ -186,7 +187,8 @@ inline void describeAi(Lines &l, const AiOptions &ai)
     l("upscaling.threadsIndex", u.threadsIndex), l("upscaling.noiseIndex", u.noiseIndex);
     l("upscaling.precisionIndex", u.precisionIndex), l("upscaling.tta", u.tta), l("upscaling.width", u.width);
     l("upscaling.height", u.height), l("upscaling.dualGpu", u.dualGpu), l("upscaling.gpu1", u.gpu1);
-    l("upscaling.gpu2", u.gpu2);
+    l("upscaling.gpu2", u.gpu2), l("upscaling.widthDerived", u.widthDerived);
+    l("upscaling.heightDerived", u.heightDerived);
     l("antiAliasing", ai.antiAliasing);
     const ColourOptions &c = ai.colours;
     l("colours.on", c.on), l("colours.inMatrix", c.inMatrix), l("colours.inTransfer", c.inTransfer);

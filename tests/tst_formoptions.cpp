@@ -307,7 +307,7 @@ void setUpscalingAndColours(Morvantix &w)
 
 void expectUpscalingAndColours(JobOptions &o, const MainWindowUi *ui)
 {
-    o.ai.upscaling = {true, 1, 3, 1, ui->GPUUpscaleDD->itemText(1), 3, 4, 1, true, 3840, 2160, true, 2, 5};
+    o.ai.upscaling = {true, 1, 3, 1, ui->GPUUpscaleDD->itemText(1), 3, 4, 1, true, 3840, 2160, true, 2, 5, true, false};
     o.ai.antiAliasing = true;
     o.ai.colours = {true,
                     QStringLiteral("BT2020ncl"),

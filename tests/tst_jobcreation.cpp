@@ -7,8 +7,12 @@
 #include "app/links.h"
 #include "forms/formstates.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -100,22 +104,55 @@ void colourPageOn(Fixture &f, int encoder, int width, int height, const QString 
 const QString OddResize = QStringLiteral("Width and height in the \"Resize\" tab must consist of even "
                                          "(not odd) integral values.");
 
-// The resize group on with "Auto adjust" on a source that the probe found
+const QString OddUpscaling = QStringLiteral("Width and height in the \"Upscaling\" tab must consist of "
+                                            "even (not odd) integral values.");
+
+// A tab's group of a width and a height box with its aspect lock ("Auto
+// adjust") and the list of the side that follows.
+struct LockedSize
+{
+    QGroupBox *group;
+    QCheckBox *lock;
+    QComboBox *side;
+    QSpinBox *width;
+    QSpinBox *height;
+};
+
+LockedSize resizeBoxes(MainWindowUi *ui)
+{
+    return {ui->ResizeGB, ui->AutoAdjResCB, ui->AutoAdjResDD, ui->WidthNUD, ui->HeightNUD};
+}
+
+LockedSize upscalingBoxes(MainWindowUi *ui)
+{
+    return {ui->UpscalingGB, ui->AutoAdjCB, ui->AutoAdjDD, ui->Width2xNUD, ui->Height2xNUD};
+}
+
+// The group on with "Auto adjust" on a source that the probe found
 // `width` x `height`: the box that does not follow (`following`) is given
 // `typed`, and the other one follows with `computed`.
-void resizeLocked(Fixture &f, int width, int height, int following, int typed, int computed)
+void sizeLocked(const LockedSize &s, int width, int height, int following, int typed, int computed)
 {
-    MainWindowUi *ui = f.w->ui;
     setVideoWidth(width);
     setVideoHeight(height);
-    ui->ResizeGB->setChecked(true);
-    ui->AutoAdjResCB->setChecked(true);
-    ui->AutoAdjResDD->setCurrentIndex(following);
-    QSpinBox *typedBox = following == formstates::FollowingSide::Width ? ui->HeightNUD : ui->WidthNUD;
-    QSpinBox *follower = following == formstates::FollowingSide::Width ? ui->WidthNUD : ui->HeightNUD;
+    s.group->setChecked(true);
+    s.lock->setChecked(true);
+    s.side->setCurrentIndex(following);
+    QSpinBox *typedBox = following == formstates::FollowingSide::Width ? s.height : s.width;
+    QSpinBox *follower = following == formstates::FollowingSide::Width ? s.width : s.height;
     typedBox->setValue(typed);
     QCOMPARE(follower->value(), computed);
     QVERIFY(!follower->isEnabled());
+}
+
+void resizeLocked(Fixture &f, int width, int height, int following, int typed, int computed)
+{
+    sizeLocked(resizeBoxes(f.w->ui), width, height, following, typed, computed);
+}
+
+void upscalingLocked(Fixture &f, int width, int height, int following, int typed, int computed)
+{
+    sizeLocked(upscalingBoxes(f.w->ui), width, height, following, typed, computed);
 }
 
 // As colourPageOn, with RIFE's interpolation (on Vulkan) in place of the
@@ -197,9 +234,21 @@ QList<Refusal> refusals()
                      f.w->ui->UpscalingGB->setChecked(true);
                      makeOdd(f.w->ui->Height2xNUD);
                  },
+                 ErrorTitle, OddUpscaling}
+      << Refusal{"upscaling, odd width computed from the height",
+                 [](Fixture &f) { upscalingLocked(f, 64, 48, formstates::FollowingSide::Width, 52, 69); },
                  ErrorTitle,
-                 "Width and height in the \"Upscaling\" tab must consist of even (not odd) "
-                 "integral values."}
+                 OddUpscaling
+                     + " The width (69) is computed from the height in the source's aspect ratio "
+                       "(\"Auto adjust\"): choose another height, or switch off \"Auto adjust\" and "
+                       "enter an even width."}
+      << Refusal{"upscaling, odd height computed from the width",
+                 [](Fixture &f) { upscalingLocked(f, 64, 48, formstates::FollowingSide::Height, 66, 49); },
+                 ErrorTitle,
+                 OddUpscaling
+                     + " The height (49) is computed from the width in the source's aspect ratio "
+                       "(\"Auto adjust\"): choose another width, or switch off \"Auto adjust\" and "
+                       "enter an even height."}
       << Refusal{"resize, odd width typed with Auto adjust off",
                  [](Fixture &f) {
                      f.w->ui->ResizeGB->setChecked(true);
