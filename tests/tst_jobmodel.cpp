@@ -232,20 +232,34 @@ private slots:
     }
 
     // A job whose input or script has gone is dropped with its folder; the
-    // next job moves up and the store keeps only what is left.
+    // next job moves up and the store keeps only what is left. From a store
+    // read with an error (its lists whole) the job leaves only the window:
+    // the store, which is not written, still names it, and its folder stays.
     void jobWithMissingFilesIsDropped_data()
     {
         QTest::addColumn<bool>("removeInput");
-        QTest::newRow("input deleted") << true;
-        QTest::newRow("script deleted") << false;
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("input deleted") << true << false;
+        QTest::newRow("script deleted") << false << false;
+        QTest::newRow("input deleted, the store damaged") << true << true;
     }
     void jobWithMissingFilesIsDropped()
     {
         QFETCH(bool, removeInput);
+        QFETCH(bool, damaged);
         const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobWaiting});
         QVERIFY(QFile::remove(removeInput ? w->jobInputs->at(0) : jobFilePath(JobFile::Script, ids[0])));
+        const QString store = settingsStorePath();
+        if (damaged)
+            testenv::writeBytes(store, testenv::fileBytes(store) + "[broken\nx=1\n");
+        const QByteArray before = testenv::fileBytes(store);
         restart();
         QCOMPARE(*w->jobIds, QStringList{ids[1]});
+        if (damaged) {
+            QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
+            QCOMPARE(testenv::fileBytes(store), before);
+            return;
+        }
         QCOMPARE(column(*w, 0), QStringList{ids[1]});
         QCOMPARE(w->inputPathButtons->at(0)->property("row").toInt(), 0);
         QCOMPARE(errorLines(),

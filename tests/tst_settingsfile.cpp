@@ -160,6 +160,47 @@ private slots:
         }
     }
 
+    // Whether a line ends its entry where QSettings' reader ends it: a line
+    // that does not takes the line after it into its value. QSettings itself
+    // is the judge (is the key of the next line still there?), and every line
+    // the encoding writes ends its entry.
+    void aLineEndsItsEntryWhereQSettingsEndsIt_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        // clang-format off
+        QTest::newRow("plain") << QByteArray("updateopt=false\n");
+        QTest::newRow("a quote left open") << QByteArray("updateopt=\"false\n");
+        QTest::newRow("quoted") << QByteArray("list=\"a, b\", c\n");
+        QTest::newRow("a trailing backslash") << QByteArray("updateopt=false\\\n");
+        QTest::newRow("two trailing backslashes") << QByteArray("path=C:\\\\\n");
+        QTest::newRow("three trailing backslashes") << QByteArray("path=C:\\\\\\\n");
+        QTest::newRow("an escaped quote") << QByteArray("text=a\\\"b\n");
+        QTest::newRow("an escaped quote in quotes") << QByteArray("text=\"a\\\"b\n");
+        QTest::newRow("a quote in a comment") << QByteArray("text=a ;\"b\n");
+        QTest::newRow("a comment sign in quotes") << QByteArray("text=\"a ;b\n");
+        QTest::newRow("a backslash in a comment") << QByteArray("text=a ;b\\\n");
+        // clang-format on
+    }
+    void aLineEndsItsEntryWhereQSettingsEndsIt()
+    {
+        QFETCH(QByteArray, line);
+        // A file of its own: QSettings would serve one it read before.
+        const QString path = home.path() + QStringLiteral("/line-%1.conf").arg(QTest::currentDataTag());
+        testenv::writeBytes(path, "[General]\n" + line + "zz=1\n");
+        const bool nextKept = QSettings(path, QSettings::IniFormat).value(QStringLiteral("zz")) == QStringLiteral("1");
+        QCOMPARE(endsItsIniLine(line), nextKept);
+        QCOMPARE(settingsFileLines("[General]\n" + line).isEmpty(), !nextKept);
+    }
+    void encodedLinesEndTheirEntry()
+    {
+        QRandomGenerator random(20240502);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray line;
+            QVERIFY(encodeSettingsLine(QStringLiteral("text"), randomText(random, int(random.bounded(1, 40))), &line));
+            QVERIFY2(endsItsIniLine(line), line.constData());
+        }
+    }
+
     // Values that QSettings writes in forms of its own, and keys of groups:
     // the encoding refuses them, and a save of one still reaches the store,
     // checked by reading it back.
