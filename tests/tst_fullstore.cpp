@@ -331,9 +331,10 @@ private slots:
     {
         QTest::addColumn<qint64>("freeBytes");
         QTest::addColumn<QString>("unwritten");
+        // clang-format off
         QTest::newRow("no room for the script") << qint64(0) << QStringLiteral("script");
-        QTest::newRow("room for the script, not the queue")
-            << qint64(4096) << QStringLiteral("store");
+        QTest::newRow("room for the script, not the queue") << qint64(4096) << QStringLiteral("store");
+        // clang-format on
     }
     void aJobThatCannotBeKeptIsRefused()
     {
@@ -1059,10 +1060,10 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("said");
-        QTest::newRow("a damaged store") << "damaged"
-                                         << "mend the file or move it";
-        QTest::newRow("a read-only store") << "read-only"
-                                           << "make the file writable";
+        // clang-format off
+        QTest::newRow("a damaged store") << "damaged" << "mend the file or move it";
+        QTest::newRow("a read-only store") << "read-only" << "make the file writable";
+        // clang-format on
     }
     void aStoreNoSaveCanReplaceIsToldAtTheStart()
     {

@@ -42,12 +42,11 @@ private slots:
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("id");
-        QTest::newRow("single, early in the month")
-            << QDateTime(QDate(2024, 5, 3), QTime(9, 5, 7)) << 0 << "0905073";
-        QTest::newRow("single, late in the month")
-            << QDateTime(QDate(2024, 5, 28), QTime(21, 45, 0)) << 0 << "21450028";
-        QTest::newRow("batch file at position 2")
-            << QDateTime(QDate(2024, 5, 14), QTime(14, 3, 22)) << 2 << "14032216";
+        // clang-format off
+        QTest::newRow("single, early in the month") << QDateTime(QDate(2024, 5, 3), QTime(9, 5, 7)) << 0 << "0905073";
+        QTest::newRow("single, late in the month") << QDateTime(QDate(2024, 5, 28), QTime(21, 45, 0)) << 0 << "21450028";
+        QTest::newRow("batch file at position 2") << QDateTime(QDate(2024, 5, 14), QTime(14, 3, 22)) << 2 << "14032216";
+        // clang-format on
     }
     void jobIdForm()
     {
@@ -393,16 +392,17 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("taken");
+        // clang-format off
         QTest::newRow("plain") << "0905073" << true;
         QTest::newRow("with the suffix of a second job") << "0905073-2" << true;
         QTest::newRow("parent folders") << "../../precious" << false;
         QTest::newRow("Windows separators") << "..\\..\\precious" << false;
         QTest::newRow("a name") << "precious" << false;
-        QTest::newRow("trailing line break") << "0905073\n"
-                                             << false;
+        QTest::newRow("trailing line break") << "0905073\n" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("suffix without a number") << "0905073-" << false;
         QTest::newRow("two suffixes") << "0905073-2-3" << false;
+        // clang-format on
     }
     void restoreTakesOnlyTheProgramsOwnIds()
     {

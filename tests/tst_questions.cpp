@@ -148,12 +148,12 @@ private slots:
         QTest::addColumn<QMessageBox::StandardButton>("safe");
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<QMessageBox::StandardButton>("answer");
+        // clang-format off
         QTest::newRow("No named, Enter") << QMessageBox::No << Qt::Key_Return << QMessageBox::No;
         QTest::newRow("No named, Escape") << QMessageBox::No << Qt::Key_Escape << QMessageBox::No;
-        QTest::newRow("none named, Enter") << QMessageBox::NoButton << Qt::Key_Return
-                                           << QMessageBox::Yes;
-        QTest::newRow("none named, Escape") << QMessageBox::NoButton << Qt::Key_Escape
-                                            << QMessageBox::No;
+        QTest::newRow("none named, Enter") << QMessageBox::NoButton << Qt::Key_Return << QMessageBox::Yes;
+        QTest::newRow("none named, Escape") << QMessageBox::NoButton << Qt::Key_Escape << QMessageBox::No;
+        // clang-format on
     }
     void theNamedButtonAnswersEnterAndEscape()
     {

@@ -86,6 +86,7 @@ private slots:
                                QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                QStringLiteral("-metadata:g"), QStringLiteral("title=Été 日本 \U0001F600"),
                                QStringLiteral("-vf"), QStringLiteral("scale=1920:-2,fps=30")};
+        // clang-format off
         QTest::newRow("true") << QVariant(true);
         QTest::newRow("false") << QVariant(false);
         QTest::newRow("a number") << QVariant(7);
@@ -97,32 +98,23 @@ private slots:
         QTest::newRow("blanks around") << QVariant(QStringLiteral("  padded "));
         QTest::newRow("separators") << QVariant(QStringLiteral("a,b;c=d"));
         QTest::newRow("quotes and backslashes") << QVariant(QStringLiteral("C:\\Users\\\"me\""));
-        QTest::newRow("controls and digits after them")
-            << QVariant(QString::fromUtf16(u"a\tb\nc\rd\x01\x32\x65\x1f\x66\x7f\x30\a\b\f\v"));
+        QTest::newRow("controls and digits after them") << QVariant(QString::fromUtf16(u"a\tb\nc\rd\x01\x32\x65\x1f\x66\x7f\x30\a\b\f\v"));
         QTest::newRow("a text that starts with @") << QVariant(QStringLiteral("@Variant(x)"));
         QTest::newRow("a text that starts with @@") << QVariant(QStringLiteral("@@x"));
-        QTest::newRow("characters of every plane")
-            << QVariant(QStringLiteral("é ÿ Ā 日本 \U0001F600 end"));
+        QTest::newRow("characters of every plane") << QVariant(QStringLiteral("é ÿ Ā 日本 \U0001F600 end"));
         QTest::newRow("a list of texts") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b c")});
         QTest::newRow("a list of one text") << QVariant(QStringList{QStringLiteral("only")});
         QTest::newRow("an empty list of texts") << QVariant(QStringList());
         QTest::newRow("an empty list") << QVariant(QVariantList());
         QTest::newRow("a list of one value") << QVariant(QVariantList{QStringLiteral("1300000")});
-        QTest::newRow("a list of texts as values")
-            << QVariant(QVariantList{QStringLiteral("Waiting"), QStringLiteral("@Finished"),
-                                     QStringLiteral("a, b")});
-        QTest::newRow("a list of argument lists")
-            << QVariant(QVariantList{QVariant(args), QVariant(QStringList{QStringLiteral("-an")}),
-                                     QVariant(QStringList())});
+        QTest::newRow("a list of texts as values") << QVariant(QVariantList{QStringLiteral("Waiting"), QStringLiteral("@Finished"), QStringLiteral("a, b")});
+        QTest::newRow("a list of argument lists") << QVariant(QVariantList{QVariant(args), QVariant(QStringList{QStringLiteral("-an")}), QVariant(QStringList())});
         QTest::newRow("a list of one argument list") << QVariant(QVariantList{QVariant(args)});
-        QTest::newRow("a list of times")
-            << QVariant(QVariantList{QTime(0, 0, 1), QTime(23, 59, 59, 999), QTime()});
-        QTest::newRow("a mixed list")
-            << QVariant(QVariantList{QStringLiteral("novs"), QVariant(args), QVariant(),
-                                     QStringLiteral("100:00:00.000")});
-        QTest::newRow("a list of lists")
-            << QVariant(QVariantList{QVariant(QVariantList{1, QStringLiteral("x")}), 2});
+        QTest::newRow("a list of times") << QVariant(QVariantList{QTime(0, 0, 1), QTime(23, 59, 59, 999), QTime()});
+        QTest::newRow("a mixed list") << QVariant(QVariantList{QStringLiteral("novs"), QVariant(args), QVariant(), QStringLiteral("100:00:00.000")});
+        QTest::newRow("a list of lists") << QVariant(QVariantList{QVariant(QVariantList{1, QStringLiteral("x")}), 2});
         QTest::newRow("a map") << QVariant(QVariantMap{{QStringLiteral("k"), 1}});
+        // clang-format on
     }
     void theFileIsWhatQSettingsWrites()
     {
@@ -208,11 +200,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
+        // clang-format off
         QTest::newRow("a byte array") << "bytes" << QVariant(QByteArray("\x00\x01x", 3));
-        QTest::newRow("a date and time")
-            << "when" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC));
+        QTest::newRow("a date and time") << "when" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC));
         QTest::newRow("a text with a null character") << "nul" << QVariant(QString::fromUtf16(u"a\0b", 3));
         QTest::newRow("a key of a group") << "group/key" << QVariant(QStringLiteral("x"));
+        // clang-format on
     }
     void whatTheEncodingDoesNotCoverIsStillSaved()
     {
