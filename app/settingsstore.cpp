@@ -228,21 +228,35 @@ bool storeDamaged()
 
 // ---- what saves that failed held ----
 
-// The values of the saves that were refused since the last one that
-// succeeded, by key, the latest of each: what the window holds and the store
-// does not.
-QMap<QString, QVariant> &unsavedValues()
+// The values of the saves of this run that were refused since the last one
+// that succeeded, by key, the latest of each: what the window holds and the
+// store does not. They belong to one store.
+struct Unsaved
 {
-    static QMap<QString, QVariant> values;
+    QString store;
+    QMap<QString, QVariant> values;
+};
+
+Unsaved &unsaved()
+{
+    static Unsaved values;
     return values;
 }
 
-// The values of a save: the refused ones first, then `values`, which win.
-Values withUnsaved(const Values &values)
+QMap<QString, QVariant> &unsavedValues()
 {
+    return unsaved().values;
+}
+
+// The values of a save of `store`: the refused ones first, then `values`,
+// which win.
+Values withUnsaved(const QString &store, const Values &values)
+{
+    if (unsaved().store != store)
+        unsaved() = {store, {}};
     Values all;
-    const QMap<QString, QVariant> &unsaved = unsavedValues();
-    for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it)
+    const QMap<QString, QVariant> &refused = unsavedValues();
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
         all.append({it.key(), it.value()});
     return all + values;
 }
@@ -509,7 +523,7 @@ bool storeValues(const Values &values, const WhenWritten &whenWritten)
 // One save of `values`, with what the refused saves before it held.
 bool saveValues(const Values &values, const WhenWritten &whenWritten)
 {
-    const bool saved = storeValues(withUnsaved(values), whenWritten);
+    const bool saved = storeValues(withUnsaved(settingsStorePath(), values), whenWritten);
     noteSaveOutcome(values, saved);
     return saved;
 }
@@ -546,6 +560,8 @@ SettingsBatch::SettingsBatch()
     : state(std::make_unique<State>())
     , outer(openBatch)
 {
+    // A run starts here: nothing an earlier one could not save waits.
+    unsavedValues().clear();
     if (platform::settingsStoreIsFile()) {
         state->stored = currentCopy(true).read.values;
         state->fallbacks = std::make_unique<Fallbacks>();

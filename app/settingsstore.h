@@ -32,8 +32,9 @@ bool writeSetting(const QString &key, const QVariant &value);
 // Writes the keys, in the order given, in one write of the store, and not at
 // all when it already holds every value. False when the store could not
 // take them (it then holds none of them): they are then written, with what
-// any other refused write held, by the next write that succeeds, unless a
-// later write gives their keys other values first. `whenWritten`, when
+// any other refused write of the run held, by the next write of the same
+// store that succeeds, unless a later write gives their keys other values
+// first. `whenWritten`, when
 // given, runs once the store's new copy holding them is written and checked,
 // just before it replaces the store (or when the store holds them already),
 // and not at all when the write fails: what it undoes can only ever be
@@ -111,8 +112,9 @@ void setCheckedStoreWrites(bool checked);
 // The reads at the start of a run, whose controls write their keys back as
 // they change. While one is open (on the GUI thread), writeSetting and
 // writeSettings go into it instead of the store: the store is read once for
-// all of them (a read at the start of a run) and written at most once, when
-// the batch closes. Its reads see what was written into it.
+// all of them (a read at the start of a run; what refused writes of an
+// earlier run held is no longer written) and written at most once, when the
+// batch closes. Its reads see what was written into it.
 class SettingsBatch
 {
 public:
