@@ -119,7 +119,7 @@ private slots:
     void eachSaveIsReadBack()
     {
         const QDateTime held = QDateTime::currentDateTime().addSecs(-3600);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const QString value = QString::number(i % 2 ? 3 : 4);
             QVERIFY(writeSetting(QStringLiteral("gpu1"), value));
             holdTime(settingsStorePath(), held);
