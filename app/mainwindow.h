@@ -339,9 +339,10 @@ public:
     // After loadSettings: rebuilds the table from the loaded lists.
     void restoreJobQueue();
     // Removes job `row` from the table, every per-job list and the button
-    // lists, and deletes its job folder (unless another job has the same id).
-    // The caller then re-points the running row and rebuilds buttons and
-    // saved copies.
+    // lists; its job folder goes once the store without it is saved
+    // (removeJobFolderOnceSaved, unless another job has the same id). The
+    // caller then re-points the running row, rebuilds buttons and saved
+    // copies and saves the queue.
     void removeJobEntries(int row);
 
     // ---- queue/jobactions.cpp: queue actions ----

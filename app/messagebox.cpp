@@ -42,6 +42,31 @@ QMessageBox::StandardButton answerOf(const QMessageBox &box, QMessageBox::Standa
     return box.standardButton(box.escapeButton());
 }
 
+// The button Qt makes a box's escape button when none is named: Cancel, a
+// lone button, else the one button of the rejecting role, else the one of
+// no role (No); none when neither is alone of its role.
+QAbstractButton *detectedEscapeButton(const QMessageBox &box)
+{
+    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+        return cancel;
+    const QList<QAbstractButton *> buttons = box.buttons();
+    if (buttons.size() == 1)
+        return buttons.first();
+    for (const QMessageBox::ButtonRole role : {QMessageBox::RejectRole, QMessageBox::NoRole}) {
+        QAbstractButton *found = nullptr;
+        int count = 0;
+        for (QAbstractButton *button : buttons) {
+            if (box.buttonRole(button) == role) {
+                found = button;
+                ++count;
+            }
+        }
+        if (count == 1)
+            return found;
+    }
+    return nullptr;
+}
+
 // The box as Qt's static functions build it (the first accepting button is
 // the default). Escape and the window's close button press the button of
 // the rejecting kind; a box whose buttons all accept, such as Open and Ok,
@@ -66,6 +91,9 @@ QMessageBox::StandardButton execMessageBox(QWidget *parent, int kind, const QStr
     }
     if (!rejecting && box.button(QMessageBox::Ok))
         box.setEscapeButton(QMessageBox::Ok);
+    // Named, so that a box that ends without a click answers with it too.
+    if (!box.escapeButton())
+        box.setEscapeButton(detectedEscapeButton(box));
     if (box.button(safe)) {
         box.setDefaultButton(safe);
         box.setEscapeButton(safe);

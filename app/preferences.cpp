@@ -121,13 +121,27 @@ void tellStoreUnreadable(Morvantix *w)
                        .arg(QDir::toNativeSeparators(settingsStorePath())),
                    QMessageBox::Ok);
 }
-} // namespace
 
-void Morvantix::loadSettings()
+// The store is a file that may not be written: the user is told at the
+// start, once, which file it is and that nothing is kept until it may be
+// written again.
+void tellStoreReadOnly(Morvantix *w)
 {
-    // A save of the store that fails is said once in the user log, and so is
-    // a save that the store's own encoding did not get right.
-    QPointer<Morvantix> window(this);
+    showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
+                   QStringLiteral("Morvantix cannot save its settings and job queue to \"%1\": "
+                                  "the file is read-only. It is left as it is, and jobs and "
+                                  "settings you change now are saved only once the file may be "
+                                  "written again.\n\nTo keep them, make the file writable.")
+                       .arg(QDir::toNativeSeparators(settingsStorePath())),
+                   QMessageBox::Ok);
+}
+
+// The reports of the store: a save that fails is said once in the user log,
+// and so is a save that the store's own encoding did not get right; after
+// every save that succeeded the folders of the jobs it no longer holds go.
+void connectStoreReports(Morvantix *w)
+{
+    QPointer<Morvantix> window(w);
     setSettingsFailureReport([window](const QString &text) {
         if (window)
             window->userLog(text, false, true, false);
@@ -136,13 +150,21 @@ void Morvantix::loadSettings()
         if (window)
             window->userLog(text, false, false, true);
     });
+    setSettingsSavedReport([window] {
+        if (window)
+            removeFoldersOfSavedRemovals(*window);
+    });
+}
+} // namespace
+
+void Morvantix::loadSettings()
+{
+    connectStoreReports(this);
     removeLeftoverStoreCopies();
     // Every preference control is connected by now: a loaded value that
     // differs from the control's state runs its slot, which stores it again,
-    // through this same settings object (the store holds the saved queue, and
-    // every settings object of its own would read all of it again).
-    SettingsBatch batch;
-    QSettings &settings = batch.settings();
+    // into this batch: the store is written once, when it closes.
+    const SettingsBatch settings;
     ui->AutoDelSourceCB->setChecked(settings.value(QStringLiteral("delsource"), false).toBool());
     ui->ErrorMessageCB->setChecked(settings.value(QStringLiteral("errormsg"), true).toBool());
     ui->UpdateOptCB->setChecked(settings.value(QStringLiteral("updateopt"), true).toBool());
@@ -162,4 +184,6 @@ void Morvantix::loadSettings()
     loadJobLists(*this, settings);
     if (!settingsStoreReadable())
         tellStoreUnreadable(this);
+    else if (settingsStoreReadOnly())
+        tellStoreReadOnly(this);
 }

@@ -245,6 +245,31 @@ QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines)
     return bytes;
 }
 
+bool endsItsIniLine(const QByteArray &line)
+{
+    // As QSettings' reader scans an entry: a backslash takes the character
+    // after it, a quote opens or closes a quoted part, and a ';' outside
+    // one starts a comment that ends with the line.
+    bool quoted = false;
+    const qsizetype end = line.size() - 1;
+    if (end < 0 || line.at(end) != '\n')
+        return false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char ch = line.at(i);
+        if (ch == '\\') {
+            if (++i == end)
+                return false;
+        } else if (ch == '"') {
+            quoted = !quoted;
+        } else if (ch == ';' && !quoted) {
+            return true;
+        } else if (ch == '\n' || ch == '\r') {
+            return false;
+        }
+    }
+    return !quoted;
+}
+
 namespace {
 // The key a line of the program's own form defines ("key=..."), or an empty
 // text.
@@ -271,7 +296,7 @@ QMap<QString, QByteArray> settingsFileLines(const QByteArray &bytes)
         const QByteArray line = bytes.mid(at, end - at);
         const QString key = keyOfLine(line);
         // By key, each once, as the map lays them out again.
-        if (key.isEmpty() || (!previous.isNull() && !(previous < key)))
+        if (key.isEmpty() || (!previous.isNull() && !(previous < key)) || !endsItsIniLine(line))
             return {};
         lines.insert(key, line);
         previous = key;

@@ -22,9 +22,18 @@ bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *l
 // empty file for no keys.
 QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines);
 
+// Whether QSettings' reader ends the entry of `line` (one line, its final
+// line break included) at that line break: no quote left open (an unescaped
+// '"' of its own outside a comment) and no escaped line break (a backslash
+// that escapes it). A line that does not would take the line written after
+// it into its value.
+bool endsItsIniLine(const QByteArray &line);
+
 // The lines of a file in exactly the form settingsFileBytes writes ("[General]"
 // and then one line per key of the program's own form, by key, each ending in
-// a line break), so that settingsFileBytes gives `bytes` back; an empty map
-// for a file of any other form. A save keeps these lines of the keys it does
-// not change, byte for byte, instead of encoding them again.
+// a line break and ending its entry there, endsItsIniLine), so that
+// settingsFileBytes gives `bytes` back; an empty map for a file of any other
+// form. A save keeps these lines of the keys it does not change, byte for
+// byte, instead of encoding them again: each of them can stand before any
+// other line.
 QMap<QString, QByteArray> settingsFileLines(const QByteArray &bytes);

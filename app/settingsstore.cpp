@@ -1,40 +1,34 @@
 #include "app/settingsstore.h"
 
 #include "app/settingsfile.h"
+#include "app/settingsproof.h"
+#include "app/settingsread.h"
 #include "platform/filesystem.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMap>
 #include <QSet>
 
+#include <chrono>
 #include <future>
 #include <optional>
 
 namespace {
 SettingsBatch *openBatch = nullptr;
 std::function<void(const QString &)> failureReport;
+std::function<void(const QString &)> noticeReport;
+std::function<void()> savedReport;
 // A failed save is reported once, not again until a save succeeds.
 bool saveFailing = false;
 bool checkedWrites = true;
-std::function<void(const QString &)> noticeReport;
 
 using Values = QList<QPair<QString, QVariant>>;
 using WhenWritten = std::function<void()>;
+using Lookup = std::function<std::optional<QVariant>(const QString &)>;
 
-QSettings::Format scratchFormat()
-{
-    // The format of a batch's own settings object: it holds what the batch
-    // reads and writes, and never writes a file of its own.
-    static const QSettings::Format format = QSettings::registerFormat(
-        QStringLiteral("morvantix-batch"),
-        [](QIODevice &, QSettings::SettingsMap &) { return true; },
-        [](QIODevice &, const QSettings::SettingsMap &) { return false; });
-    return format;
-}
+// ---- what a store already holds ----
 
 // The texts of a list that holds only texts.
 bool textsOf(const QVariantList &list, QStringList *texts)
@@ -78,8 +72,7 @@ bool holds(const std::optional<QVariant> &stored, const QVariant &value)
 
 // The values that differ from what the store holds (`stored` gives a key's
 // value, none when it is not there), in order; a key given twice keeps both
-// entries, so that the last one wins.
-template<typename Lookup>
+// entries once one of them differs, so that the last one wins.
 Values changedValues(const Lookup &stored, const Values &values, const Values &pending = {})
 {
     QSet<QString> keys;
@@ -95,12 +88,22 @@ Values changedValues(const Lookup &stored, const Values &values, const Values &p
     return changed;
 }
 
-auto lookupIn(const QSettings &settings)
+Lookup lookupIn(const QSettings &settings)
 {
     return [&settings](const QString &key) -> std::optional<QVariant> {
         if (!settings.contains(key))
             return std::nullopt;
         return settings.value(key);
+    };
+}
+
+Lookup lookupIn(const QMap<QString, QVariant> &values)
+{
+    return [&values](const QString &key) -> std::optional<QVariant> {
+        const auto it = values.constFind(key);
+        if (it == values.cend())
+            return std::nullopt;
+        return it.value();
     };
 }
 
@@ -110,213 +113,167 @@ QSettings userStore()
                      QString::fromLatin1(SettingsApplication));
 }
 
-// ---- what the program's reads of the store found ----
+// ---- the fallback files ----
 
-// The store that a read of this run found damaged (QSettings gave an error,
-// or the file could not be opened), with the file as it was then. It is not
-// replaced for the rest of the run: its keys may not all have been read, and
-// a save would write the shortened copy over the only whole one.
-struct DamagedStore
+// The files Qt reads after the store's own for a key the store does not
+// hold, in its order: the organization's file beside the store, then the
+// system's files of the application and of the organization. They are not
+// part of the store and never written into it.
+struct Fallbacks
 {
-    QString path;
-    platform::FileStamp stamp;
+    Fallbacks()
+        : organization(QSettings::UserScope, QString::fromLatin1(SettingsOrganization), QString())
+        , system(QSettings::SystemScope, QString::fromLatin1(SettingsOrganization),
+                 QString::fromLatin1(SettingsApplication))
+    {
+        organization.setFallbacksEnabled(false);
+    }
+    std::optional<QVariant> value(const QString &key) const
+    {
+        for (const QSettings *file : {&organization, &system}) {
+            if (file->contains(key))
+                return file->value(key);
+        }
+        return std::nullopt;
+    }
+    QSettings organization;
+    QSettings system;
 };
 
-DamagedStore &damagedStore()
+// ---- the program's copy of the store's file ----
+
+// The store's file as this program last read or wrote it: its keys, the
+// line of each where the file has the writer's form, and whether a read of
+// it found it damaged, which a save never replaces. It is read again
+// whenever the file is no longer the one last read or written.
+struct StoreCopy
 {
-    static DamagedStore store;
-    return store;
+    QString path;
+    bool filled = false;
+    StoreFileRead read; // its damaged field: what the last read of the file found
+    // Whether the store counts as damaged for this run: found so by any read,
+    // and found whole again only by a read at the start of a run.
+    bool damaged = false;
+};
+
+StoreCopy &storeCopy()
+{
+    static StoreCopy copy;
+    return copy;
 }
 
-bool readWithError(const QSettings &settings, const QString &path)
+// The read of the store started at start-up on a thread of its own.
+struct EarlyRead
+{
+    QString path;
+    std::future<StoreFileRead> read;
+};
+
+EarlyRead &earlyRead()
+{
+    static EarlyRead early;
+    return early;
+}
+
+// Takes a read of the store's file `path` into the copy. A store the copy
+// knew damaged stays so unless the read is one at the start of a run: a
+// store mended while the program runs is not written over by a window that
+// could not show all of it.
+void takeRead(StoreCopy &copy, const QString &path, StoreFileRead read, bool startOfRun)
+{
+    const bool stillDamaged = copy.filled && copy.path == path && !startOfRun && copy.damaged;
+    copy.path = path;
+    copy.filled = true;
+    copy.read = std::move(read);
+    copy.damaged = copy.read.damaged || stillDamaged;
+}
+
+// The copy as the file is now; the early read first, when there is one (it
+// is waited for). At the start of a run an unchanged file counts as what its
+// last read found.
+StoreCopy &currentCopy(bool startOfRun = false)
+{
+    StoreCopy &copy = storeCopy();
+    const QString path = settingsStorePath();
+    EarlyRead &early = earlyRead();
+    if (early.read.valid()) {
+        StoreFileRead read = early.read.get();
+        if (early.path == path)
+            takeRead(copy, path, std::move(read), true);
+    }
+    if (!copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path))
+        takeRead(copy, path, readStoreFile(path), startOfRun);
+    else if (startOfRun)
+        copy.damaged = copy.read.damaged;
+    return copy;
+}
+
+// ---- a store that is no file (the registry) ----
+
+// Whether a read of this run found the store damaged, which QSettings reads.
+bool registryDamaged = false;
+
+void noteRegistryRead(const QSettings &settings, bool startOfRun)
 {
     if (settings.status() != QSettings::NoError)
-        return true;
-    if (!platform::settingsStoreIsFile() || !QFileInfo::exists(path))
-        return false;
-    QFile file(path);
-    return !file.open(QIODevice::ReadOnly);
+        registryDamaged = true;
+    else if (startOfRun)
+        registryDamaged = false;
 }
 
-// ---- the read of the store started before the window needs it ----
-
-// What a read of the store on a thread of its own found: the file, whether
-// QSettings gave an error (or the file could not be opened), and the file as
-// it was after the read. QSettings keeps what that read parsed for the
-// settings objects that read the same unchanged file later, and those report
-// no error of it: its own status is taken into what the reads found before
-// any read or write of the GUI thread is judged (absorbPrefetchedRead).
-struct PrefetchedRead
+bool storeDamaged()
 {
-    QString path;
-    bool withError = false;
-    platform::FileStamp stamp;
-};
-
-std::future<PrefetchedRead> &prefetchedRead()
-{
-    static std::future<PrefetchedRead> read;
-    return read;
+    return platform::settingsStoreIsFile() ? currentCopy().damaged : registryDamaged;
 }
 
-// Waits for a read started by prefetchSettingsStore, if one is under way,
-// and notes a damaged store it found (with the file as it was after it: a
-// store changed since is read again, whole or not, by the next read).
-void absorbPrefetchedRead()
-{
-    std::future<PrefetchedRead> &read = prefetchedRead();
-    if (!read.valid())
-        return;
-    const PrefetchedRead found = read.get();
-    if (found.withError)
-        damagedStore() = {found.path, found.stamp};
-}
+// ---- what saves that failed held ----
 
-// Notes what one read of the store (`settings`, of the file `path`) found.
-// QSettings parses a file again only when it changed since it last did: a
-// store found damaged that has not changed since is damaged still, whatever a
-// later settings object says of it. Only the read at the start of a run (the
-// load of the preferences and the queue) finds a store whole again.
-void noteStoreRead(const QSettings &settings, const QString &path, bool startOfRun)
+// The values of the saves of this run that were refused since the last one
+// that succeeded, by key, the latest of each: what the window holds and the
+// store does not. They belong to one store.
+struct Unsaved
 {
-    absorbPrefetchedRead();
-    DamagedStore &damaged = damagedStore();
-    const platform::FileStamp stamp = platform::fileStamp(path);
-    if (readWithError(settings, path)) {
-        damaged.path = path;
-        damaged.stamp = stamp;
-    } else if (startOfRun && damaged.path == path && damaged.stamp != stamp) {
-        damaged.path.clear();
-    }
-}
-
-bool readDamaged(const QString &path)
-{
-    absorbPrefetchedRead();
-    return !damagedStore().path.isEmpty() && damagedStore().path == path;
-}
-
-// ---- the store's own file, as this program last read or wrote it ----
-
-// The keys of the store's file itself: the fallback files that QSettings
-// also reads (the organization's file, the system's defaults) are not part
-// of it and are never written into it. Kept in memory between saves, with
-// the line each key has in the file, so that a save neither reads nor
-// decodes the store again; read again whenever the file is no longer the
-// one last read or written.
-struct OwnStore
-{
-    QString path;
-    platform::FileStamp stamp;
-    bool known = false;
+    QString store;
     QMap<QString, QVariant> values;
-    QMap<QString, QByteArray> lines; // of the keys encoded so far
 };
 
-// The file's own lines, kept for the keys whose values QSettings read from
-// them, when the file has the form the writer gives it (as QSettings writes
-// it): a save then writes those bytes again instead of encoding the values.
-void keepLinesOfFile(OwnStore &store, const QByteArray &bytes)
+Unsaved &unsaved()
 {
-    QMap<QString, QByteArray> lines = settingsFileLines(bytes);
-    if (lines.keys() == store.values.keys())
-        store.lines = std::move(lines);
+    static Unsaved values;
+    return values;
 }
 
-OwnStore &ownStore()
+QMap<QString, QVariant> &unsavedValues()
 {
-    static OwnStore store;
-    const QString path = settingsStorePath();
-    const platform::FileStamp stamp = platform::fileStamp(path);
-    if (store.known && store.path == path && store.stamp == stamp)
-        return store;
-    store = OwnStore();
-    store.path = path;
-    store.stamp = stamp;
-    store.known = true;
-    if (stamp.exists) {
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const QSettings own(path, QSettings::IniFormat);
-        noteStoreRead(own, path, false);
-        // A damaged store is never written (storeChanges): its keys are not kept.
-        if (!readDamaged(path)) {
-            for (const QString &key : own.allKeys())
-                store.values.insert(key, own.value(key));
-            keepLinesOfFile(store, bytes);
-        }
+    return unsaved().values;
+}
+
+// The values of a save of `store`: the refused ones first, then `values`,
+// which win.
+Values withUnsaved(const QString &store, const Values &values)
+{
+    if (unsaved().store != store)
+        unsaved() = {store, {}};
+    Values all;
+    const QMap<QString, QVariant> &refused = unsavedValues();
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        all.append({it.key(), it.value()});
+    return all + values;
+}
+
+void noteSaveOutcome(const Values &values, bool saved)
+{
+    if (!saved) {
+        for (const auto &entry : values)
+            unsavedValues().insert(entry.first, entry.second);
+        return;
     }
-    return store;
+    unsavedValues().clear();
+    if (savedReport)
+        savedReport();
 }
 
 // ---- the checked replacement of the settings file ----
-
-bool isList(const QVariant &v)
-{
-    const int type = v.metaType().id();
-    return type == QMetaType::QVariantList || type == QMetaType::QStringList;
-}
-
-// A value in the form an INI store gives it back: plain values as text, a
-// list of one as its value, an empty list as no value.
-QVariant readBackForm(const QVariant &value)
-{
-    if (isList(value)) {
-        const QVariantList list = value.toList();
-        if (list.isEmpty())
-            return QVariant();
-        return list.size() == 1 ? readBackForm(list.first()) : value;
-    }
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toString();
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    default:
-        return value;
-    }
-}
-
-bool sameReadBack(const QVariant &a, const QVariant &b)
-{
-    if (a.metaType() == b.metaType() && a == b)
-        return true;
-    const QVariant x = readBackForm(a);
-    const QVariant y = readBackForm(b);
-    if (isList(x) || isList(y)) {
-        if (!isList(x) || !isList(y))
-            return false;
-        const QVariantList left = x.toList();
-        const QVariantList right = y.toList();
-        if (left.size() != right.size())
-            return false;
-        for (int i = 0; i < left.size(); ++i) {
-            if (!sameReadBack(left.at(i), right.at(i)))
-                return false;
-        }
-        return true;
-    }
-    if (!x.isValid() || !y.isValid())
-        return x.isValid() == y.isValid();
-    return x == y;
-}
-
-bool holdsExactly(const QSettings &settings, const QMap<QString, QVariant> &expected)
-{
-    const QStringList keys = settings.allKeys();
-    if (keys.size() != expected.size())
-        return false;
-    for (const QString &key : keys) {
-        const auto it = expected.constFind(key);
-        if (it == expected.cend() || !sameReadBack(settings.value(key), it.value()))
-            return false;
-    }
-    return true;
-}
 
 // The store's keys written by QSettings itself into a new file beside the
 // file the store leads to, read back from the disk and put in its place
@@ -328,10 +285,12 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
 {
     const QString target = platform::linkedFile(store);
     const QString written = platform::siblingTempPath(target, QStringLiteral("new"));
-    const QString checked = platform::siblingTempPath(target, QStringLiteral("check"));
+    // QSettings keeps what it wrote under that name: asked again once no file
+    // has it, it lets go of it.
+    const auto forget = [&written] { QSettings(written, QSettings::IniFormat).sync(); };
     const auto fail = [&](const QString &why) {
         QFile::remove(written);
-        QFile::remove(checked);
+        forget();
         *error = why;
         return false;
     };
@@ -345,61 +304,35 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
         if (out.status() != QSettings::NoError)
             return fail(QStringLiteral("it could not be written"));
     }
-    // Read back under another name: under the name it wrote, QSettings would
-    // give back what it meant to write, not what the disk holds.
-    if (!QFile::rename(written, checked))
-        return fail(QStringLiteral("it could not be written"));
-    {
-        const QSettings back(checked, QSettings::IniFormat);
-        if (back.status() != QSettings::NoError || !holdsExactly(back, expected))
-            return fail(QStringLiteral("it was not written whole; the disk may be full"));
-    }
+    // What the disk holds, read by QSettings afresh (under the name it wrote,
+    // QSettings would give back what it meant to write).
+    QFile back(written);
+    const ParsedSettings read = parseSettingsBytes(back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray());
+    back.close();
+    if (!read.made || read.withError || !readsBackAs(read.values, expected))
+        return fail(QStringLiteral("it was not written whole; the disk may be full"));
     if (whenWritten)
         whenWritten();
     QString why;
-    if (!platform::replaceFile(checked, target, &why))
+    if (!platform::replaceFile(written, target, &why))
         return fail(why);
+    forget();
     return true;
-}
-
-// The size and time of a file, taken when asked (a QFileInfo reads them only
-// when first asked for one).
-struct FileTimes
-{
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
-};
-
-FileTimes timesOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return {info.exists(), info.size(), info.lastModified()};
-}
-
-// QSettings keeps what it last read or wrote of a file and reads the file
-// again only when its size or time changed: a new store of the same size
-// as the one before it (`old`, taken before the save) gets a time of its
-// own.
-void keepTimeDistinct(const FileTimes &old, const QString &store)
-{
-    const QFileInfo fresh(store);
-    if (!old.exists || old.size != fresh.size() || old.modified != fresh.lastModified())
-        return;
-    QFile file(store);
-    if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(old.modified.addMSecs(1), QFileDevice::FileModificationTime);
 }
 
 // ---- the file's own encoding, proved once a run ----
 
-// The first save of a run reads its new copy back through QSettings before
-// it replaces the store; when that gives other values than were meant, this
-// save and every later one of the run are written by QSettings itself.
-enum class EncodingProof { Pending,
-                           Proved,
-                           Refuted };
-EncodingProof encodingProof = EncodingProof::Pending;
+// The first save of a run that encodes lines proves them (app/settingsproof.h)
+// before it writes them; when that gives other values than were meant,
+// this save and every later one of the run are written by QSettings itself.
+// A proof that could not be made proves nothing: that save is written by
+// QSettings, and the next one proves the encoding again.
+enum class ProofState {
+    Pending,
+    Proved,
+    Refuted,
+};
+ProofState proofState = ProofState::Pending;
 SettingsLineEncoder injectedEncoder;
 
 bool encodeLine(const QString &key, const QVariant &value, QByteArray *line)
@@ -410,7 +343,7 @@ bool encodeLine(const QString &key, const QVariant &value, QByteArray *line)
 // Encodes the lines that `lines` lacks (noting their keys in `encoded`);
 // false when a value is not covered.
 bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QByteArray> &lines,
-                        QStringList *encoded)
+                        QSet<QString> *encoded)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (lines.contains(it.key()))
@@ -419,44 +352,9 @@ bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QBy
         if (!encodeLine(it.key(), it.value(), &line))
             return false;
         lines.insert(it.key(), line);
-        *encoded << it.key();
+        encoded->insert(it.key());
     }
     return true;
-}
-
-// Whether QSettings reads the lines of `keys` as their values. The new copy
-// `written` of the file `store` is read when it holds only such lines;
-// otherwise a file of them alone beside it (the other lines are the file's
-// own, as QSettings read them).
-bool readsBackAs(const QString &store, const QString &written, const QMap<QString, QVariant> &values,
-                 const QMap<QString, QByteArray> &lines, const QStringList &keys)
-{
-    QString file = written;
-    QMap<QString, QVariant> expected = values;
-    if (keys.size() != lines.size()) {
-        QMap<QString, QByteArray> encoded;
-        expected.clear();
-        for (const QString &key : keys) {
-            encoded.insert(key, lines.value(key));
-            expected.insert(key, values.value(key));
-        }
-        file = platform::siblingTempPath(store, QStringLiteral("proof"));
-        QFile proof(file);
-        const QByteArray bytes = settingsFileBytes(encoded);
-        if (!proof.open(QIODevice::WriteOnly | QIODevice::NewOnly) || proof.write(bytes) != bytes.size()
-            || !proof.flush()) {
-            proof.remove();
-            return true; // not refuted: the save goes on
-        }
-    }
-    bool same = false;
-    {
-        const QSettings back(file, QSettings::IniFormat);
-        same = back.status() == QSettings::NoError && holdsExactly(back, expected);
-    }
-    if (file != written)
-        QFile::remove(file);
-    return same;
 }
 
 void tellEncodingRefuted(const QString &store)
@@ -469,76 +367,86 @@ void tellEncodingRefuted(const QString &store)
                          .arg(QDir::toNativeSeparators(store)));
 }
 
-// The lines written whole as the store's file; on the first save of the run
-// read back through QSettings first (and, should that refute the encoding,
-// written by QSettings instead).
-bool writeEncodedStore(const QString &path, const QMap<QString, QVariant> &values,
-                       const QMap<QString, QByteArray> &lines, const QStringList &encoded,
-                       const WhenWritten &whenWritten, QString *error)
+// Whether the encoded lines may be written: proved now or before. False,
+// the proof state set, when they are refuted or could not be proved.
+bool encodingHolds(const QString &store, const QMap<QString, QVariant> &values,
+                   const QMap<QString, QByteArray> &lines, const QSet<QString> &encoded)
 {
-    bool refuted = false;
-    const auto beforeReplace = [&](const QString &written, QString *) {
-        if (encodingProof == EncodingProof::Pending && !encoded.isEmpty()) {
-            refuted = !readsBackAs(platform::linkedFile(path), written, values, lines, encoded);
-            encodingProof = refuted ? EncodingProof::Refuted : EncodingProof::Proved;
-            if (refuted)
-                return false;
-        }
-        if (whenWritten)
-            whenWritten();
+    if (proofState != ProofState::Pending || encoded.isEmpty())
+        return proofState != ProofState::Refuted;
+    switch (proveEncodedLines(values, lines, encoded, encodeLine)) {
+    case EncodingProof::Proved:
+        proofState = ProofState::Proved;
         return true;
-    };
-    if (platform::writeFileWhole(path, settingsFileBytes(lines), error, beforeReplace))
-        return true;
-    if (!refuted)
+    case EncodingProof::Refuted:
+        proofState = ProofState::Refuted;
+        tellEncodingRefuted(store);
         return false;
-    tellEncodingRefuted(path);
-    return replaceThroughQSettings(path, values, whenWritten, error);
+    case EncodingProof::NotMade:
+        return false;
+    }
+    return false;
 }
 
-// The store's keys with `changes` are encoded as the file QSettings writes
-// and written whole (platform::writeFileWhole: a new file beside the one
-// the store leads to, forced to the disk, read back and compared byte for
-// byte, then renamed over it with its mode and owner): QSettings' own write
-// can replace the store with a file that a full disk cut short without
-// seeing it. Only the keys that changed are encoded again.
-bool replaceStoreFile(OwnStore &store, const Values &changes, const WhenWritten &whenWritten,
+// The store's keys with `changes`, written whole (platform::writeFileWhole:
+// a new file beside the one the store leads to, forced to the disk, read
+// back and compared byte for byte, then renamed over it with its mode and
+// owner): QSettings' own write can replace the store with a file that a
+// full disk cut short without seeing it. Only the keys that changed are
+// encoded again; the other lines are the file's own.
+bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten &whenWritten,
                       QString *error)
 {
-    QMap<QString, QVariant> values = store.values;
-    QMap<QString, QByteArray> lines = store.lines;
+    QMap<QString, QVariant> values = copy.read.values;
+    QMap<QString, QByteArray> lines = copy.read.lines;
     for (const auto &entry : changes) {
         values.insert(entry.first, entry.second);
         lines.remove(entry.first);
     }
-    QStringList newLines;
-    const bool encoded = encodingProof != EncodingProof::Refuted
-                         && encodeMissingLines(values, lines, &newLines);
-    const FileTimes before = timesOf(store.path);
-    QDir().mkpath(QFileInfo(platform::linkedFile(store.path)).absolutePath());
-    const bool saved = encoded
-                           ? writeEncodedStore(store.path, values, lines, newLines, whenWritten, error)
-                           : replaceThroughQSettings(store.path, values, whenWritten, error);
+    QSet<QString> encoded;
+    const bool encodable = proofState != ProofState::Refuted && encodeMissingLines(values, lines, &encoded);
+    QDir().mkpath(QFileInfo(platform::linkedFile(copy.path)).absolutePath());
+    const bool ownLines = encodable && encodingHolds(copy.path, values, lines, encoded);
+    const auto beforeReplace = [&whenWritten](const QString &, QString *) {
+        if (whenWritten)
+            whenWritten();
+        return true;
+    };
+    const bool saved = ownLines ? platform::writeFileWhole(copy.path, settingsFileBytes(lines), error, beforeReplace)
+                                : replaceThroughQSettings(copy.path, values, whenWritten, error);
     if (!saved)
         return false;
-    keepTimeDistinct(before, store.path);
-    store.values = values;
-    store.lines = encodingProof != EncodingProof::Refuted ? lines : QMap<QString, QByteArray>();
-    store.stamp = platform::fileStamp(store.path);
+    copy.read.values = values;
+    copy.read.lines = ownLines ? lines : QMap<QString, QByteArray>();
+    copy.read.stamp = platform::fileStamp(copy.path);
     return true;
+}
+
+// ---- saves refused ----
+
+SettingsSaveFailure &lastFailure()
+{
+    static SettingsSaveFailure failure;
+    return failure;
 }
 
 // Until when saves stay refused, and what the user can do about it, as the
 // store's own state tells: a store read with an error stays as it is for
-// the run, a read-only one until it may be written, any other until its disk
-// takes the write.
-QString saveWayOut(const QString &store)
+// the run, a read-only one until it may be written, one in a folder that
+// takes no new file until it does, any other until its disk takes the write.
+QString refusedUntil(const QString &store)
 {
-    if (readDamaged(store))
+    if (storeDamaged())
         return QStringLiteral("while Morvantix runs: close it, mend the file or move it elsewhere, "
                               "then start Morvantix again");
-    if (platform::settingsStoreIsFile() && platform::isReadOnlyFile(platform::linkedFile(store)))
+    if (!platform::settingsStoreIsFile())
+        return QStringLiteral("until the disk has room again");
+    const QString file = platform::linkedFile(store);
+    if (platform::isReadOnlyFile(file))
         return QStringLiteral("while the file is read-only");
+    if (platform::newFileProblem(file) == platform::NewFileProblem::FolderNotWritable)
+        return QStringLiteral("while Morvantix has no permission to write in the folder \"%1\"")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     return QStringLiteral("until the disk has room again");
 }
 
@@ -546,8 +454,10 @@ void reportSave(const QString &store, bool saved, const QString &why)
 {
     if (saved) {
         saveFailing = false;
+        lastFailure() = {};
         return;
     }
+    lastFailure() = {why, refusedUntil(store)};
     if (saveFailing)
         return;
     saveFailing = true;
@@ -555,17 +465,26 @@ void reportSave(const QString &store, bool saved, const QString &why)
         failureReport(QStringLiteral("Error: The settings and the job queue could not be saved "
                                      "to \"%1\" (%2). The copy saved before was kept; changes "
                                      "since then are not saved %3.")
-                          .arg(QDir::toNativeSeparators(store), why, saveWayOut(store)));
+                          .arg(QDir::toNativeSeparators(store), why, lastFailure().until));
 }
+
+// ---- storing ----
 
 // Writes the changes into a store that is not a file of its own (the
 // registry), or with the checks off.
-bool storeThroughQSettings(const Values &changes, const WhenWritten &whenWritten, QString *why)
+bool storeThroughQSettings(const Values &values, const WhenWritten &whenWritten, QString *why)
 {
     QSettings current = userStore();
-    noteStoreRead(current, current.fileName(), false);
+    noteRegistryRead(current, false);
+    if (registryDamaged) {
+        *why = QStringLiteral("the saved copy could not be read, so it is not replaced");
+        return false;
+    }
+    const Values changes = changedValues(lookupIn(current), values);
     if (whenWritten)
         whenWritten();
+    if (changes.isEmpty())
+        return true;
     for (const auto &entry : changes)
         current.setValue(entry.first, entry.second);
     current.sync();
@@ -575,38 +494,120 @@ bool storeThroughQSettings(const Values &changes, const WhenWritten &whenWritten
     return false;
 }
 
-// The store's own file, where its saves are checked; none where the store
-// is no file or the checks are off (the changes then go through QSettings).
-OwnStore *checkedOwnStore()
+// Writes `values` into the store, whole or not at all: into its own file
+// (where the store is one and the checks are on) or through QSettings. A
+// store read with an error in this run is not written at all. `whenWritten`
+// runs once the store's new copy is written and checked, before it replaces
+// the store (and when the store holds every value already).
+bool storeValues(const Values &values, const WhenWritten &whenWritten)
 {
-    return platform::settingsStoreIsFile() && checkedWrites ? &ownStore() : nullptr;
-}
-
-// Writes the changes into the store, whole or not at all: into its own file
-// (`own`, as checkedOwnStore gives it) or through QSettings. A store read
-// with an error in this run is not written at all. `whenWritten` runs once
-// the store's new copy is written and checked, before it replaces the store
-// (and when the store holds every value already).
-bool storeChanges(const Values &changes, OwnStore *own, const WhenWritten &whenWritten = {})
-{
-    const QString path = own ? own->path : settingsStorePath();
+    const QString path = settingsStorePath();
     QString why;
     bool saved = false;
-    if (readDamaged(path)) {
-        why = QStringLiteral("the saved copy could not be read, so it is not replaced");
-    } else if (changes.isEmpty()) {
-        if (whenWritten)
+    if (platform::settingsStoreIsFile() && checkedWrites) {
+        StoreCopy &copy = currentCopy();
+        const Values changes = copy.damaged ? Values() : changedValues(lookupIn(copy.read.values), values);
+        if (copy.damaged)
+            why = QStringLiteral("the saved copy could not be read, so it is not replaced");
+        else
+            saved = changes.isEmpty() || replaceStoreFile(copy, changes, whenWritten, &why);
+        if (saved && changes.isEmpty() && whenWritten)
             whenWritten();
-        return true;
-    } else if (own) {
-        saved = replaceStoreFile(*own, changes, whenWritten, &why);
     } else {
-        saved = storeThroughQSettings(changes, whenWritten, &why);
+        saved = storeThroughQSettings(values, whenWritten, &why);
     }
     reportSave(path, saved, why);
     return saved;
 }
+
+// One save of `values`, with what the refused saves before it held.
+bool saveValues(const Values &values, const WhenWritten &whenWritten)
+{
+    const bool saved = storeValues(withUnsaved(settingsStorePath(), values), whenWritten);
+    noteSaveOutcome(values, saved);
+    return saved;
+}
 } // namespace
+
+// ---- the batch ----
+
+struct SettingsBatch::State
+{
+    // Where the store is a file: the program's copy's keys as the batch
+    // opened, and the fallback files; elsewhere QSettings' object on it.
+    QMap<QString, QVariant> stored;
+    std::unique_ptr<Fallbacks> fallbacks;
+    std::unique_ptr<QSettings> registry;
+    // What the batch wrote, for its reads and for the store when it closes,
+    // and what runs once the store holds it.
+    QMap<QString, QVariant> written;
+    Values pending;
+    QList<WhenWritten> whenWritten;
+
+    std::optional<QVariant> lookup(const QString &key) const
+    {
+        if (registry)
+            return lookupIn(*registry)(key);
+        if (const auto it = written.constFind(key); it != written.cend())
+            return it.value();
+        if (const auto it = stored.constFind(key); it != stored.cend())
+            return it.value();
+        return fallbacks->value(key);
+    }
+};
+
+SettingsBatch::SettingsBatch()
+    : state(std::make_unique<State>())
+    , outer(openBatch)
+{
+    // A run starts here: nothing an earlier one could not save waits.
+    unsavedValues().clear();
+    if (platform::settingsStoreIsFile()) {
+        state->stored = currentCopy(true).read.values;
+        state->fallbacks = std::make_unique<Fallbacks>();
+    } else {
+        state->registry = std::make_unique<QSettings>(QString::fromLatin1(SettingsOrganization),
+                                                      QString::fromLatin1(SettingsApplication));
+        noteRegistryRead(*state->registry, true);
+    }
+    openBatch = this;
+}
+
+SettingsBatch::~SettingsBatch()
+{
+    openBatch = outer;
+    if (state->pending.isEmpty() && state->whenWritten.isEmpty())
+        return;
+    const QList<WhenWritten> written = state->whenWritten;
+    saveValues(state->pending, [&written] {
+        for (const auto &step : written)
+            step();
+    });
+}
+
+QVariant SettingsBatch::value(const QString &key, const QVariant &defaultValue) const
+{
+    const std::optional<QVariant> found = state->lookup(key);
+    return found ? *found : defaultValue;
+}
+
+QStringList SettingsBatch::keys() const
+{
+    if (state->registry)
+        return state->registry->allKeys();
+    QSet<QString> keys;
+    for (const QMap<QString, QVariant> *map : {&state->stored, &state->written})
+        keys.unite(QSet<QString>(map->keyBegin(), map->keyEnd()));
+    for (const QSettings *file : {&state->fallbacks->organization, &state->fallbacks->system}) {
+        const QStringList more = file->allKeys();
+        keys.unite(QSet<QString>(more.cbegin(), more.cend()));
+    }
+    QStringList sorted(keys.cbegin(), keys.cend());
+    sorted.sort();
+    return sorted;
+}
+
+// ---- reads and writes ----
 
 bool writeSetting(const QString &key, const QVariant &value)
 {
@@ -616,26 +617,43 @@ bool writeSetting(const QString &key, const QVariant &value)
 bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                    const std::function<void()> &whenWritten)
 {
-    if (openBatch) {
-        const Values changed = changedValues(lookupIn(*openBatch->store), values, openBatch->pending);
-        for (const auto &entry : changed)
-            openBatch->store->setValue(entry.first, entry.second);
-        openBatch->pending += changed;
-        if (whenWritten)
-            openBatch->whenWritten << whenWritten;
-        return true;
+    if (!openBatch)
+        return saveValues(values, whenWritten);
+    SettingsBatch::State &batch = *openBatch->state;
+    const Values changed = changedValues([&batch](const QString &key) { return batch.lookup(key); },
+                                         values, batch.pending);
+    for (const auto &entry : changed) {
+        if (batch.registry)
+            batch.registry->setValue(entry.first, entry.second);
+        batch.written.insert(entry.first, entry.second);
     }
-    if (OwnStore *own = checkedOwnStore()) {
-        const auto stored = [own](const QString &key) -> std::optional<QVariant> {
-            const auto it = own->values.constFind(key);
-            if (it == own->values.cend())
-                return std::nullopt;
-            return it.value();
-        };
-        return storeChanges(changedValues(stored, values), own, whenWritten);
+    batch.pending += changed;
+    if (whenWritten)
+        batch.whenWritten << whenWritten;
+    return true;
+}
+
+void retractUnsavedSettings(const QList<QPair<QString, QVariant>> &values)
+{
+    QMap<QString, QVariant> &unsaved = unsavedValues();
+    for (const auto &entry : values) {
+        if (const auto it = unsaved.find(entry.first); it != unsaved.end())
+            it.value() = entry.second;
     }
-    const QSettings settings = userStore();
-    return storeChanges(changedValues(lookupIn(settings), values), nullptr, whenWritten);
+}
+
+QVariant readSetting(const QString &key, const QVariant &defaultValue)
+{
+    if (!platform::settingsStoreIsFile()) {
+        const QSettings settings = userStore();
+        noteRegistryRead(settings, false);
+        return settings.value(key, defaultValue);
+    }
+    const QMap<QString, QVariant> &values = currentCopy().read.values;
+    if (const auto it = values.constFind(key); it != values.cend())
+        return it.value();
+    const std::optional<QVariant> fallback = Fallbacks().value(key);
+    return fallback ? *fallback : defaultValue;
 }
 
 void setCheckedStoreWrites(bool checked)
@@ -649,56 +667,27 @@ void setSettingsFailureReport(std::function<void(const QString &)> report)
     saveFailing = false;
 }
 
+void setSettingsSavedReport(std::function<void()> report)
+{
+    savedReport = std::move(report);
+}
+
 void setSettingsNoticeReport(std::function<void(const QString &)> report)
 {
     noticeReport = std::move(report);
 }
 
+SettingsSaveFailure lastSettingsSaveFailure()
+{
+    return lastFailure();
+}
+
 void injectSettingsEncoding(SettingsLineEncoder encoder)
 {
     injectedEncoder = std::move(encoder);
-    encodingProof = EncodingProof::Pending;
+    proofState = ProofState::Pending;
     // What the store last wrote was encoded otherwise.
-    ownStore().lines.clear();
-}
-
-SettingsBatch::SettingsBatch()
-    : outer(openBatch)
-{
-    if (platform::settingsStoreIsFile()) {
-        // A copy of the store in memory: it answers the batch's reads, its
-        // own writes included, and never writes a file (no such folder).
-        store = std::make_unique<QSettings>(QStringLiteral("/dev/null/morvantix-batch"),
-                                            scratchFormat());
-        const QSettings current = userStore();
-        noteStoreRead(current, current.fileName(), true);
-        for (const QString &key : current.allKeys())
-            store->setValue(key, current.value(key));
-    } else {
-        store = std::make_unique<QSettings>(QString::fromLatin1(SettingsOrganization),
-                                            QString::fromLatin1(SettingsApplication));
-        noteStoreRead(*store, store->fileName(), true);
-    }
-    openBatch = this;
-}
-
-SettingsBatch::~SettingsBatch()
-{
-    openBatch = outer;
-    if (pending.isEmpty() && whenWritten.isEmpty())
-        return;
-    const QList<std::function<void()>> written = whenWritten;
-    storeChanges(pending, checkedOwnStore(), [&written] {
-        for (const auto &step : written)
-            step();
-    });
-}
-
-QVariant readSetting(const QString &key, const QVariant &defaultValue)
-{
-    const QSettings settings = userStore();
-    noteStoreRead(settings, settings.fileName(), false);
-    return settings.value(key, defaultValue);
+    storeCopy().read.lines.clear();
 }
 
 QString settingsStorePath()
@@ -706,8 +695,7 @@ QString settingsStorePath()
     if (!platform::settingsStoreIsFile())
         return userStore().fileName();
     // Asked of a settings object of the organization alone, whose file lies
-    // beside the store's folder: one opened on the store would parse the
-    // store again whenever it changed (after every save).
+    // beside the store's folder: one opened on the store would parse it.
     const QSettings organization(QString::fromLatin1(SettingsOrganization), QString());
     return QFileInfo(organization.fileName()).absolutePath() + QLatin1Char('/')
            + QLatin1String(SettingsOrganization) + QLatin1Char('/')
@@ -716,23 +704,32 @@ QString settingsStorePath()
 
 void prefetchSettingsStore()
 {
-    // The registry is read key by key as asked; a file is parsed whole.
-    if (!platform::settingsStoreIsFile() || prefetchedRead().valid())
+    // The registry is read key by key as asked; a file is read whole.
+    EarlyRead &early = earlyRead();
+    if (!platform::settingsStoreIsFile() || early.read.valid())
         return;
     const QString path = settingsStorePath();
     if (!QFileInfo::exists(path))
         return;
-    prefetchedRead() = std::async(std::launch::async, [path] {
-        const QSettings settings(path, QSettings::IniFormat);
-        settings.allKeys(); // every section parsed, so its status tells of all of them
-        const bool withError = readWithError(settings, path);
-        return PrefetchedRead{path, withError, platform::fileStamp(path)};
-    });
+    early.path = path;
+    early.read = std::async(std::launch::async, [path] { return readStoreFile(path); });
+}
+
+bool settingsStorePrefetched()
+{
+    const EarlyRead &early = earlyRead();
+    return !early.read.valid() || early.read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool settingsStoreReadable()
 {
-    return !readDamaged(settingsStorePath());
+    return !storeDamaged();
+}
+
+bool settingsStoreReadOnly()
+{
+    return platform::settingsStoreIsFile()
+           && platform::isReadOnlyFile(platform::linkedFile(settingsStorePath()));
 }
 
 void removeLeftoverStoreCopies()

@@ -1,16 +1,23 @@
 #pragma once
 // The per-user settings store of the program (native format, user scope).
-// Here the store is an INI file, and a write replaces it only with a copy
-// that was read back whole from the disk (byte for byte), written through
-// the store's links with its mode and owner; a write that cannot be made
-// leaves the store as it was. A write holds the store's own keys only, never
-// those Qt reads from its fallback files (the organization's file, the
-// system's defaults).
+// Here the store is an INI file, and the program keeps its own copy of it
+// (app/settingsread.h: keys, lines and whether it was read whole), the one
+// reader of the file: every read and every save starts from that copy,
+// which is read again whenever the file is no longer the one last read or
+// written. A write replaces the store only with a copy that was read back
+// whole from the disk (byte for byte), written through the store's links
+// with its mode and owner; a write that cannot be made leaves the store as
+// it was, and what it held is written by the next save that succeeds. A
+// write holds the store's own keys only, never those Qt reads from its
+// fallback files (the organization's file, the system's defaults), which
+// still answer for a key the store does not hold. Where the store is not a
+// file (the registry) QSettings reads and writes it.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -22,17 +29,25 @@ inline constexpr const char *SettingsApplication = "Morvantix";
 // Every write opens its own settings object and writes one key. False when
 // the store could not take it (it is then as it was).
 bool writeSetting(const QString &key, const QVariant &value);
-// Writes the keys, in the order given, through one settings object: the
-// store is written to disk once for all of them, and not at all when it
-// already holds every value. False when the store could not take them (it
-// then holds none of them). `whenWritten`, when given, runs once the store's
-// new copy holding them is written and checked, just before it replaces the
-// store (or when the store holds them already), and not at all when the
-// write fails: what it undoes can only ever be undone too early, never too
-// late, should the program end in between.
+// Writes the keys, in the order given, in one write of the store, and not at
+// all when it already holds every value. False when the store could not
+// take them (it then holds none of them): they are then written, with what
+// any other refused write of the run held, by the next write of the same
+// store that succeeds, unless a later write gives their keys other values
+// first. `whenWritten`, when
+// given, runs once the store's new copy holding them is written and checked,
+// just before it replaces the store (or when the store holds them already),
+// and not at all when the write fails: what it undoes can only ever be
+// undone too early, never too late, should the program end in between.
 bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                    const std::function<void()> &whenWritten = {});
-// Reads one key through its own settings object.
+// Values the window holds again after their write was refused (the jobs of
+// an "Add job" whose save failed leave the queue again): what the refused
+// write left to the next save of their keys becomes these, so that the next
+// save that succeeds writes what the window holds.
+void retractUnsavedSettings(const QList<QPair<QString, QVariant>> &values);
+// The store's value of one key (from the program's copy; a key the store
+// does not hold from the fallback files), or `defaultValue`.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
 
 // The store's file (on Windows its registry path).
@@ -40,27 +55,47 @@ QString settingsStorePath();
 // Called with one error line when a write of the store fails, and not again
 // until a write succeeds.
 void setSettingsFailureReport(std::function<void(const QString &)> report);
-// Starts reading the store's file on a thread of its own, so that QSettings
-// has parsed it by the time the preferences and the queue are loaded; what
-// that read found counts as the first read of the run (settingsStoreReadable)
-// and is taken before any other read or write of the store. Nothing where the
-// store is not a file (the registry) or does not exist yet.
+// Called after every write that succeeded: the store then holds every value
+// written to it, the refused ones too.
+void setSettingsSavedReport(std::function<void()> report);
+
+// Why the last write of the store failed and until when writes stay refused,
+// as its error line says them (why: "the file is read-only"; until: "while
+// the file is read-only"); empty texts once a write succeeded.
+struct SettingsSaveFailure
+{
+    QString why;
+    QString until;
+};
+SettingsSaveFailure lastSettingsSaveFailure();
+
+// Starts the first read of the store's file on a thread of its own, while the
+// window is built; the program's copy takes what it found at its first use
+// (waiting for it) as the run's first read. Nothing where the store is not a
+// file (the registry) or does not exist yet.
 void prefetchSettingsStore();
-// Whether the store was read without an error in this run (a store that
-// does not exist yet is read: it is empty). This is what the program's own
-// reads found (QSettings serves a file it parsed before from its memory, and
-// reports no error for it then). A store read with an error is not written
-// for the rest of the run: every save is refused, and reported as a failed
-// one is. A later start that reads it whole (mended) writes it again.
+// For tests: whether no read started by prefetchSettingsStore is still under
+// way.
+bool settingsStorePrefetched();
+// Whether the store was read without an error in this run (a store that does
+// not exist yet is read: it is empty). A store read with an error is not
+// written for the rest of the run: every save is refused, and reported as a
+// failed one is. Only a read at the start of a run (the first, or the one a
+// SettingsBatch opens with) finds it whole again: a store mended while the
+// program runs is still not written over by a window that could not show
+// all of it; the next start reads it whole and writes it again.
 bool settingsStoreReadable();
+// Whether the store is a file that may not be written (the user made it
+// read-only): every save is refused while it is.
+bool settingsStoreReadOnly();
 // Removes what saves that were cut off (a killed program) left beside the
 // store: files of the names the writer gives its copies, and no others.
 void removeLeftoverStoreCopies();
 
 // Called with one line when the store's own encoding of a save did not read
-// back through QSettings as meant (the first save of every run is read back
-// so, before it replaces the store): that save and every later one of the
-// run are then written by QSettings itself.
+// back through QSettings as meant (the first save of every run proves it so,
+// before the new copy replaces the store): that save and every later one of
+// the run are then written by QSettings itself.
 void setSettingsNoticeReport(std::function<void(const QString &)> report);
 
 // For tests: `encoder`, when given, encodes the store's lines in place of
@@ -74,10 +109,12 @@ void injectSettingsEncoding(SettingsLineEncoder encoder);
 // no read-back); true, the default, the checked write.
 void setCheckedStoreWrites(bool checked);
 
-// While one is open (on the GUI thread), writeSetting and writeSettings go
-// through its settings object instead of opening their own: the store is read
-// once for all of them and written at most once, when the batch closes. For a
-// run of reads whose controls write their keys back as they change.
+// The reads at the start of a run, whose controls write their keys back as
+// they change. While one is open (on the GUI thread), writeSetting and
+// writeSettings go into it instead of the store: the store is read once for
+// all of them (a read at the start of a run; what refused writes of an
+// earlier run held is no longer written) and written at most once, when the
+// batch closes. Its reads see what was written into it.
 class SettingsBatch
 {
 public:
@@ -86,15 +123,14 @@ public:
     SettingsBatch(const SettingsBatch &) = delete;
     SettingsBatch &operator=(const SettingsBatch &) = delete;
 
-    QSettings &settings() { return *store; }
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    // Every key it can answer, sorted.
+    QStringList keys() const;
 
 private:
     friend bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                               const std::function<void()> &whenWritten);
-    std::unique_ptr<QSettings> store;
-    // What the batch wrote, for the store when it closes, and what runs once
-    // the store holds it.
-    QList<QPair<QString, QVariant>> pending;
-    QList<std::function<void()>> whenWritten;
+    struct State;
+    std::unique_ptr<State> state;
     SettingsBatch *outer;
 };

@@ -10,7 +10,9 @@
 // encoder to the first idle moment after it is "Finished" is measured: the
 // time between two turns of the event loop (goal: at most 100 ms, the
 // median, on a quiet machine). The first end of the run is shown on its own:
-// it also proves the store's encoding once.
+// it also proves the store's encoding once. "Clear finished" and "Remove" are
+// also measured as the first save of a run, which proves the encoding
+// (goal: at most 1 s each, the median, on a quiet machine).
 //
 //   bench_bigqueue [JOBS] [REPEATS] [--job-end]   (--job-end: only the end of a job)
 #include "benchstats.h"
@@ -177,6 +179,18 @@ struct Bench : Session
         report("Remove", remove);
         report("Reset", reset);
         report("Add", add);
+        // Each as the first save of a run, which proves the store's encoding.
+        QList<double> clearFirst, removeFirst;
+        for (int i = 0; i < repeats; ++i) {
+            markFinished(w->jobCount() / 2 + 1);
+            injectSettingsEncoding({});
+            clearFirst << timed([&] { call("clearFinished"); });
+            w->jobMenuRow = w->jobCount() / 3;
+            injectSettingsEncoding({});
+            removeFirst << timed([&] { call("removeJob"); });
+        }
+        report("Clear finished as the run's first save (goal <= 1000 ms)", clearFirst);
+        report("Remove as the run's first save (goal <= 1000 ms)", removeFirst);
         QList<double> clearChecked, clearPlain, clearRatios, removeChecked, removePlain, removeRatios;
         for (int i = 0; i < 2 * repeats; ++i) {
             const auto markSome = [&] { markFinished(w->jobCount() / 2 + 1); };

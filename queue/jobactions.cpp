@@ -4,6 +4,7 @@
 #include "app/desktop.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "app/settingsstore.h"
 #include "engine/argtemplates.h"
 #include "engine/ffloader.h"
 #include "forms/mainwindowui.h"
@@ -43,6 +44,32 @@ void openLocal(const QString &path)
 void openContainingFolder(const QString &file)
 {
     openLocal(QFileInfo(file).absolutePath());
+}
+
+// Jobs were taken out of the queue, but the store that names them could not
+// be saved without them: their folders stay until a save succeeds. `who`:
+// "Job 1200001 was", `folders`: "its folder is".
+void tellRemovalUnsaved(Morvantix *w, const QString &who, const QString &folders)
+{
+    const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    w->userLog(QStringLiteral("%1 taken out of the job queue, but the saved queue still holds "
+                              "it (%2), and %3 kept until Morvantix can save the queue again.")
+                   .arg(who, failure.why, folders),
+               false, false, true);
+}
+
+// "Clear" took the inactive jobs out of the queue, but the store that names
+// them could not be saved: nothing of the saved data was cleared.
+void tellClearUnsaved(Morvantix *w)
+{
+    const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
+                   QStringLiteral("The saved data was not cleared: the job queue could not be "
+                                  "saved to \"%1\" (%2). The inactive jobs were taken out of the "
+                                  "queue, but the saved data still holds them and their folders "
+                                  "are kept; changes are not saved %3.")
+                       .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
+                   QMessageBox::Ok);
 }
 
 // The menu entries that go away with their use delete their action.
@@ -228,12 +255,15 @@ void Morvantix::removeJob()
                        QMessageBox::Ok);
         return;
     }
+    const bool removed = row >= 0 && row < jobCount();
+    const QString id = removed ? queuedJob(*this, row).id : QString();
     removeJobEntries(row);
     repointRunningRow();
     adjustJobColumnWidths();
     rebuildJobRowButtons();
     syncSavedJobLists();
-    saveJobQueue();
+    if (!saveJobQueue() && removed)
+        tellRemovalUnsaved(this, QStringLiteral("Job %1 was").arg(id), QStringLiteral("its folder is"));
     deleteSenderAction(sender());
 }
 
@@ -273,7 +303,8 @@ void Morvantix::clearFinished()
     adjustJobColumnWidths();
     rebuildJobRowButtons();
     syncSavedJobLists();
-    saveJobQueue();
+    if (!saveJobQueue() && finished.contains(true))
+        tellRemovalUnsaved(this, QStringLiteral("The finished jobs were"), QStringLiteral("their folders are"));
 }
 
 void Morvantix::clearBttn()
@@ -292,7 +323,10 @@ void Morvantix::clearBttn()
     repointRunningRow();
     rebuildJobRowButtons();
     syncSavedJobLists();
-    saveJobQueue();
+    if (!saveJobQueue()) {
+        tellClearUnsaved(this);
+        return;
+    }
     showMessageBox(this, InformationBox, QStringLiteral("Saved data deleted"),
                    QStringLiteral("Save data was cleared successfully."), QMessageBox::Ok);
 }

@@ -66,6 +66,22 @@ void refuseUnwritable(Morvantix *w, const QString &path)
                    QMessageBox::Ok);
 }
 
+// The store could not take the queue with the new jobs: the store's own
+// cause and way out, as the red line of the refused save says them.
+void refuseUnsaved(Morvantix *w)
+{
+    const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    if (failure.why.isEmpty()) {
+        refuseUnwritable(w, settingsStorePath());
+        return;
+    }
+    showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("The job could not be added because the job queue could not be "
+                                  "saved to \"%1\" (%2). Jobs and settings are not saved %3.")
+                       .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
+                   QMessageBox::Ok);
+}
+
 // Takes the jobs from `firstRow` on out of the queue again, their folders
 // with them.
 void dropAddedJobs(Morvantix *w, int firstRow)
@@ -74,6 +90,8 @@ void dropAddedJobs(Morvantix *w, int firstRow)
         w->removeJobEntries(row);
     w->adjustJobColumnWidths();
     w->syncSavedJobLists();
+    // The next save that succeeds writes the queue without them.
+    retractUnsavedSettings(savedQueueValues(*w));
 }
 
 } // namespace
@@ -197,7 +215,7 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
         dropAddedJobs(w, firstRow);
         for (const QString &id : madeFolders)
             removeJobFolder(id);
-        refuseUnwritable(w, settingsStorePath());
+        refuseUnsaved(w);
         return false;
     }
     for (const JobDraft &draft : drafts) {

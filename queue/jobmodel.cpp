@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -265,7 +266,38 @@ void removeMarksOfSavedJobs(const Morvantix &w)
             platform::removeFileDurably(mark);
     }
 }
+
+// The jobs taken out of the queue whose folders wait for a save of the store
+// without them.
+QSet<QString> &foldersAwaitingSave()
+{
+    static QSet<QString> ids;
+    return ids;
+}
 } // namespace
+
+void removeJobFolderOnceSaved(const QString &id)
+{
+    foldersAwaitingSave().insert(id);
+}
+
+void removeFoldersOfSavedRemovals(const Morvantix &w)
+{
+    if (foldersAwaitingSave().isEmpty())
+        return;
+    const QStringList queued = queuedJobIds(w);
+    const QSet<QString> stay(queued.cbegin(), queued.cend());
+    const QSet<QString> ids = std::exchange(foldersAwaitingSave(), {});
+    for (const QString &id : ids) {
+        if (!stay.contains(id))
+            removeJobFolder(id);
+    }
+}
+
+bool jobFoldersAwaitSave()
+{
+    return !foldersAwaitingSave().isEmpty();
+}
 
 void removeJobFolder(const QString &id)
 {
@@ -424,6 +456,8 @@ void removeJobFrameRate(int i)
 
 void createJobLists(Morvantix &w)
 {
+    // A window's removals are its own.
+    foldersAwaitingSave().clear();
     forEachJobList(w, [](const auto &list) {
         using List = typename std::decay_t<decltype(list)>::List;
         if constexpr (std::decay_t<decltype(list)>::HeldByPointer)
@@ -441,7 +475,7 @@ void deleteJobLists(Morvantix &w)
     });
 }
 
-void loadJobLists(Morvantix &w, const QSettings &settings)
+void loadJobLists(Morvantix &w, const SettingsBatch &settings)
 {
     forEachJobList(w, [&](const auto &list) { list.load(settings.value(list.storeKey())); });
 }
@@ -596,7 +630,7 @@ void Morvantix::removeJobEntries(int row)
     // Ids saved by older builds may repeat; the folder then still belongs to
     // the other job.
     if (!queuedJobIds(*this).contains(id))
-        removeJobFolder(id);
+        removeJobFolderOnceSaved(id);
 }
 
 // ---- saved copies ----
@@ -716,19 +750,15 @@ QList<bool> restorableJobs(Morvantix *w)
     return keep;
 }
 
-// The folders of the jobs that were not restored, unless a restored job has
-// the same id (ids saved by older builds may repeat). For an id of another
-// form nothing on disk is touched.
+// The folders of the jobs that were not restored go once the store without
+// them is saved (storeRestoredQueue saves it), unless a restored job has the
+// same id (ids saved by older builds may repeat). For an id of another form
+// nothing on disk is touched.
 void removeDroppedJobFolders(const QStringList &ids, const QList<bool> &kept)
 {
-    QSet<QString> keptIds;
     for (int i = 0; i < ids.size(); ++i) {
-        if (kept.at(i))
-            keptIds.insert(ids.at(i));
-    }
-    for (int i = 0; i < ids.size(); ++i) {
-        if (!kept.at(i) && !keptIds.contains(ids.at(i)))
-            removeJobFolder(ids.at(i));
+        if (!kept.at(i))
+            removeJobFolderOnceSaved(ids.at(i));
     }
 }
 } // namespace

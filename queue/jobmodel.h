@@ -46,7 +46,7 @@ QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
                  const QDateTime &now = QDateTime::currentDateTime());
 
 class Morvantix;
-class QSettings;
+class SettingsBatch;
 
 // Deletes the job folder of `id`: the files the program made in it
 // (isJobFileName), then the folder when nothing else is left in it. A user's
@@ -54,6 +54,18 @@ class QSettings;
 // mount point (not on the data folder's mount) is not entered. An id that
 // could name a folder outside the data folder deletes nothing.
 void removeJobFolder(const QString &id);
+
+// The folder of a job taken out of the queue goes only once a save of the
+// store without the job succeeded: until then the store still names the job,
+// and a start would bring it back without its files. removeJobFolderOnceSaved
+// notes it (removeJobEntries, removeJobs and the restore do), and
+// removeFoldersOfSavedRemovals, run after every save that succeeded (the
+// store then holds what the window holds), removes the folders noted, each
+// with removeJobFolder, unless a queued job has the same id (ids saved by
+// older builds may repeat). jobFoldersAwaitSave says whether any waits.
+void removeJobFolderOnceSaved(const QString &id);
+void removeFoldersOfSavedRemovals(const Morvantix &w);
+bool jobFoldersAwaitSave();
 
 // Makes the folder of a new job, marked with the store that is to hold the
 // job (unsavedMarkPath): a program ended before the store took the job
@@ -123,7 +135,7 @@ void createJobLists(Morvantix &w);
 void deleteJobLists(Morvantix &w);
 // Fills the per-job lists from the queue keys of the store (at start-up,
 // before restoreJobQueue); an absent key is an empty list.
-void loadJobLists(Morvantix &w, const QSettings &settings);
+void loadJobLists(Morvantix &w, const SettingsBatch &settings);
 
 // The ten queue keys of the store with the window's saved copies, in the
 // order they are written.
@@ -134,9 +146,10 @@ QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w);
 void keepJobEntries(Morvantix &w, const QList<bool> &keep);
 
 // Removes, in one pass, every job whose entry of `remove` is true (one entry
-// per job): its row, its entry of every per-job list and button list, and its
-// job folder unless a remaining job has the same id. The rows that stay keep
-// their order and their buttons, which then carry their new row. The caller
-// re-points the running row and rebuilds the saved copies, as after
-// removeJobEntries.
+// per job): its row, its entry of every per-job list and button list; its
+// job folder goes once the store without it is saved (removeJobFolderOnceSaved),
+// unless a remaining job has the same id. The rows that stay keep their
+// order and their buttons, which then carry their new row. The caller
+// re-points the running row, rebuilds the saved copies and saves the queue,
+// as after removeJobEntries.
 void removeJobs(Morvantix &w, const QList<bool> &remove);

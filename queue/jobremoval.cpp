@@ -61,15 +61,13 @@ void removeJobs(Morvantix &w, const QList<bool> &remove)
     for (QList<QPushButton *> *buttons : {w.inputPathButtons, w.outputPathButtons, w.logsButtons})
         buttons->resize(std::min<qsizetype>(buttons->size(), w.ui->JobQueue->rowCount()));
 
-    // Ids saved by older builds may repeat; a folder still used by a job
-    // that stays is kept.
+    // The folders go once the store without their jobs is saved; ids saved
+    // by older builds may repeat, and a folder still used by a job that
+    // stays is kept.
     const QStringList kept = queuedJobIds(w);
     const QSet<QString> remaining(kept.cbegin(), kept.cend());
-    QSet<QString> deleted;
     for (const QString &id : removedIds) {
-        if (!remaining.contains(id) && !deleted.contains(id)) {
-            removeJobFolder(id);
-            deleted.insert(id);
-        }
+        if (!remaining.contains(id))
+            removeJobFolderOnceSaved(id);
     }
 }

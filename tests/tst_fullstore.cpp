@@ -13,6 +13,7 @@
 #include "jobcreationfixture.h"
 #include "storedqueue.h"
 
+#include "app/settingsfile.h"
 #include "platform/filesystem.h"
 
 #include <QProcess>
@@ -130,6 +131,39 @@ int linesWith(const QStringList &lines, const QString &text)
                              [&](const QString &line) { return line.contains(text); }));
 }
 
+// A fresh read of the store's file by QSettings (a copy under a name it
+// never read).
+QVariant storedValue(const QString &key)
+{
+    static int copies = 0;
+    const QString copy = QDir::tempPath() + QStringLiteral("/fullstore-%1-%2.conf").arg(::getpid()).arg(++copies);
+    QFile::remove(copy);
+    QFile::copy(platform::linkedFile(storePath()), copy);
+    const QVariant value = QSettings(copy, QSettings::IniFormat).value(key);
+    QFile::remove(copy);
+    return value;
+}
+
+QStringList storedIds()
+{
+    QStringList ids;
+    for (const QVariant &id : storedValue(QStringLiteral("jobid")).toList())
+        ids << id.toString();
+    return ids;
+}
+
+// What a refused save of each kind says until when saves are refused.
+QString refusedUntil(const QString &how)
+{
+    if (how == QLatin1String("read-only"))
+        return QStringLiteral("while the file is read-only");
+    if (how == QLatin1String("damaged"))
+        return QStringLiteral("mend the file or move it");
+    if (how == QLatin1String("folder"))
+        return QStringLiteral("no permission to write in the folder");
+    return QStringLiteral("until the disk has room again");
+}
+
 } // namespace
 
 class TestFullStore : public QObject, private Fixture
@@ -178,14 +212,65 @@ private:
         }
     }
 
+    // A window whose store can be made to refuse saves as `how` says (the
+    // small disk for "full"); false where that cannot be made here.
+    bool openFor(const QString &how)
+    {
+        if (how == QLatin1String("full"))
+            return openOnSmallDisk();
+        open();
+        return true;
+    }
+    // From now on saves of the store are refused as `how` says: "read-only"
+    // (the file's mode), "damaged" (a section header without its "]" after
+    // its last line, found by the next save), "folder" (its folder takes no
+    // new file), "full" (`freeBytes` left on the small disk). False when that
+    // cannot be made here.
+    bool refuseSaves(const QString &how, qint64 freeBytes = 0)
+    {
+        const QString file = platform::linkedFile(storePath());
+        if (how == QLatin1String("read-only"))
+            return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (how == QLatin1String("damaged")) {
+            jobqueue::writeFile(file, fileBytes(file) + "[broken\nx=1\n");
+            return true;
+        }
+        if (how == QLatin1String("folder")) {
+            readOnly = std::make_unique<testenv::ReadOnlyFolder>(QFileInfo(file).absolutePath());
+            return readOnly->isLocked();
+        }
+        return disk->leaveFree(freeBytes);
+    }
+    // Saves are taken again (a damaged store is mended; the run still holds
+    // it damaged).
+    void allowSaves(const QString &how)
+    {
+        const QString file = platform::linkedFile(storePath());
+        if (how == QLatin1String("read-only"))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        else if (how == QLatin1String("damaged"))
+            jobqueue::writeFile(file, fileBytes(file).replace("[broken\nx=1\n", ""));
+        else if (how == QLatin1String("folder"))
+            readOnly.reset();
+        else
+            disk->free();
+    }
+    // The jobs of a queue as the job model adds them, saved.
+    QStringList queueJobs(const QStringList &states)
+    {
+        return jobqueue::addJobs(*w, home->path(), states);
+    }
+
 private slots:
     void cleanup()
     {
         w.reset();
         hooks.reset();
+        readOnly.reset();
         disk.reset();
         home.reset();
         setMessageBoxAnswerer({});
+        injectSettingsEncoding({});
     }
 
     // A save on a full disk (nothing free: it fails before the first byte)
@@ -246,9 +331,10 @@ private slots:
     {
         QTest::addColumn<qint64>("freeBytes");
         QTest::addColumn<QString>("unwritten");
+        // clang-format off
         QTest::newRow("no room for the script") << qint64(0) << QStringLiteral("script");
-        QTest::newRow("room for the script, not the queue")
-            << qint64(4096) << QStringLiteral("store");
+        QTest::newRow("room for the script, not the queue") << qint64(4096) << QStringLiteral("store");
+        // clang-format on
     }
     void aJobThatCannotBeKeptIsRefused()
     {
@@ -642,6 +728,11 @@ private slots:
         QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
         // The red line's way out is the box's, not more room on the disk.
         QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("mend the file or move it")), 1);
+        // Mended while the program runs, the store is still not written over
+        // by a window that could not show all of it.
+        jobqueue::writeFile(storePath(), whole);
+        QVERIFY(!w->saveJobQueue());
+        QCOMPARE(fileBytes(storePath()), whole);
 
         w.reset();
         jobqueue::writeFile(storePath(), whole);
@@ -831,6 +922,193 @@ private slots:
         QVERIFY(own.contains(QStringLiteral("gpu1")));
         QVERIFY2(!own.contains(QStringLiteral("orgwide")), qPrintable(own.allKeys().join(' ')));
         QVERIFY(QSettings(fallback, QSettings::IniFormat).contains(QStringLiteral("orgwide")));
+    }
+
+    // What changes while saves are refused (a preference, a job removed) is
+    // in the store once a later save succeeds, whatever that save was for
+    // (here another preference): the next start shows it all; the removed
+    // job's folder, kept while the store still named the job, goes with
+    // that save.
+    void changesMadeWhileSavesAreRefusedAreSavedLater_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a read-only store made writable again") << "read-only";
+        QTest::newRow("a folder that takes no new file, then does") << "folder";
+        QTest::newRow("a full disk with room again") << "full";
+    }
+    void changesMadeWhileSavesAreRefusedAreSavedLater()
+    {
+        QFETCH(QString, how);
+        if (!openFor(how))
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        const QStringList ids = queueJobs({JobWaiting, JobWaiting});
+        const QString folder = jobFilePath(JobFile::Folder, ids.first());
+        if (!refuseSaves(how))
+            QSKIP("saves of the store cannot be refused that way here");
+        w->ui->FPSCB->setChecked(false);
+        w->jobMenuRow = 0;
+        QVERIFY(call("removeJob"));
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+        QVERIFY(QFileInfo::exists(folder));
+        QCOMPARE(storedIds(), ids);
+
+        allowSaves(how);
+        w->ui->GPU2IDNUD->setValue(w->ui->GPU2IDNUD->value() + 1);
+        QCOMPARE(storedValue(QStringLiteral("fps")).toString(), QStringLiteral("false"));
+        QCOMPARE(storedIds(), ids.mid(1));
+        QVERIFY(!QFileInfo::exists(folder));
+        const int gpu2 = w->ui->GPU2IDNUD->value();
+        restart();
+        QVERIFY(!w->ui->FPSCB->isChecked());
+        QCOMPARE(w->ui->GPU2IDNUD->value(), gpu2);
+        QCOMPARE(*w->jobIds, ids.mid(1));
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
+    }
+
+    // "Remove", "Clear finished" and "Clear" with a save of the store
+    // refused: the jobs leave the window's queue, but the store still names
+    // them, so their folders stay (and the user is told so: a line, or for
+    // "Clear" a box that says nothing was cleared, with the cause, in place
+    // of its success). Once the store may be saved again, the next start
+    // brings them back whole.
+    void removedJobsKeepTheirFoldersUntilTheStoreIsSaved_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("how");
+        for (const char *action : {"removeJob", "clearFinished", "clearBttn"}) {
+            for (const char *how : {"read-only", "damaged", "full"})
+                QTest::addRow("%s, %s", action, how) << QString::fromLatin1(action) << QString::fromLatin1(how);
+        }
+    }
+    void removedJobsKeepTheirFoldersUntilTheStoreIsSaved()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, how);
+        if (!openFor(how))
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        const QStringList ids = queueJobs({JobFinished, JobFinished, JobWaiting});
+        if (!refuseSaves(how))
+            QSKIP("saves of the store cannot be refused that way here");
+        clearRecordedMessageBoxes();
+        w->jobMenuRow = 0;
+        QVERIFY(call(action.toLatin1().constData()));
+
+        QVERIFY(w->jobCount() < ids.size());
+        QCOMPARE(storedIds(), ids);
+        for (const QString &id : ids)
+            QVERIFY2(QFileInfo::exists(jobFilePath(JobFile::Script, id)), qPrintable(id));
+        const QStringList boxes = hooks->boxTexts();
+        QVERIFY2(!boxes.contains(QStringLiteral("Save data was cleared successfully.")), qPrintable(boxes.join('\n')));
+        if (action == QLatin1String("clearBttn")) {
+            QCOMPARE(recordedMessageBoxes().size(), 2); // the question, and what came of it
+            const MessageBoxRequest box = recordedMessageBoxes().last();
+            QCOMPARE(box.kind, int(WarningBox));
+            for (const QString &said : {QStringLiteral("not cleared"), QDir::toNativeSeparators(storePath()), refusedUntil(how)})
+                QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        } else {
+            QVERIFY2(w->ui->LogsOutRTxtBox->toPlainText().contains(QStringLiteral("kept until Morvantix can save the queue again")),
+                     qPrintable(w->ui->LogsOutRTxtBox->toPlainText()));
+        }
+
+        allowSaves(how);
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
+    }
+
+    // A save the store refuses is told with the store's own cause and way
+    // out, the same in the red line and in "Add job"'s box: never the data
+    // folder, which holds neither the store nor the cause.
+    void aRefusedSaveIsToldWithTheStoresCause_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a read-only store") << "read-only";
+        QTest::newRow("a damaged store") << "damaged";
+        QTest::newRow("a folder without write permission") << "folder";
+        QTest::newRow("a full disk") << "full";
+    }
+    void aRefusedSaveIsToldWithTheStoresCause()
+    {
+        QFETCH(QString, how);
+        if (!openFor(how))
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        QDir().mkpath(home->path() + QStringLiteral("/in"));
+        const QString source = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
+        QVERIFY(!source.isEmpty() && probe(source));
+        plainForm();
+        // On a full disk there is room for the job's script, not the queue.
+        if (!refuseSaves(how, 4096))
+            QSKIP("saves of the store cannot be refused that way here");
+        clearRecordedMessageBoxes();
+        addJob();
+
+        QCOMPARE(w->jobCount(), 0);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(CriticalBox));
+        QVERIFY2(box.text.startsWith(QStringLiteral("The job could not be added because")), qPrintable(box.text));
+        for (const QString &said : {QDir::toNativeSeparators(storePath()), refusedUntil(how)})
+            QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("data folder")), qPrintable(box.text));
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+        QCOMPARE(linesWith(redLogLines(*w), refusedUntil(how)), 1);
+    }
+
+    // A store that no save can replace is told once at the start, in a box
+    // that names the file and what to do: a damaged one, and a read-only one.
+    void aStoreNoSaveCanReplaceIsToldAtTheStart_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("a damaged store") << "damaged" << "mend the file or move it";
+        QTest::newRow("a read-only store") << "read-only" << "make the file writable";
+        // clang-format on
+    }
+    void aStoreNoSaveCanReplaceIsToldAtTheStart()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        open();
+        queueJobs({JobWaiting});
+        QVERIFY(refuseSaves(how));
+        clearRecordedMessageBoxes();
+        restart();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(WarningBox));
+        for (const QString &text : {QDir::toNativeSeparators(storePath()), said})
+            QVERIFY2(box.text.contains(text), qPrintable(box.text));
+        QCOMPARE(w->jobCount(), 1);
+        // The first refused save says so once more in the log; no box.
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+    }
+
+    // The first save of a run proves the encoding by reading a sample of it
+    // through QSettings; that takes no room on the store's disk. A save on a
+    // disk with room for the store's new copy and no more, with an encoding
+    // that reads back otherwise, is refuted all the same: the store never
+    // holds what it would have read otherwise, and with room again the
+    // value reaches it as meant.
+    void theProofNeedsNoRoomOnTheStoresDisk()
+    {
+        if (!openOnSmallDisk())
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        const SettingsLineEncoder wrong = [](const QString &key, const QVariant &value, QByteArray *line) {
+            const bool encoded = encodeSettingsLine(key, value, line);
+            line->replace("gpu1=7", "gpu1=8");
+            return encoded;
+        };
+        injectSettingsEncoding(wrong);
+        const qint64 pages = (QFileInfo(storePath()).size() + 4095) / 4096;
+        QVERIFY(disk->leaveFree(pages * 4096));
+        w->ui->GPU1IDNUD->setValue(7);
+        QVERIFY(storedValue(QStringLiteral("gpu1")).toString() != QStringLiteral("8"));
+        disk->free();
+        w->ui->GPU2IDNUD->setValue(w->ui->GPU2IDNUD->value() + 1);
+        QCOMPARE(storedValue(QStringLiteral("gpu1")).toString(), QStringLiteral("7"));
     }
 };
 

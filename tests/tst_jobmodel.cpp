@@ -42,12 +42,11 @@ private slots:
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("id");
-        QTest::newRow("single, early in the month")
-            << QDateTime(QDate(2024, 5, 3), QTime(9, 5, 7)) << 0 << "0905073";
-        QTest::newRow("single, late in the month")
-            << QDateTime(QDate(2024, 5, 28), QTime(21, 45, 0)) << 0 << "21450028";
-        QTest::newRow("batch file at position 2")
-            << QDateTime(QDate(2024, 5, 14), QTime(14, 3, 22)) << 2 << "14032216";
+        // clang-format off
+        QTest::newRow("single, early in the month") << QDateTime(QDate(2024, 5, 3), QTime(9, 5, 7)) << 0 << "0905073";
+        QTest::newRow("single, late in the month") << QDateTime(QDate(2024, 5, 28), QTime(21, 45, 0)) << 0 << "21450028";
+        QTest::newRow("batch file at position 2") << QDateTime(QDate(2024, 5, 14), QTime(14, 3, 22)) << 2 << "14032216";
+        // clang-format on
     }
     void jobIdForm()
     {
@@ -232,20 +231,34 @@ private slots:
     }
 
     // A job whose input or script has gone is dropped with its folder; the
-    // next job moves up and the store keeps only what is left.
+    // next job moves up and the store keeps only what is left. From a store
+    // read with an error (its lists whole) the job leaves only the window:
+    // the store, which is not written, still names it, and its folder stays.
     void jobWithMissingFilesIsDropped_data()
     {
         QTest::addColumn<bool>("removeInput");
-        QTest::newRow("input deleted") << true;
-        QTest::newRow("script deleted") << false;
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("input deleted") << true << false;
+        QTest::newRow("script deleted") << false << false;
+        QTest::newRow("input deleted, the store damaged") << true << true;
     }
     void jobWithMissingFilesIsDropped()
     {
         QFETCH(bool, removeInput);
+        QFETCH(bool, damaged);
         const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobWaiting});
         QVERIFY(QFile::remove(removeInput ? w->jobInputs->at(0) : jobFilePath(JobFile::Script, ids[0])));
+        const QString store = settingsStorePath();
+        if (damaged)
+            testenv::writeBytes(store, testenv::fileBytes(store) + "[broken\nx=1\n");
+        const QByteArray before = testenv::fileBytes(store);
         restart();
         QCOMPARE(*w->jobIds, QStringList{ids[1]});
+        if (damaged) {
+            QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
+            QCOMPARE(testenv::fileBytes(store), before);
+            return;
+        }
         QCOMPARE(column(*w, 0), QStringList{ids[1]});
         QCOMPARE(w->inputPathButtons->at(0)->property("row").toInt(), 0);
         QCOMPARE(errorLines(),
@@ -379,16 +392,17 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("taken");
+        // clang-format off
         QTest::newRow("plain") << "0905073" << true;
         QTest::newRow("with the suffix of a second job") << "0905073-2" << true;
         QTest::newRow("parent folders") << "../../precious" << false;
         QTest::newRow("Windows separators") << "..\\..\\precious" << false;
         QTest::newRow("a name") << "precious" << false;
-        QTest::newRow("trailing line break") << "0905073\n"
-                                             << false;
+        QTest::newRow("trailing line break") << "0905073\n" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("suffix without a number") << "0905073-" << false;
         QTest::newRow("two suffixes") << "0905073-2-3" << false;
+        // clang-format on
     }
     void restoreTakesOnlyTheProgramsOwnIds()
     {

@@ -249,15 +249,13 @@ private slots:
         QTest::addColumn<bool>("closeButton");
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         const QMessageBox::StandardButtons path = QMessageBox::Open | QMessageBox::Ok;
+        // clang-format off
         QTest::newRow("job path box, Escape") << int(InformationBox) << path << false << QMessageBox::Ok;
         QTest::newRow("job path box, close") << int(InformationBox) << path << true << QMessageBox::Ok;
-        QTest::newRow("Ok alone") << int(CriticalBox) << QMessageBox::StandardButtons(QMessageBox::Ok)
-                                  << false << QMessageBox::Ok;
-        QTest::newRow("Ok, Open and Help") << int(CriticalBox)
-                                           << (QMessageBox::Ok | QMessageBox::Open | QMessageBox::Help)
-                                           << false << QMessageBox::Ok;
-        QTest::newRow("Yes and No") << int(QuestionBox) << (QMessageBox::Yes | QMessageBox::No)
-                                    << false << QMessageBox::No;
+        QTest::newRow("Ok alone") << int(CriticalBox) << QMessageBox::StandardButtons(QMessageBox::Ok) << false << QMessageBox::Ok;
+        QTest::newRow("Ok, Open and Help") << int(CriticalBox) << (QMessageBox::Ok | QMessageBox::Open | QMessageBox::Help) << false << QMessageBox::Ok;
+        QTest::newRow("Yes and No") << int(QuestionBox) << (QMessageBox::Yes | QMessageBox::No) << false << QMessageBox::No;
+        // clang-format on
     }
     void escapeAnswersTheBox()
     {

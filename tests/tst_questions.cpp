@@ -148,12 +148,12 @@ private slots:
         QTest::addColumn<QMessageBox::StandardButton>("safe");
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<QMessageBox::StandardButton>("answer");
+        // clang-format off
         QTest::newRow("No named, Enter") << QMessageBox::No << Qt::Key_Return << QMessageBox::No;
         QTest::newRow("No named, Escape") << QMessageBox::No << Qt::Key_Escape << QMessageBox::No;
-        QTest::newRow("none named, Enter") << QMessageBox::NoButton << Qt::Key_Return
-                                           << QMessageBox::Yes;
-        QTest::newRow("none named, Escape") << QMessageBox::NoButton << Qt::Key_Escape
-                                            << QMessageBox::No;
+        QTest::newRow("none named, Enter") << QMessageBox::NoButton << Qt::Key_Return << QMessageBox::Yes;
+        QTest::newRow("none named, Escape") << QMessageBox::NoButton << Qt::Key_Escape << QMessageBox::No;
+        // clang-format on
     }
     void theNamedButtonAnswersEnterAndEscape()
     {
@@ -177,6 +177,46 @@ private slots:
         QCOMPARE(hooks->boxes().size(), 1);
         QCOMPARE(hooks->boxes()[0].safe, safe);
         QCOMPARE(hooks->boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+
+    // The box helper itself, for a box that ends without a click (the
+    // program is asked to end while it is open): the named safe button
+    // answers, else the box's escape button.
+    void aBoxEndedWithoutAClickGivesItsSafeAnswer_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+        QTest::addColumn<QMessageBox::StandardButton>("safe");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        // clang-format off
+        QTest::newRow("Yes and No, No named") << QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No) << QMessageBox::No << QMessageBox::No;
+        QTest::newRow("Yes and No, Yes named") << QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No) << QMessageBox::Yes << QMessageBox::Yes;
+        QTest::newRow("Yes and No, none named") << QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No) << QMessageBox::NoButton << QMessageBox::No;
+        QTest::newRow("Open and Ok, none named") << QMessageBox::StandardButtons(QMessageBox::Open | QMessageBox::Ok) << QMessageBox::NoButton << QMessageBox::Ok;
+        // clang-format on
+    }
+    void aBoxEndedWithoutAClickGivesItsSafeAnswer()
+    {
+        QFETCH(QMessageBox::StandardButtons, buttons);
+        QFETCH(QMessageBox::StandardButton, safe);
+        QFETCH(QMessageBox::StandardButton, answer);
+        setMessageBoxAnswerer({});
+        bool ended = false;
+        // The box is hidden, as the end of the program's event loop leaves
+        // it: no button was clicked.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&ended] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                box->hide();
+                ended = true;
+            }
+        });
+        watch.start(10);
+        const QMessageBox::StandardButton given =
+            showMessageBoxDefaulting(w.get(), QuestionBox, QStringLiteral("Q"), QStringLiteral("Sure?"), buttons, safe);
+        hooks.reset();
+        hooks = std::make_unique<startupwindow::Hooks>();
+        QVERIFY(ended);
+        QCOMPARE(given, answer);
     }
 };
 

@@ -148,7 +148,7 @@ private slots:
             SettingsBatch batch;
             writeSetting(QStringLiteral("gpu1"), 3);
             writeSettings({{QStringLiteral("timer"), false}, {QStringLiteral("gpu1"), 4}});
-            QCOMPARE(batch.settings().value(QStringLiteral("gpu1")).toInt(), 4);
+            QCOMPARE(batch.value(QStringLiteral("gpu1")).toInt(), 4);
             QVERIFY2(QFileInfo(file).lastModified().date().year() == 2001,
                      "a write inside the batch reached the file");
         }

@@ -86,6 +86,7 @@ private slots:
                                QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                QStringLiteral("-metadata:g"), QStringLiteral("title=Été 日本 \U0001F600"),
                                QStringLiteral("-vf"), QStringLiteral("scale=1920:-2,fps=30")};
+        // clang-format off
         QTest::newRow("true") << QVariant(true);
         QTest::newRow("false") << QVariant(false);
         QTest::newRow("a number") << QVariant(7);
@@ -97,32 +98,23 @@ private slots:
         QTest::newRow("blanks around") << QVariant(QStringLiteral("  padded "));
         QTest::newRow("separators") << QVariant(QStringLiteral("a,b;c=d"));
         QTest::newRow("quotes and backslashes") << QVariant(QStringLiteral("C:\\Users\\\"me\""));
-        QTest::newRow("controls and digits after them")
-            << QVariant(QString::fromUtf16(u"a\tb\nc\rd\x01\x32\x65\x1f\x66\x7f\x30\a\b\f\v"));
+        QTest::newRow("controls and digits after them") << QVariant(QString::fromUtf16(u"a\tb\nc\rd\x01\x32\x65\x1f\x66\x7f\x30\a\b\f\v"));
         QTest::newRow("a text that starts with @") << QVariant(QStringLiteral("@Variant(x)"));
         QTest::newRow("a text that starts with @@") << QVariant(QStringLiteral("@@x"));
-        QTest::newRow("characters of every plane")
-            << QVariant(QStringLiteral("é ÿ Ā 日本 \U0001F600 end"));
+        QTest::newRow("characters of every plane") << QVariant(QStringLiteral("é ÿ Ā 日本 \U0001F600 end"));
         QTest::newRow("a list of texts") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b c")});
         QTest::newRow("a list of one text") << QVariant(QStringList{QStringLiteral("only")});
         QTest::newRow("an empty list of texts") << QVariant(QStringList());
         QTest::newRow("an empty list") << QVariant(QVariantList());
         QTest::newRow("a list of one value") << QVariant(QVariantList{QStringLiteral("1300000")});
-        QTest::newRow("a list of texts as values")
-            << QVariant(QVariantList{QStringLiteral("Waiting"), QStringLiteral("@Finished"),
-                                     QStringLiteral("a, b")});
-        QTest::newRow("a list of argument lists")
-            << QVariant(QVariantList{QVariant(args), QVariant(QStringList{QStringLiteral("-an")}),
-                                     QVariant(QStringList())});
+        QTest::newRow("a list of texts as values") << QVariant(QVariantList{QStringLiteral("Waiting"), QStringLiteral("@Finished"), QStringLiteral("a, b")});
+        QTest::newRow("a list of argument lists") << QVariant(QVariantList{QVariant(args), QVariant(QStringList{QStringLiteral("-an")}), QVariant(QStringList())});
         QTest::newRow("a list of one argument list") << QVariant(QVariantList{QVariant(args)});
-        QTest::newRow("a list of times")
-            << QVariant(QVariantList{QTime(0, 0, 1), QTime(23, 59, 59, 999), QTime()});
-        QTest::newRow("a mixed list")
-            << QVariant(QVariantList{QStringLiteral("novs"), QVariant(args), QVariant(),
-                                     QStringLiteral("100:00:00.000")});
-        QTest::newRow("a list of lists")
-            << QVariant(QVariantList{QVariant(QVariantList{1, QStringLiteral("x")}), 2});
+        QTest::newRow("a list of times") << QVariant(QVariantList{QTime(0, 0, 1), QTime(23, 59, 59, 999), QTime()});
+        QTest::newRow("a mixed list") << QVariant(QVariantList{QStringLiteral("novs"), QVariant(args), QVariant(), QStringLiteral("100:00:00.000")});
+        QTest::newRow("a list of lists") << QVariant(QVariantList{QVariant(QVariantList{1, QStringLiteral("x")}), 2});
         QTest::newRow("a map") << QVariant(QVariantMap{{QStringLiteral("k"), 1}});
+        // clang-format on
     }
     void theFileIsWhatQSettingsWrites()
     {
@@ -160,6 +152,47 @@ private slots:
         }
     }
 
+    // Whether a line ends its entry where QSettings' reader ends it: a line
+    // that does not takes the line after it into its value. QSettings itself
+    // is the judge (is the key of the next line still there?), and every line
+    // the encoding writes ends its entry.
+    void aLineEndsItsEntryWhereQSettingsEndsIt_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        // clang-format off
+        QTest::newRow("plain") << QByteArray("updateopt=false\n");
+        QTest::newRow("a quote left open") << QByteArray("updateopt=\"false\n");
+        QTest::newRow("quoted") << QByteArray("list=\"a, b\", c\n");
+        QTest::newRow("a trailing backslash") << QByteArray("updateopt=false\\\n");
+        QTest::newRow("two trailing backslashes") << QByteArray("path=C:\\\\\n");
+        QTest::newRow("three trailing backslashes") << QByteArray("path=C:\\\\\\\n");
+        QTest::newRow("an escaped quote") << QByteArray("text=a\\\"b\n");
+        QTest::newRow("an escaped quote in quotes") << QByteArray("text=\"a\\\"b\n");
+        QTest::newRow("a quote in a comment") << QByteArray("text=a ;\"b\n");
+        QTest::newRow("a comment sign in quotes") << QByteArray("text=\"a ;b\n");
+        QTest::newRow("a backslash in a comment") << QByteArray("text=a ;b\\\n");
+        // clang-format on
+    }
+    void aLineEndsItsEntryWhereQSettingsEndsIt()
+    {
+        QFETCH(QByteArray, line);
+        // A file of its own: QSettings would serve one it read before.
+        const QString path = home.path() + QStringLiteral("/line-%1.conf").arg(QTest::currentDataTag());
+        testenv::writeBytes(path, "[General]\n" + line + "zz=1\n");
+        const bool nextKept = QSettings(path, QSettings::IniFormat).value(QStringLiteral("zz")) == QStringLiteral("1");
+        QCOMPARE(endsItsIniLine(line), nextKept);
+        QCOMPARE(settingsFileLines("[General]\n" + line).isEmpty(), !nextKept);
+    }
+    void encodedLinesEndTheirEntry()
+    {
+        QRandomGenerator random(20240502);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray line;
+            QVERIFY(encodeSettingsLine(QStringLiteral("text"), randomText(random, int(random.bounded(1, 40))), &line));
+            QVERIFY2(endsItsIniLine(line), line.constData());
+        }
+    }
+
     // Values that QSettings writes in forms of its own, and keys of groups:
     // the encoding refuses them, and a save of one still reaches the store,
     // checked by reading it back.
@@ -167,11 +200,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
+        // clang-format off
         QTest::newRow("a byte array") << "bytes" << QVariant(QByteArray("\x00\x01x", 3));
-        QTest::newRow("a date and time")
-            << "when" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC));
+        QTest::newRow("a date and time") << "when" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC));
         QTest::newRow("a text with a null character") << "nul" << QVariant(QString::fromUtf16(u"a\0b", 3));
         QTest::newRow("a key of a group") << "group/key" << QVariant(QStringLiteral("x"));
+        // clang-format on
     }
     void whatTheEncodingDoesNotCoverIsStillSaved()
     {

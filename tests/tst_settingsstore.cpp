@@ -8,12 +8,18 @@
 #include "testenv.h"
 
 #include "app/settingsfile.h"
+#include "app/settingsproof.h"
+#include "app/settingsread.h"
 #include "app/settingsstore.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +35,25 @@ QVariant freshValue(const QString &store, const QString &key, const QString &fol
                          + QStringLiteral(".conf");
     QFile::copy(store, copy);
     return QSettings(copy, QSettings::IniFormat).value(key);
+}
+
+// Sets the file's time to `when`, as a copy that keeps times leaves it.
+void holdTime(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// A store's file of the given bytes put in place of the store (renamed over
+// it, as an editor or a sync tool saves it) with the old file's time.
+void replaceKeepingTime(const QString &store, const QByteArray &bytes)
+{
+    const QDateTime time = QFileInfo(store).lastModified();
+    const QString next = store + QStringLiteral(".next");
+    writeBytes(next, bytes);
+    holdTime(next, time);
+    QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(store).constData()) == 0);
 }
 
 } // namespace
@@ -87,15 +112,19 @@ private slots:
         QCOMPARE(read, after);
     }
 
-    // Saves of the same size one right after the other (within the time
-    // the file system tells apart): QSettings reads each one, not the one
-    // it read before.
+    // Saves of the same size one after the other with the clock held (the
+    // file's time set back to one moment after each, as a sync tool that
+    // keeps times leaves it): each is what the store reads next, not the one
+    // read before.
     void eachSaveIsReadBack()
     {
+        const QDateTime held = QDateTime::currentDateTime().addSecs(-3600);
         for (int i = 0; i < 200; ++i) {
             const QString value = QString::number(i % 2 ? 3 : 4);
             QVERIFY(writeSetting(QStringLiteral("gpu1"), value));
+            holdTime(settingsStorePath(), held);
             QCOMPARE(readSetting(QStringLiteral("gpu1")).toString(), value);
+            QCOMPARE(freshValue(settingsStorePath(), QStringLiteral("gpu1"), home->path()).toString(), value);
         }
     }
 
@@ -106,20 +135,31 @@ private slots:
     // An encoding that reads back as meant says nothing.
     void theFirstSaveProvesTheEncoding_data()
     {
+        QTest::addColumn<QByteArray>("from"); // what the encoding writes in place of `to`
+        QTest::addColumn<QByteArray>("to");
         QTest::addColumn<bool>("refuted");
-        QTest::newRow("the file's own encoding") << false;
-        QTest::newRow("an encoding that writes another value") << true;
+        // clang-format off
+        QTest::newRow("the file's own encoding") << QByteArray() << QByteArray() << false;
+        QTest::newRow("an encoding that writes another value") << QByteArray("=7") << QByteArray("=8") << true;
+        // The line then takes the kept line after it (gpu2=1) into its value.
+        QTest::newRow("an encoding that leaves its line open") << QByteArray("=7\n") << QByteArray("=7\\\n") << true;
+        // clang-format on
     }
     void theFirstSaveProvesTheEncoding()
     {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
         QFETCH(bool, refuted);
         QVERIFY(writeSetting(QStringLiteral("gpu2"), 1));
-        const SettingsLineEncoder wrong = [](const QString &key, const QVariant &value, QByteArray *line) {
+        const SettingsLineEncoder wrong = [from, to](const QString &key, const QVariant &value, QByteArray *line) {
             const bool encoded = encodeSettingsLine(key, value, line);
-            line->replace("=7", "=8");
+            line->replace(from, to);
             return encoded;
         };
-        injectSettingsEncoding(refuted ? wrong : SettingsLineEncoder());
+        injectSettingsEncoding(from.isEmpty() ? SettingsLineEncoder() : wrong);
+        // The file read again: the save keeps its lines beside the one it
+        // encodes.
+        writeBytes(settingsStorePath(), fileBytes(settingsStorePath()));
         for (int value : {7, 7, 5, 7}) {
             QVERIFY(writeSetting(QStringLiteral("gpu1"), value));
             QCOMPARE(freshValue(settingsStorePath(), QStringLiteral("gpu1"), home->path()).toInt(), value);
@@ -141,30 +181,36 @@ private slots:
     void aSaveKeepsWhatItDoesNotChange_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<bool>("kept"); // the other lines stay byte for byte
+        QTest::addColumn<QString>("key"); // the key saved
+        QTest::addColumn<bool>("kept");   // the other lines stay byte for byte
         // clang-format off
-        QTest::newRow("as QSettings writes it") << QByteArray("[General]\nfps=false\ngpu1=2\njobid=1200001, 1200002\nlist=\"a, b\", c\n") << true;
-        QTest::newRow("blanks around =") << QByteArray("[General]\nfps = false\ngpu1=2\njobid = 1200001, 1200002\n") << false;
-        QTest::newRow("a comment") << QByteArray("[General]\n; mine\nfps=false\ngpu1=2\n") << false;
-        QTest::newRow("Windows line ends") << QByteArray("[General]\r\nfps=false\r\ngpu1=2\r\n") << false;
-        QTest::newRow("out of order") << QByteArray("[General]\ngpu1=2\nfps=false\n") << false;
-        QTest::newRow("a section of its own") << QByteArray("[General]\nfps=false\ngpu1=2\n[mine]\nx=1\n") << false;
+        QTest::newRow("as QSettings writes it") << QByteArray("[General]\nfps=false\ngpu1=2\njobid=1200001, 1200002\nlist=\"a, b\", c\n") << "gpu1" << true;
+        QTest::newRow("a list in a form of its own") << QByteArray("[General]\nfps=false\ngpu1=2\nlist=a,b\n") << "gpu1" << true;
+        QTest::newRow("blanks around =") << QByteArray("[General]\nfps = false\ngpu1=2\njobid = 1200001, 1200002\n") << "gpu1" << false;
+        QTest::newRow("a comment") << QByteArray("[General]\n; mine\nfps=false\ngpu1=2\n") << "gpu1" << false;
+        QTest::newRow("Windows line ends") << QByteArray("[General]\r\nfps=false\r\ngpu1=2\r\n") << "gpu1" << false;
+        QTest::newRow("out of order") << QByteArray("[General]\ngpu1=2\nfps=false\n") << "gpu1" << false;
+        QTest::newRow("a section of its own") << QByteArray("[General]\nfps=false\ngpu1=2\n[mine]\nx=1\n") << "gpu1" << false;
+        // The key saved is written after the last line, which would take it in.
+        QTest::newRow("a last line that opens a quote") << QByteArray("[General]\ngpu1=2\nupdateopt=\"false\n") << "vs" << false;
+        QTest::newRow("a last line that ends in a backslash") << QByteArray("[General]\ngpu1=2\nupdateopt=false\\\n") << "vs" << false;
         // clang-format on
     }
     void aSaveKeepsWhatItDoesNotChange()
     {
         QFETCH(QByteArray, file);
+        QFETCH(QString, key);
         QFETCH(bool, kept);
         const QString store = settingsStorePath();
         writeBytes(store, file);
         QMap<QString, QVariant> before;
         {
-            SettingsBatch start;
-            for (const QString &key : start.settings().allKeys())
-                before.insert(key, start.settings().value(key));
+            const SettingsBatch start;
+            for (const QString &key : start.keys())
+                before.insert(key, start.value(key));
         }
-        QVERIFY(writeSetting(QStringLiteral("gpu1"), 5));
-        before.insert(QStringLiteral("gpu1"), QStringLiteral("5"));
+        QVERIFY(writeSetting(key, 5));
+        before.insert(key, QStringLiteral("5"));
         const QString copy = home->path() + QStringLiteral("/read.conf");
         QVERIFY(QFile::copy(store, copy));
         const QSettings after(copy, QSettings::IniFormat);
@@ -174,6 +220,106 @@ private slots:
         if (kept)
             QCOMPARE(fileBytes(store), QByteArray(file).replace("gpu1=2", "gpu1=5"));
         QVERIFY(notices.isEmpty());
+    }
+
+    // A store's file put in place beside the program (renamed over it with
+    // the old file's size and time, as a sync tool or an editor that keeps
+    // times leaves it; or only its mode changed) after the early read or
+    // after a start: what the store reads and saves next is that file, whole
+    // or damaged, never a parse of the one before it.
+    void aFileChangedBesideTheProgramIsReadAnew_data()
+    {
+        QTest::addColumn<QString>("when");   // "early": after the early read, before the start; "run": after a start
+        QTest::addColumn<QString>("change"); // "whole", "damaged", "mode" (of a damaged file)
+        QTest::addColumn<bool>("readable");
+        // clang-format off
+        QTest::newRow("a whole file after the early read")        << "early" << "whole"   << true;
+        QTest::newRow("a damaged file after the early read")      << "early" << "damaged" << false;
+        QTest::newRow("a damaged file's mode after the early read") << "early" << "mode"  << false;
+        QTest::newRow("a whole file after a start")               << "run"   << "whole"   << true;
+        QTest::newRow("a damaged file after a start")             << "run"   << "damaged" << false;
+        // clang-format on
+    }
+    void aFileChangedBesideTheProgramIsReadAnew()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, change);
+        QFETCH(bool, readable);
+        const QString store = settingsStorePath();
+        // Of one size: QSettings' own cache tells files apart by size and time.
+        const QByteArray whole = "[General]\ngpu1=2\njobid=1200001\n";
+        const QByteArray damaged = "[General]\ngpu1=3\n[jobid=120001\n";
+        const QByteArray mended = "[General]\ngpu1=3\njobid=1200001\n";
+        QCOMPARE(damaged.size(), whole.size());
+        writeBytes(store, change == QLatin1String("mode") ? damaged : whole);
+        if (when == QLatin1String("early")) {
+            prefetchSettingsStore();
+            QTRY_VERIFY(settingsStorePrefetched());
+        } else {
+            const SettingsBatch start;
+        }
+        if (change == QLatin1String("mode"))
+            QVERIFY(QFile::setPermissions(store, QFile::permissions(store) | QFileDevice::ReadGroup));
+        else
+            replaceKeepingTime(store, change == QLatin1String("whole") ? mended : damaged);
+        const QByteArray placed = fileBytes(store);
+        if (when == QLatin1String("early")) {
+            const SettingsBatch start;
+        }
+        QCOMPARE(settingsStoreReadable(), readable);
+        QCOMPARE(readSetting(QStringLiteral("gpu1")).toString(), QStringLiteral("3"));
+        QCOMPARE(writeSetting(QStringLiteral("gpu2"), 5), readable);
+        if (!readable) {
+            QCOMPARE(fileBytes(store), placed);
+            return;
+        }
+        QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("3"));
+        QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
+    }
+
+    // The first save's proof reads, through QSettings, a sample of each
+    // encoded line and the kept line before it: a kept line or an encoded
+    // one left open takes the line after it in, and an entry of its own
+    // kind anywhere in a long list is in the sample.
+    void theProofReadsTheLinesBesideEncodedOnes_data()
+    {
+        QTest::addColumn<QByteArray>("kept"); // the kept line "a=..." before the encoded "b"
+        QTest::addColumn<int>("entries");     // of the encoded list
+        QTest::addColumn<QByteArray>("from"); // what the encoding writes in place of `to`
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("proved");
+        // clang-format off
+        QTest::newRow("lines that end their entries") << QByteArray("a=1\n") << 3 << QByteArray() << QByteArray() << true;
+        QTest::newRow("a kept line left open") << QByteArray("a=\"1\n") << 3 << QByteArray() << QByteArray() << false;
+        QTest::newRow("an encoded line left open") << QByteArray("a=1\n") << 3 << QByteArray("\n") << QByteArray("\\\n") << false;
+        QTest::newRow("a long list") << QByteArray("a=1\n") << 10000 << QByteArray() << QByteArray() << true;
+        QTest::newRow("a long list, one entry of its kind encoded otherwise") << QByteArray("a=1\n") << 10000 << QByteArray("\xc3\xa9") << QByteArray("e") << false;
+        // clang-format on
+    }
+    void theProofReadsTheLinesBesideEncodedOnes()
+    {
+        QFETCH(QByteArray, kept);
+        QFETCH(int, entries);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, proved);
+        QStringList list;
+        for (int i = 0; i < entries; ++i)
+            list << QStringLiteral("/videos/job %1.mkv").arg(i);
+        list[entries / 2] = QStringLiteral("/vidéos/job.mkv");
+        const LineEncoder encode = [from, to](const QString &key, const QVariant &value, QByteArray *line) {
+            const bool encoded = encodeSettingsLine(key, value, line);
+            if (!from.isEmpty())
+                line->replace(from, to);
+            return encoded;
+        };
+        QMap<QString, QByteArray> lines{{QStringLiteral("a"), kept}, {QStringLiteral("c"), "c=2\n"}};
+        QVERIFY(encode(QStringLiteral("b"), list, &lines[QStringLiteral("b")]));
+        // The kept lines' values are what QSettings read of them in the old file.
+        QMap<QString, QVariant> values = parseSettingsBytes("[General]\n" + kept + "c=2\n").values;
+        values.insert(QStringLiteral("b"), list);
+        const EncodingProof proof = proveEncodedLines(values, lines, {QStringLiteral("b")}, encode);
+        QCOMPARE(proof, proved ? EncodingProof::Proved : EncodingProof::Refuted);
     }
 
     // A store QSettings reads with an error: the start-up's read knows, and
@@ -199,8 +345,11 @@ private slots:
         const QString store = settingsStorePath();
         const QByteArray broken = "[General]\njobid=1200001\n[broken\ninput=/a.mkv\n";
         writeBytes(store, broken);
-        if (early)
+        if (early) {
             prefetchSettingsStore();
+            // What the start then finds is what the early read found.
+            QTRY_VERIFY(settingsStorePrefetched());
+        }
         for (int i = 0; i < starts; ++i) {
             SettingsBatch start;
             QCOMPARE(readSetting(QStringLiteral("jobid")).toString(), QStringLiteral("1200001"));
