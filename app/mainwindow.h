@@ -312,38 +312,44 @@ private slots:
     void vkFinished();
     void modelUpscale();
 
-    // ---- queue/jobmodel.cpp: the job table and its stored lists ----
+    // ---- queue/jobtable.cpp: the job table ----
 public:
-    int jobCount() const; // the length of jobVideoArgs
     // Text of the row's "Status" cell; empty for a row the table does not have.
     QString jobStatus(int row) const;
     void setJobStatus(int row, const QString &status);
     void initQueueTables();
+    // The id, status and progress cells of `row` (which the table has).
+    void setJobRowCells(int row, const struct QueuedJob &job, const QString &progress);
     // The first part of adding a job: its row ("0%", and the job's stored
     // status, "Waiting" for a new job) with its buttons.
     void appendJobRow(const struct QueuedJob &job);
-    // The whole add: appendJobRow, one entry in every per-job list and saved
-    // copy, adjustJobColumnWidths, saveJobQueue (unless `save` is false).
-    void addJobToQueue(const struct QueuedJob &job, bool save = true);
     void addJobRowButtons();
     // The three buttons of `row` ("See path", "See path", "Open", carrying
     // the row), put in columns 3 to 5 and appended to the button lists.
     void placeJobRowButtons(int row);
     void rebuildJobRowButtons();
     void adjustJobColumnWidths();
+
+    // ---- queue/jobmodel.cpp: the stored lists ----
+    int jobCount() const; // the length of jobVideoArgs
+    // The whole add: appendJobRow, one entry in every per-job list and saved
+    // copy, adjustJobColumnWidths, saveJobQueue (unless `save` is false).
+    void addJobToQueue(const struct QueuedJob &job, bool save = true);
     void syncSavedJobLists();
     // False when the store could not take the queue (it then holds the queue
     // saved before).
     bool saveJobQueue();
     void saveJobStates();
-    // After loadSettings: rebuilds the table from the loaded lists.
-    void restoreJobQueue();
     // Removes job `row` from the table, every per-job list and the button
     // lists; its job folder goes once the store without it is saved
     // (removeJobFolderOnceSaved, unless another job has the same id). The
     // caller then re-points the running row, rebuilds buttons and saved
     // copies and saves the queue.
     void removeJobEntries(int row);
+
+    // ---- queue/jobrestore.cpp: the restore at start-up ----
+    // After loadSettings: rebuilds the table from the loaded lists.
+    void restoreJobQueue();
 
     // ---- queue/jobactions.cpp: queue actions ----
 public:

@@ -5,6 +5,7 @@
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
 #include "forms/mainwindowui.h"
+#include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
 
 #include <QCheckBox>
@@ -152,7 +153,7 @@ void connectStoreReports(Morvantix *w)
     });
     setSettingsSavedReport([window] {
         if (window)
-            removeFoldersOfSavedRemovals(*window);
+            removeFoldersOfSavedRemovals(queuedJobIds(*window));
     });
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/stores.h"
 #include "engine/videoargs.h"
 #include "engine/vpyscript.h"
+#include "queue/jobfolders.h"
 
 #include <algorithm>
 

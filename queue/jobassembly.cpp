@@ -17,6 +17,7 @@
 #include "forms/mainwindowui.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
 
 #include <QDir>

@@ -3,16 +3,15 @@
 // process-wide duration and frame-rate lists and the same row of the job
 // table. The lists are named in one place, the table of jobmodel.cpp, with
 // their saved copies, their store keys and the field of QueuedJob each
-// holds; the routines here and the window's own (initQueueTables,
-// addJobToQueue, removeJobEntries, saveJobQueue, restoreJobQueue, ...) go
-// through it, and the rest of the program reads a job as a QueuedJob
-// (queuedJob). A job's files are named by jobFilePath (engine/jobpaths.h):
-// each is empty for a text that is not a job id, so a stored id can never
-// name anything outside the data folder.
+// holds (and, for a process-wide list, the functions it changes through);
+// the routines here and the window's own (addJobToQueue, removeJobEntries,
+// saveJobQueue, ...) go through it, and the rest of the program reads a job
+// as a QueuedJob (queuedJob). The job table's rows are queue/jobtable.cpp's,
+// the restore at start-up queue/jobrestore.cpp's, a job's id and folder
+// queue/jobfolders.h's.
 #include "engine/jobpaths.h"
 #include "engine/jobtiming.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -32,50 +31,8 @@ inline const QString JobFinished = QStringLiteral("Finished");
 // The frame-server entry of a job whose video stream is copied (no script).
 inline const QString NoVapourSynth = QStringLiteral("novs");
 
-// The id in its plain form: the time as HHmmss followed by the day of the
-// month (plus the file's position for a batch job) as one decimal number
-// without leading zero. 09:05:07 on the 3rd gives "0905073"; a batch file at
-// position 2 made at 14:03:22 on the 14th gives "14032216".
-QString jobIdBase(const QDateTime &now, int batchPosition = 0);
-
-// The id of a new job: jobIdBase, made unique. When the plain id is held by a
-// queued job (queuedIds) or its job folder already exists, "-2", "-3", ... is
-// appended until neither holds, so no two jobs ever share a folder, script,
-// process log or temporary file.
-QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
-                 const QDateTime &now = QDateTime::currentDateTime());
-
 class Morvantix;
 class SettingsBatch;
-
-// Deletes the job folder of `id`: the files the program made in it
-// (isJobFileName), then the folder when nothing else is left in it. A user's
-// file in it stays, and so does the folder; a folder that is a link or a
-// mount point (not on the data folder's mount) is not entered. An id that
-// could name a folder outside the data folder deletes nothing.
-void removeJobFolder(const QString &id);
-
-// The folder of a job taken out of the queue goes only once a save of the
-// store without the job succeeded: until then the store still names the job,
-// and a start would bring it back without its files. removeJobFolderOnceSaved
-// notes it (removeJobEntries, removeJobs and the restore do), and
-// removeFoldersOfSavedRemovals, run after every save that succeeded (the
-// store then holds what the window holds), removes the folders noted, each
-// with removeJobFolder, unless a queued job has the same id (ids saved by
-// older builds may repeat). jobFoldersAwaitSave says whether any waits.
-void removeJobFolderOnceSaved(const QString &id);
-void removeFoldersOfSavedRemovals(const Morvantix &w);
-bool jobFoldersAwaitSave();
-
-// Makes the folder of a new job, marked with the store that is to hold the
-// job (unsavedMarkPath): a program ended before the store took the job
-// leaves a folder that only this store can prove is nobody's. The mark goes
-// for good once the new copy of the store that holds the job is written and
-// checked, before that copy replaces the store (Morvantix::saveJobQueue), so
-// that no store ever holds a job whose folder is still marked. A folder that
-// exists already is left as it is, unmarked. False when the folder cannot be
-// made.
-bool makeJobFolder(const QString &id);
 
 // One job: its entry of every per-job list. Job creation fills one for
 // Morvantix::addJobToQueue; queuedJob reads one back.
@@ -122,8 +79,9 @@ QString jobFrameRate(int i);
 // Both entries of job i, as the tool worker takes them with each run.
 JobTiming jobTiming(int i);
 // One entry more, or entry i less (none for an index outside the list): the
-// job lists' table (addJobToQueue, removeJobEntries) changes these two
-// lists through them.
+// job lists' table names them with their lists, and every change of these
+// two lists goes through them (addJobToQueue, removeJobEntries, a batch's
+// removal, the restore's load and drop).
 void addJobDuration(const Duration &duration);
 void addJobFrameRate(const QString &frameRate);
 void removeJobDuration(int i);
@@ -141,9 +99,18 @@ void loadJobLists(Morvantix &w, const SettingsBatch &settings);
 // order they are written.
 QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w);
 
-// Keeps, in one pass, the entries of every per-job list whose entry of
-// `keep` is true (one entry per job), in their order.
+// Keeps the entries of every per-job list whose entry of `keep` is true (one
+// entry per job), in their order; the entries past the end of `keep` go.
 void keepJobEntries(Morvantix &w, const QList<bool> &keep);
+
+// The lists of a store edited by hand or cut short may differ in length:
+// how many jobs every list describes, and the length of the longest.
+struct JobListLengths
+{
+    int complete;
+    int longest;
+};
+JobListLengths jobListLengths(const Morvantix &w);
 
 // Removes, in one pass, every job whose entry of `remove` is true (one entry
 // per job): its row, its entry of every per-job list and button list; its

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/mainwindowui.h"
+#include "queue/jobfolders.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -15,6 +15,7 @@
 #include "forms/formoptions.h"
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
+#include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
 
 #include <QCheckBox>

@@ -15,6 +15,7 @@
 
 #include "app/settingsfile.h"
 #include "platform/filesystem.h"
+#include "queue/jobfolders.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

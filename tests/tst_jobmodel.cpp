@@ -6,6 +6,7 @@
 #include "app/settingsstore.h"
 #include "engine/jobpaths.h"
 #include "platform/paths.h"
+#include "queue/jobfolders.h"
 
 #include <QHeaderView>
 #include <QSettings>
@@ -324,6 +325,55 @@ private slots:
         QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, id)));
         removeRow(0);
         QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)));
+    }
+
+    // Every job keeps its own duration and frame rate (the process-wide
+    // lists) through a removal of one job, a batch's removal, the restore's
+    // load and its drops: each job here has its own.
+    void eachJobKeepsItsOwnTiming_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("Remove") << "removeJob" << QList<int>{0, 2, 3, 4};
+        QTest::newRow("Clear finished") << "clearFinished" << QList<int>{1, 3, 4};
+        QTest::newRow("the restore's load") << "restart" << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("the restore's drop of a job without its source") << "drop" << QList<int>{0, 1, 3, 4};
+        QTest::newRow("the restore's drop of what not every list holds") << "uneven" << QList<int>{0, 1, 2};
+    }
+    void eachJobKeepsItsOwnTiming()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, kept);
+        const QStringList statuses{JobFinished, JobWaiting, JobFinished, JobWaiting, JobWaiting};
+        QStringList ids;
+        for (int i = 0; i < statuses.size(); ++i) {
+            QueuedJob job = makeJob(homePath(), QStringLiteral("14000%1").arg(10 + i));
+            job.state = statuses.at(i);
+            job.duration = QTime(0, 0, i + 1);
+            job.frameRate = QString::number(20 + i);
+            w->addJobToQueue(job);
+            ids << job.id;
+        }
+        if (action == QLatin1String("removeJob")) {
+            removeRow(1);
+        } else if (action == QLatin1String("clearFinished")) {
+            QVERIFY(call("clearFinished"));
+        } else {
+            if (action == QLatin1String("drop"))
+                QVERIFY(QFile::remove(w->jobInputs->at(2)));
+            if (action == QLatin1String("uneven"))
+                writeSetting(QStringLiteral("temp"), readSetting(QStringLiteral("temp")).toList().mid(0, 3));
+            restart();
+        }
+        QStringList keptIds;
+        for (int i : kept)
+            keptIds << ids.at(i);
+        QCOMPARE(*w->jobIds, keptIds);
+        QCOMPARE(outOfStep(*w), QString());
+        for (int row = 0; row < kept.size(); ++row) {
+            QCOMPARE(jobDuration(row), Duration(QTime(0, 0, kept.at(row) + 1)));
+            QCOMPARE(jobFrameRate(row), QString::number(20 + kept.at(row)));
+        }
     }
 
     // A job folder that is a link (to a folder of the user's that holds

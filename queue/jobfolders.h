@@ -1,0 +1,66 @@
+#pragma once
+// A job's id and its folder in the data folder: the id names the folder, so
+// a new id is one no queued job holds and no folder has; the folder is made
+// with a mark of the store that is to hold the job, and goes only once no
+// store can name its job any more. Every path is jobFilePath's
+// (engine/jobpaths.h): empty for a text that is not a job id, so a stored
+// id can never name anything outside the data folder.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The id in its plain form: the time as HHmmss followed by the day of the
+// month (plus the file's position for a batch job) as one decimal number
+// without leading zero. 09:05:07 on the 3rd gives "0905073"; a batch file at
+// position 2 made at 14:03:22 on the 14th gives "14032216".
+QString jobIdBase(const QDateTime &now, int batchPosition = 0);
+
+// The id of a new job: jobIdBase, made unique. When the plain id is held by a
+// queued job (queuedIds) or its job folder already exists, "-2", "-3", ... is
+// appended until neither holds, so no two jobs ever share a folder, script,
+// process log or temporary file.
+QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
+                 const QDateTime &now = QDateTime::currentDateTime());
+
+// Deletes the job folder of `id`: the files the program made in it
+// (isJobFileName), then the folder when nothing else is left in it. A user's
+// file in it stays, and so does the folder; a folder that is a link or a
+// mount point (not on the data folder's mount) is not entered. An id that
+// could name a folder outside the data folder deletes nothing.
+void removeJobFolder(const QString &id);
+
+// The folder of a job taken out of the queue goes only once a save of the
+// store without the job succeeded: until then the store still names the job,
+// and a start would bring it back without its files. removeJobFolderOnceSaved
+// notes it (removeJobEntries, removeJobs and the restore do), and
+// removeFoldersOfSavedRemovals, run after every save that succeeded (the
+// store then holds what the window holds), removes the folders noted, each
+// with removeJobFolder, unless a queued job (`queuedIds`) has the same id
+// (ids saved by older builds may repeat). jobFoldersAwaitSave says whether
+// any waits; forgetJobFoldersAwaitingSave starts a new window with none
+// waiting.
+void removeJobFolderOnceSaved(const QString &id);
+void removeFoldersOfSavedRemovals(const QStringList &queuedIds);
+bool jobFoldersAwaitSave();
+void forgetJobFoldersAwaitingSave();
+
+// Makes the folder of a new job, marked with the store that is to hold the
+// job (unsavedMarkPath): a program ended before the store took the job
+// leaves a folder that only this store can prove is nobody's. The mark goes
+// for good once the new copy of the store that holds the job is written and
+// checked, before that copy replaces the store (removeMarksOfSavedJobs, run
+// by Morvantix::saveJobQueue), so that no store ever holds a job whose
+// folder is still marked. A folder that exists already is left as it is,
+// unmarked. False when the folder cannot be made.
+bool makeJobFolder(const QString &id);
+
+// The marks of the folders this run made whose jobs are among `savedIds`
+// (the ids of the new copy of the store, as stored) go, each for good.
+void removeMarksOfSavedJobs(const QVariantList &savedIds);
+
+// The leftovers of a program ended between making a job's folder and saving
+// the queue: a folder that the store, read without error and naming jobs
+// (`savedIds`), does not name, and that carries this store's mark. Only
+// folders whose name is exactly a job folder's are looked at.
+void removeUnqueuedJobFolders(const QStringList &savedIds);
