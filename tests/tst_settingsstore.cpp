@@ -2,9 +2,11 @@
 // equal-looking one is written; a save right after another of the same size
 // is what QSettings reads next; the first save of a run proves the store's
 // own encoding by reading its new copy back through QSettings, and saves
-// through QSettings for the rest of the run when the encoding is refuted;
-// a store read with an error is known as such from the read the program
-// made, however often QSettings is asked again.
+// through QSettings for the rest of the run when the encoding is refuted,
+// and a proof that cannot be made proves nothing; what a refused save held
+// is written by the next save of its run and store; a store read with an
+// error is known as such from the read the program made, however often
+// QSettings is asked again.
 #include "testenv.h"
 
 #include "app/settingsfile.h"
@@ -19,7 +21,12 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,15 +53,47 @@ void holdTime(const QString &path, const QDateTime &when)
 }
 
 // A store's file of the given bytes put in place of the store (renamed over
-// it, as an editor or a sync tool saves it) with the old file's time.
+// it, as an editor or a sync tool saves it) with the old file's time, to the
+// nanosecond.
 void replaceKeepingTime(const QString &store, const QByteArray &bytes)
 {
-    const QDateTime time = QFileInfo(store).lastModified();
+    struct stat old;
+    QCOMPARE(::stat(QFile::encodeName(store).constData(), &old), 0);
     const QString next = store + QStringLiteral(".next");
     writeBytes(next, bytes);
-    holdTime(next, time);
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0), 0);
     QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(store).constData()) == 0);
 }
+
+// While it lives, no file of this process grows past `bytes`: a write past
+// that fails (with no signal), in memory as on a disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        m_held = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        struct rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(bytes);
+        m_held = m_held && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_held)
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    struct rlimit m_before;
+    void (*m_signal)(int);
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -128,6 +167,21 @@ private slots:
         }
     }
 
+    // QSettings keeps what it parsed of a file for the next object opened on
+    // the same name while its size and time (to the millisecond) stay: each
+    // parse of the store's bytes is a parse of those bytes, however fast
+    // parses of other bytes of the same size follow one another.
+    void eachParseIsOfItsOwnBytes()
+    {
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray value = QByteArray::number(i % 2 ? 3 : 4);
+            const ParsedSettings parsed = parseSettingsBytes("[General]\ngpu1=" + value + '\n');
+            QVERIFY(parsed.made);
+            QVERIFY(!parsed.withError);
+            QCOMPARE(parsed.values.value(QStringLiteral("gpu1")).toString(), QString::fromLatin1(value));
+        }
+    }
+
     // The first save of a run is read back through QSettings before it
     // replaces the store: an encoding that reads back otherwise (here one
     // that writes another number) never reaches the store, the save goes
@@ -172,6 +226,90 @@ private slots:
         // Nothing of the saves is left beside the store.
         const QDir folder = QFileInfo(settingsStorePath()).absoluteDir();
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Morvantix.conf")});
+    }
+
+    // A proof that cannot be made (its file of samples cannot be written:
+    // here no file may grow past the size of the store's new copy, neither
+    // in memory nor in the temporary folder, and the file of samples holds
+    // a line of its own after each encoded one) proves nothing: that save
+    // is written by QSettings and says nothing of the encoding, and the
+    // next save proves it, here finding it wrong.
+    void aProofThatCannotBeMadeProvesNothing()
+    {
+        const SettingsLineEncoder wrong = [](const QString &key, const QVariant &value, QByteArray *line) {
+            const bool encoded = encodeSettingsLine(key, value, line);
+            line->replace("=7", "=8");
+            return encoded;
+        };
+        injectSettingsEncoding(wrong);
+        const QString notes(300, QLatin1Char('n'));
+        QMap<QString, QByteArray> lines;
+        QVERIFY(encodeSettingsLine(QStringLiteral("gpu1"), 7, &lines[QStringLiteral("gpu1")]));
+        QVERIFY(encodeSettingsLine(QStringLiteral("notes"), notes, &lines[QStringLiteral("notes")]));
+        const qint64 newCopy = settingsFileBytes(lines).size();
+        // The temporary folder of the proof's file, should it not be made in
+        // memory: one in the test's home.
+        const QString temporary = home->path() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(temporary));
+        const QByteArray systemTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        bool limited = false;
+        bool saved = false;
+        {
+            const FileSizeLimit limit(newCopy);
+            limited = limit.held();
+            if (limited)
+                saved = writeSettings({{QStringLiteral("gpu1"), 7}, {QStringLiteral("notes"), notes}});
+        }
+        if (systemTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", systemTemporary);
+        QVERIFY(limited);
+        QVERIFY(saved);
+        QCOMPARE(freshValue(settingsStorePath(), QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("7"));
+        QCOMPARE(freshValue(settingsStorePath(), QStringLiteral("notes"), home->path()).toString(), notes);
+        QVERIFY(notices.isEmpty());
+
+        QVERIFY(writeSetting(QStringLiteral("gpu2"), 7));
+        QCOMPARE(freshValue(settingsStorePath(), QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("7"));
+        QCOMPARE(freshValue(settingsStorePath(), QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("7"));
+        QCOMPARE(notices.size(), 1);
+    }
+
+    // What a save that was refused held (the store read-only) is written by
+    // the next save of the run that succeeds, whatever that save is for;
+    // not by a save after a start (the window then shows what the store
+    // holds), nor into another store.
+    void whatARefusedSaveHeldIsWrittenNext_data()
+    {
+        QTest::addColumn<QString>("between"); // what comes between the refused save and the next one
+        QTest::addColumn<bool>("written");
+        // clang-format off
+        QTest::newRow("the next save of the run")        << "nothing"       << true;
+        QTest::newRow("the first save after a start")    << "a start"       << false;
+        QTest::newRow("the next save, of another store") << "another store" << false;
+        // clang-format on
+    }
+    void whatARefusedSaveHeldIsWrittenNext()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, written);
+        QVERIFY(writeSetting(QStringLiteral("gpu1"), 2));
+        const QString store = settingsStorePath();
+        QVERIFY(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QVERIFY(!writeSetting(QStringLiteral("fps"), false));
+        QVERIFY(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        if (between == QLatin1String("a start")) {
+            const SettingsBatch start;
+        } else if (between == QLatin1String("another store")) {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home->path() + QStringLiteral("/other"));
+            QVERIFY(settingsStorePath() != store);
+        }
+        const QString saved = settingsStorePath();
+        QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
+        QCOMPARE(freshValue(saved, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
+        QCOMPARE(freshValue(saved, QStringLiteral("fps"), home->path()).toString(), written ? QStringLiteral("false") : QString());
     }
 
     // A save keeps the file's own lines of the keys it does not change when
@@ -224,46 +362,80 @@ private slots:
 
     // A store's file put in place beside the program (renamed over it with
     // the old file's size and time, as a sync tool or an editor that keeps
-    // times leaves it; or only its mode changed) after the early read or
-    // after a start: what the store reads and saves next is that file, whole
-    // or damaged, never a parse of the one before it.
+    // times leaves it; or only its mode changed) while the early read reads
+    // the store, after it or after a start: what the store reads and saves
+    // next is that file, whole or damaged, never a parse of the one before
+    // it. Only a start's read finds a damaged store whole again: one mended
+    // after the start stays unwritten for the run.
     void aFileChangedBesideTheProgramIsReadAnew_data()
     {
-        QTest::addColumn<QString>("when");   // "early": after the early read, before the start; "run": after a start
-        QTest::addColumn<QString>("change"); // "whole", "damaged", "mode" (of a damaged file)
+        QTest::addColumn<QString>("when");   // "during": while the early read reads the store; "early": after it, before the start; "run": after a start
+        QTest::addColumn<QString>("before"); // what the store was: "whole", "damaged"
+        QTest::addColumn<QString>("change"); // what is put in its place: "whole", "damaged", or "mode" (its mode changed)
         QTest::addColumn<bool>("readable");
         // clang-format off
-        QTest::newRow("a whole file after the early read")        << "early" << "whole"   << true;
-        QTest::newRow("a damaged file after the early read")      << "early" << "damaged" << false;
-        QTest::newRow("a damaged file's mode after the early read") << "early" << "mode"  << false;
-        QTest::newRow("a whole file after a start")               << "run"   << "whole"   << true;
-        QTest::newRow("a damaged file after a start")             << "run"   << "damaged" << false;
+        QTest::newRow("a whole file after the early read")                           << "early"  << "whole"   << "whole"   << true;
+        QTest::newRow("a damaged file after the early read")                         << "early"  << "whole"   << "damaged" << false;
+        QTest::newRow("a damaged file's mode after the early read")                  << "early"  << "damaged" << "mode"    << false;
+        QTest::newRow("a whole file over a damaged one after the early read")        << "early"  << "damaged" << "whole"   << true;
+        QTest::newRow("a whole file while the early read reads")                     << "during" << "whole"   << "whole"   << true;
+        QTest::newRow("a damaged file while the early read reads")                   << "during" << "whole"   << "damaged" << false;
+        QTest::newRow("a whole file over a damaged one while the early read reads")  << "during" << "damaged" << "whole"   << true;
+        QTest::newRow("a whole file after a start")                                  << "run"    << "whole"   << "whole"   << true;
+        QTest::newRow("a damaged file after a start")                                << "run"    << "whole"   << "damaged" << false;
+        QTest::newRow("a whole file over a damaged one after a start")               << "run"    << "damaged" << "whole"   << false;
         // clang-format on
     }
     void aFileChangedBesideTheProgramIsReadAnew()
     {
         QFETCH(QString, when);
+        QFETCH(QString, before);
         QFETCH(QString, change);
         QFETCH(bool, readable);
         const QString store = settingsStorePath();
+        const QByteArray path = QFile::encodeName(store);
         // Of one size: QSettings' own cache tells files apart by size and time.
         const QByteArray whole = "[General]\ngpu1=2\njobid=1200001\n";
         const QByteArray damaged = "[General]\ngpu1=3\n[jobid=120001\n";
         const QByteArray mended = "[General]\ngpu1=3\njobid=1200001\n";
         QCOMPARE(damaged.size(), whole.size());
-        writeBytes(store, change == QLatin1String("mode") ? damaged : whole);
-        if (when == QLatin1String("early")) {
+        const QByteArray first = before == QLatin1String("damaged") ? damaged : whole;
+        const QByteArray next = change == QLatin1String("whole") ? mended : damaged;
+        if (when == QLatin1String("during")) {
+            // The early read is held on a pipe at the store's path, which
+            // gives it the first file's bytes and ends only once the next
+            // file is in its place.
+            QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
             prefetchSettingsStore();
+            // The pipe takes a writer once the read has opened it.
+            int pipe = -1;
+            const auto opened = [&pipe, &path] {
+                if (pipe < 0)
+                    pipe = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                return pipe >= 0;
+            };
+            QTRY_VERIFY(opened());
+            const bool given = ::write(pipe, first.constData(), size_t(first.size())) == first.size();
+            replaceKeepingTime(store, next);
+            ::close(pipe);
+            QVERIFY(given);
             QTRY_VERIFY(settingsStorePrefetched());
         } else {
-            const SettingsBatch start;
+            writeBytes(store, first);
+            if (when == QLatin1String("early")) {
+                prefetchSettingsStore();
+                QTRY_VERIFY(settingsStorePrefetched());
+            } else {
+                const SettingsBatch start;
+            }
+            if (change == QLatin1String("mode"))
+                QVERIFY(QFile::setPermissions(store, QFile::permissions(store) | QFileDevice::ReadGroup));
+            else
+                replaceKeepingTime(store, next);
         }
-        if (change == QLatin1String("mode"))
-            QVERIFY(QFile::setPermissions(store, QFile::permissions(store) | QFileDevice::ReadGroup));
-        else
-            replaceKeepingTime(store, change == QLatin1String("whole") ? mended : damaged);
         const QByteArray placed = fileBytes(store);
-        if (when == QLatin1String("early")) {
+        if (when != QLatin1String("run")) {
             const SettingsBatch start;
         }
         QCOMPARE(settingsStoreReadable(), readable);
