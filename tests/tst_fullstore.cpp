@@ -326,8 +326,9 @@ private slots:
     }
 
     // "Add job" when the job's script or the saved queue cannot be written:
-    // one critical box, and nothing of the job anywhere; the jobs added
-    // before it are all restored after a restart.
+    // one critical box, and nothing of the job anywhere, nor in the next
+    // save that succeeds; the jobs added before it are all restored after a
+    // restart.
     void aJobThatCannotBeKeptIsRefused_data()
     {
         QTest::addColumn<qint64>("freeBytes");
@@ -372,8 +373,13 @@ private slots:
         // clang-format on
 
         disk->free();
+        // With room again, the next save (here of a preference) writes the
+        // queue the window holds: without the refused job.
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        QCOMPARE(storedIds(), added);
         restart();
         QCOMPARE(*w->jobIds, added);
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
         // With room again the same job is added and kept.
         QVERIFY(probe(sourcePath));
         plainForm();
