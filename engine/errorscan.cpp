@@ -60,48 +60,8 @@ constexpr RecognisedFailure kFailures[] = {
 
 constexpr int kFailureCount = int(std::size(kFailures));
 
-// Whether `text` holds `word` (for the check of the table below).
-constexpr bool holdsWord(const char *text, const char *word)
-{
-    for (; *text; ++text) {
-        int i = 0;
-        while (word[i] && text[i] == word[i])
-            ++i;
-        if (!word[i])
-            return true;
-    }
-    return false;
-}
-
-// Whether a row is whole and says one thing: it names a flag, a keyword
-// that its pattern holds and a pattern; writeFailed is the flag of the write
-// failures and of them alone; the flags the scan sets itself are no row's;
-// and the rows of one flag are of one kind.
-constexpr bool wellFormed(const RecognisedFailure &row)
-{
-    if (!row.flag || !row.keyword || !row.pattern || !*row.keyword || !holdsWord(row.pattern, row.keyword))
-        return false;
-    if ((row.kind == Write) != (row.flag == &ErrorState::writeFailed))
-        return false;
-    if (row.flag == &ErrorState::fatalErrorFound || row.flag == &ErrorState::previewOutputDropped)
-        return false;
-    for (const RecognisedFailure &other : kFailures) {
-        if (other.flag == row.flag && other.kind != row.kind)
-            return false;
-    }
-    return true;
-}
-
-constexpr bool wellFormedTable()
-{
-    for (const RecognisedFailure &row : kFailures) {
-        if (!wellFormed(row))
-            return false;
-    }
-    return true;
-}
-
-static_assert(wellFormedTable(), "a row of kFailures is malformed (see wellFormed)");
+static_assert(failuretable::wellFormedTable(kFailures, kFailureCount),
+              "a row of kFailures is malformed (see failuretable::wellFormedRow)");
 
 ErrorState g_state;
 QList<QRegularExpression> errorRegexes;

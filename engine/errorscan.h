@@ -84,6 +84,147 @@ struct RecognisedFailure
 // Every recognised failure, in the order of the table in errorscan.cpp.
 QList<RecognisedFailure> recognisedFailures();
 
+// ---- the rules of a failure table, checked at compile time ----
+//
+// errorscan.cpp holds its table to them with a static_assert; the CTest entry
+// failure_table_refuses_unmatchable compiles tables that break them
+// (tests/failuretable/), which must not compile.
+
+namespace failuretable {
+
+constexpr bool holdsWord(const char *text, int length, const char *word)
+{
+    for (int start = 0; start < length; ++start) {
+        int i = 0;
+        while (word[i] && start + i < length && text[start + i] == word[i])
+            ++i;
+        if (!word[i])
+            return true;
+    }
+    return false;
+}
+
+constexpr bool oneOf(char c, const char *set)
+{
+    for (; *set; ++set) {
+        if (*set == c)
+            return true;
+    }
+    return false;
+}
+
+constexpr bool alphanumeric(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `keyword` is plain text of `pattern` that every line the pattern
+// matches holds as it is written: inside one run of the pattern's literal
+// characters (a plain character, or an escaped sign such as "\."), outside
+// every group and class, with no quantifier on any of its characters. An
+// escape such as "\s" is no text ("sCUDA" of "\sCUDA" is on no line); a
+// pattern with an alternative of its own ("|") or an escape with operands
+// ("\x41", "\p{L}", "\Q", a back reference) promises no text at all.
+constexpr bool keywordStandsInPattern(const char *pattern, const char *keyword)
+{
+    constexpr int capacity = 512;
+    char run[capacity] = {};
+    int length = 0;
+    int depth = 0;
+    bool found = false;
+    for (const char *p = pattern; *p; ++p) {
+        bool literal = false;
+        char value = 0;
+        const char c = *p;
+        if (c == '\\') {
+            const char next = *++p;
+            if (!next)
+                return false;
+            if (!alphanumeric(next)) {
+                literal = true;
+                value = next;
+            } else if (!oneOf(next, "sSwWdDbB")) {
+                return false;
+            }
+        } else if (c == '[') {
+            // A class: one character of a set, to its closing bracket.
+            ++p;
+            if (*p == '^')
+                ++p;
+            if (*p == ']')
+                ++p;
+            for (; *p && *p != ']'; ++p) {
+                if (*p == '\\' && p[1])
+                    ++p;
+            }
+            if (!*p)
+                return false;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '|') {
+            if (depth == 0)
+                return false;
+        } else if (oneOf(c, "*+?{")) {
+            // The last character may be missing or repeated.
+            if (length > 0)
+                --length;
+            if (c == '{') {
+                while (*p && *p != '}')
+                    ++p;
+                if (!*p)
+                    return false;
+            }
+        } else if (!oneOf(c, ".^$")) {
+            literal = true;
+            value = c;
+        }
+        if (literal && depth == 0) {
+            if (length == capacity)
+                return false;
+            run[length++] = value;
+        } else {
+            found = found || holdsWord(run, length, keyword);
+            length = 0;
+        }
+    }
+    return found || holdsWord(run, length, keyword);
+}
+
+// Whether a row is whole and says one thing: it names a flag, a keyword
+// that stands in its pattern as plain text (keywordStandsInPattern) and a
+// pattern; writeFailed is the flag of the write failures and of them alone;
+// the flags the scan sets itself are no row's; and the rows of one flag in
+// `rows` are of one kind.
+constexpr bool wellFormedRow(const RecognisedFailure &row, const RecognisedFailure *rows, int count)
+{
+    if (!row.flag || !row.keyword || !row.pattern || !*row.keyword
+        || !keywordStandsInPattern(row.pattern, row.keyword))
+        return false;
+    if ((row.kind == FailureKind::Write) != (row.flag == &ErrorState::writeFailed))
+        return false;
+    if (row.flag == &ErrorState::fatalErrorFound || row.flag == &ErrorState::previewOutputDropped)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (rows[i].flag == row.flag && rows[i].kind != row.kind)
+            return false;
+    }
+    return true;
+}
+
+// Every row of the table of `count` rows well formed.
+constexpr bool wellFormedTable(const RecognisedFailure *rows, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!wellFormedRow(rows[i], rows, count))
+            return false;
+    }
+    return true;
+}
+
+} // namespace failuretable
+
 // Matches one line of error output against every known pattern. A line of
 // ffmpeg's tee muxer about an output that it goes on without (the live
 // preview's frames) is not a failure of the run and matches none: it sets

@@ -72,6 +72,60 @@ void scanAll(const QByteArray &output)
         scanErrors(line);
 }
 
+// A line of a tool's error output and the flags it sets, in declaration
+// order.
+struct FailureLine
+{
+    const char *name;
+    const char *line;
+    QStringList flags;
+};
+
+const QList<FailureLine> &failureLineTable()
+{
+    // clang-format off
+    static const QList<FailureLine> lines{
+        {"invalid data from the frame server's pipe", "pipe:: Invalid data found when processing input", {"invalidPipeData"}},
+        {"the CUDA runtime, also an invalid device ordinal", "RuntimeError: CUDA error: invalid device ordinal", {"cudaRuntimeError", "fatalErrorFound", "cudaDeviceOrdinalInvalid"}},
+        {"the NVENC library", "[h264_nvenc @ 0x55d5c2f8e840] Cannot load nvEncodeAPI64.dll", {"nvencDriversMissing", "fatalErrorFound"}},
+        {"QuickSync's encoder parameters", "[hevc_qsv @ 0x55d5c2f8e840] Error querying encoder params: unsupported (-3)", {"quickSyncDriversMissing", "fatalErrorFound"}},
+        {"the AMF runtime", "[h264_amf @ 000001] DLL amfrt64.dll failed to open", {"amfDriversMissing", "fatalErrorFound"}},
+        {"the GPU thread range", "Python exception: RIFE: gpu_thread must be between 1 and 4 (inclusive)", {"gpuThreadsOutOfRange", "fatalErrorFound"}},
+        {"a Vulkan allocation", "vkAllocateMemory failed -2", {"vulkanAllocFailed", "fatalErrorFound"}},
+        {"a Vulkan queue submit", "vkQueueSubmit failed -4", {"vulkanQueueSubmitFailed", "fatalErrorFound"}},
+        {"too few frames to estimate the rate, not fatal", "[h264 @ 0x5598] Stream #0: not enough frames to estimate rate; consider increasing probesize", {"frameRateEstimateFailed"}},
+        {"the RIFE library", "Failed to load C:\\Morvantix\\vs\\plugins\\librife.dll. GetLastError() returned 126. The file you tried to load or one of its dependencies is probably missing.", {"ncnnLoadFailed", "fatalErrorFound"}},
+        {"NVENC's bit depth", "[h264_nvenc @ 000001] 10 bit encode not supported", {"nvencBitDepthUnsupported", "fatalErrorFound"}},
+        {"the paging file", "Python exception: The paging file is too small for this operation to complete.", {"pagingFileTooSmall", "fatalErrorFound"}},
+        {"the RPU's bitstream filter, not fatal", "[hevc_mp4toannexb @ 0x55c6] Codec 'h264' (27) is not supported by the bitstream filter 'hevc_mp4toannexb'. Supported codecs are: hevc (173)", {"dolbyVisionRpuError"}},
+        {"a plane's memory", "Failed to allocate memory for plane. Out of memory.", {"fatalErrorFound", "planeAllocFailed"}},
+        {"a GPU instance", "Python exception: failed to create GPU instance", {"fatalErrorFound", "gpuInstanceFailed"}},
+        {"the source's index", "lsmas: failed to construct index.", {"fatalErrorFound", "indexCreationFailed"}},
+        {"a CUDA device ordinal alone", "CUDA error: invalid device ordinal", {"fatalErrorFound", "cudaDeviceOrdinalInvalid"}},
+        {"a GPU id", "Python exception: Waifu2x: invalid 'gpu_id'", {"fatalErrorFound", "gpuIdInvalid"}},
+        {"CUDA's memory", "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB", {"fatalErrorFound", "cudaOutOfMemory"}},
+        {"no space left, after a progress line", "frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=N/A    Error writing trailer of C:\\Temp\\1200010.mkv: No space left on device", {"fatalErrorFound", "noSpaceLeft", "writeFailed"}},
+        {"pipe and fatal on one line", "pipe:: Invalid data found when processing input vkQueueSubmit failed", {"vulkanQueueSubmitFailed", "fatalErrorFound"}},
+        // The tee muxer goes on without the live preview's frames when they
+        // cannot be written; the run itself has not failed.
+        {"an output the tee goes on without", "[tee @ 0x556372ad5640] Slave muxer #0 failed: No space left on device, continuing with 1/2 slaves.", {"previewOutputDropped"}},
+        {"an output the tee goes on without, cannot be opened", "[tee @ 0x5648ac9a33c0] Slave muxer #0 failed: Input/output error, continuing with 1/2 slaves.", {"previewOutputDropped"}},
+        {"a write of the run's own output", "av_interleaved_write_frame(): No space left on device", {"fatalErrorFound", "noSpaceLeft", "writeFailed"}},
+        // Writes that failed without saying why: for want of room only when
+        // a disk of the job is found full, so none is fatal here.
+        {"x264's first-pass statistics", "frame=    1 fps=0.0 q=0.0 size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    [libx264 @ 0x55856d31ec80] ratecontrol_end: stats file could not be written to", {"writeFailed"}},
+        {"x265's first-pass statistics", "x265 [error]: RatecontrolEnd: stats file write failure", {"writeFailed"}},
+        {"a packet of a muxer", "av_interleaved_write_frame(): Input/output error", {"writeFailed"}},
+        {"a muxer's trailer", "Error writing trailer of /m/out.mkv: Invalid argument", {"writeFailed"}},
+        {"the closing of an output", "Error closing file /m/out.mkv: Input/output error", {"writeFailed"}},
+        {"the frame server's writes", "Error: fwrite() call failed when writing frame: 12, plane: 0, errno: 32", {"writeFailed"}},
+        {"other case is no match", "VKQUEUESUBMIT FAILED", {}},
+        {"ordinary line", "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s", {}},
+    };
+    // clang-format on
+    return lines;
+}
+
 } // namespace
 
 class TestErrorScan : public QObject
@@ -83,45 +137,8 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("flags");
-        const QString fatal = QStringLiteral("fatalErrorFound");
-        // clang-format off
-        QTest::newRow("invalid data from the frame server's pipe") << "pipe:: Invalid data found when processing input" << QStringList{"invalidPipeData"};
-        QTest::newRow("the CUDA runtime, also an invalid device ordinal") << "RuntimeError: CUDA error: invalid device ordinal" << QStringList{"cudaRuntimeError", fatal, "cudaDeviceOrdinalInvalid"};
-        QTest::newRow("the NVENC library") << "[h264_nvenc @ 0x55d5c2f8e840] Cannot load nvEncodeAPI64.dll" << QStringList{"nvencDriversMissing", fatal};
-        QTest::newRow("QuickSync's encoder parameters") << "[hevc_qsv @ 0x55d5c2f8e840] Error querying encoder params: unsupported (-3)" << QStringList{"quickSyncDriversMissing", fatal};
-        QTest::newRow("the AMF runtime") << "[h264_amf @ 000001] DLL amfrt64.dll failed to open" << QStringList{"amfDriversMissing", fatal};
-        QTest::newRow("the GPU thread range") << "Python exception: RIFE: gpu_thread must be between 1 and 4 (inclusive)" << QStringList{"gpuThreadsOutOfRange", fatal};
-        QTest::newRow("a Vulkan allocation") << "vkAllocateMemory failed -2" << QStringList{"vulkanAllocFailed", fatal};
-        QTest::newRow("a Vulkan queue submit") << "vkQueueSubmit failed -4" << QStringList{"vulkanQueueSubmitFailed", fatal};
-        QTest::newRow("too few frames to estimate the rate, not fatal") << "[h264 @ 0x5598] Stream #0: not enough frames to estimate rate; consider increasing probesize" << QStringList{"frameRateEstimateFailed"};
-        QTest::newRow("the RIFE library") << "Failed to load C:\\Morvantix\\vs\\plugins\\librife.dll. GetLastError() returned 126. The file you tried to load or one of its dependencies is probably missing." << QStringList{"ncnnLoadFailed", fatal};
-        QTest::newRow("NVENC's bit depth") << "[h264_nvenc @ 000001] 10 bit encode not supported" << QStringList{"nvencBitDepthUnsupported", fatal};
-        QTest::newRow("the paging file") << "Python exception: The paging file is too small for this operation to complete." << QStringList{"pagingFileTooSmall", fatal};
-        QTest::newRow("the RPU's bitstream filter, not fatal") << "[hevc_mp4toannexb @ 0x55c6] Codec 'h264' (27) is not supported by the bitstream filter 'hevc_mp4toannexb'. Supported codecs are: hevc (173)" << QStringList{"dolbyVisionRpuError"};
-        QTest::newRow("a plane's memory") << "Failed to allocate memory for plane. Out of memory." << QStringList{fatal, "planeAllocFailed"};
-        QTest::newRow("a GPU instance") << "Python exception: failed to create GPU instance" << QStringList{fatal, "gpuInstanceFailed"};
-        QTest::newRow("the source's index") << "lsmas: failed to construct index." << QStringList{fatal, "indexCreationFailed"};
-        QTest::newRow("a CUDA device ordinal alone") << "CUDA error: invalid device ordinal" << QStringList{fatal, "cudaDeviceOrdinalInvalid"};
-        QTest::newRow("a GPU id") << "Python exception: Waifu2x: invalid 'gpu_id'" << QStringList{fatal, "gpuIdInvalid"};
-        QTest::newRow("CUDA's memory") << "torch.cuda.OutOfMemoryError: CUDA out of memory. Tried to allocate 20.00 MiB" << QStringList{fatal, "cudaOutOfMemory"};
-        QTest::newRow("no space left, after a progress line") << "frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.00 bitrate=N/A speed=N/A    Error writing trailer of C:\\Temp\\1200010.mkv: No space left on device" << QStringList{fatal, "noSpaceLeft", "writeFailed"};
-        QTest::newRow("pipe and fatal on one line") << "pipe:: Invalid data found when processing input vkQueueSubmit failed" << QStringList{"vulkanQueueSubmitFailed", fatal};
-        // The tee muxer goes on without the live preview's frames when they
-        // cannot be written; the run itself has not failed.
-        QTest::newRow("an output the tee goes on without") << "[tee @ 0x556372ad5640] Slave muxer #0 failed: No space left on device, continuing with 1/2 slaves." << QStringList{"previewOutputDropped"};
-        QTest::newRow("an output the tee goes on without, cannot be opened") << "[tee @ 0x5648ac9a33c0] Slave muxer #0 failed: Input/output error, continuing with 1/2 slaves." << QStringList{"previewOutputDropped"};
-        QTest::newRow("a write of the run's own output") << "av_interleaved_write_frame(): No space left on device" << QStringList{fatal, "noSpaceLeft", "writeFailed"};
-        // Writes that failed without saying why: for want of room only when
-        // a disk of the job is found full, so none is fatal here.
-        QTest::newRow("x264's first-pass statistics") << "frame=    1 fps=0.0 q=0.0 size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    [libx264 @ 0x55856d31ec80] ratecontrol_end: stats file could not be written to" << QStringList{"writeFailed"};
-        QTest::newRow("x265's first-pass statistics") << "x265 [error]: RatecontrolEnd: stats file write failure" << QStringList{"writeFailed"};
-        QTest::newRow("a packet of a muxer") << "av_interleaved_write_frame(): Input/output error" << QStringList{"writeFailed"};
-        QTest::newRow("a muxer's trailer") << "Error writing trailer of /m/out.mkv: Invalid argument" << QStringList{"writeFailed"};
-        QTest::newRow("the closing of an output") << "Error closing file /m/out.mkv: Input/output error" << QStringList{"writeFailed"};
-        QTest::newRow("the frame server's writes") << "Error: fwrite() call failed when writing frame: 12, plane: 0, errno: 32" << QStringList{"writeFailed"};
-        QTest::newRow("other case is no match") << "VKQUEUESUBMIT FAILED" << QStringList{};
-        QTest::newRow("ordinary line") << "frame=   25 fps=0.0 q=-1.0 Lsize=      14kB time=00:00:00.96 bitrate= 118.5kbits/s" << QStringList{};
-        // clang-format on
+        for (const FailureLine &l : failureLineTable())
+            QTest::newRow(l.name) << QString::fromLatin1(l.line) << l.flags;
     }
 
     void failureLines()
@@ -139,6 +156,33 @@ private slots:
         for (const RecognisedFailure &failure : recognisedFailures()) {
             const QRegularExpression expression(QString::fromLatin1(failure.pattern));
             QVERIFY2(expression.isValid(), qPrintable(QString::fromLatin1(failure.pattern) + ": " + expression.errorString()));
+        }
+    }
+
+    // Every row of the table has a line of failureLineTable that its
+    // pattern matches, and each such line holds the row's keyword: a line
+    // without it is never matched against the pattern, so a keyword that
+    // is not text of the lines (the letter of an escape: "sCUDA" of
+    // "\sCUDA") makes a row that never fires.
+    void everyRowsKeywordIsOnTheLinesItMatches()
+    {
+        const QList<RecognisedFailure> rows = recognisedFailures();
+        for (int i = 0; i < rows.size(); ++i) {
+            const RecognisedFailure &row = rows.at(i);
+            const QString pattern = QString::fromLatin1(row.pattern);
+            const QRegularExpression expression(pattern);
+            int matched = 0;
+            for (const FailureLine &l : failureLineTable()) {
+                const QString line = QString::fromLatin1(l.line);
+                if (!expression.match(line).hasMatch())
+                    continue;
+                ++matched;
+                QVERIFY2(line.contains(QLatin1String(row.keyword)),
+                         qPrintable(QStringLiteral("row %1 (%2): the line \"%3\" does not hold its keyword \"%4\"")
+                                        .arg(i)
+                                        .arg(pattern, line, QLatin1String(row.keyword))));
+            }
+            QVERIFY2(matched > 0, qPrintable(QStringLiteral("row %1 (%2) matches no line of failureLineTable").arg(i).arg(pattern)));
         }
     }
 
