@@ -120,23 +120,31 @@ bool audioCodecFitsContainer(int codecNumber, QString container)
     return containsAny(container, audioContainers(codecNumber));
 }
 
-QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered)
+QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered,
+                             const QStringList &holdingTheRest)
 {
     if (codecNumber < 0 || codecNumber >= audioCodecCount
         || audioCodecFitsContainer(codecNumber, container))
         return {};
+    const QString encode = QStringLiteral("encode the track to a codec that %1 holds.").arg(container);
+    bool offeredForCodec = false;
     QStringList choices;
     for (const QString &fitting : audioContainers(codecNumber)) {
-        if (offered.contains(fitting))
+        if (!offered.contains(fitting))
+            continue;
+        offeredForCodec = true;
+        if (holdingTheRest.contains(fitting))
             choices << fitting;
     }
-    if (choices.isEmpty())
+    if (!offeredForCodec)
         return QStringLiteral("Encode the track to a codec that %1 holds.").arg(container);
+    if (choices.isEmpty())
+        return QStringLiteral("No output container holds this track together with the video and "
+                              "the other tracks of this job: ")
+               + encode;
     const QString last = choices.takeLast();
     const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
-    return QStringLiteral("Choose the %1 output container for this track, or encode the track to "
-                          "a codec that %2 holds.")
-        .arg(named, container);
+    return QStringLiteral("Choose the %1 output container for this track, or ").arg(named) + encode;
 }
 
 bool subtitleCodecFitsContainer(QString codecText, QString container)

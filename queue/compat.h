@@ -26,11 +26,17 @@ bool videoCodecFitsContainer(int codecNumber, QString container);
 bool audioCodecFitsContainer(int codecNumber, QString container);
 // For a cell the table refuses (FLAC in .mp4, E-AC-3 in .ts, and the cells
 // that ffmpeg's muxer refuses although they might be expected to work: PCM
-// in .mp4, TrueHD in .mov, ...): the sentence that says which of the
-// `offered` containers (those of the chosen video encoder's list) take the
-// codec instead, or to encode the track; only the latter when none of them
-// does. Empty for a cell that fits and for a number outside the table.
-QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered);
+// in .mp4, TrueHD in .mov, ...): the sentence that says which containers to
+// choose instead, or to encode the track. `offered` are the containers of
+// the chosen video encoder's list, `holdingTheRest` those of them that hold
+// everything else of the job too (the video it copies, its other tracks).
+// It names the containers of both lists that take the codec, in the
+// codec's row order, and the encoding as the other way out; where `offered`
+// has some that take the codec but none of them holds the rest, it says so
+// and gives the encoding alone; where `offered` has none, only the
+// encoding. Empty for a cell that fits and for a number outside the table.
+QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered,
+                             const QStringList &holdingTheRest);
 // Subtitle formats are matched by text: "SRT"/"srt" and "ASS"/"ssa" fit .mkv,
 // "WebVTT" fits .mkv and .webm, "TXTT" fits .mp4, .mov and .3gp.
 bool subtitleCodecFitsContainer(QString codecText, QString container);

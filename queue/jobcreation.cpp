@@ -10,6 +10,7 @@
 #include "app/links.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "engine/encoderlimits.h"
 #include "engine/ffloader.h"
 #include "engine/joboptions.h"
 #include "engine/stores.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -123,37 +125,87 @@ bool overwriteConfirmed(Morvantix *w, bool batch, const QList<OutputOfSource> &o
 }
 
 // A size of a tab's width and height boxes, with the box that the tab's
-// aspect lock computes from the other one.
+// aspect lock ("Auto adjust") locks to follow the other one, and the
+// source's size that it follows.
 struct TabSize
 {
     const char *tab;
     int width;
     int height;
-    bool widthDerived;
-    bool heightDerived;
+    bool widthLocked;
+    bool heightLocked;
+    FrameSize source; // 0x0 where no source is probed (a batch)
+    // The boxes hold the source's size, locked: the upscaling model
+    // "DeNoise Only" keeps it.
+    bool sourceSizeKept = false;
 };
 
-// The refusal of an odd size. A value that the aspect lock computed from an
-// even one is not the user's to mend: the text says where it comes from and
-// the two ways out.
+// The value that "Auto adjust" gives a locked box from the other box, as
+// formstates::followAspect computes it; none without a probed source.
+std::optional<int> followingValue(int other, int otherSource, int ownSource)
+{
+    if (otherSource == 0 || ownSource == 0)
+        return std::nullopt;
+    const double ratio = double(ownSource) / double(otherSource);
+    return int(other * ratio);
+}
+
+// What is to be done about an odd box that the user cannot type into: a
+// value that the aspect lock computed from an even one, or one that it
+// locks to follow the other box since (typed before the lock came on); and
+// a source's odd size that "DeNoise Only" keeps. Empty where the user can
+// mend the odd box itself.
+QString oddSizeWayOut(const TabSize &s)
+{
+    if (s.sourceSizeKept) {
+        const FrameSize size{s.width, s.height};
+        const QString ways = QStringLiteral("choose another model, which enlarges the video twice, "
+                                            "switch off \"Resolution Upscaling\", or use a source of "
+                                            "an even size (for example %1).")
+                                 .arg(frameSizeText(fittingSize(size, ChromaSampling::Yuv420)));
+        if (size == s.source)
+            return QStringLiteral("The source's size (%1) is odd, and the model \"DeNoise Only\" "
+                                  "keeps it in boxes that cannot be changed: ")
+                       .arg(frameSizeText(size))
+                   + ways;
+        return QStringLiteral("The model \"DeNoise Only\" keeps the size boxes (%1) from being "
+                              "changed: ")
+                   .arg(frameSizeText(size))
+               + ways;
+    }
+    const bool widthLocked = s.widthLocked && odd(s.width) && !odd(s.height);
+    const bool heightLocked = s.heightLocked && odd(s.height) && !odd(s.width);
+    if (!widthLocked && !heightLocked)
+        return {};
+    const QString side = widthLocked ? QStringLiteral("width") : QStringLiteral("height");
+    const QString other = widthLocked ? QStringLiteral("height") : QStringLiteral("width");
+    const int value = widthLocked ? s.width : s.height;
+    const std::optional<int> computed =
+        widthLocked ? followingValue(s.height, s.source.height, s.source.width)
+                    : followingValue(s.width, s.source.width, s.source.height);
+    if (computed == value)
+        return QStringLiteral("The %1 (%2) is computed from the %3 in the source's aspect ratio "
+                              "(\"Auto adjust\"): choose another %3, or switch off \"Auto adjust\" "
+                              "and enter an even %1.")
+            .arg(side)
+            .arg(value)
+            .arg(other);
+    return QStringLiteral("\"Auto adjust\" locks the %1 (%2) to follow the %3: choose another %3, "
+                          "or switch off \"Auto adjust\" and enter an even %1.")
+        .arg(side)
+        .arg(value)
+        .arg(other);
+}
+
+// The refusal of an odd size, with the way out where the odd box is not
+// the user's to mend.
 QString oddSizeText(const TabSize &s)
 {
     const QString text = QStringLiteral("Width and height in the \"%1\" tab must consist of even "
                                         "(not odd) integral values.")
                              .arg(QLatin1String(s.tab));
-    const bool widthComputed = s.widthDerived && odd(s.width) && !odd(s.height);
-    const bool heightComputed = s.heightDerived && odd(s.height) && !odd(s.width);
-    if (!widthComputed && !heightComputed)
-        return text;
-    const QString computed = widthComputed ? QStringLiteral("width") : QStringLiteral("height");
-    const QString from = widthComputed ? QStringLiteral("height") : QStringLiteral("width");
-    return text
-           + QStringLiteral(" The %1 (%2) is computed from the %3 in the source's aspect ratio "
-                            "(\"Auto adjust\"): choose another %3, or switch off \"Auto adjust\" "
-                            "and enter an even %1.")
-                 .arg(computed)
-                 .arg(widthComputed ? s.width : s.height)
-                 .arg(from);
+    const QString wayOut = oddSizeWayOut(s);
+    return wayOut.isEmpty() ? text : text + QLatin1Char(' ') + wayOut;
 }
 
 // The first checks: the paths, a probe still running, the track queues and
@@ -193,14 +245,17 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
         return refuse(w, ErrorTitle, QStringLiteral("The audio queue cannot be empty."));
     if (encodesSubtitleTracks(o) && o.tracks.subtitleRows.isEmpty())
         return refuse(w, ErrorTitle, QStringLiteral("The subtitle queue cannot be empty."));
+    const FrameSize source{videoWidth(), videoHeight()};
     if (upscaling.on && (odd(upscaling.width) || odd(upscaling.height)))
         return refuse(w, ErrorTitle,
                       oddSizeText({"Upscaling", upscaling.width, upscaling.height,
-                                   upscaling.widthDerived, upscaling.heightDerived}));
+                                   upscaling.widthDerived, upscaling.heightDerived, source,
+                                   upscaling.tool == UpscalingTool::Waifu2x
+                                       && upscaling.model == Waifu2xModel::DenoiseOnly}));
     if (filters.resizeOn && (odd(filters.width) || odd(filters.height)))
         return refuse(w, ErrorTitle,
                       oddSizeText({"Resize", filters.width, filters.height, filters.widthDerived,
-                                   filters.heightDerived}));
+                                   filters.heightDerived, source}));
     if (interpolation.on && upscaling.on && upscaling.gpu == interpolation.gpu)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for both Frame Interpolation "
@@ -212,50 +267,130 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
     return true;
 }
 
+// ---- what the container holds ----
+//
+// The checks of the output container are written for any container, so
+// that a refusal that names containers to choose instead names only those
+// in which none of them refuses anything: following the advice never meets
+// a second refusal of the container.
+
+// Something of the job that a container cannot hold: the refusal's text and
+// whether its box has Help; for an audio track, its codec's number, for
+// which the box names the containers to choose instead.
+struct Misfit
+{
+    QString text;
+    bool help = true;
+    int audioCodec = -1;
+    // Refused whatever the container (a codec that cannot be copied at
+    // all): no container is to blame.
+    bool anyContainer = false;
+};
+using MaybeMisfit = std::optional<Misfit>;
+
+Misfit audioNotInContainer(const QString &codec, int number, const QString &container)
+{
+    return {QStringLiteral("%1 audio codec isn't supported with the %2 output container.")
+                .arg(codec, container),
+            true, number, number < 0};
+}
+
+Misfit subtitleNotInContainer(const QString &codec, const QString &container)
+{
+    return {QStringLiteral("The %1 subtitle codec is not supported in the %2 output container.")
+                .arg(codec, container)};
+}
+
 // A muxed video stream must be one the container holds.
-bool muxingChecksPass(Morvantix *w, const JobOptions &o)
+MaybeMisfit muxedVideoMisfit(const JobOptions &o, const QString &container)
 {
     if (o.paths.batch || !isMuxing(o))
-        return true;
-    const QString &container = o.paths.container;
+        return {};
     const QString codec = videoCodec();
     const int number = videoCodecNumber(codec);
     if (number < 0)
-        return refuse(w, ErrorTitle,
-                      QStringLiteral("%1 video codec isn't supported for muxing.").arg(codec));
+        return Misfit{QStringLiteral("%1 video codec isn't supported for muxing.").arg(codec), false, -1,
+                      true};
     if (!videoCodecFitsContainer(number, container))
-        return refuse(w, ErrorTitle,
-                      QStringLiteral("%1 video codec isn't supported with the %2 output container.")
-                          .arg(codec, container),
-                      true);
-    return true;
+        return Misfit{QStringLiteral("%1 video codec isn't supported with the %2 output container.")
+                          .arg(codec, container)};
+    return {};
 }
 
-// The advice names only containers that the chosen video encoder's list
-// offers.
-QString audioNotInContainerText(const JobOptions &o, const QString &codec, int number)
+// The audio of a single source against the container: the encoder chosen,
+// or every stream of the source that is copied.
+MaybeMisfit sourceAudioMisfit(const JobOptions &o, const QString &container)
 {
-    const QString &container = o.paths.container;
-    const QString text = QStringLiteral("%1 audio codec isn't supported with the %2 output container.")
-                             .arg(codec, container);
-    const QString advice = audioContainerAdvice(number, container, offeredContainers(o.video.encoder));
-    return advice.isEmpty() ? text : text + QLatin1Char(' ') + advice;
+    const TrackOptions &tracks = o.tracks;
+    if (o.paths.batch || !tracks.audioOn)
+        return {};
+    if (tracks.audioMode == AudioMode::Encode) {
+        const QString &item = tracks.audioEncoder;
+        const int number = audioEncoderNumber(item);
+        if (!audioCodecFitsContainer(number, container))
+            return audioNotInContainer(item, number, container);
+    }
+    if (tracks.audioMode == AudioMode::Passthrough) {
+        for (int i = 0; i < audioStreamCount(); ++i) {
+            const QString codec = audioStreamCodec(i);
+            const int number = audioCodecNumber(codec);
+            if (number < 0)
+                return Misfit{QStringLiteral("%1 audio codec isn't supported in Morvantix. Encode the "
+                                             "the audio to a supported format using the built in "
+                                             "audio encoding options.")
+                                  .arg(codec),
+                              true, -1, true};
+            if (!audioCodecFitsContainer(number, container))
+                return audioNotInContainer(codec, number, container);
+        }
+    }
+    return {};
 }
 
-QString subtitleNotInContainerText(const QString &codec, const QString &container)
+// The subtitles of a single source against the container.
+MaybeMisfit sourceSubtitleMisfit(const JobOptions &o, const QString &container)
 {
-    return QStringLiteral("The %1 subtitle codec is not supported in the %2 output container.")
-        .arg(codec, container);
+    const TrackOptions &tracks = o.tracks;
+    if (o.paths.batch || !tracks.subtitlesOn)
+        return {};
+    switch (tracks.subtitleMode) {
+    case SubtitleMode::AutoEncode:
+        for (const char *noSubtitles : {".avi", ".asf", ".ts", ".flv", ".ogv"}) {
+            if (container.contains(QLatin1String(noSubtitles)))
+                return Misfit{QStringLiteral("The %1 output container does not support subtitles.")
+                                  .arg(container),
+                              false};
+        }
+        break;
+    case SubtitleMode::Passthrough:
+        for (int i = 0; i < subtitleStreamCount(); ++i) {
+            const QString codec = subtitleStreamCodec(i);
+            if (!subtitleCodecFitsContainer(codec, container))
+                return subtitleNotInContainer(codec, container);
+        }
+        break;
+    case SubtitleMode::Encode:
+        for (const SubtitleTrackRow &row : tracks.subtitleRows) {
+            const QString &entry = row.codec;
+            if (entry.contains(QLatin1String("copy")))
+                continue;
+            if (!subtitleCodecFitsContainer(subtitleFormatName(entry), container))
+                return subtitleNotInContainer(entry, container);
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
 }
 
 // Every queued track must fit the container as well, not only the encoder
 // item shown now: a track encoded to another codec or copied from its source
 // that the container cannot hold would make the muxing pass fail every time.
-bool queuedTracksFit(Morvantix *w, const JobOptions &o)
+MaybeMisfit queuedTrackMisfit(const JobOptions &o, const QString &container)
 {
     if (o.paths.batch)
-        return true;
-    const QString &container = o.paths.container;
+        return {};
     if (encodesAudioTracks(o)) {
         for (const AudioTrackRow &row : o.tracks.audioRows) {
             const QString &codec = row.shownCodec;
@@ -263,49 +398,59 @@ bool queuedTracksFit(Morvantix *w, const JobOptions &o)
                 continue; // a row the track lists do not describe; refused later
             const int number = row.encode ? audioEncoderNumber(codec) : audioCodecNumber(codec);
             if (!audioCodecFitsContainer(number, container))
-                return refuse(w, ErrorTitle, audioNotInContainerText(o, codec, number), true);
+                return audioNotInContainer(codec, number, container);
         }
     }
     if (encodesSubtitleTracks(o)) {
         for (const SubtitleTrackRow &row : o.tracks.subtitleRows) {
             const QString &codec = row.shownCodec;
             if (!row.encode && !codec.isEmpty() && !subtitleCodecFitsContainer(codec, container))
-                return refuse(w, ErrorTitle, subtitleNotInContainerText(codec, container), true);
+                return subtitleNotInContainer(codec, container);
         }
+    }
+    return {};
+}
+
+// Whether `container` holds everything of the job that the checks above
+// look at: none of them refuses anything but what no container holds.
+bool containerHoldsJob(const JobOptions &o, const QString &container)
+{
+    for (const auto misfit : {muxedVideoMisfit, sourceAudioMisfit, sourceSubtitleMisfit, queuedTrackMisfit}) {
+        const MaybeMisfit found = misfit(o, container);
+        if (found && !found->anyContainer)
+            return false;
     }
     return true;
 }
 
-// The audio of a single source against the container: the encoder chosen,
-// or every stream of the source that is copied.
-bool sourceAudioFits(Morvantix *w, const JobOptions &o)
+// The refusal of a misfit in the job's own container. For an audio track
+// the advice names only containers of the chosen video encoder's list that
+// hold the whole job: the copied video, this track and every other.
+bool refuseMisfit(Morvantix *w, const JobOptions &o, const MaybeMisfit &misfit)
 {
-    const TrackOptions &tracks = o.tracks;
-    const QString &container = o.paths.container;
-    if (!tracks.audioOn)
+    if (!misfit)
         return true;
-    if (tracks.audioMode == AudioMode::Encode) {
-        const QString &item = tracks.audioEncoder;
-        const int number = audioEncoderNumber(item);
-        if (!audioCodecFitsContainer(number, container))
-            return refuse(w, ErrorTitle, audioNotInContainerText(o, item, number), true);
+    QString text = misfit->text;
+    if (misfit->audioCodec >= 0) {
+        const QStringList offered = offeredContainers(o.video.encoder);
+        QStringList holding;
+        std::copy_if(offered.cbegin(), offered.cend(), std::back_inserter(holding),
+                     [&](const QString &container) { return containerHoldsJob(o, container); });
+        const QString advice = audioContainerAdvice(misfit->audioCodec, o.paths.container, offered, holding);
+        if (!advice.isEmpty())
+            text += QLatin1Char(' ') + advice;
     }
-    if (tracks.audioMode == AudioMode::Passthrough) {
-        for (int i = 0; i < audioStreamCount(); ++i) {
-            const QString codec = audioStreamCodec(i);
-            const int number = audioCodecNumber(codec);
-            if (number < 0)
-                return refuse(w, ErrorTitle,
-                              QStringLiteral("%1 audio codec isn't supported in Morvantix. Encode "
-                                             "the the audio to a supported format using the built "
-                                             "in audio encoding options.")
-                                  .arg(codec),
-                              true);
-            if (!audioCodecFitsContainer(number, container))
-                return refuse(w, ErrorTitle, audioNotInContainerText(o, codec, number), true);
-        }
-    }
-    return true;
+    return refuse(w, ErrorTitle, text, misfit->help);
+}
+
+bool muxingChecksPass(Morvantix *w, const JobOptions &o)
+{
+    return refuseMisfit(w, o, muxedVideoMisfit(o, o.paths.container));
+}
+
+bool queuedTracksFit(Morvantix *w, const JobOptions &o)
+{
+    return refuseMisfit(w, o, queuedTrackMisfit(o, o.paths.container));
 }
 
 // The bit depths that the hardware encoders take.
@@ -326,42 +471,6 @@ bool hardwareTakesSourceDepth(Morvantix *w, const VideoOptions &v)
     return true;
 }
 
-// The subtitles of a single source against the container.
-bool sourceSubtitlesFit(Morvantix *w, const TrackOptions &tracks, const QString &container)
-{
-    if (!tracks.subtitlesOn)
-        return true;
-    switch (tracks.subtitleMode) {
-    case SubtitleMode::AutoEncode:
-        for (const char *noSubtitles : {".avi", ".asf", ".ts", ".flv", ".ogv"}) {
-            if (container.contains(QLatin1String(noSubtitles)))
-                return refuse(w, ErrorTitle,
-                              QStringLiteral("The %1 output container does not support subtitles.")
-                                  .arg(container));
-        }
-        break;
-    case SubtitleMode::Passthrough:
-        for (int i = 0; i < subtitleStreamCount(); ++i) {
-            const QString codec = subtitleStreamCodec(i);
-            if (!subtitleCodecFitsContainer(codec, container))
-                return refuse(w, ErrorTitle, subtitleNotInContainerText(codec, container), true);
-        }
-        break;
-    case SubtitleMode::Encode:
-        for (const SubtitleTrackRow &row : tracks.subtitleRows) {
-            const QString &entry = row.codec;
-            if (entry.contains(QLatin1String("copy")))
-                continue;
-            if (!subtitleCodecFitsContainer(subtitleFormatName(entry), container))
-                return refuse(w, ErrorTitle, subtitleNotInContainerText(entry, container), true);
-        }
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
 // A single source's audio, bit depth and subtitles against the container
 // and the encoder.
 bool streamChecksPass(Morvantix *w, const JobOptions &o)
@@ -369,8 +478,8 @@ bool streamChecksPass(Morvantix *w, const JobOptions &o)
     if (o.paths.batch)
         return true;
     const QString &container = o.paths.container;
-    return sourceAudioFits(w, o) && hardwareTakesSourceDepth(w, o.video)
-           && sourceSubtitlesFit(w, o.tracks, container);
+    return refuseMisfit(w, o, sourceAudioMisfit(o, container)) && hardwareTakesSourceDepth(w, o.video)
+           && refuseMisfit(w, o, sourceSubtitleMisfit(o, container));
 }
 
 // A crop must fit the source; in a batch every file of it.

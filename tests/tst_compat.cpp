@@ -192,7 +192,7 @@ private slots:
         QFETCH(int, codec);
         QFETCH(QString, container);
         QFETCH(bool, fits);
-        const QString advice = audioContainerAdvice(codec, container, containers);
+        const QString advice = audioContainerAdvice(codec, container, containers, containers);
         if (fits) {
             QCOMPARE(advice, QString());
             return;
@@ -208,31 +208,42 @@ private slots:
     }
 
     // The containers named are those of the codec's row that the chosen
-    // video encoder's list offers (all ten: a Muxing job's list), in the
-    // row's order; none of them, and only the other codec is left.
+    // video encoder's list offers (all ten: a Muxing job's list) and that
+    // hold the rest of the job too (the video it copies, its other tracks),
+    // in the row's order; none of them, and only the other codec is left.
     void adviceOfNamedCells_data()
     {
         QTest::addColumn<int>("codec");
         QTest::addColumn<QString>("container");
         QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("holding");
         QTest::addColumn<QString>("advice");
         const QString choose = "Choose the %1 output container for this track, or encode the track to a codec "
                                "that %2 holds.";
+        const QString noneHolds = "No output container holds this track together with the video and the other "
+                                  "tracks of this job: encode the track to a codec that %1 holds.";
+        const QStringList avc{".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf", ".flv", ".3gp"};
         const QStringList proRes{".mkv", ".mov", ".avi"};
         const QStringList vp9{".webm", ".mp4", ".mkv", ".avi", ".asf"};
         // clang-format off
-        QTest::newRow("TrueHD in .mov") << 12 << ".mov" << containers << choose.arg(".mp4, .mkv or .ts", ".mov");
-        QTest::newRow("WMA in .mp4") << 8 << ".mp4" << containers << choose.arg(".mkv", ".mp4");
-        QTest::newRow("ALAC in .ts") << 7 << ".ts" << containers << choose.arg(".mp4 or .mkv", ".ts");
-        QTest::newRow("FLAC in .mp4") << 3 << ".mp4" << containers << choose.arg(".mkv, .avi, .asf or .ogv", ".mp4");
-        QTest::newRow("EAC3 in .ts") << 6 << ".ts" << containers << choose.arg(".mp4, .mkv, .mov or .asf", ".ts");
-        QTest::newRow("Opus in .mov, ProRes") << 5 << ".mov" << proRes << choose.arg(".mkv", ".mov");
-        QTest::newRow("TrueHD in .mov, ProRes") << 12 << ".mov" << proRes << choose.arg(".mkv", ".mov");
-        QTest::newRow("AAC in .webm, VP9") << 0 << ".webm" << vp9 << choose.arg(".mp4, .mkv, .avi or .asf", ".webm");
-        QTest::newRow("WMA in .mov, none offered") << 8 << ".mov" << QStringList{".mp4", ".mov"} << "Encode the track to a codec that .mov holds.";
-        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv" << proRes << "";
-        QTest::newRow("outside the table") << 13 << ".mov" << containers << "";
-        QTest::newRow("no codec") << -1 << ".mov" << containers << "";
+        QTest::newRow("TrueHD in .mov") << 12 << ".mov" << containers << containers << choose.arg(".mp4, .mkv or .ts", ".mov");
+        QTest::newRow("WMA in .mp4") << 8 << ".mp4" << containers << containers << choose.arg(".mkv", ".mp4");
+        QTest::newRow("ALAC in .ts") << 7 << ".ts" << containers << containers << choose.arg(".mp4 or .mkv", ".ts");
+        QTest::newRow("FLAC in .mp4") << 3 << ".mp4" << containers << containers << choose.arg(".mkv, .avi, .asf or .ogv", ".mp4");
+        QTest::newRow("EAC3 in .ts") << 6 << ".ts" << containers << containers << choose.arg(".mp4, .mkv, .mov or .asf", ".ts");
+        QTest::newRow("Opus in .mov, ProRes") << 5 << ".mov" << proRes << proRes << choose.arg(".mkv", ".mov");
+        QTest::newRow("TrueHD in .mov, ProRes") << 12 << ".mov" << proRes << proRes << choose.arg(".mkv", ".mov");
+        QTest::newRow("AAC in .webm, VP9") << 0 << ".webm" << vp9 << vp9 << choose.arg(".mp4, .mkv, .avi or .asf", ".webm");
+        // Muxing offers every container; those that do not take the copied
+        // VP9 video are not named.
+        QTest::newRow("AAC in .webm, VP9 copied") << 0 << ".webm" << containers << vp9 << choose.arg(".mp4, .mkv, .avi or .asf", ".webm");
+        // A copied PCM track beside the FLAC one: .avi and .asf do not take it.
+        QTest::newRow("FLAC in .mp4 beside PCM") << 3 << ".mp4" << avc << QStringList{".mkv", ".mov"} << choose.arg(".mkv", ".mp4");
+        QTest::newRow("FLAC in .mp4, none holds the rest") << 3 << ".mp4" << avc << QStringList{".mp4", ".mov", ".3gp"} << noneHolds.arg(".mp4");
+        QTest::newRow("WMA in .mov, none offered") << 8 << ".mov" << QStringList{".mp4", ".mov"} << QStringList{".mp4", ".mov"} << "Encode the track to a codec that .mov holds.";
+        QTest::newRow("TrueHD in .mkv fits") << 12 << ".mkv" << proRes << proRes << "";
+        QTest::newRow("outside the table") << 13 << ".mov" << containers << containers << "";
+        QTest::newRow("no codec") << -1 << ".mov" << containers << containers << "";
         // clang-format on
     }
     void adviceOfNamedCells()
@@ -240,8 +251,9 @@ private slots:
         QFETCH(int, codec);
         QFETCH(QString, container);
         QFETCH(QStringList, offered);
+        QFETCH(QStringList, holding);
         QFETCH(QString, advice);
-        QCOMPARE(audioContainerAdvice(codec, container, offered), advice);
+        QCOMPARE(audioContainerAdvice(codec, container, offered, holding), advice);
     }
 
     void subtitleFormats_data()

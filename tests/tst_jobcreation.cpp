@@ -6,6 +6,7 @@
 
 #include "app/links.h"
 #include "forms/formstates.h"
+#include "forms/outputcontainer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,9 @@ const QMessageBox::StandardButtons OkHelp = QMessageBox::Ok | QMessageBox::Help;
 
 QString sourceDir;  // the folder of the fixture source (set by initTestCase)
 QString sourcePath; // the fixture source, AVC + AAC + SRT
+QString vp9Path;    // VP9 + AAC + SRT
+QString pcmPath;    // AVC + PCM + SRT
+QString oddPath;    // 321x241 video alone
 
 // Batch mode on a folder; the checks that concern one source are skipped.
 void batchOn(Fixture &f)
@@ -107,6 +111,31 @@ const QString OddResize = QStringLiteral("Width and height in the \"Resize\" tab
 const QString OddUpscaling = QStringLiteral("Width and height in the \"Upscaling\" tab must consist of "
                                             "even (not odd) integral values.");
 
+const QString OddSourceKept =
+    OddUpscaling
+    + QStringLiteral(" The source's size (321x241) is odd, and the model \"DeNoise Only\" keeps it in "
+                     "boxes that cannot be changed: choose another model, which enlarges the video "
+                     "twice, switch off \"Resolution Upscaling\", or use a source of an even size (for "
+                     "example 320x240).");
+
+// ProRes 4444 of the 321x241 source, upscaled by Waifu2x with the model
+// "DeNoise Only", which keeps the source's size.
+void denoiseOnlyOfAnOddSource(Fixture &f)
+{
+    QVERIFY(f.probe(oddPath));
+    f.plainForm();
+    MainWindowUi *ui = f.w->ui;
+    ui->VideoEncDD->setCurrentIndex(EncoderIndex::ProRes);
+    ui->OutContainerProResDD->setCurrentText(QStringLiteral(".mov"));
+    ui->ProfileDD->setCurrentText(QStringLiteral("4444"));
+    ui->UpscalingGB->setChecked(true);
+    ui->ToolUpscaleDD->setCurrentIndex(UpscalingTool::Waifu2x);
+    ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::DenoiseOnly);
+    QCOMPARE(ui->Width2xNUD->value(), 321);
+    QCOMPARE(ui->Height2xNUD->value(), 241);
+    QVERIFY(!ui->Width2xNUD->isEnabled());
+}
+
 // A tab's group of a width and a height box with its aspect lock ("Auto
 // adjust") and the list of the side that follows.
 struct LockedSize
@@ -153,6 +182,31 @@ void resizeLocked(Fixture &f, int width, int height, int following, int typed, i
 void upscalingLocked(Fixture &f, int width, int height, int following, int typed, int computed)
 {
     sizeLocked(upscalingBoxes(f.w->ui), width, height, following, typed, computed);
+}
+
+// A Muxing job of the VP9 source into .webm, its audio copied.
+void muxVp9IntoWebm(Fixture &f)
+{
+    QVERIFY(f.probe(vp9Path));
+    f.plainForm();
+    f.w->ui->VideoEncDD->setCurrentIndex(EncoderIndex::Muxing);
+    f.w->ui->OutContainerMuxDD->setCurrentText(QStringLiteral(".webm"));
+    f.w->ui->AudioCB->setChecked(true);
+    f.w->ui->AudioDD->setCurrentIndex(AudioMode::Passthrough);
+}
+
+// The group on with "Auto adjust" off, `following`'s box given `typed`,
+// then "Auto adjust" switched on to lock that box: it keeps what was typed.
+void typedThenLocked(const LockedSize &s, int following, int typed)
+{
+    s.group->setChecked(true);
+    s.lock->setChecked(false);
+    s.side->setCurrentIndex(following);
+    QSpinBox *follower = following == formstates::FollowingSide::Width ? s.width : s.height;
+    follower->setValue(typed);
+    s.lock->setChecked(true);
+    QCOMPARE(follower->value(), typed);
+    QVERIFY(!follower->isEnabled());
 }
 
 // As colourPageOn, with RIFE's interpolation (on Vulkan) in place of the
@@ -249,6 +303,32 @@ QList<Refusal> refusals()
                      + " The height (49) is computed from the width in the source's aspect ratio "
                        "(\"Auto adjust\"): choose another width, or switch off \"Auto adjust\" and "
                        "enter an even height."}
+      << Refusal{"upscaling, odd width typed, then Auto adjust on",
+                 [](Fixture &f) {
+                     typedThenLocked(upscalingBoxes(f.w->ui), formstates::FollowingSide::Width, 97);
+                 },
+                 ErrorTitle,
+                 OddUpscaling
+                     + " \"Auto adjust\" locks the width (97) to follow the height: choose another "
+                       "height, or switch off \"Auto adjust\" and enter an even width."}
+      << Refusal{"upscaling, DeNoise Only of a 321x241 source", denoiseOnlyOfAnOddSource, ErrorTitle,
+                 OddSourceKept}
+      << Refusal{"resize, odd width typed, then Auto adjust on",
+                 [](Fixture &f) {
+                     typedThenLocked(resizeBoxes(f.w->ui), formstates::FollowingSide::Width, 641);
+                 },
+                 ErrorTitle,
+                 OddResize
+                     + " \"Auto adjust\" locks the width (641) to follow the height: choose another "
+                       "height, or switch off \"Auto adjust\" and enter an even width."}
+      << Refusal{"resize, odd height typed, then Auto adjust on",
+                 [](Fixture &f) {
+                     typedThenLocked(resizeBoxes(f.w->ui), formstates::FollowingSide::Height, 361);
+                 },
+                 ErrorTitle,
+                 OddResize
+                     + " \"Auto adjust\" locks the height (361) to follow the width: choose another "
+                       "width, or switch off \"Auto adjust\" and enter an even height."}
       << Refusal{"resize, odd width typed with Auto adjust off",
                  [](Fixture &f) {
                      f.w->ui->ResizeGB->setChecked(true);
@@ -392,6 +472,60 @@ QList<Refusal> refusals()
                  "AAC audio codec isn't supported with the .webm output container. Choose the .mp4, "
                  ".mkv, .avi or .asf output container for this track, or encode the track to a codec "
                  "that .webm holds.",
+                 OkHelp}
+      // The advice names only containers that take the copied video and
+      // every other track as well.
+      << Refusal{"muxing a VP9 source into .webm, its AAC copied",
+                 muxVp9IntoWebm,
+                 ErrorTitle,
+                 "AAC audio codec isn't supported with the .webm output container. Choose the .mp4, "
+                 ".mkv, .avi or .asf output container for this track, or encode the track to a codec "
+                 "that .webm holds.",
+                 OkHelp}
+      << Refusal{"muxing a VP9 source into .webm, its AAC and SRT copied",
+                 [](Fixture &f) {
+                     muxVp9IntoWebm(f);
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(SubtitleMode::Passthrough);
+                 },
+                 ErrorTitle,
+                 "AAC audio codec isn't supported with the .webm output container. Choose the .mkv "
+                 "output container for this track, or encode the track to a codec that .webm holds.",
+                 OkHelp}
+      << Refusal{"a FLAC track into .mp4 beside a copied PCM track",
+                 [](Fixture &f) {
+                     QVERIFY(f.probeAudioSource(pcmPath));
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(AudioMode::Encode);
+                     f.w->ui->EncodingAudioGB->setChecked(true);
+                     f.w->ui->AudioEncoderDD->setCurrentIndex(AudioEncoderIndex::Flac);
+                     f.queueAudio(sourcePath, 0);
+                     f.w->ui->EncodingAudioGB->setChecked(false);
+                     f.queueAudio(pcmPath, 0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                 },
+                 ErrorTitle,
+                 "FLAC audio codec isn't supported with the .mp4 output container. Choose the .mkv "
+                 "output container for this track, or encode the track to a codec that .mp4 holds.",
+                 OkHelp}
+      << Refusal{"a FLAC track into .mp4 beside a TXTT subtitle track",
+                 [](Fixture &f) {
+                     f.w->ui->AudioCB->setChecked(true);
+                     f.w->ui->AudioDD->setCurrentIndex(AudioMode::Encode);
+                     f.w->ui->EncodingAudioGB->setChecked(true);
+                     f.w->ui->AudioEncoderDD->setCurrentIndex(AudioEncoderIndex::Flac);
+                     f.queueAudio(sourcePath, 0);
+                     f.w->ui->SubtitlesCB->setChecked(true);
+                     f.w->ui->SubtitlesDD->setCurrentIndex(SubtitleMode::Encode);
+                     f.w->ui->SubtitleEncodingGB->setChecked(true);
+                     f.w->ui->SubtitleEncoderDD->setCurrentText(QStringLiteral("TXTT"));
+                     f.queueSubtitle(sourcePath, 0);
+                     f.w->ui->OutContainerx264DD->setCurrentText(QStringLiteral(".mp4"));
+                 },
+                 ErrorTitle,
+                 "FLAC audio codec isn't supported with the .mp4 output container. No output "
+                 "container holds this track together with the video and the other tracks of this "
+                 "job: encode the track to a codec that .mp4 holds.",
                  OkHelp}
       << Refusal{"copying EAC3 into .ts (not taken for AC3)",
                  [](Fixture &f) {
@@ -735,6 +869,62 @@ QString describe(const MessageBoxRequest &r)
     return QStringLiteral("kind %1, \"%2\": \"%3\"").arg(r.kind).arg(r.title, r.text);
 }
 
+// The containers that a refusal's text tells to choose instead ("Choose the
+// .mp4, .mkv or .avi output container for this track, ..."), in its order.
+QStringList namedContainers(const QString &text)
+{
+    const QString head = QStringLiteral("Choose the ");
+    const int start = text.indexOf(head);
+    const int end = text.indexOf(QStringLiteral(" output container for this track"));
+    if (start < 0 || end < start)
+        return {};
+    QString names = text.mid(start + head.size(), end - start - head.size());
+    names.replace(QStringLiteral(" or "), QStringLiteral(", "));
+    return names.split(QStringLiteral(", "));
+}
+
+// A refused form and one of the ways out that its refusal offers.
+struct WayOut
+{
+    QString name;
+    Setup setup;
+    Setup wayOut;
+};
+
+QList<WayOut> waysOut()
+{
+    QList<WayOut> ways;
+    // Each container that a refusal tells to choose instead.
+    for (const Refusal &r : refusals()) {
+        for (const QString &container : namedContainers(r.text)) {
+            ways << WayOut{QString::fromLatin1(r.name) + QStringLiteral(": ") + container, r.setup,
+                           [container](Fixture &f) {
+                               QComboBox *containers = outputContainerBox(f.w->ui);
+                               containers->setCurrentText(container);
+                               QCOMPARE(containers->currentText(), container);
+                           }};
+        }
+    }
+    // The ways out of an odd size that the user cannot type.
+    const Setup resizeTyped = [](Fixture &f) {
+        typedThenLocked(resizeBoxes(f.w->ui), formstates::FollowingSide::Width, 641);
+    };
+    // clang-format off
+    ways << WayOut{"DeNoise Only: another model", denoiseOnlyOfAnOddSource,
+                   [](Fixture &f) { f.w->ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::UpconvPhoto); }}
+         << WayOut{"DeNoise Only: upscaling off", denoiseOnlyOfAnOddSource,
+                   [](Fixture &f) { f.w->ui->UpscalingGB->setChecked(false); }}
+         << WayOut{"typed, then locked: another height", resizeTyped,
+                   [](Fixture &f) { f.w->ui->HeightNUD->setValue(480); }}
+         << WayOut{"typed, then locked: Auto adjust off and an even width", resizeTyped,
+                   [](Fixture &f) {
+                       f.w->ui->AutoAdjResCB->setChecked(false);
+                       f.w->ui->WidthNUD->setValue(642);
+                   }};
+    // clang-format on
+    return ways;
+}
+
 } // namespace
 
 class TestJobCreation : public QObject, private Fixture
@@ -742,6 +932,7 @@ class TestJobCreation : public QObject, private Fixture
     Q_OBJECT
 
     QTemporaryDir sources;
+    QTemporaryDir others;
 
 private slots:
     void initTestCase()
@@ -750,6 +941,20 @@ private slots:
         sourceDir = sources.path();
         sourcePath = makeSource(sourceDir + QStringLiteral("/src.mkv"));
         QVERIFY(!sourcePath.isEmpty());
+        // The other sources are in a folder of their own: a batch of the
+        // fixture's folder holds the one source.
+        QVERIFY(QDir().mkpath(others.path()));
+        vp9Path = makeSource(others.filePath(QStringLiteral("vp9.mkv")),
+                             {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"});
+        QVERIFY(!vp9Path.isEmpty());
+        pcmPath = makeSource(others.filePath(QStringLiteral("pcm.mkv")), probefixture::x264(),
+                             {"-c:a", "pcm_s16le"});
+        QVERIFY(!pcmPath.isEmpty());
+        oddPath = testenv::makeClip(others.filePath(QStringLiteral("odd.mkv")),
+                                    // testsrc2 rounds a size down to even numbers.
+                                    {QStringLiteral("testsrc=size=321x241:rate=10:duration=1")},
+                                    {"-c:v", "ffv1", "-pix_fmt", "yuv444p"});
+        QVERIFY(!oddPath.isEmpty());
         QVERIFY(QFile::link(sourceDir, sourceDir + QStringLiteral("/linked")));
         QVERIFY(QFile::link(sourcePath, sourceDir + QStringLiteral("/alias.mkv")));
     }
@@ -808,6 +1013,34 @@ private slots:
         QVERIFY(snapshot(*w) == before);
         QVERIFY(hooks->urls.isEmpty());
         QCOMPARE(jobqueue::outOfStep(*w), QString());
+    }
+
+    // Each way out that a refusal offers is accepted: every container it
+    // tells to choose instead, and what it tells to do about an odd size
+    // that the user cannot type.
+    void aWayOutThatARefusalOffersIsAccepted_data()
+    {
+        QTest::addColumn<int>("row");
+        const QList<WayOut> all = waysOut();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(qPrintable(all[i].name)) << i;
+    }
+    void aWayOutThatARefusalOffersIsAccepted()
+    {
+        QFETCH(int, row);
+        const WayOut way = waysOut().at(row);
+        way.setup(*this);
+        if (QTest::currentTestFailed())
+            return;
+        addJob();
+        QCOMPARE(w->jobCount(), 0);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        way.wayOut(*this);
+        if (QTest::currentTestFailed())
+            return;
+        addJob();
+        QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes().value(0))));
+        QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added job"));
     }
 
     void helpOpensTheSupportPageAndAddsNothing()
