@@ -6,11 +6,23 @@
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 
+#include <QSpinBox>
+
+#include <algorithm>
+
 namespace {
 
 formstates::SizeLock upscaleLock(MainWindowUi *ui)
 {
     return {ui->AutoAdjCB, ui->AutoAdjDD, ui->Width2xNUD, ui->Height2xNUD};
+}
+
+// Sets the value, widening the box's range first where it does not hold it,
+// so that no limit left by an earlier source clips it.
+void holdValue(QSpinBox *box, int value)
+{
+    box->setRange(std::min(box->minimum(), value), std::max(box->maximum(), value));
+    box->setValue(value);
 }
 
 } // namespace
@@ -49,8 +61,8 @@ void Morvantix::modelUpScaleGB()
         formstates::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
                                false);
         if (height != 0) {
-            ui->Height2xNUD->setValue(height);
-            ui->Width2xNUD->setValue(width);
+            holdValue(ui->Height2xNUD, height);
+            holdValue(ui->Width2xNUD, width);
         }
         return;
     }

@@ -1,10 +1,17 @@
 // The interpolation and upscaling pages of the VapourSynth tab: which
 // controls the chosen tool, back-end and model show, enable and list, the
-// output frame rate tied to the probed source, and the upscaling size lock
-// (the values it derives are held with the resize size's, by the same lock,
-// in tst_filterslots).
+// output frame rate tied to the probed source, the upscaling size lock (the
+// values it derives are held with the resize size's, by the same lock, in
+// tst_filterslots), and the locked size of "DeNoise Only" after real probes
+// of one source after another and the scale that a job then gets.
+#include "probefixture.h"
+#include "slotfixture.h"
 #include "statewindow.h"
 #include "testenv.h"
+
+#include "engine/joboptions.h"
+#include "engine/videoargs.h"
+#include "forms/formoptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,8 +49,30 @@ class TestVsSlots : public QObject
     Q_OBJECT
 
     testenv::IsolatedHome home;
+    QTemporaryDir clipDir;
     std::unique_ptr<Morvantix> w;
     MainWindowUi *ui = nullptr;
+
+    // A tiny clip of that size ("640x360"), made once by ffmpeg.
+    QString clipOfSize(const QString &size)
+    {
+        const QString path = QDir(clipDir.path()).filePath(size + QStringLiteral(".mp4"));
+        if (QFileInfo::exists(path))
+            return path;
+        return probefixture::makeVideo(path, size, QStringLiteral("5"));
+    }
+
+    // A new main input loaded as the input button loads it, its real probe
+    // awaited.
+    void probeSource(const QString &size)
+    {
+        const QString path = clipOfSize(size);
+        QVERIFY2(!path.isEmpty(), "ffmpeg could not make a test clip");
+        clearRecordedMessageBoxes();
+        w->loadInputFile(path, probeToolPath());
+        QVERIFY(probefixture::waitForProbes(w.get()));
+        QCOMPARE(probefixture::boxTexts(), QStringList());
+    }
 
     QWidget *widget(const QString &name)
     {
@@ -83,7 +112,13 @@ class TestVsSlots : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(home.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QVERIFY(clipDir.isValid());
+        probefixture::stageProbeTool();
+        slotfixture::quietStart();
+    }
 
     void init()
     {
@@ -446,6 +481,87 @@ private slots:
         ui->ModelUpscaleDD->setCurrentIndex(3);
         verifyEnabledFlag(enabledAfter, true);
         verifyEnabledFlag(disabledAfter, false);
+    }
+
+    // "DeNoise Only" keeps the size of whichever source was probed last:
+    // its locked boxes, and so the scale that a job gets, hold the new
+    // source's size whether it is smaller or larger than the one before
+    // (also beyond the limits that one left), and choosing an enlarging
+    // model afterwards gives twice the new source, within the filters'
+    // limit of 8192 by 4352.
+    void denoiseOnlyFollowsANewSource_data()
+    {
+        QTest::addColumn<QString>("first"); // probed before the model is chosen; "" none
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("enlargedWidth");
+        QTest::addColumn<int>("enlargedHeight");
+        // clang-format off
+        QTest::newRow("640x360, then smaller") << "640x360" << "320x240" << 320 << 240 << 640 << 480;
+        QTest::newRow("320x240, then larger") << "320x240" << "640x360" << 640 << 360 << 1280 << 720;
+        QTest::newRow("320x240, then over twice as large") << "320x240" << "1280x720" << 1280 << 720 << 2560 << 1440;
+        QTest::newRow("1280x720, then under half as large") << "1280x720" << "320x240" << 320 << 240 << 640 << 480;
+        QTest::newRow("no source, then 640x360") << "" << "640x360" << 640 << 360 << 1280 << 720;
+        QTest::newRow("320x240, then twice over the height limit") << "320x240" << "3840x2400" << 3840 << 2400 << 7680 << 4352;
+        // clang-format on
+    }
+
+    void denoiseOnlyFollowsANewSource()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, enlargedWidth);
+        QFETCH(int, enlargedHeight);
+
+        ui->UpscalingGB->setChecked(true);
+        ui->ToolUpscaleDD->setCurrentIndex(UpscalingTool::Waifu2x);
+        if (!first.isEmpty())
+            CHECK(probeSource(first));
+        ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::DenoiseOnly);
+        CHECK(probeSource(second));
+
+        verifyEnabledFlag({"Width2xNUD", "Height2xNUD", "AutoAdjCB", "AutoAdjDD"}, false);
+        QCOMPARE(ui->Width2xNUD->value(), width);
+        QCOMPARE(ui->Height2xNUD->value(), height);
+        QCOMPARE(ui->Width2xNUD->minimum(), width);
+        QCOMPARE(ui->Height2xNUD->minimum(), height);
+        const JobOptions options = readJobOptions(w.get());
+        QCOMPARE(options.ai.upscaling.width, width);
+        QCOMPARE(options.ai.upscaling.height, height);
+        const QStringList args = buildVideoArgs(options, 0, QStringLiteral("1000001"), false, 0);
+        const int filters = args.indexOf(QStringLiteral("-filter:v"));
+        QVERIFY2(filters >= 0, qPrintable(args.join(' ')));
+        QCOMPARE(args.value(filters + 1), QStringLiteral("scale=%1x%2").arg(width).arg(height));
+
+        ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::UpconvAnime);
+        QCOMPARE(ui->Width2xNUD->value(), enlargedWidth);
+        QCOMPARE(ui->Height2xNUD->value(), enlargedHeight);
+    }
+
+    // The locked size of "DeNoise Only" is the source's even where the
+    // boxes' limits are still those of an earlier source (above it or below
+    // it), whichever order a probe sets the limits in.
+    void denoiseOnlyWidensOldLimits_data()
+    {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("minimum above the source") << 1280 << 2560;
+        QTest::newRow("maximum below the source") << 100 << 200;
+    }
+
+    void denoiseOnlyWidensOldLimits()
+    {
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        setProbe(*w, 640, 360, QStringLiteral("25"));
+        for (QSpinBox *box : {ui->Width2xNUD, ui->Height2xNUD})
+            box->setRange(minimum, maximum);
+        ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::DenoiseOnly);
+        QCOMPARE(ui->Width2xNUD->value(), 640);
+        QCOMPARE(ui->Height2xNUD->value(), 360);
     }
 
     void sizesBeforeAnyProbe()

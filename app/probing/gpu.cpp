@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 // The largest upscaled frame the upscaling filters accept.
 constexpr int kMaxUpscaledHeight = 4352;
@@ -99,11 +101,19 @@ void Morvantix::modelUpscale()
     const int h = videoHeight();
     int factor = 0;
     const int tool = ui->ToolUpscaleDD->currentIndex();
-    if (tool == UpscalingTool::Waifu2x && ui->ModelUpscaleDD->currentIndex() != Waifu2xModel::DenoiseOnly)
+    const bool keepsSize =
+        tool == UpscalingTool::Waifu2x && ui->ModelUpscaleDD->currentIndex() == Waifu2xModel::DenoiseOnly;
+    if (tool == UpscalingTool::Waifu2x && !keepsSize)
         factor = 2;
     else if (tool == UpscalingTool::RealSr)
         factor = 4;
-    if (factor > 0) {
+    if (keepsSize && h != 0) {
+        // "DeNoise Only" keeps the size (its own slot sets it). The maxima
+        // still hold what an enlarging model gives, so that choosing one
+        // later enlarges the source in full.
+        ui->Width2xNUD->setMaximum(std::max(ui->Width2xNUD->maximum(), std::min(2 * w, kMaxUpscaledWidth)));
+        ui->Height2xNUD->setMaximum(std::max(ui->Height2xNUD->maximum(), std::min(2 * h, kMaxUpscaledHeight)));
+    } else if (factor > 0) {
         // Maximum first, so the new value is never clipped by the old one.
         ui->Width2xNUD->setMaximum(factor * w);
         ui->Height2xNUD->setMaximum(factor * h);

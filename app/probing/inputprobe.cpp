@@ -5,11 +5,13 @@
 #include "app/messagebox.h"
 #include "app/probing/mediainfo.h"
 #include "engine/ffloader.h"
+#include "engine/joboptions.h"
 #include "engine/probeparser.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -115,6 +117,10 @@ void Morvantix::fitSizeBoxesToSource()
     disconnectSizeBoxes();
     modelUpscale();
     setSizeBoxesFromSource(videoWidth(), videoHeight());
+    // "DeNoise Only" keeps the new source's size, as choosing it does.
+    if (ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x
+        && ui->ModelUpscaleDD->currentIndex() == Waifu2xModel::DenoiseOnly)
+        modelUpScaleGB();
     connectSizeBoxes();
     capUpscaledSize();
 }
