@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -228,6 +229,43 @@ bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *l
     out += '\n';
     *line = out;
     return true;
+}
+
+namespace {
+bool holdsLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// A value written as text (not streamed).
+bool textCanBeHeld(const QVariant &value)
+{
+    return value.metaType().id() != QMetaType::QString || !holdsLoneSurrogate(value.toString());
+}
+} // namespace
+
+bool settingsFileCanHold(const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList) {
+        const QStringList texts = value.toStringList();
+        return std::none_of(texts.cbegin(), texts.cend(), holdsLoneSurrogate);
+    }
+    if (type == QMetaType::QVariantList) {
+        // A list of one is written as its one value is.
+        const QVariantList list = value.toList();
+        if (list.size() == 1)
+            return settingsFileCanHold(list.first());
+        return std::all_of(list.cbegin(), list.cend(), textCanBeHeld);
+    }
+    return textCanBeHeld(value);
 }
 
 QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines)
