@@ -7,6 +7,7 @@
 // is written by the next save of its run and store; a store read with an
 // error is known as such from the read the program made, however often
 // QSettings is asked again.
+#include "storetoucher.h"
 #include "testenv.h"
 
 #include "app/settingsfile.h"
@@ -96,48 +97,6 @@ private:
     struct rlimit m_before;
     void (*m_signal)(int);
     bool m_held = false;
-};
-
-// Another program that keeps changing a file: on a thread of its own, it
-// sets the file's modification time, a new one each time, over and over
-// until it is stopped or `most` has passed.
-class Toucher
-{
-public:
-    Toucher(const QString &path, std::chrono::milliseconds most)
-        : m_path(QFile::encodeName(path))
-        , m_thread([this, most] { run(most); })
-    {
-    }
-    ~Toucher() { stop(); }
-    Toucher(const Toucher &) = delete;
-    Toucher &operator=(const Toucher &) = delete;
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    int touches() const { return m_touches; }
-    bool done() const { return m_done; }
-
-private:
-    void run(std::chrono::milliseconds most)
-    {
-        const auto end = std::chrono::steady_clock::now() + most;
-        for (long n = 0; !m_stop && std::chrono::steady_clock::now() < end; ++n) {
-            const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + n / 1000000000, n % 1000000000}};
-            if (::utimensat(AT_FDCWD, m_path.constData(), times, 0) == 0)
-                ++m_touches;
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-        m_done = true;
-    }
-    QByteArray m_path;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_done{false};
-    std::atomic<int> m_touches{0};
-    std::thread m_thread;
 };
 
 // A file renamed away and, on a thread of its own, put back after `after`.
@@ -623,15 +582,10 @@ private slots:
         bool saveMade = true;
         if (how.startsWith(QLatin1String("touched"))) {
             const bool brief = how == QLatin1String("touched briefly");
-            Toucher toucher(store, brief ? std::chrono::milliseconds(200) : std::chrono::milliseconds(20000));
+            storetoucher::Toucher toucher(store, brief ? std::chrono::milliseconds(200)
+                                                       : std::chrono::milliseconds(20000));
             QTRY_VERIFY(toucher.touches() > 0);
-            // Each try of a read meets a touch after its first look at the
-            // file, while the toucher runs.
-            injectStoreReadStep([&toucher](int) {
-                const int seen = toucher.touches();
-                while (toucher.touches() == seen && !toucher.done())
-                    std::this_thread::yield();
-            });
+            const storetoucher::EveryReadTouched touched(toucher);
             if (how == QLatin1String("touched at a start")) {
                 const SettingsBatch start;
                 QCOMPARE(start.value(QStringLiteral("notes")).toString(), notes);
@@ -641,7 +595,6 @@ private slots:
             } else {
                 first = writeSetting(QStringLiteral("gpu2"), 5);
             }
-            injectStoreReadStep({});
             if (brief)
                 QTRY_VERIFY(toucher.done());
         } else if (how == QLatin1String("away before")) {
