@@ -259,11 +259,10 @@ bool settingsFileCanHold(const QVariant &value)
         return std::none_of(texts.cbegin(), texts.cend(), holdsLoneSurrogate);
     }
     if (type == QMetaType::QVariantList) {
-        // A list of one is written as its one value is.
+        // A list of one is streamed whole, as is every entry of a longer
+        // one but a text or a number.
         const QVariantList list = value.toList();
-        if (list.size() == 1)
-            return settingsFileCanHold(list.first());
-        return std::all_of(list.cbegin(), list.cend(), textCanBeHeld);
+        return list.size() == 1 || std::all_of(list.cbegin(), list.cend(), textCanBeHeld);
     }
     return textCanBeHeld(value);
 }

@@ -1186,9 +1186,10 @@ private slots:
             // the other refusals give.
             const QString held = action == QLatin1String("removeJob") ? QStringLiteral("still holds it (")
                                                                       : QStringLiteral("still holds them (");
-            const QString log = w->ui->LogsOutRTxtBox->toPlainText();
+            const QStringList lines = startupwindow::logLines(*w).filter(QStringLiteral("taken out of the job queue"));
+            QCOMPARE(lines.size(), 1);
             for (const QString &said : {QStringLiteral("kept until Morvantix can save the queue again"), held, refusedUntil(how)})
-                QVERIFY2(log.contains(said), qPrintable(log));
+                QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
         }
 
         allowSaves(how);
