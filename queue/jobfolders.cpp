@@ -79,7 +79,9 @@ bool isRemovalMarkName(const QString &id, const QString &name)
 // own (no link) on the data folder's mount.
 bool ownJobFolder(const QString &folder)
 {
-    return !folder.isEmpty() && !platform::isLink(folder) && QFileInfo(folder).isDir()
+    // Asked first whether it is a folder at all: most jobs that copy their
+    // video have none.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && !platform::isLink(folder)
            && platform::onSameMount(folder, platform::dataFolder());
 }
 
