@@ -407,8 +407,20 @@ bool encodingHolds(const QString &store, const QMap<QString, QVariant> &values,
 // owner): QSettings' own write can replace the store with a file that a
 // full disk cut short without seeing it. Only the keys that changed are
 // encoded again; the other lines are the file's own.
+// The first key whose value the file cannot hold (a hand edit wrote it):
+// written again by QSettings, it would not come back as it was; an empty
+// text when there is none.
+QString keyNotWrittenAgain(const QMap<QString, QVariant> &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!settingsFileCanHold(it.value()))
+            return it.key();
+    }
+    return QString();
+}
+
 bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten &whenWritten,
-                      QString *error)
+                      QString *error, QString *until)
 {
     QMap<QString, QVariant> values = copy.read.values;
     QMap<QString, QByteArray> lines = copy.read.lines;
@@ -420,6 +432,13 @@ bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten 
     const bool encodable = proofState != ProofState::Refuted && encodeMissingLines(values, lines, &encoded);
     QDir().mkpath(QFileInfo(platform::linkedFile(copy.path)).absolutePath());
     const bool ownLines = encodable && encodingHolds(copy.path, values, lines, encoded);
+    // Only a line kept byte for byte keeps such a value: the store is left
+    // as it is rather than written with another.
+    if (const QString key = ownLines ? QString() : keyNotWrittenAgain(values); !key.isEmpty()) {
+        *error = QStringLiteral("its value of \"%1\" cannot be written again").arg(key);
+        *until = QStringLiteral("while the file holds that value: change or remove it by hand");
+        return false;
+    }
     const auto beforeReplace = [&whenWritten](const QString &, QString *) {
         if (whenWritten)
             whenWritten();
@@ -445,18 +464,14 @@ SettingsSaveFailure &lastFailure()
 
 // Until when saves stay refused, and what the user can do about it, as the
 // store's own state tells: a store read with an error stays as it is for
-// the run, one that kept changing while it was read until it holds still,
-// one on a read-only file system or read-only itself until it may be
-// written, one in a folder that takes no new file until it does, any other
-// until its disk takes the write.
-QString refusedUntil(const QString &store, bool unsettled)
+// the run, one on a read-only file system or read-only itself until it may
+// be written, one in a folder that takes no new file until it does, any
+// other until its disk takes the write.
+QString refusedUntil(const QString &store)
 {
     if (storeDamaged())
         return QStringLiteral("while Morvantix runs: close it, mend the file or move it elsewhere, "
                               "then start Morvantix again");
-    if (unsettled)
-        return QStringLiteral("until the file stays unchanged for a moment: close any other "
-                              "program that keeps writing to it");
     if (!platform::settingsStoreIsFile())
         return QStringLiteral("until the disk has room again");
     const QString file = platform::linkedFile(store);
@@ -470,14 +485,16 @@ QString refusedUntil(const QString &store, bool unsettled)
     return QStringLiteral("until the disk has room again");
 }
 
-void reportSave(const QString &store, bool saved, const QString &why, bool unsettled)
+// `until`: what the save itself found of until when saves are refused, or
+// an empty text for what the store's state tells (refusedUntil).
+void reportSave(const QString &store, bool saved, const QString &why, const QString &until)
 {
     if (saved) {
         saveFailing = false;
         lastFailure() = {};
         return;
     }
-    lastFailure() = {why, refusedUntil(store, unsettled)};
+    lastFailure() = {why, until.isEmpty() || storeDamaged() ? refusedUntil(store) : until};
     if (saveFailing)
         return;
     saveFailing = true;
@@ -577,27 +594,29 @@ bool storeValues(const Values &values, const WhenWritten &whenWritten)
 {
     const QString path = settingsStorePath();
     QString why;
+    QString until;
     bool saved = false;
-    bool unsettled = false;
     if (platform::settingsStoreIsFile() && checkedWrites) {
         StoreCopy &copy = currentCopy();
-        // A file that kept changing while it was read is not written over:
-        // this save is refused, and the next one reads it again.
-        unsettled = !copy.damaged && copy.unsettled;
-        const bool readWhole = !copy.damaged && !unsettled;
+        const bool readWhole = !copy.damaged && !copy.unsettled;
         const Values changes = readWhole ? changedValues(lookupIn(copy.read.values), values) : Values();
-        if (copy.damaged)
+        if (copy.damaged) {
             why = QStringLiteral("the saved copy could not be read, so it is not replaced");
-        else if (unsettled)
+        } else if (copy.unsettled) {
+            // A file that kept changing while it was read is not written
+            // over: this save is refused, and the next one reads it again.
             why = QStringLiteral("the file kept changing while Morvantix read it");
-        else
-            saved = changes.isEmpty() || replaceStoreFile(copy, changes, whenWritten, &why);
+            until = QStringLiteral("until the file stays unchanged for a moment: close any other "
+                                   "program that keeps writing to it");
+        } else {
+            saved = changes.isEmpty() || replaceStoreFile(copy, changes, whenWritten, &why, &until);
+        }
         if (saved && changes.isEmpty() && whenWritten)
             whenWritten();
     } else {
         saved = storeThroughQSettings(values, whenWritten, &why);
     }
-    reportSave(path, saved, why, unsettled);
+    reportSave(path, saved, why, until);
     return saved;
 }
 

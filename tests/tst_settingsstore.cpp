@@ -696,11 +696,26 @@ private slots:
 
     // A store edited by hand with an escape of a lone surrogate in a key
     // the window saves: that key's value, saved again, is refused; the
-    // saves of every other key are written, the hand-edited line kept.
+    // saves of every other key are written, the hand-edited line kept byte
+    // for byte. Where the file is not of the writer's form no line of it
+    // is kept, and written again the value would not come back: the saves
+    // are refused with that cause, naming the key, and the file stays.
+    void aHandEditedValueTheFileCannotHoldBlocksNoOtherSave_data()
+    {
+        QTest::addColumn<QByteArray>("edited");
+        QTest::addColumn<bool>("kept"); // the file has the writer's form: its lines are kept
+        // clang-format off
+        QTest::newRow("in the writer's form") << QByteArray("[General]\ngpu1=2\nupdate=\\xd800\n") << true;
+        QTest::newRow("out of the writer's order") << QByteArray("[General]\nupdate=\\xd800\ngpu1=2\n") << false;
+        // clang-format on
+    }
     void aHandEditedValueTheFileCannotHoldBlocksNoOtherSave()
     {
+        QFETCH(QByteArray, edited);
+        QFETCH(bool, kept);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
         const QString store = settingsStorePath();
-        const QByteArray edited = "[General]\ngpu1=2\nupdate=\\xd800\n";
         writeBytes(store, edited);
         {
             const SettingsBatch start;
@@ -708,9 +723,17 @@ private slots:
         const QString version = readSetting(QStringLiteral("update")).toString();
         QCOMPARE(version, QString(QChar(0xd800)));
         QVERIFY(!writeSetting(QStringLiteral("update"), version + QStringLiteral("1")));
-        QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
-        QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
-        QVERIFY(fileBytes(store).contains("update=\\xd800\n"));
+        QCOMPARE(writeSetting(QStringLiteral("gpu2"), 5), kept);
+        if (kept) {
+            QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
+            QVERIFY(fileBytes(store).contains("update=\\xd800\n"));
+            return;
+        }
+        QCOMPARE(fileBytes(store), edited);
+        const SettingsSaveFailure failure = lastSettingsSaveFailure();
+        QVERIFY2(failure.why.contains(QStringLiteral("\"update\" cannot be written again")), qPrintable(failure.why));
+        QVERIFY2(!failure.until.contains(QStringLiteral("disk")), qPrintable(failure.until));
+        QVERIFY2(!red.join('\n').contains(QStringLiteral("disk")), qPrintable(red.join('\n')));
     }
 
     // A value saved again unchanged (read back from the file as another run
