@@ -234,6 +234,11 @@ bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *l
 namespace {
 bool holdsLoneSurrogate(const QString &text)
 {
+    // Most texts hold no surrogate at all: that is asked first, in one pass
+    // over the units.
+    const ushort *units = text.utf16();
+    if (std::none_of(units, units + text.size(), [](ushort unit) { return (unit & 0xf800) == 0xd800; }))
+        return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())

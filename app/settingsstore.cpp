@@ -523,14 +523,19 @@ struct Group
     WhenWritten whenWritten;
 };
 
-// Whether the store can hold every value of the group (where the store is
-// a file written by this program: the registry holds any text).
-bool storable(const Group &group)
+// Whether the store's file `copy` can hold every value of the group that
+// it does not hold already (every value, where the copy was not read
+// whole). Without a copy (the registry, or QSettings writing the file) any
+// value is held.
+bool storable(const Group &group, const StoreCopy *copy)
 {
-    if (!platform::settingsStoreIsFile() || !checkedWrites)
+    if (!copy)
         return true;
-    return std::all_of(group.values.cbegin(), group.values.cend(),
-                       [](const auto &entry) { return settingsFileCanHold(entry.second); });
+    const bool whole = !copy->damaged && !copy->unsettled;
+    const Lookup stored = lookupIn(copy->read.values);
+    return std::all_of(group.values.cbegin(), group.values.cend(), [&](const auto &entry) {
+        return (whole && holds(stored(entry.first), entry.second)) || settingsFileCanHold(entry.second);
+    });
 }
 
 // A group refused for a value no encoding reads back as it: it is not
@@ -585,19 +590,26 @@ bool storeThroughQSettings(const Values &values, const WhenWritten &whenWritten,
     return false;
 }
 
+// The program's copy of the store's file as it is now, where a save writes
+// the file itself (the store is one and the checks are on); else none.
+StoreCopy *fileCopy()
+{
+    return platform::settingsStoreIsFile() && checkedWrites ? &currentCopy() : nullptr;
+}
+
 // Writes `values` into the store, whole or not at all: into its own file
-// (where the store is one and the checks are on) or through QSettings. A
-// store read with an error in this run is not written at all. `whenWritten`
-// runs once the store's new copy is written and checked, before it replaces
-// the store (and when the store holds every value already).
-bool storeValues(const Values &values, const WhenWritten &whenWritten)
+// (`file`, fileCopy) or through QSettings. A store read with an error in
+// this run is not written at all. `whenWritten` runs once the store's new
+// copy is written and checked, before it replaces the store (and when the
+// store holds every value already).
+bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenWritten)
 {
     const QString path = settingsStorePath();
     QString why;
     QString until;
     bool saved = false;
-    if (platform::settingsStoreIsFile() && checkedWrites) {
-        StoreCopy &copy = currentCopy();
+    if (file) {
+        StoreCopy &copy = *file;
         const bool readWhole = !copy.damaged && !copy.unsettled;
         const Values changes = readWhole ? changedValues(lookupIn(copy.read.values), values) : Values();
         if (copy.damaged) {
@@ -626,14 +638,15 @@ bool storeValues(const Values &values, const WhenWritten &whenWritten)
 bool saveGroups(const QList<Group> &groups)
 {
     const QString store = settingsStorePath();
+    StoreCopy *file = fileCopy();
     QList<Group> kept;
     QList<Group> refused;
     for (const Group &group : groups)
-        (storable(group) ? kept : refused) << group;
+        (storable(group, file) ? kept : refused) << group;
     Values values;
     for (const Group &group : kept)
         values += group.values;
-    const bool saved = storeValues(withUnsaved(store, values), [&kept] {
+    const bool saved = storeValues(file, withUnsaved(store, values), [&kept] {
         for (const Group &group : kept) {
             if (group.whenWritten)
                 group.whenWritten();
