@@ -5,11 +5,13 @@
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 #include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
@@ -123,17 +125,29 @@ void tellStoreUnreadable(Morvantix *w)
                    QMessageBox::Ok);
 }
 
-// The store is a file that may not be written: the user is told at the
-// start, once, which file it is and that nothing is kept until it may be
-// written again.
-void tellStoreReadOnly(Morvantix *w)
+// The store is a file that may not be written (read-only, on a read-only
+// file system, or in a folder Morvantix may not write in): the user is told
+// at the start, once, which file it is, why, and that nothing is kept until
+// it may be written again.
+void tellStoreUnwritable(Morvantix *w, SettingsStoreBlock block)
 {
+    const QString store = settingsStorePath();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(platform::linkedFile(store)).absolutePath());
+    QString why = QStringLiteral("the file is read-only");
+    QString wayOut = QStringLiteral("make the file writable");
+    if (block == SettingsStoreBlock::ReadOnlyFileSystem) {
+        why = QStringLiteral("the file system it is on is read-only");
+        wayOut = QStringLiteral("mount that file system writable again");
+    } else if (block == SettingsStoreBlock::FolderNotWritable) {
+        why = QStringLiteral("Morvantix has no permission to write in its folder \"%1\"").arg(folder);
+        wayOut = QStringLiteral("give Morvantix permission to write in that folder");
+    }
     showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
                    QStringLiteral("Morvantix cannot save its settings and job queue to \"%1\": "
-                                  "the file is read-only. It is left as it is, and jobs and "
-                                  "settings you change now are saved only once the file may be "
-                                  "written again.\n\nTo keep them, make the file writable.")
-                       .arg(QDir::toNativeSeparators(settingsStorePath())),
+                                  "%2. It is left as it is, and jobs and settings you change now "
+                                  "are saved only once the file may be written again.\n\nTo keep "
+                                  "them, %3.")
+                       .arg(QDir::toNativeSeparators(store), why, wayOut),
                    QMessageBox::Ok);
 }
 
@@ -185,6 +199,6 @@ void Morvantix::loadSettings()
     loadJobLists(*this, settings);
     if (!settingsStoreReadable())
         tellStoreUnreadable(this);
-    else if (settingsStoreReadOnly())
-        tellStoreReadOnly(this);
+    else if (const SettingsStoreBlock block = settingsStoreBlock(); block != SettingsStoreBlock::None)
+        tellStoreUnwritable(this, block);
 }

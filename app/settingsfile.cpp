@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -228,6 +229,47 @@ bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *l
     out += '\n';
     *line = out;
     return true;
+}
+
+namespace {
+bool holdsLoneSurrogate(const QString &text)
+{
+    // Most texts hold no surrogate at all: that is asked first, in one pass
+    // over the units.
+    const ushort *units = text.utf16();
+    if (std::none_of(units, units + text.size(), [](ushort unit) { return (unit & 0xf800) == 0xd800; }))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// A value written as text (not streamed).
+bool textCanBeHeld(const QVariant &value)
+{
+    return value.metaType().id() != QMetaType::QString || !holdsLoneSurrogate(value.toString());
+}
+} // namespace
+
+bool settingsFileCanHold(const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList) {
+        const QStringList texts = value.toStringList();
+        return std::none_of(texts.cbegin(), texts.cend(), holdsLoneSurrogate);
+    }
+    if (type == QMetaType::QVariantList) {
+        // A list of one is streamed whole, as is every entry of a longer
+        // one but a text or a number.
+        const QVariantList list = value.toList();
+        return list.size() == 1 || std::all_of(list.cbegin(), list.cend(), textCanBeHeld);
+    }
+    return textCanBeHeld(value);
 }
 
 QByteArray settingsFileBytes(const QMap<QString, QByteArray> &lines)

@@ -17,6 +17,14 @@
 // cover the key or the value.
 bool encodeSettingsLine(const QString &key, const QVariant &value, QByteArray *line);
 
+// Whether the file can hold `value` at all: false for a text that holds a
+// lone UTF-16 surrogate, alone, in a text list, or as an entry of a list of
+// more than one value (written as text, it has no UTF-8 form: no encoding,
+// QSettings' own neither, reads back as it). Every other value is written
+// in a form that reads back as it (a list of one value, or a list within a
+// list, is streamed and keeps its texts as they are).
+bool settingsFileCanHold(const QVariant &value);
+
 // The whole file of keys whose lines are `lines` (key -> encodeSettingsLine),
 // in the order QSettings writes them: by key, after a "[General]" line; an
 // empty file for no keys.

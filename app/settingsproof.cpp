@@ -2,7 +2,6 @@
 
 #include "app/settingsread.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -15,8 +14,9 @@ bool isList(const QVariant &v)
     return type == QMetaType::QVariantList || type == QMetaType::QStringList;
 }
 
-// A value in the form an INI store gives it back: plain values as text, a
-// list of one as its value, an empty list as no value.
+// A value in the form an INI store gives it back: plain values (booleans and
+// numbers of every width) as the text QSettings writes for them, a list of
+// one as its value, an empty list as no value.
 QVariant readBackForm(const QVariant &value)
 {
     if (isList(value)) {
@@ -31,44 +31,23 @@ QVariant readBackForm(const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return value.toString();
+    case QMetaType::Float:
     case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return value.toString();
     default:
         return value;
     }
 }
 
-bool sameReadBack(const QVariant &a, const QVariant &b)
-{
-    if (a.metaType() == b.metaType() && a == b)
-        return true;
-    const QVariant x = readBackForm(a);
-    const QVariant y = readBackForm(b);
-    if (isList(x) || isList(y)) {
-        if (!isList(x) || !isList(y))
-            return false;
-        const QVariantList left = x.toList();
-        const QVariantList right = y.toList();
-        if (left.size() != right.size())
-            return false;
-        for (int i = 0; i < left.size(); ++i) {
-            if (!sameReadBack(left.at(i), right.at(i)))
-                return false;
-        }
-        return true;
-    }
-    if (!x.isValid() || !y.isValid())
-        return x.isValid() == y.isValid();
-    return x == y;
-}
-
 // ---- the kinds of entry of a list ----
 
-// The kinds of character the encoding treats apart, one bit each.
+// The kinds of character the encoding treats apart, one bit each; a
+// character whose encoding depends on the one before it (a hexadecimal
+// digit right after a numeric escape, a 3-byte UTF-8 character right after
+// a 2-byte one) is a kind of its own.
 enum CharacterKind : quint32 {
     Digit = 1u << 0,
-    HexLetter = 1u << 1, // a hexadecimal digit after a numeric escape is escaped too
+    HexLetter = 1u << 1,
     Letter = 1u << 2,
     Blank = 1u << 3,
     NamedControl = 1u << 4, // \a \b \t \n \v \f \r
@@ -80,8 +59,8 @@ enum CharacterKind : quint32 {
     At = 1u << 10,
     Delete = 1u << 11,
     Punctuation = 1u << 12,
-    Latin1 = 1u << 13,
-    OtherBmp = 1u << 14,
+    TwoByteUtf8 = 1u << 13,   // U+0080 to U+07FF
+    ThreeByteUtf8 = 1u << 14, // the rest of the basic plane
     Surrogate = 1u << 15,
     // Of the text as a whole.
     EmptyText = 1u << 16,
@@ -91,6 +70,9 @@ enum CharacterKind : quint32 {
     EmptyList = 1u << 19,
     ListOfOne = 1u << 20,
     LongerList = 1u << 21,
+    // Of a character and the one before it.
+    HexDigitAfterEscape = 1u << 22, // escaped too, or it would read as part of the escape
+    ThreeBytesAfterTwo = 1u << 23,
 };
 
 quint32 asciiKind(char16_t ch)
@@ -122,21 +104,40 @@ quint32 asciiKind(char16_t ch)
     }
 }
 
+quint32 characterKind(QChar c)
+{
+    const char16_t ch = c.unicode();
+    if (ch < 0x80)
+        return asciiKind(ch);
+    if (ch < 0x800)
+        return TwoByteUtf8;
+    return c.isSurrogate() ? Surrogate : ThreeByteUtf8;
+}
+
+// A character written as a numeric escape, after which a hexadecimal digit
+// is escaped too (and so is the next one).
+bool endsInNumericEscape(quint32 kind)
+{
+    return kind & (OtherControl | NullCharacter);
+}
+
 quint32 kindsOf(const QString &text)
 {
     if (text.isEmpty())
         return EmptyText;
     quint32 kinds = 0;
+    bool afterEscape = false;
+    quint32 previous = 0;
     for (const QChar c : text) {
-        const char16_t ch = c.unicode();
-        if (ch < 0x80)
-            kinds |= asciiKind(ch);
-        else if (ch < 0x100)
-            kinds |= Latin1;
-        else if (c.isSurrogate())
-            kinds |= Surrogate;
-        else
-            kinds |= OtherBmp;
+        const quint32 kind = characterKind(c);
+        const bool hexDigit = kind & (Digit | HexLetter);
+        if (afterEscape && hexDigit)
+            kinds |= HexDigitAfterEscape;
+        if (kind == ThreeByteUtf8 && previous == TwoByteUtf8)
+            kinds |= ThreeBytesAfterTwo;
+        afterEscape = endsInNumericEscape(kind) || (afterEscape && hexDigit);
+        previous = kind;
+        kinds |= kind;
     }
     if (text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')))
         kinds |= PaddedText;
@@ -248,6 +249,30 @@ bool sampleFile(const QMap<QString, QVariant> &values, const QMap<QString, QByte
 }
 
 } // namespace
+
+bool sameReadBack(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() == b.metaType() && a == b)
+        return true;
+    const QVariant x = readBackForm(a);
+    const QVariant y = readBackForm(b);
+    if (isList(x) || isList(y)) {
+        if (!isList(x) || !isList(y))
+            return false;
+        const QVariantList left = x.toList();
+        const QVariantList right = y.toList();
+        if (left.size() != right.size())
+            return false;
+        for (int i = 0; i < left.size(); ++i) {
+            if (!sameReadBack(left.at(i), right.at(i)))
+                return false;
+        }
+        return true;
+    }
+    if (!x.isValid() || !y.isValid())
+        return x.isValid() == y.isValid();
+    return x == y;
+}
 
 bool readsBackAs(const QMap<QString, QVariant> &read, const QMap<QString, QVariant> &expected)
 {

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -30,44 +31,14 @@ using Lookup = std::function<std::optional<QVariant>(const QString &)>;
 
 // ---- what a store already holds ----
 
-// The texts of a list that holds only texts.
-bool textsOf(const QVariantList &list, QStringList *texts)
-{
-    for (const QVariant &v : list) {
-        if (v.metaType().id() != QMetaType::QString)
-            return false;
-        *texts << v.toString();
-    }
-    return true;
-}
-
 // Whether a store whose value under a key is `stored` (none: the key is
-// not there) already holds `value`, as the store would write it: the
-// native store keeps plain values (booleans, numbers) as text, a list of
-// texts as a text list (a lone text for a list of one) and an empty list as
-// an invalid value.
+// not there) already holds `value`, as the store would write it and read
+// it back (sameReadBack: the native store keeps plain values, booleans
+// and numbers of every width, as text, a list of texts as a text list, a
+// lone text for a list of one, and an empty list as an invalid value).
 bool holds(const std::optional<QVariant> &stored, const QVariant &value)
 {
-    if (!stored)
-        return false;
-    // Of one type first: QVariant finds "true" equal to 1, and "1" to true.
-    if (stored->metaType() == value.metaType() && *stored == value)
-        return true;
-    const int type = value.metaType().id();
-    const int storedType = stored->metaType().id();
-    if (type == QMetaType::QVariantList) {
-        const QVariantList list = value.toList();
-        if (list.isEmpty())
-            return !stored->isValid();
-        QStringList texts;
-        if (!textsOf(list, &texts))
-            return false;
-        return (storedType == QMetaType::QStringList && stored->toStringList() == texts)
-               || (storedType == QMetaType::QString && texts == QStringList{stored->toString()});
-    }
-    const bool plain = type == QMetaType::Bool || type == QMetaType::Int
-                       || type == QMetaType::QString;
-    return plain && storedType == QMetaType::QString && stored->toString() == value.toString();
+    return stored && sameReadBack(*stored, value);
 }
 
 // The values that differ from what the store holds (`stored` gives a key's
@@ -154,6 +125,11 @@ struct StoreCopy
     // Whether the store counts as damaged for this run: found so by any read,
     // and found whole again only by a read at the start of a run.
     bool damaged = false;
+    // The last read found the file changing (or gone) until its wait ended:
+    // the copy is what the file held before (at the start of a run, what the
+    // last bytes read gave, when they parse whole); the save that read it is
+    // refused, and the next use reads the file again.
+    bool unsettled = false;
 };
 
 StoreCopy &storeCopy()
@@ -178,13 +154,28 @@ EarlyRead &earlyRead()
 // Takes a read of the store's file `path` into the copy. A store the copy
 // knew damaged stays so unless the read is one at the start of a run: a
 // store mended while the program runs is not written over by a window that
-// could not show all of it.
+// could not show all of it. A read that found the file changing is no
+// damage: during a run the copy keeps what it knew; at the start it takes
+// the last bytes read, damaged only when they do not parse whole.
 void takeRead(StoreCopy &copy, const QString &path, StoreFileRead read, bool startOfRun)
 {
-    const bool stillDamaged = copy.filled && copy.path == path && !startOfRun && copy.damaged;
+    const bool same = copy.filled && copy.path == path;
+    if (read.unsettled && !startOfRun) {
+        if (!same) {
+            copy.path = path;
+            copy.filled = true;
+            copy.read = StoreFileRead();
+            copy.damaged = false;
+        }
+        copy.read.stamp = read.stamp; // no stamp of the file: read again next time
+        copy.unsettled = true;
+        return;
+    }
+    const bool stillDamaged = same && !startOfRun && copy.damaged;
     copy.path = path;
     copy.filled = true;
     copy.read = std::move(read);
+    copy.unsettled = copy.read.unsettled;
     copy.damaged = copy.read.damaged || stillDamaged;
 }
 
@@ -198,14 +189,34 @@ StoreCopy &currentCopy(bool startOfRun = false)
     EarlyRead &early = earlyRead();
     if (early.read.valid()) {
         StoreFileRead read = early.read.get();
-        if (early.path == path)
+        if (early.path == path) {
             takeRead(copy, path, std::move(read), true);
+            // It waited for the file as long as a read does: the start
+            // goes on with what it found.
+            if (startOfRun && copy.unsettled)
+                return copy;
+        }
     }
-    if (!copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path))
-        takeRead(copy, path, readStoreFile(path), startOfRun);
-    else if (startOfRun)
+    if (!copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path)) {
+        // A file the last read found, gone now, may be back in a moment.
+        const bool known = !startOfRun && copy.filled && copy.path == path && !copy.unsettled
+                           && copy.read.stamp.exists;
+        takeRead(copy, path, readStoreFile(path, known), startOfRun);
+    } else if (startOfRun) {
         copy.damaged = copy.read.damaged;
+    }
     return copy;
+}
+
+// The copy for a question that a save does not depend on (a key's value,
+// whether the store is damaged): while the last read found the file
+// changing, as it is (a save reads the file again), else currentCopy.
+StoreCopy &copyAsKnown()
+{
+    StoreCopy &copy = storeCopy();
+    if (copy.filled && copy.unsettled && copy.path == settingsStorePath() && !earlyRead().read.valid())
+        return copy;
+    return currentCopy();
 }
 
 // ---- a store that is no file (the registry) ----
@@ -223,7 +234,7 @@ void noteRegistryRead(const QSettings &settings, bool startOfRun)
 
 bool storeDamaged()
 {
-    return platform::settingsStoreIsFile() ? currentCopy().damaged : registryDamaged;
+    return platform::settingsStoreIsFile() ? copyAsKnown().damaged : registryDamaged;
 }
 
 // ---- what saves that failed held ----
@@ -261,7 +272,9 @@ Values withUnsaved(const QString &store, const Values &values)
     return all + values;
 }
 
-void noteSaveOutcome(const Values &values, bool saved)
+// `whole`: no value of the save was refused for what it is; only then does
+// the store hold everything the window gave it.
+void noteSaveOutcome(const Values &values, bool saved, bool whole)
 {
     if (!saved) {
         for (const auto &entry : values)
@@ -269,7 +282,7 @@ void noteSaveOutcome(const Values &values, bool saved)
         return;
     }
     unsavedValues().clear();
-    if (savedReport)
+    if (whole && savedReport)
         savedReport();
 }
 
@@ -294,8 +307,8 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
         *error = why;
         return false;
     };
-    if (platform::isReadOnlyFile(target))
-        return fail(QStringLiteral("the file is read-only"));
+    if (const QString readOnly = platform::readOnlyCause(target); !readOnly.isEmpty())
+        return fail(readOnly);
     {
         QSettings out(written, QSettings::IniFormat);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -394,8 +407,20 @@ bool encodingHolds(const QString &store, const QMap<QString, QVariant> &values,
 // owner): QSettings' own write can replace the store with a file that a
 // full disk cut short without seeing it. Only the keys that changed are
 // encoded again; the other lines are the file's own.
+// The first key whose value the file cannot hold (a hand edit wrote it):
+// written again by QSettings, it would not come back as it was; an empty
+// text when there is none.
+QString keyNotWrittenAgain(const QMap<QString, QVariant> &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!settingsFileCanHold(it.value()))
+            return it.key();
+    }
+    return QString();
+}
+
 bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten &whenWritten,
-                      QString *error)
+                      QString *error, QString *until)
 {
     QMap<QString, QVariant> values = copy.read.values;
     QMap<QString, QByteArray> lines = copy.read.lines;
@@ -407,6 +432,13 @@ bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten 
     const bool encodable = proofState != ProofState::Refuted && encodeMissingLines(values, lines, &encoded);
     QDir().mkpath(QFileInfo(platform::linkedFile(copy.path)).absolutePath());
     const bool ownLines = encodable && encodingHolds(copy.path, values, lines, encoded);
+    // Only a line kept byte for byte keeps such a value: the store is left
+    // as it is rather than written with another.
+    if (const QString key = ownLines ? QString() : keyNotWrittenAgain(values); !key.isEmpty()) {
+        *error = QStringLiteral("its value of \"%1\" cannot be written again").arg(key);
+        *until = QStringLiteral("while the file holds that value: change or remove it by hand");
+        return false;
+    }
     const auto beforeReplace = [&whenWritten](const QString &, QString *) {
         if (whenWritten)
             whenWritten();
@@ -432,8 +464,9 @@ SettingsSaveFailure &lastFailure()
 
 // Until when saves stay refused, and what the user can do about it, as the
 // store's own state tells: a store read with an error stays as it is for
-// the run, a read-only one until it may be written, one in a folder that
-// takes no new file until it does, any other until its disk takes the write.
+// the run, one on a read-only file system or read-only itself until it may
+// be written, one in a folder that takes no new file until it does, any
+// other until its disk takes the write.
 QString refusedUntil(const QString &store)
 {
     if (storeDamaged())
@@ -442,6 +475,8 @@ QString refusedUntil(const QString &store)
     if (!platform::settingsStoreIsFile())
         return QStringLiteral("until the disk has room again");
     const QString file = platform::linkedFile(store);
+    if (platform::onReadOnlyFileSystem(file))
+        return QStringLiteral("while the file system it is on is read-only");
     if (platform::isReadOnlyFile(file))
         return QStringLiteral("while the file is read-only");
     if (platform::newFileProblem(file) == platform::NewFileProblem::FolderNotWritable)
@@ -450,14 +485,16 @@ QString refusedUntil(const QString &store)
     return QStringLiteral("until the disk has room again");
 }
 
-void reportSave(const QString &store, bool saved, const QString &why)
+// `until`: what the save itself found of until when saves are refused, or
+// an empty text for what the store's state tells (refusedUntil).
+void reportSave(const QString &store, bool saved, const QString &why, const QString &until)
 {
     if (saved) {
         saveFailing = false;
         lastFailure() = {};
         return;
     }
-    lastFailure() = {why, refusedUntil(store)};
+    lastFailure() = {why, until.isEmpty() || storeDamaged() ? refusedUntil(store) : until};
     if (saveFailing)
         return;
     saveFailing = true;
@@ -466,6 +503,65 @@ void reportSave(const QString &store, bool saved, const QString &why)
                                      "to \"%1\" (%2). The copy saved before was kept; changes "
                                      "since then are not saved %3.")
                           .arg(QDir::toNativeSeparators(store), why, lastFailure().until));
+}
+
+// ---- values the file cannot hold ----
+
+// The keys whose values were refused for what they are, each said once
+// until a save of it succeeds.
+QSet<QString> &toldUnstorable()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+// One write's values and what runs once the store holds them: a save
+// writes a group whole or not at all.
+struct Group
+{
+    Values values;
+    WhenWritten whenWritten;
+};
+
+// Whether the store's file `copy` can hold every value of the group that
+// it does not hold already (every value, where the copy was not read
+// whole). Without a copy (the registry, or QSettings writing the file) any
+// value is held.
+bool storable(const Group &group, const StoreCopy *copy)
+{
+    if (!copy)
+        return true;
+    const bool whole = !copy->damaged && !copy->unsettled;
+    const Lookup stored = lookupIn(copy->read.values);
+    return std::all_of(group.values.cbegin(), group.values.cend(), [&](const auto &entry) {
+        return (whole && holds(stored(entry.first), entry.second)) || settingsFileCanHold(entry.second);
+    });
+}
+
+// A group refused for a value no encoding reads back as it: it is not
+// written, nor carried into later saves, and its red line names the key.
+void tellUnstorable(const QString &store, const Group &group)
+{
+    QStringList keys;
+    QStringList with;
+    for (const auto &entry : group.values)
+        (settingsFileCanHold(entry.second) ? with : keys) << entry.first;
+    const QString key = keys.first();
+    lastFailure() = {QStringLiteral("the value of \"%1\" cannot be stored in it").arg(key),
+                     QStringLiteral("while that value stays as it is")};
+    if (toldUnstorable().contains(key))
+        return;
+    toldUnstorable().insert(key);
+    if (!failureReport)
+        return;
+    const QString alone = with.isEmpty()
+                              ? QString()
+                              : QStringLiteral(", nor what was saved with it (%1)")
+                                    .arg(QStringLiteral("\"%1\"").arg(with.join(QStringLiteral("\", \""))));
+    failureReport(QStringLiteral("Error: The value of \"%1\" cannot be stored in \"%2\": it holds "
+                                 "a character that has no written form in that file. It was not "
+                                 "saved%3; everything else is saved as before.")
+                      .arg(key, QDir::toNativeSeparators(store), alone));
 }
 
 // ---- storing ----
@@ -494,38 +590,76 @@ bool storeThroughQSettings(const Values &values, const WhenWritten &whenWritten,
     return false;
 }
 
+// The program's copy of the store's file as it is now, where a save writes
+// the file itself (the store is one and the checks are on); else none.
+StoreCopy *fileCopy()
+{
+    return platform::settingsStoreIsFile() && checkedWrites ? &currentCopy() : nullptr;
+}
+
 // Writes `values` into the store, whole or not at all: into its own file
-// (where the store is one and the checks are on) or through QSettings. A
-// store read with an error in this run is not written at all. `whenWritten`
-// runs once the store's new copy is written and checked, before it replaces
-// the store (and when the store holds every value already).
-bool storeValues(const Values &values, const WhenWritten &whenWritten)
+// (`file`, fileCopy) or through QSettings. A store read with an error in
+// this run is not written at all. `whenWritten` runs once the store's new
+// copy is written and checked, before it replaces the store (and when the
+// store holds every value already).
+bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenWritten)
 {
     const QString path = settingsStorePath();
     QString why;
+    QString until;
     bool saved = false;
-    if (platform::settingsStoreIsFile() && checkedWrites) {
-        StoreCopy &copy = currentCopy();
-        const Values changes = copy.damaged ? Values() : changedValues(lookupIn(copy.read.values), values);
-        if (copy.damaged)
+    if (file) {
+        StoreCopy &copy = *file;
+        const bool readWhole = !copy.damaged && !copy.unsettled;
+        const Values changes = readWhole ? changedValues(lookupIn(copy.read.values), values) : Values();
+        if (copy.damaged) {
             why = QStringLiteral("the saved copy could not be read, so it is not replaced");
-        else
-            saved = changes.isEmpty() || replaceStoreFile(copy, changes, whenWritten, &why);
+        } else if (copy.unsettled) {
+            // A file that kept changing while it was read is not written
+            // over: this save is refused, and the next one reads it again.
+            why = QStringLiteral("the file kept changing while Morvantix read it");
+            until = QStringLiteral("until the file stays unchanged for a moment: close any other "
+                                   "program that keeps writing to it");
+        } else {
+            saved = changes.isEmpty() || replaceStoreFile(copy, changes, whenWritten, &why, &until);
+        }
         if (saved && changes.isEmpty() && whenWritten)
             whenWritten();
     } else {
         saved = storeThroughQSettings(values, whenWritten, &why);
     }
-    reportSave(path, saved, why);
+    reportSave(path, saved, why, until);
     return saved;
 }
 
-// One save of `values`, with what the refused saves before it held.
-bool saveValues(const Values &values, const WhenWritten &whenWritten)
+// One save of the groups, with what the refused saves before it held. A
+// group with a value the store cannot hold is refused on its own: the
+// others are written. True when every group was.
+bool saveGroups(const QList<Group> &groups)
 {
-    const bool saved = storeValues(withUnsaved(settingsStorePath(), values), whenWritten);
-    noteSaveOutcome(values, saved);
-    return saved;
+    const QString store = settingsStorePath();
+    StoreCopy *file = fileCopy();
+    QList<Group> kept;
+    QList<Group> refused;
+    for (const Group &group : groups)
+        (storable(group, file) ? kept : refused) << group;
+    Values values;
+    for (const Group &group : kept)
+        values += group.values;
+    const bool saved = storeValues(file, withUnsaved(store, values), [&kept] {
+        for (const Group &group : kept) {
+            if (group.whenWritten)
+                group.whenWritten();
+        }
+    });
+    noteSaveOutcome(values, saved, refused.isEmpty());
+    if (saved) {
+        for (const auto &entry : values)
+            toldUnstorable().remove(entry.first);
+    }
+    for (const Group &group : refused)
+        tellUnstorable(store, group);
+    return saved && refused.isEmpty();
 }
 } // namespace
 
@@ -538,11 +672,12 @@ struct SettingsBatch::State
     QMap<QString, QVariant> stored;
     std::unique_ptr<Fallbacks> fallbacks;
     std::unique_ptr<QSettings> registry;
-    // What the batch wrote, for its reads and for the store when it closes,
-    // and what runs once the store holds it.
+    // What the batch wrote, for its reads and for the store when it closes
+    // (each write a group of its own, with what runs once the store holds
+    // it).
     QMap<QString, QVariant> written;
     Values pending;
-    QList<WhenWritten> whenWritten;
+    QList<Group> groups;
 
     std::optional<QVariant> lookup(const QString &key) const
     {
@@ -576,13 +711,8 @@ SettingsBatch::SettingsBatch()
 SettingsBatch::~SettingsBatch()
 {
     openBatch = outer;
-    if (state->pending.isEmpty() && state->whenWritten.isEmpty())
-        return;
-    const QList<WhenWritten> written = state->whenWritten;
-    saveValues(state->pending, [&written] {
-        for (const auto &step : written)
-            step();
-    });
+    if (!state->groups.isEmpty())
+        saveGroups(state->groups);
 }
 
 QVariant SettingsBatch::value(const QString &key, const QVariant &defaultValue) const
@@ -618,7 +748,7 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                    const std::function<void()> &whenWritten)
 {
     if (!openBatch)
-        return saveValues(values, whenWritten);
+        return saveGroups({{values, whenWritten}});
     SettingsBatch::State &batch = *openBatch->state;
     const Values changed = changedValues([&batch](const QString &key) { return batch.lookup(key); },
                                          values, batch.pending);
@@ -628,8 +758,8 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
         batch.written.insert(entry.first, entry.second);
     }
     batch.pending += changed;
-    if (whenWritten)
-        batch.whenWritten << whenWritten;
+    if (!changed.isEmpty() || whenWritten)
+        batch.groups << Group{changed, whenWritten};
     return true;
 }
 
@@ -649,11 +779,20 @@ QVariant readSetting(const QString &key, const QVariant &defaultValue)
         noteRegistryRead(settings, false);
         return settings.value(key, defaultValue);
     }
-    const QMap<QString, QVariant> &values = currentCopy().read.values;
+    const QMap<QString, QVariant> &values = copyAsKnown().read.values;
     if (const auto it = values.constFind(key); it != values.cend())
         return it.value();
     const std::optional<QVariant> fallback = Fallbacks().value(key);
     return fallback ? *fallback : defaultValue;
+}
+
+bool settingsStoreHolds(const QString &key)
+{
+    if (platform::settingsStoreIsFile())
+        return copyAsKnown().read.values.contains(key);
+    QSettings settings = userStore();
+    settings.setFallbacksEnabled(false);
+    return settings.contains(key);
 }
 
 void setCheckedStoreWrites(bool checked)
@@ -665,6 +804,7 @@ void setSettingsFailureReport(std::function<void(const QString &)> report)
 {
     failureReport = std::move(report);
     saveFailing = false;
+    toldUnstorable().clear();
 }
 
 void setSettingsSavedReport(std::function<void()> report)
@@ -726,10 +866,18 @@ bool settingsStoreReadable()
     return !storeDamaged();
 }
 
-bool settingsStoreReadOnly()
+SettingsStoreBlock settingsStoreBlock()
 {
-    return platform::settingsStoreIsFile()
-           && platform::isReadOnlyFile(platform::linkedFile(settingsStorePath()));
+    if (!platform::settingsStoreIsFile())
+        return SettingsStoreBlock::None;
+    const QString file = platform::linkedFile(settingsStorePath());
+    if (platform::onReadOnlyFileSystem(file))
+        return SettingsStoreBlock::ReadOnlyFileSystem;
+    if (platform::isReadOnlyFile(file))
+        return SettingsStoreBlock::ReadOnlyFile;
+    if (platform::newFileProblem(file) == platform::NewFileProblem::FolderNotWritable)
+        return SettingsStoreBlock::FolderNotWritable;
+    return SettingsStoreBlock::None;
 }
 
 void removeLeftoverStoreCopies()

@@ -34,7 +34,10 @@ bool writeSetting(const QString &key, const QVariant &value);
 // take them (it then holds none of them): they are then written, with what
 // any other refused write of the run held, by the next write of the same
 // store that succeeds, unless a later write gives their keys other values
-// first. `whenWritten`, when
+// first. Values the store's file cannot hold at all (a text with a lone
+// UTF-16 surrogate, settingsFileCanHold) are refused for what they are:
+// that write is refused whole and never written later, its red line names
+// the key, and the other writes are saved as ever. `whenWritten`, when
 // given, runs once the store's new copy holding them is written and checked,
 // just before it replaces the store (or when the store holds them already),
 // and not at all when the write fails: what it undoes can only ever be
@@ -50,18 +53,25 @@ void retractUnsavedSettings(const QList<QPair<QString, QVariant>> &values);
 // does not hold from the fallback files), or `defaultValue`.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
 
+// Whether the store itself holds `key` (the fallback files not asked).
+bool settingsStoreHolds(const QString &key);
+
 // The store's file (on Windows its registry path).
 QString settingsStorePath();
 // Called with one error line when a write of the store fails, and not again
-// until a write succeeds.
+// until a write succeeds; and with one for a key whose value the store
+// cannot hold, not again until a write of that key succeeds.
 void setSettingsFailureReport(std::function<void(const QString &)> report);
-// Called after every write that succeeded: the store then holds every value
-// written to it, the refused ones too.
+// Called after every write that succeeded whole: the store then holds every
+// value written to it, the refused ones too (a write with a value refused
+// for what it is does not call it).
 void setSettingsSavedReport(std::function<void()> report);
 
 // Why the last write of the store failed and until when writes stay refused,
 // as its error line says them (why: "the file is read-only"; until: "while
-// the file is read-only"); empty texts once a write succeeded.
+// the file is read-only"; for a file that kept changing while it was read,
+// only that one write was refused, and the next reads it again); empty
+// texts once a write succeeded.
 struct SettingsSaveFailure
 {
     QString why;
@@ -83,11 +93,24 @@ bool settingsStorePrefetched();
 // failed one is. Only a read at the start of a run (the first, or the one a
 // SettingsBatch opens with) finds it whole again: a store mended while the
 // program runs is still not written over by a window that could not show
-// all of it; the next start reads it whole and writes it again.
+// all of it; the next start reads it whole and writes it again. A file that
+// kept changing (or went for a moment) while it was read is not damaged:
+// the read waits for it for a moment; at the start of a run, bytes that
+// parse whole are what the window shows, and during one the save that read
+// it is refused with that cause, and the next save reads it again.
 bool settingsStoreReadable();
-// Whether the store is a file that may not be written (the user made it
-// read-only): every save is refused while it is.
-bool settingsStoreReadOnly();
+// What keeps every save from writing the store's file, as the file and its
+// folder tell: the file system it is on is mounted read-only, the file is
+// read-only (the user made it so), or its folder takes no new file (a save
+// writes its new copy there first: no permission to write in it). Every
+// save is refused while it lasts.
+enum class SettingsStoreBlock {
+    None,
+    ReadOnlyFileSystem,
+    ReadOnlyFile,
+    FolderNotWritable,
+};
+SettingsStoreBlock settingsStoreBlock();
 // Removes what saves that were cut off (a killed program) left beside the
 // store: files of the names the writer gives its copies, and no others.
 void removeLeftoverStoreCopies();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -221,9 +222,10 @@ bool statOf(const QString &path, bool ownEntry, struct statx *info)
 // False, with the reason, for a file that exists and is read-only.
 bool refuseReadOnly(const QString &file, QString *error)
 {
-    if (!isReadOnlyFile(file))
+    const QString why = readOnlyCause(file);
+    if (why.isEmpty())
         return true;
-    *error = QStringLiteral("the file is read-only");
+    *error = why;
     return false;
 }
 
@@ -372,6 +374,37 @@ bool isReadOnlyFile(const QString &path)
     if (::stat(name.constData(), &info) != 0)
         return false;
     return (info.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+#endif
+}
+
+QString readOnlyCause(const QString &path)
+{
+    if (!isReadOnlyFile(path))
+        return QString();
+    return onReadOnlyFileSystem(path) ? QStringLiteral("the file system it is on is read-only")
+                                      : QStringLiteral("the file is read-only");
+}
+
+bool onReadOnlyFileSystem(const QString &path)
+{
+    // A path that does not exist is asked of the nearest folder that does.
+    QFileInfo at(QDir::fromNativeSeparators(path));
+    while (!at.exists() && !at.isRoot() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+#ifdef Q_OS_WIN
+    wchar_t volume[MAX_PATH + 1];
+    if (!GetVolumePathNameW(nativePath(QDir::toNativeSeparators(at.absoluteFilePath())), volume,
+                            MAX_PATH + 1))
+        return false;
+    DWORD flags = 0;
+    if (!GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return false;
+    return flags & FILE_READ_ONLY_VOLUME;
+#else
+    struct statvfs info;
+    if (::statvfs(QFile::encodeName(at.absoluteFilePath()).constData(), &info) != 0)
+        return false;
+    return info.f_flag & ST_RDONLY;
 #endif
 }
 

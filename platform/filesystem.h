@@ -86,6 +86,17 @@ FileStamp fileStamp(const QString &path);
 // write. A file the program keeps is never replaced behind such a mark.
 bool isReadOnlyFile(const QString &path);
 
+// Whether `path` (links followed; a path that does not exist is asked of
+// the nearest folder that does) lies on a file system mounted read-only
+// (on Windows a read-only volume): nothing on it can be written, whatever
+// the file's own mode says.
+bool onReadOnlyFileSystem(const QString &path);
+
+// Why the file `path` may not be written (isReadOnlyFile), as a save's
+// error says it: "the file system it is on is read-only" or "the file is
+// read-only"; empty when it may be.
+QString readOnlyCause(const QString &path);
+
 // Makes `source` the file `target` in one step, replacing a `target` that
 // exists; the file's data is forced to the disk first. A `target` that is a
 // link is not replaced: the file it leads to (linkedFile) is, and `source`

@@ -48,13 +48,17 @@ void openContainingFolder(const QString &file)
 
 // Jobs were taken out of the queue, but the store that names them could not
 // be saved without them: their folders stay until a save succeeds. `who`:
-// "Job 1200001 was", `folders`: "its folder is".
-void tellRemovalUnsaved(Morvantix *w, const QString &who, const QString &folders)
+// "Job 1200001 was", "The finished jobs were"; `jobs`: how many.
+void tellRemovalUnsaved(Morvantix *w, const QString &who, qsizetype jobs)
 {
     const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    const bool one = jobs == 1;
     w->userLog(QStringLiteral("%1 taken out of the job queue, but the saved queue still holds "
-                              "it (%2), and %3 kept until Morvantix can save the queue again.")
-                   .arg(who, failure.why, folders),
+                              "%2 (%3), and %4 kept until Morvantix can save the queue again; "
+                              "changes are not saved %5.")
+                   .arg(who, one ? QStringLiteral("it") : QStringLiteral("them"), failure.why,
+                        one ? QStringLiteral("its folder is") : QStringLiteral("their folders are"),
+                        failure.until),
                false, false, true);
 }
 
@@ -263,7 +267,7 @@ void Morvantix::removeJob()
     rebuildJobRowButtons();
     syncSavedJobLists();
     if (!saveJobQueue() && removed)
-        tellRemovalUnsaved(this, QStringLiteral("Job %1 was").arg(id), QStringLiteral("its folder is"));
+        tellRemovalUnsaved(this, QStringLiteral("Job %1 was").arg(id), 1);
     deleteSenderAction(sender());
 }
 
@@ -303,8 +307,11 @@ void Morvantix::clearFinished()
     adjustJobColumnWidths();
     rebuildJobRowButtons();
     syncSavedJobLists();
-    if (!saveJobQueue() && finished.contains(true))
-        tellRemovalUnsaved(this, QStringLiteral("The finished jobs were"), QStringLiteral("their folders are"));
+    if (const qsizetype cleared = finished.count(true); !saveJobQueue() && cleared > 0)
+        tellRemovalUnsaved(this,
+                           cleared == 1 ? QStringLiteral("The finished job was")
+                                        : QStringLiteral("The finished jobs were"),
+                           cleared);
 }
 
 void Morvantix::clearBttn()

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -33,12 +34,79 @@ QSet<QString> &foldersAwaitingSave()
     return ids;
 }
 
+// Whether `mark` is a file of its own (not a link).
+bool isMarkFile(const QString &mark)
+{
+    return !mark.isEmpty() && !platform::isLink(mark) && QFileInfo(mark).isFile();
+}
+
 // Whether the folder of job `id` carries the mark of a job that `store`
 // was to hold and never came to hold.
 bool markedUnsavedFor(const QString &id, const QString &store)
 {
-    const QString mark = unsavedMarkPath(id, store);
-    return !platform::isLink(mark) && QFileInfo(mark).isFile();
+    return isMarkFile(unsavedMarkPath(id, store));
+}
+
+const QLatin1String UnsavedMarkInfix(".unsaved-");
+const QLatin1String RemovalMarkInfix(".removed-");
+
+// The mark of a job folder that is to go once `store` no longer names its
+// job: the empty file "<id>.removed-" and the same 16 hexadecimal digits of
+// the store's path as its unsaved mark (unsavedMarkPath).
+QString removalMarkPath(const QString &id, const QString &store)
+{
+    const QString unsaved = unsavedMarkPath(id, store);
+    const qsizetype at = unsaved.lastIndexOf(UnsavedMarkInfix);
+    if (at < 0)
+        return QString();
+    return unsaved.left(at) + RemovalMarkInfix + unsaved.mid(at + UnsavedMarkInfix.size());
+}
+
+// Whether `name` is the name of a removal mark of job `id`, for any store.
+bool isRemovalMarkName(const QString &id, const QString &name)
+{
+    if (!isJobId(id) || !name.startsWith(id + RemovalMarkInfix))
+        return false;
+    const QStringView digits = QStringView(name).mid(id.size() + RemovalMarkInfix.size());
+    return digits.size() == 16
+           && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+                  return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+              });
+}
+
+// Whether the program may enter the folder of job `id`: a folder of its
+// own (no link) on the data folder's mount.
+bool ownJobFolder(const QString &folder)
+{
+    // Asked first whether it is a folder at all: most jobs that copy their
+    // video have none.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && !platform::isLink(folder)
+           && platform::onSameMount(folder, platform::dataFolder());
+}
+
+// The folder of job `id`, which is to go, is marked so for this store
+// before the save that drops the job: a program ended once that save is
+// made, before the folder went, leaves a folder the next start removes.
+// A folder that is not there (a job that copies its video has none) or
+// that the program does not enter gets no mark.
+void markForRemoval(const QString &id)
+{
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (!ownJobFolder(folder))
+        return;
+    QFile mark(removalMarkPath(id, settingsStorePath()));
+    if (mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        mark.close();
+}
+
+// A job taken out of the queue is there again, or still (another job with
+// its id): its folder stays, and no longer says it is to go.
+void unmarkForRemoval(const QString &id, const QString &store)
+{
+    const QString mark = removalMarkPath(id, store);
+    if (isMarkFile(mark))
+        QFile::remove(mark);
 }
 
 } // namespace
@@ -67,16 +135,15 @@ void removeJobFolder(const QString &id)
 {
     markedJobFolders().remove(id);
     const QString folder = jobFilePath(JobFile::Folder, id);
-    if (folder.isEmpty() || platform::isLink(folder) || !QFileInfo(folder).isDir()
-        || !platform::onSameMount(folder, platform::dataFolder()))
+    if (!ownJobFolder(folder))
         return;
     const QDir dir(folder);
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QString file = dir.filePath(name);
-        if (isJobFileName(id, name) && !platform::isLink(file) && QFileInfo(file).isFile()
-            && platform::onSameMount(file, folder))
+        if ((isJobFileName(id, name) || isRemovalMarkName(id, name)) && !platform::isLink(file)
+            && QFileInfo(file).isFile() && platform::onSameMount(file, folder))
             QFile::remove(file);
     }
     // Only an empty folder goes.
@@ -85,6 +152,8 @@ void removeJobFolder(const QString &id)
 
 void removeJobFolderOnceSaved(const QString &id)
 {
+    if (!foldersAwaitingSave().contains(id))
+        markForRemoval(id);
     foldersAwaitingSave().insert(id);
 }
 
@@ -94,8 +163,11 @@ void removeFoldersOfSavedRemovals(const QStringList &queuedIds)
         return;
     const QSet<QString> stay(queuedIds.cbegin(), queuedIds.cend());
     const QSet<QString> ids = std::exchange(foldersAwaitingSave(), {});
+    const QString store = settingsStorePath();
     for (const QString &id : ids) {
-        if (!stay.contains(id))
+        if (stay.contains(id))
+            unmarkForRemoval(id, store);
+        else
             removeJobFolder(id);
     }
 }
@@ -155,10 +227,14 @@ void removeMarksOfSavedJobs(const QVariantList &savedIds)
 // moment): a folder goes only on proof that no store can name it. The store
 // was read without error and names jobs (a store that is missing or empty
 // says nothing of them), and the folder carries the mark of a job that this
-// same store was to hold and never held.
-void removeUnqueuedJobFolders(const QStringList &savedIds)
+// same store was to hold and never held. A folder that carries this store's
+// mark of one to go was to go with the save that dropped its job: it goes
+// once the store, read without error and holding a queue (an empty one
+// too), no longer names the job; one whose job it names keeps everything,
+// and loses that mark.
+void removeUnqueuedJobFolders(const QStringList &savedIds, bool queueStored)
 {
-    if (savedIds.isEmpty() || !settingsStoreReadable())
+    if (!settingsStoreReadable() || (!queueStored && savedIds.isEmpty()))
         return;
     const QSet<QString> saved(savedIds.cbegin(), savedIds.cend());
     const QString store = settingsStorePath();
@@ -168,10 +244,13 @@ void removeUnqueuedJobFolders(const QStringList &savedIds)
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         const QString id = name.mid(prefix.size());
-        if (!isJobId(id) || saved.contains(id))
+        if (!isJobId(id) || foldersAwaitingSave().contains(id))
             continue;
         // removeJobFolder itself refuses a link or another mount.
-        if (markedUnsavedFor(id, store))
+        if (saved.contains(id))
+            unmarkForRemoval(id, store);
+        else if ((queueStored && isMarkFile(removalMarkPath(id, store)))
+                 || (!savedIds.isEmpty() && markedUnsavedFor(id, store)))
             removeJobFolder(id);
     }
 }

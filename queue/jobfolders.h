@@ -24,7 +24,7 @@ QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
                  const QDateTime &now = QDateTime::currentDateTime());
 
 // Deletes the job folder of `id`: the files the program made in it
-// (isJobFileName), then the folder when nothing else is left in it. A user's
+// (isJobFileName, and its marks of a folder to go), then the folder when nothing else is left in it. A user's
 // file in it stays, and so does the folder; a folder that is a link or a
 // mount point (not on the data folder's mount) is not entered. An id that
 // could name a folder outside the data folder deletes nothing.
@@ -33,13 +33,19 @@ void removeJobFolder(const QString &id);
 // The folder of a job taken out of the queue goes only once a save of the
 // store without the job succeeded: until then the store still names the job,
 // and a start would bring it back without its files. removeJobFolderOnceSaved
-// notes it (removeJobEntries, removeJobs and the restore do), and
-// removeFoldersOfSavedRemovals, run after every save that succeeded (the
-// store then holds what the window holds), removes the folders noted, each
-// with removeJobFolder, unless a queued job (`queuedIds`) has the same id
-// (ids saved by older builds may repeat). jobFoldersAwaitSave says whether
-// any waits; forgetJobFoldersAwaitingSave starts a new window with none
-// waiting.
+// notes it (removeJobEntries, removeJobs and the restore do) and marks the
+// folder, before the save that drops the job, as one to go once this store
+// no longer names its job (an empty file "<id>.removed-" + the digits of
+// its unsaved mark; a folder that is a link or a mount point, or is not
+// there, gets none), so that a program ended after that save and before
+// the folder went leaves a folder the next start removes
+// (removeUnqueuedJobFolders). removeFoldersOfSavedRemovals, run after every
+// save that succeeded (the store then holds what the window holds), removes
+// the folders noted, each with removeJobFolder, unless a queued job
+// (`queuedIds`) has the same id (ids saved by older builds may repeat): that
+// folder stays and loses its mark. jobFoldersAwaitSave says whether any
+// waits; forgetJobFoldersAwaitingSave starts a new window with none waiting
+// (their marks stay for the next start).
 void removeJobFolderOnceSaved(const QString &id);
 void removeFoldersOfSavedRemovals(const QStringList &queuedIds);
 bool jobFoldersAwaitSave();
@@ -61,6 +67,12 @@ void removeMarksOfSavedJobs(const QVariantList &savedIds);
 
 // The leftovers of a program ended between making a job's folder and saving
 // the queue: a folder that the store, read without error and naming jobs
-// (`savedIds`), does not name, and that carries this store's mark. Only
-// folders whose name is exactly a job folder's are looked at.
-void removeUnqueuedJobFolders(const QStringList &savedIds);
+// (`savedIds`), does not name, and that carries this store's unsaved mark.
+// And those of one ended between the save that dropped a job and the
+// removal of its folder: a folder that carries this store's mark of one to
+// go, which the store, read without error and holding a queue
+// (`queueStored`: its keys are there, an empty queue's too), does not name.
+// A folder whose job the store names keeps everything and loses its mark
+// of one to go (a save that dropped it never came). Only folders whose name
+// is exactly a job folder's are looked at.
+void removeUnqueuedJobFolders(const QStringList &savedIds, bool queueStored);

@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The ten queue keys are always written together, but a store edited by hand
@@ -97,14 +99,24 @@ QList<bool> restorableJobs(Morvantix *w)
 
 // The folders of the jobs that were not restored go once the store without
 // them is saved (storeRestoredQueue saves it), unless a restored job has the
-// same id (ids saved by older builds may repeat). For an id of another form
-// nothing on disk is touched.
+// same id (ids saved by older builds may repeat): while the store takes no
+// save it still names them, and the next start brings them back whole. For
+// an id of another form nothing on disk is touched.
 void removeDroppedJobFolders(const QStringList &ids, const QList<bool> &kept)
 {
     for (int i = 0; i < ids.size(); ++i) {
         if (!kept.at(i))
             removeJobFolderOnceSaved(ids.at(i));
     }
+}
+
+// Whether the store holds a saved queue, an empty one too: every queue key
+// is there.
+bool queueStored(const Morvantix &w)
+{
+    const QList<QPair<QString, QVariant>> keys = savedQueueValues(w);
+    return std::all_of(keys.cbegin(), keys.cend(),
+                       [](const auto &entry) { return settingsStoreHolds(entry.first); });
 }
 } // namespace
 
@@ -141,5 +153,5 @@ void Morvantix::restoreJobQueue()
         return;
     removeDroppedJobFolders(ids, keep);
     if (!damaged)
-        removeUnqueuedJobFolders(savedIds);
+        removeUnqueuedJobFolders(savedIds, queueStored(*this));
 }

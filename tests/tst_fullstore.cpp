@@ -12,6 +12,7 @@
 // unmounted when the test ends; so are the mounts on job folders.
 #include "jobcreationfixture.h"
 #include "storedqueue.h"
+#include "storetoucher.h"
 
 #include "app/settingsfile.h"
 #include "platform/filesystem.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,8 @@ QString refusedUntil(const QString &how)
         return QStringLiteral("mend the file or move it");
     if (how == QLatin1String("folder"))
         return QStringLiteral("no permission to write in the folder");
+    if (how == QLatin1String("read-only mount"))
+        return QStringLiteral("while the file system it is on is read-only");
     return QStringLiteral("until the disk has room again");
 }
 
@@ -172,6 +176,8 @@ class TestFullStore : public QObject, private Fixture
     Q_OBJECT
 private:
     std::unique_ptr<SmallDisk> disk;
+    // The store's folder bound on itself, read-only.
+    std::unique_ptr<testenv::Mount> readOnlyMount;
     QString sourcePath;
     bool probed = false;
 
@@ -240,6 +246,14 @@ private:
             readOnly = std::make_unique<testenv::ReadOnlyFolder>(QFileInfo(file).absolutePath());
             return readOnly->isLocked();
         }
+        if (how == QLatin1String("read-only mount")) {
+            const QString folder = QFileInfo(file).absolutePath();
+            readOnlyMount = std::make_unique<testenv::Mount>(folder, folder);
+            return readOnlyMount->mounted()
+                   && ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr,
+                              MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+                          == 0;
+        }
         return disk->leaveFree(freeBytes);
     }
     // Saves are taken again (a damaged store is mended; the run still holds
@@ -253,6 +267,8 @@ private:
             jobqueue::writeFile(file, fileBytes(file).replace("[broken\nx=1\n", ""));
         else if (how == QLatin1String("folder"))
             readOnly.reset();
+        else if (how == QLatin1String("read-only mount"))
+            readOnlyMount.reset();
         else
             disk->free();
     }
@@ -268,6 +284,7 @@ private slots:
         w.reset();
         hooks.reset();
         readOnly.reset();
+        readOnlyMount.reset();
         disk.reset();
         home.reset();
         setMessageBoxAnswerer({});
@@ -462,6 +479,32 @@ private:
         return made;
     }
 
+    // The child of aRemovedJobsFolderGoesAfterAKill: on the home `at` it
+    // starts the program and does `action` to its queue; a save that puts
+    // the store in place ends it (when the test asked for that), as a kill
+    // right after the save would, before the folders of the jobs it dropped
+    // went; else it ends at once after the action, nothing more done.
+    void removeUntilEnded(const QString &at, const QString &action)
+    {
+        home = std::make_unique<testenv::IsolatedHome>();
+        qputenv("HOME", QFile::encodeName(at));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(at + QStringLiteral("/.config")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, at + QStringLiteral("/.config"));
+        const QByteArray kill = qgetenv("MORVANTIX_KILL_STORE");
+        hooks = std::make_unique<startupwindow::Hooks>();
+        if (action == QLatin1String("drop"))
+            qputenv("MORVANTIX_KILL_AFTER_RENAME_TO", kill);
+        w = startupwindow::makeWindow();
+        qputenv("MORVANTIX_KILL_AFTER_RENAME_TO", kill);
+        if (action == QLatin1String("removeJob"))
+            w->jobMenuRow = 1;
+        if (action != QLatin1String("drop"))
+            QVERIFY(call(action.toLatin1().constData()));
+        std::printf("no save ended the program\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
     // The child of aSavedJobsFolderOutlivesAnotherStore: on the home `at`
     // it adds a job, keeps a copy of the store that holds it (the older
     // copy), and adds a second job, whose save kills it as soon as the
@@ -605,6 +648,132 @@ private slots:
         QCOMPARE(*w->jobIds, (QStringList{ids.at(0).toString(), second}));
         QVERIFY(QFile::exists(jobFilePath(JobFile::Script, second)));
 #endif
+    }
+
+    // A program ended (killed) right after the save that drops jobs put
+    // the store in place, before their folders went ("Remove", "Clear
+    // finished", the start's drop of a job whose script is gone): the next
+    // start removes exactly those folders, each marked before that save as
+    // one to go, and keeps every file of the jobs the store names. Ended
+    // after a save that was refused (the store read-only), the store still
+    // names the job: it comes back whole, its folder no longer marked. The
+    // program runs in a child process of this test program.
+    void aRemovedJobsFolderGoesAfterAKill_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("removed"); // of the four jobs; jobs 0 and 2 are finished
+        QTest::addColumn<bool>("refused");       // the store read-only: the save is refused
+        // clang-format off
+        QTest::newRow("Remove, killed after the save") << "removeJob" << QList<int>{1} << false;
+        QTest::newRow("Clear finished, killed after the save") << "clearFinished" << QList<int>{0, 2} << false;
+        QTest::newRow("the start's drop, killed after the save") << "drop" << QList<int>{3} << false;
+        QTest::newRow("Remove, the save refused, then ended") << "removeJob" << QList<int>{1} << true;
+        // clang-format on
+    }
+    void aRemovedJobsFolderGoesAfterAKill()
+    {
+        const QString childHome = qEnvironmentVariable("MORVANTIX_REMOVE_UNTIL_ENDED");
+        if (!childHome.isEmpty())
+            return removeUntilEnded(childHome, qEnvironmentVariable("MORVANTIX_REMOVE_ACTION"));
+        QFETCH(QString, action);
+        QFETCH(QList<int>, removed);
+        QFETCH(bool, refused);
+#ifndef MORVANTIX_KILL_AFTER_RENAME
+        QSKIP("no way here to end the program right after a rename");
+#else
+        open();
+        storedqueue::Shape shape;
+        shape.count = 4;
+        shape.copyJobs = false;
+        shape.finishedStride = 2;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        for (const QString &id : ids)
+            jobqueue::writeFile(jobFilePath(JobFile::ProcessLog, id), QByteArray(20000, 'l'));
+        // The store as the program writes it.
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        w.reset();
+        if (action == QLatin1String("drop"))
+            QVERIFY(QFile::remove(jobFilePath(JobFile::Script, ids.at(3))));
+        const QString store = platform::linkedFile(storePath());
+        if (refused)
+            QVERIFY(refuseSaves(QStringLiteral("read-only")));
+        QStringList kept;
+        QStringList gone;
+        for (int i = 0; i < ids.size(); ++i)
+            (removed.contains(i) ? gone : kept) << ids.at(i);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MORVANTIX_REMOVE_UNTIL_ENDED"), home->path());
+        env.insert(QStringLiteral("MORVANTIX_REMOVE_ACTION"), action);
+        env.insert(QStringLiteral("MORVANTIX_KILL_STORE"), refused ? QString() : store);
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MORVANTIX_KILL_AFTER_RENAME));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("aRemovedJobsFolderGoesAfterAKill")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray said = child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == (refused ? QProcess::NormalExit : QProcess::CrashExit), said.constData());
+        // The save was made (or refused), the folders are all still there.
+        QCOMPARE(storedIds(), refused ? ids : kept);
+        for (const QString &id : ids)
+            QVERIFY2(QFileInfo(jobFilePath(JobFile::Folder, id)).isDir(), qPrintable(id));
+
+        if (refused)
+            allowSaves(QStringLiteral("read-only"));
+        w = startupwindow::makeWindow();
+        QCOMPARE(*w->jobIds, refused ? ids : kept);
+        for (const QString &id : refused ? ids : kept) {
+            const QStringList files{QFileInfo(jobFilePath(JobFile::Script, id)).fileName(),
+                                    QFileInfo(jobFilePath(JobFile::ProcessLog, id)).fileName()};
+            QCOMPARE(namesIn(jobFilePath(JobFile::Folder, id)), files);
+        }
+        if (!refused) {
+            for (const QString &id : gone)
+                QVERIFY2(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)), qPrintable(id));
+        }
+#endif
+    }
+
+    // A store another program keeps touching while the program starts (its
+    // times changed over and over, the file whole): the start shows the
+    // whole queue and no box; the save it makes then is refused with that
+    // cause and no other, once; the first save after the touching stopped
+    // writes it all, and the next start shows the queue again.
+    void aStoreTouchedDuringTheStartShowsItsQueue()
+    {
+        open();
+        storedqueue::Shape shape;
+        shape.count = 1000;
+        shape.finishedStride = 3;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        w.reset();
+        clearRecordedMessageBoxes();
+        {
+            storetoucher::Toucher toucher(storePath(), std::chrono::milliseconds(30000));
+            QTRY_VERIFY(toucher.touches() > 0);
+            const storetoucher::EveryReadTouched touched(toucher);
+            w = startupwindow::makeWindow();
+            // Each save refused meanwhile is refused for that cause.
+            w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        }
+        QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(hooks->boxTexts().join('\n')));
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(w->ui->JobQueue->rowCount(), ids.size());
+        const QStringList red = redLogLines(*w);
+        QCOMPARE(linesWith(red, SaveFailedText), 1);
+        QCOMPARE(linesWith(red, QStringLiteral("kept changing")), 1);
+        QCOMPARE(linesWith(red, QStringLiteral("mend the file")), 0);
+        QCOMPARE(linesWith(red, QStringLiteral("automatically removed")), 0);
+
+        const int gpu2 = w->ui->GPU2IDNUD->value() + 1;
+        w->ui->GPU2IDNUD->setValue(gpu2);
+        QCOMPARE(storedValue(QStringLiteral("gpu2")).toInt(), gpu2);
+        QCOMPARE(storedValue(QStringLiteral("gpu1")).toInt(), w->ui->GPU1IDNUD->value());
+        QCOMPARE(storedIds(), ids);
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        QVERIFY(recordedMessageBoxes().isEmpty());
     }
 
     // A job folder goes at start-up only on proof that no store can name
@@ -1013,8 +1182,14 @@ private slots:
             for (const QString &said : {QStringLiteral("not cleared"), QDir::toNativeSeparators(storePath()), refusedUntil(how)})
                 QVERIFY2(box.text.contains(said), qPrintable(box.text));
         } else {
-            QVERIFY2(w->ui->LogsOutRTxtBox->toPlainText().contains(QStringLiteral("kept until Morvantix can save the queue again")),
-                     qPrintable(w->ui->LogsOutRTxtBox->toPlainText()));
+            // One job: "it"; the two finished ones: "them"; with the way out
+            // the other refusals give.
+            const QString held = action == QLatin1String("removeJob") ? QStringLiteral("still holds it (")
+                                                                      : QStringLiteral("still holds them (");
+            const QStringList lines = startupwindow::logLines(*w).filter(QStringLiteral("taken out of the job queue"));
+            QCOMPARE(lines.size(), 1);
+            for (const QString &said : {QStringLiteral("kept until Morvantix can save the queue again"), held, refusedUntil(how)})
+                QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
         }
 
         allowSaves(how);
@@ -1032,6 +1207,7 @@ private slots:
         QTest::newRow("a read-only store") << "read-only";
         QTest::newRow("a damaged store") << "damaged";
         QTest::newRow("a folder without write permission") << "folder";
+        QTest::newRow("a store on a read-only file system") << "read-only mount";
         QTest::newRow("a full disk") << "full";
     }
     void aRefusedSaveIsToldWithTheStoresCause()
@@ -1070,6 +1246,8 @@ private slots:
         // clang-format off
         QTest::newRow("a damaged store") << "damaged" << "mend the file or move it";
         QTest::newRow("a read-only store") << "read-only" << "make the file writable";
+        QTest::newRow("a store in a folder without write permission") << "folder" << "no permission to write in its folder";
+        QTest::newRow("a store on a read-only file system") << "read-only mount" << "the file system it is on is read-only";
         // clang-format on
     }
     void aStoreNoSaveCanReplaceIsToldAtTheStart()
@@ -1078,13 +1256,18 @@ private slots:
         QFETCH(QString, said);
         open();
         queueJobs({JobWaiting});
-        QVERIFY(refuseSaves(how));
+        if (!refuseSaves(how))
+            QSKIP("saves of the store cannot be refused that way here");
         clearRecordedMessageBoxes();
         restart();
         QCOMPARE(recordedMessageBoxes().size(), 1);
         const MessageBoxRequest box = recordedMessageBoxes().first();
         QCOMPARE(box.kind, int(WarningBox));
-        for (const QString &text : {QDir::toNativeSeparators(storePath()), said})
+        // The folder is named where it is the cause.
+        const QString folder = how == QLatin1String("folder")
+                                   ? QDir::toNativeSeparators(QFileInfo(storePath()).absolutePath())
+                                   : QDir::toNativeSeparators(storePath());
+        for (const QString &text : {QDir::toNativeSeparators(storePath()), folder, said})
             QVERIFY2(box.text.contains(text), qPrintable(box.text));
         QCOMPARE(w->jobCount(), 1);
         // The first refused save says so once more in the log; no box.

@@ -235,29 +235,48 @@ private slots:
     // next job moves up and the store keeps only what is left. From a store
     // read with an error (its lists whole) the job leaves only the window:
     // the store, which is not written, still names it, and its folder stays.
+    // So it does from a store that takes no save (read-only): the folder
+    // goes only with a save without the job, and once the input is back
+    // and the store writable, the next start brings the job back whole.
     void jobWithMissingFilesIsDropped_data()
     {
         QTest::addColumn<bool>("removeInput");
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("input deleted") << true << false;
-        QTest::newRow("script deleted") << false << false;
-        QTest::newRow("input deleted, the store damaged") << true << true;
+        QTest::addColumn<QString>("store"); // "writable", "damaged", "read-only"
+        QTest::newRow("input deleted") << true << "writable";
+        QTest::newRow("script deleted") << false << "writable";
+        QTest::newRow("input deleted, the store damaged") << true << "damaged";
+        QTest::newRow("input gone for one start, the store read-only") << true << "read-only";
     }
     void jobWithMissingFilesIsDropped()
     {
         QFETCH(bool, removeInput);
-        QFETCH(bool, damaged);
+        QFETCH(QString, store);
         const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobWaiting});
-        QVERIFY(QFile::remove(removeInput ? w->jobInputs->at(0) : jobFilePath(JobFile::Script, ids[0])));
-        const QString store = settingsStorePath();
-        if (damaged)
-            testenv::writeBytes(store, testenv::fileBytes(store) + "[broken\nx=1\n");
-        const QByteArray before = testenv::fileBytes(store);
+        const QString input = w->jobInputs->at(0);
+        const QString away = input + QStringLiteral(".away");
+        QVERIFY(removeInput ? QFile::rename(input, away) : QFile::remove(jobFilePath(JobFile::Script, ids[0])));
+        const QString file = settingsStorePath();
+        const QFileDevice::Permissions writable = QFile::permissions(file);
+        if (store == QLatin1String("damaged"))
+            testenv::writeBytes(file, testenv::fileBytes(file) + "[broken\nx=1\n");
+        else if (store == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const QByteArray before = testenv::fileBytes(file);
         restart();
         QCOMPARE(*w->jobIds, QStringList{ids[1]});
-        if (damaged) {
-            QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
-            QCOMPARE(testenv::fileBytes(store), before);
+        if (store != QLatin1String("writable")) {
+            QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, ids[0])));
+            QCOMPARE(testenv::fileBytes(file), before);
+            if (store == QLatin1String("damaged"))
+                return;
+            // Both put back: the job comes back whole.
+            QVERIFY(QFile::rename(away, input));
+            QVERIFY(QFile::setPermissions(file, writable));
+            restart();
+            QCOMPARE(*w->jobIds, ids);
+            QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, ids[0])));
+            QVERIFY(errorLines().isEmpty());
+            QCOMPARE(outOfStep(*w), QString());
             return;
         }
         QCOMPARE(column(*w, 0), QStringList{ids[1]});

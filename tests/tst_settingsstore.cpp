@@ -7,6 +7,7 @@
 // is written by the next save of its run and store; a store read with an
 // error is known as such from the read the program made, however often
 // QSettings is asked again.
+#include "storetoucher.h"
 #include "testenv.h"
 
 #include "app/settingsfile.h"
@@ -21,11 +22,14 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +99,44 @@ private:
     bool m_held = false;
 };
 
+// A file renamed away and, on a thread of its own, put back after `after`.
+class RenamedAway
+{
+public:
+    RenamedAway(const QString &path, std::chrono::milliseconds after)
+        : m_path(QFile::encodeName(path))
+        , m_away(m_path + ".away")
+    {
+        m_renamed = ::rename(m_path.constData(), m_away.constData()) == 0;
+        if (m_renamed && after.count() >= 0)
+            m_thread = std::thread([this, after] {
+                std::this_thread::sleep_for(after);
+                putBack();
+            });
+    }
+    ~RenamedAway()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        putBack();
+    }
+    RenamedAway(const RenamedAway &) = delete;
+    RenamedAway &operator=(const RenamedAway &) = delete;
+    bool renamed() const { return m_renamed; }
+    // Puts it back at once (once).
+    void putBack()
+    {
+        if (m_renamed.exchange(false))
+            ::rename(m_away.constData(), m_path.constData());
+    }
+
+private:
+    QByteArray m_path;
+    QByteArray m_away;
+    std::atomic<bool> m_renamed{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestSettingsStore : public QObject
@@ -117,7 +159,9 @@ private slots:
     void cleanup()
     {
         setSettingsNoticeReport({});
+        setSettingsFailureReport({});
         injectSettingsEncoding({});
+        injectStoreReadStep({});
         home.reset();
     }
 
@@ -492,6 +536,288 @@ private slots:
         values.insert(QStringLiteral("b"), list);
         const EncodingProof proof = proveEncodedLines(values, lines, {QStringLiteral("b")}, encode);
         QCOMPARE(proof, proved ? EncodingProof::Proved : EncodingProof::Refuted);
+    }
+
+    // A store that keeps changing while it is read (another program touches
+    // its times, over and over), or is renamed away for a moment, is not
+    // damaged: the read waits for it a moment. A save whose read it never
+    // held still for is refused with that cause (not "mend the file"), and
+    // the next save reads it again and writes what both held; one it held
+    // still for within the wait is written at once. At the start the queue
+    // is read from bytes that parse whole, and the store counts as whole.
+    void aFileThatWillNotHoldStillIsNoDamage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("saved"); // the first save is written
+        // clang-format off
+        QTest::newRow("touched for a moment while a save reads it")        << "touched briefly"     << true;
+        QTest::newRow("touched all the while a save reads it")             << "touched"             << false;
+        QTest::newRow("touched all the while the start reads it")          << "touched at a start"  << true;
+        QTest::newRow("renamed away at the read's open, back in a moment") << "away at open"        << true;
+        QTest::newRow("renamed away at the read's open for longer")        << "away at open, long"  << false;
+        QTest::newRow("renamed away before the read, back in a moment")    << "away before"         << true;
+        // clang-format on
+    }
+    void aFileThatWillNotHoldStillIsNoDamage()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, saved);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
+        const QString store = settingsStorePath();
+        // Large enough that no read of it is over before the next touch.
+        const QString notes(4 * 1024 * 1024, QLatin1Char('n'));
+        QVERIFY(writeSettings({{QStringLiteral("notes"), notes}, {QStringLiteral("gpu1"), 2}}));
+        // Read anew, as by another run.
+        writeBytes(store, fileBytes(store));
+        const auto wholeStore = [&](int gpu2) {
+            QCOMPARE(freshValue(store, QStringLiteral("notes"), home->path()).toString(), notes);
+            QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("2"));
+            QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QString::number(gpu2));
+        };
+
+        // What came of the save made while the file would not hold still
+        // (none at a start, which only reads).
+        bool first = false;
+        bool saveMade = true;
+        if (how.startsWith(QLatin1String("touched"))) {
+            const bool brief = how == QLatin1String("touched briefly");
+            storetoucher::Toucher toucher(store, brief ? std::chrono::milliseconds(200)
+                                                       : std::chrono::milliseconds(20000));
+            QTRY_VERIFY(toucher.touches() > 0);
+            const storetoucher::EveryReadTouched touched(toucher);
+            if (how == QLatin1String("touched at a start")) {
+                const SettingsBatch start;
+                QCOMPARE(start.value(QStringLiteral("notes")).toString(), notes);
+                QVERIFY(settingsStoreReadable());
+                toucher.stop();
+                saveMade = false;
+            } else {
+                first = writeSetting(QStringLiteral("gpu2"), 5);
+            }
+            if (brief)
+                QTRY_VERIFY(toucher.done());
+        } else if (how == QLatin1String("away before")) {
+            const RenamedAway away(store, std::chrono::milliseconds(100));
+            QVERIFY(away.renamed());
+            first = writeSetting(QStringLiteral("gpu2"), 5);
+        } else {
+            std::unique_ptr<RenamedAway> away;
+            const bool briefly = how == QLatin1String("away at open");
+            injectStoreReadStep([&](int attempt) {
+                if (attempt == 0)
+                    away = std::make_unique<RenamedAway>(store, briefly ? std::chrono::milliseconds(100)
+                                                                        : std::chrono::milliseconds(-1));
+            });
+            first = writeSetting(QStringLiteral("gpu2"), 5);
+            injectStoreReadStep({});
+            QVERIFY(away);
+            QCOMPARE(away->renamed(), !briefly);
+            away.reset();
+        }
+        if (saveMade)
+            QCOMPARE(first, saved);
+        QVERIFY(settingsStoreReadable());
+        if (!saved) {
+            const SettingsSaveFailure failure = lastSettingsSaveFailure();
+            QVERIFY2(failure.why.contains(QStringLiteral("kept changing")), qPrintable(failure.why));
+            QCOMPARE(red.size(), 1);
+            QVERIFY2(!red.first().contains(QStringLiteral("mend the file")), qPrintable(red.first()));
+            QVERIFY2(!red.first().contains(QStringLiteral("disk")), qPrintable(red.first()));
+        }
+        // The next save, the file left alone, writes what the window holds.
+        if (!first)
+            QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
+        wholeStore(5);
+        QVERIFY(writeSetting(QStringLiteral("gpu2"), 6));
+        wholeStore(6);
+    }
+
+    // A value the store's file cannot hold (a text with a lone UTF-16
+    // surrogate has no UTF-8 form: nothing reads back as it) is refused for
+    // what it is: its save, with what was saved with it, is not written and
+    // is not carried into later saves, whose keys are all written; the red
+    // line names the key and says its value cannot be stored, once.
+    void aValueTheFileCannotHoldBlocksNoOtherSave_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("with"); // a key saved with it, or none
+        const QString high = QString(QChar(0xd800)) + QStringLiteral("1.2.4");
+        const QString low = QStringLiteral("/videos/") + QChar(0xdc00) + QStringLiteral(".mkv");
+        // clang-format off
+        QTest::newRow("a text with a lone high surrogate") << "update" << QVariant(high) << "";
+        QTest::newRow("a list entry with a lone low surrogate") << "output" << QVariant(QVariantList{QStringLiteral("/a.mkv"), low}) << "";
+        QTest::newRow("a text list of one such text") << "output" << QVariant(QStringList{low}) << "";
+        QTest::newRow("saved with another key") << "output" << QVariant(QStringList{QStringLiteral("/a.mkv"), low}) << "jobid";
+        // Streamed whole, as a list of one value is: held.
+        QTest::newRow("a list of one such text") << "output" << QVariant(QVariantList{low}) << "";
+        // clang-format on
+    }
+    void aValueTheFileCannotHoldBlocksNoOtherSave()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, with);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
+        QVERIFY(writeSetting(QStringLiteral("gpu1"), 2));
+        const QString store = settingsStorePath();
+        if (settingsFileCanHold(value)) {
+            QVERIFY(writeSetting(key, value));
+            QCOMPARE(freshValue(store, key, home->path()), value);
+            QVERIFY(red.isEmpty());
+            return;
+        }
+        QList<QPair<QString, QVariant>> save{{key, value}};
+        if (!with.isEmpty())
+            save.append({with, QVariantList{QStringLiteral("1200001"), QStringLiteral("1200002")}});
+        QVERIFY(!writeSettings(save));
+        QCOMPARE(red.size(), 1);
+        for (const QString &said : {QStringLiteral("\"%1\"").arg(key), QStringLiteral("cannot be stored")})
+            QVERIFY2(red.first().contains(said), qPrintable(red.first()));
+        QVERIFY2(!red.first().contains(QStringLiteral("disk")), qPrintable(red.first()));
+        QVERIFY(lastSettingsSaveFailure().why.contains(key));
+
+        // Later saves are written whole, without it.
+        QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
+        QVERIFY(lastSettingsSaveFailure().why.isEmpty());
+        QVERIFY(writeSetting(QStringLiteral("fps"), false));
+        QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
+        QCOMPARE(freshValue(store, QStringLiteral("fps"), home->path()).toString(), QStringLiteral("false"));
+        QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("2"));
+        QVERIFY(!freshValue(store, key, home->path()).isValid());
+        if (!with.isEmpty())
+            QVERIFY(!freshValue(store, with, home->path()).isValid());
+        // Asked again, it is refused again, and said no more.
+        QVERIFY(!writeSettings(save));
+        QCOMPARE(red.size(), 1);
+    }
+
+    // A store edited by hand with an escape of a lone surrogate in a key
+    // the window saves: that key's value, saved again, is refused; the
+    // saves of every other key are written, the hand-edited line kept byte
+    // for byte. Where the file is not of the writer's form no line of it
+    // is kept, and written again the value would not come back: the saves
+    // are refused with that cause, naming the key, and the file stays.
+    void aHandEditedValueTheFileCannotHoldBlocksNoOtherSave_data()
+    {
+        QTest::addColumn<QByteArray>("edited");
+        QTest::addColumn<bool>("kept"); // the file has the writer's form: its lines are kept
+        // clang-format off
+        QTest::newRow("in the writer's form") << QByteArray("[General]\ngpu1=2\nupdate=\\xd800\n") << true;
+        QTest::newRow("out of the writer's order") << QByteArray("[General]\nupdate=\\xd800\ngpu1=2\n") << false;
+        // clang-format on
+    }
+    void aHandEditedValueTheFileCannotHoldBlocksNoOtherSave()
+    {
+        QFETCH(QByteArray, edited);
+        QFETCH(bool, kept);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
+        const QString store = settingsStorePath();
+        writeBytes(store, edited);
+        {
+            const SettingsBatch start;
+        }
+        const QString version = readSetting(QStringLiteral("update")).toString();
+        QCOMPARE(version, QString(QChar(0xd800)));
+        QVERIFY(!writeSetting(QStringLiteral("update"), version + QStringLiteral("1")));
+        QCOMPARE(writeSetting(QStringLiteral("gpu2"), 5), kept);
+        if (kept) {
+            QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
+            QVERIFY(fileBytes(store).contains("update=\\xd800\n"));
+            return;
+        }
+        QCOMPARE(fileBytes(store), edited);
+        const SettingsSaveFailure failure = lastSettingsSaveFailure();
+        QVERIFY2(failure.why.contains(QStringLiteral("\"update\" cannot be written again")), qPrintable(failure.why));
+        QVERIFY2(!failure.until.contains(QStringLiteral("disk")), qPrintable(failure.until));
+        QVERIFY2(!red.join('\n').contains(QStringLiteral("disk")), qPrintable(red.join('\n')));
+    }
+
+    // A value saved again unchanged (read back from the file as another run
+    // reads it) is one the store holds: the file is not replaced, for
+    // every width of number as for the rest.
+    void anUnchangedValueLeavesTheFileUntouched_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        // clang-format off
+        QTest::newRow("a boolean") << QVariant(true);
+        QTest::newRow("an int") << QVariant(7);
+        QTest::newRow("a text") << QVariant(QStringLiteral("1.2.3"));
+        QTest::newRow("a double") << QVariant(0.1);
+        QTest::newRow("a large double") << QVariant(1e20);
+        QTest::newRow("a float") << QVariant(0.1f);
+        QTest::newRow("an unsigned int") << QVariant(4000000000u);
+        QTest::newRow("a 64-bit int") << QVariant(qlonglong(-9000000000LL));
+        QTest::newRow("an unsigned 64-bit int") << QVariant(qulonglong(18000000000000000000ULL));
+        QTest::newRow("a list of numbers") << QVariant(QVariantList{0.5, 4000000000u, qlonglong(-9000000000LL)});
+        // clang-format on
+    }
+    void anUnchangedValueLeavesTheFileUntouched()
+    {
+        QFETCH(QVariant, value);
+        const QString store = settingsStorePath();
+        QVERIFY(writeSettings({{QStringLiteral("gpu1"), 2}, {QStringLiteral("value"), value}}));
+        // Read anew, as the next run reads it.
+        writeBytes(store, fileBytes(store));
+        {
+            const SettingsBatch start;
+        }
+        const platform::FileStamp before = platform::fileStamp(store);
+        QVERIFY(writeSetting(QStringLiteral("value"), value));
+        QVERIFY(platform::fileStamp(store) == before);
+    }
+
+    // The proof's sample of a long list takes one entry of each kind of
+    // character the encoding treats apart, and a character whose encoding
+    // depends on the one before it is a kind of its own: a 3-byte UTF-8
+    // character right after a 2-byte one, a hexadecimal digit right after a
+    // numeric escape. An encoder made wrong for only that pair is refuted,
+    // though an entry with the same characters the other way round comes
+    // first in the list.
+    void theProofTakesEachKindOfCharacterApart_data()
+    {
+        QTest::addColumn<QString>("before"); // an entry of the same characters, earlier in the list
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("from"); // what the wrong encoder writes in place of `to`
+        QTest::addColumn<QByteArray>("to");
+        const QString twoThenThree = QStringLiteral("caf\u00e9\u20ac");
+        const QString threeThenTwo = QStringLiteral("caf\u20ac\u00e9");
+        const QString escapeThenHex = QStringLiteral("x\u0001a");
+        const QString hexThenEscape = QStringLiteral("xa\u0001");
+        // clang-format off
+        QTest::newRow("a 3-byte character after a 2-byte one") << threeThenTwo << twoThenThree << QByteArray("\xc3\xa9\xe2\x82\xac") << QByteArray("\xc3\xa9\xe2\x82\xad");
+        QTest::newRow("a hex digit after a numeric escape") << hexThenEscape << escapeThenHex << QByteArray("\\x1\\x61") << QByteArray("\\x1a");
+        // clang-format on
+    }
+    void theProofTakesEachKindOfCharacterApart()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QStringList list;
+        for (int i = 0; i < 200; ++i)
+            list << QStringLiteral("/videos/job %1.mkv").arg(i);
+        list[40] = before;
+        list[120] = entry;
+        QMap<QString, QVariant> values{{QStringLiteral("b"), list}};
+        for (const bool wrong : {false, true}) {
+            const LineEncoder encode = [&](const QString &key, const QVariant &value, QByteArray *line) {
+                const bool encoded = encodeSettingsLine(key, value, line);
+                if (wrong)
+                    line->replace(from, to);
+                return encoded;
+            };
+            QMap<QString, QByteArray> lines;
+            QVERIFY(encode(QStringLiteral("b"), list, &lines[QStringLiteral("b")]));
+            // The wrong encoder is wrong for the one entry alone.
+            QCOMPARE(lines.value(QStringLiteral("b")).count(to), wrong ? 1 : 0);
+            const EncodingProof proof = proveEncodedLines(values, lines, {QStringLiteral("b")}, encode);
+            QCOMPARE(proof, wrong ? EncodingProof::Refuted : EncodingProof::Proved);
+        }
     }
 
     // A store QSettings reads with an error: the start-up's read knows, and
