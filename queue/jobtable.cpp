@@ -151,18 +151,20 @@ void moveRowItems(QTableWidget *table, int from, int to)
 }
 
 // Rows [first, first + count) go with every cell they have. Their buttons go
-// first, row by row, in the order they were made: each is then found at
-// once among the many widgets of the table (the view, left none of them to
-// release, would delete them in no order, each looked for among all). The
-// buttons below then carry their new rows.
+// first, row by row, hidden and given up for deletion (once the event loop
+// is back, as the view does with a row's widgets) in the order they were
+// made: each is then found at once among the many widgets of the table,
+// whereas the view, left to release them with their rows, gives them up in
+// no order, each then looked for among all. The buttons below then carry
+// their new rows.
 void removeRowBlock(Morvantix &w, int first, int count)
 {
     QTableWidget *table = w.ui->JobQueue;
     for (int row = first; row < first + count; ++row) {
         for (const auto &cell : ButtonCells) {
             if (QWidget *button = table->cellWidget(row, cell.column)) {
+                button->hide();
                 table->removeCellWidget(row, cell.column);
-                delete button;
             }
         }
     }
