@@ -574,5 +574,6 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--window")))
         return b.throughWindow(repeats);
     const int code = b.run(repeats);
-    return code ? code : b.throughWindow(repeats);
+    const int window = b.throughWindow(repeats);
+    return code ? code : window;
 }
