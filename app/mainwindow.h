@@ -318,22 +318,24 @@ public:
     QString jobStatus(int row) const;
     void setJobStatus(int row, const QString &status);
     void initQueueTables();
-    // The id, status and progress cells of `row` (which the table has).
-    void setJobRowCells(int row, const struct QueuedJob &job, const QString &progress);
-    // The first part of adding a job: its row ("0%", and the job's stored
-    // status, "Waiting" for a new job) with its buttons.
-    void appendJobRow(const struct QueuedJob &job);
+    // The rows themselves are made, moved and removed through
+    // queue/jobtable.h (appendJobRow, setJobRows, removeJobRows).
     void addJobRowButtons();
     // The three buttons of `row` ("See path", "See path", "Open", carrying
-    // the row), put in columns 3 to 5 and appended to the button lists.
+    // the row), put in the Input, Output and Logs cells and appended to the
+    // button lists.
     void placeJobRowButtons(int row);
+    // The button lists made again from the rows' cells, each button
+    // carrying its row.
     void rebuildJobRowButtons();
     void adjustJobColumnWidths();
 
     // ---- queue/jobmodel.cpp: the stored lists ----
     int jobCount() const; // the length of jobVideoArgs
-    // The whole add: appendJobRow, one entry in every per-job list and saved
-    // copy, adjustJobColumnWidths, saveJobQueue (unless `save` is false).
+    // The whole add: its row (appendJobRow: "0%", and the job's stored
+    // status, "Waiting" for a new job) with its buttons, one entry in every
+    // per-job list and saved copy, adjustJobColumnWidths, saveJobQueue
+    // (unless `save` is false).
     void addJobToQueue(const struct QueuedJob &job, bool save = true);
     void syncSavedJobLists();
     // False when the store could not take the queue (it then holds the queue

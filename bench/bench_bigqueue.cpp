@@ -14,7 +14,19 @@
 // also measured as the first save of a run, which proves the encoding
 // (goal: at most 1 s each, the median, on a quiet machine).
 //
-//   bench_bigqueue [JOBS] [REPEATS] [--job-end]   (--job-end: only the end of a job)
+// Through the window: "Clear finished" (every second job finished) and
+// "Remove" of one job as the user does them, the real button clicked and the
+// real entry of the job menu chosen, timed from the click to the end of the
+// job table's next paint (goal: at most 1 s each, the median, on a quiet
+// machine). Where that time goes is shown twice: the application's events
+// from the click to that paint, by kind (the click, which runs the action;
+// the deferred deletion of the removed rows' buttons; the table's delayed
+// relayout; the paint), and the action's own steps run one by one as its
+// slot runs them (the removal of the rows with their lists and cell widgets,
+// the running row, the column widths, the buttons' rows, the save).
+//
+//   bench_bigqueue [JOBS] [REPEATS] [--job-end | --window]
+//   (--job-end: only the end of a job; --window: only the actions through the window)
 #include "benchstats.h"
 
 #include "jobqueuefixture.h"
@@ -23,18 +35,78 @@
 #include "app/settingsstore.h"
 #include "engine/ffloader.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 using namespace jobqueue;
 
 namespace {
+
+// The application, timing each event that the event loop delivers (not those
+// sent while another is handled) by kind, while it records.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    QMap<QByteArray, double> *record = nullptr; // milliseconds by kind
+    bool detailed = false;                      // kinds by event type and receiver class
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!record || depth > 0)
+            return nested(receiver, event);
+        const QByteArray kind = kindOf(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = nested(receiver, event);
+        (*record)[kind] += timer.nsecsElapsed() / 1e6;
+        return handled;
+    }
+
+private:
+    int depth = 0;
+
+    bool nested(QObject *receiver, QEvent *event)
+    {
+        ++depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth;
+        return handled;
+    }
+
+    QByteArray kindOf(QObject *receiver, QEvent *event) const
+    {
+        if (detailed)
+            return QByteArray::number(int(event->type())) + ' ' + receiver->metaObject()->className();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return "the click (the action's slot)";
+        case QEvent::DeferredDelete:
+            return "deferred deletion (the removed rows' buttons)";
+        case QEvent::Timer:
+        case QEvent::LayoutRequest:
+            return "the table's delayed relayout (its timers, layout requests)";
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+            return "the paint";
+        default:
+            return "other events";
+        }
+    }
+};
 
 struct Bench : Session
 {
@@ -206,6 +278,237 @@ struct Bench : Session
         return jobEnds(repeats);
     }
 
+    // ---- through the window ----
+
+    // Sees the paints of the job table's viewport: `painted` runs once the
+    // paint that follows is handled whole.
+    struct PaintWatch : QObject
+    {
+        std::function<void()> painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && painted) {
+                QTimer::singleShot(0, this, painted);
+                painted = nullptr;
+            }
+            return false;
+        }
+    };
+
+    TimedApplication *app = nullptr;
+    PaintWatch paintWatch;
+
+    // The window's events until it is idle (a show, an untimed step),
+    // deferred deletions too, as in the program's event loop.
+    static void settle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // The program starts on a stored queue of `jobs` copy jobs (every
+    // `finishedStride`-th from the first stored "Finished"; 0: none) and its
+    // window is shown with the Jobs tab, its table's paints watched.
+    bool startShown(int finishedStride)
+    {
+        w.reset();
+        storedqueue::Shape shape;
+        shape.count = jobs;
+        shape.finishedStride = finishedStride;
+        storedqueue::write(home->path(), shape);
+        w = startupwindow::makeWindow();
+        w->resize(1000, 700);
+        startupwindow::showTabOf(w->ui->JobQueue);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()) || w->jobCount() != jobs)
+            return false;
+        w->ui->JobQueue->viewport()->installEventFilter(&paintWatch);
+        settle();
+        return true;
+    }
+
+    using Kinds = QMap<QByteArray, QList<double>>;
+
+    // From `click` (a click that the window handles at once) to the end of
+    // the job table's next paint, the event loop running meanwhile as the
+    // program's does; the application's events from the click on, by kind,
+    // are added to `kinds`.
+    double clickToPaint(const std::function<void()> &click, Kinds *kinds)
+    {
+        QMap<QByteArray, double> record;
+        for (auto it = kinds->cbegin(); it != kinds->cend(); ++it)
+            record[it.key()] = 0;
+        QEventLoop loop;
+        QElapsedTimer timer;
+        qint64 ns = -1;
+        app->record = &record;
+        timer.start();
+        click();
+        paintWatch.painted = [&] {
+            ns = timer.nsecsElapsed();
+            loop.quit();
+        };
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        app->record = nullptr;
+        paintWatch.painted = nullptr;
+        for (auto it = record.cbegin(); it != record.cend(); ++it)
+            (*kinds)[it.key()] << it.value();
+        return ns / 1e6;
+    }
+
+    void reportKinds(const char *what, const Kinds &kinds)
+    {
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+            const QByteArray title = QByteArray("  ") + what + ": " + it.key();
+            benchstats::printSpread(title.constData(), it.value(), " ms");
+        }
+    }
+
+    // Opens the job menu on `row` as a right click on its ID cell does; the
+    // menu shown, or null.
+    QMenu *openJobMenu(int row)
+    {
+        QTableWidget *table = w->ui->JobQueue;
+        table->scrollToItem(table->item(row, 0), QAbstractItemView::PositionAtCenter);
+        settle();
+        const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &request);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !QTest::qWaitForWindowExposed(menu))
+            return nullptr;
+        return menu;
+    }
+
+    static QAction *entry(QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // "Clear finished" with every second job finished, the real button
+    // clicked: click to paint, and the events between by kind.
+    bool clearThroughWindow(int repeats)
+    {
+        QList<double> ms;
+        Kinds kinds;
+        for (int i = 0; i < repeats; ++i) {
+            if (!startShown(2))
+                return false;
+            ms << clickToPaint([&] { QTest::mouseClick(w->ui->ClearJobsBttn, Qt::LeftButton); },
+                               &kinds);
+            if (w->jobCount() != jobs - (jobs + 1) / 2)
+                return false;
+        }
+        report("Clear finished (every second job) through the window, click to the next paint "
+               "(goal <= 1000 ms)",
+               ms);
+        reportKinds("Clear finished, events from the click to the paint", kinds);
+        return true;
+    }
+
+    // "Remove" chosen in the job menu of the job a third down the queue,
+    // clicked as the user does: click to paint, and the events between by
+    // kind. A new job takes its place at the end, untimed.
+    bool removeThroughWindow(int repeats)
+    {
+        if (!startShown(0))
+            return false;
+        QList<double> ms;
+        Kinds kinds;
+        for (int i = 0; i < repeats; ++i) {
+            const int row = w->jobCount() / 3;
+            const QString id = w->jobIds->at(row);
+            QMenu *menu = openJobMenu(row);
+            QAction *remove = menu ? entry(menu, QStringLiteral("Remove")) : nullptr;
+            if (!remove || !remove->isEnabled())
+                return false;
+            const QPoint at = menu->actionGeometry(remove).center();
+            ms << clickToPaint([&] { QTest::mouseClick(menu, Qt::LeftButton, {}, at); }, &kinds);
+            if (w->jobIds->contains(id) || w->jobCount() != jobs - 1)
+                return false;
+            w->addJobToQueue(makeJob(home->path(), QStringLiteral("28%1").arg(i, 5, 10, QLatin1Char('0'))));
+            settle();
+        }
+        report("Remove through the job menu, click to the next paint (goal <= 1000 ms)", ms);
+        reportKinds("Remove, events from the click to the paint", kinds);
+        return true;
+    }
+
+    using Steps = QMap<QByteArray, QList<double>>;
+
+    // Times `step` under `name`.
+    template<typename Step>
+    static void step(Steps *steps, const char *name, Step &&run)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        (*steps)[name] << timer.nsecsElapsed() / 1e6;
+    }
+
+    // The steps of "Clear finished" and "Remove", run one by one as their
+    // slots run them, then the events to the next paint.
+    bool stepsThroughWindow(int repeats)
+    {
+        Steps clear, remove;
+        Kinds clearAfter, removeAfter;
+        const auto rest = [&](Steps *steps) {
+            step(steps, "3 the running row", [&] { w->repointRunningRow(); });
+            step(steps, "4 the column widths", [&] { w->adjustJobColumnWidths(); });
+            step(steps, "5 the buttons' rows", [&] { w->rebuildJobRowButtons(); });
+            step(steps, "6 the saved copies and the save", [&] {
+                w->syncSavedJobLists();
+                w->saveJobQueue();
+            });
+        };
+        for (int i = 0; i < repeats; ++i) {
+            if (!startShown(2))
+                return false;
+            QList<bool> finished(w->jobCount());
+            for (int row = 0; row < w->jobCount(); ++row)
+                finished[row] = w->jobStatus(row).contains(JobFinished);
+            step(&clear, "1 the removal (lists, rows, their cell widgets)",
+                 [&] { removeJobs(*w, finished); });
+            rest(&clear);
+            clickToPaint([] {}, &clearAfter);
+        }
+        if (!startShown(0))
+            return false;
+        for (int i = 0; i < repeats; ++i) {
+            const int row = w->jobCount() / 3;
+            step(&remove, "1 the removal (lists, rows, their cell widgets)",
+                 [&] { w->removeJobEntries(row); });
+            rest(&remove);
+            clickToPaint([] {}, &removeAfter);
+            w->addJobToQueue(makeJob(home->path(), QStringLiteral("27%1").arg(i, 5, 10, QLatin1Char('0'))));
+            settle();
+        }
+        for (const auto &[what, steps, after] :
+             {std::tuple("Clear finished, its steps", &clear, &clearAfter),
+              std::tuple("Remove, its steps", &remove, &removeAfter)}) {
+            reportKinds(what, *steps);
+            reportKinds((QByteArray(what) + ", then to the paint").constData(), *after);
+        }
+        return true;
+    }
+
+    int throughWindow(int repeats)
+    {
+        open();
+        const bool measured =
+            clearThroughWindow(repeats) && removeThroughWindow(repeats) && stepsThroughWindow(repeats);
+        close();
+        if (!measured)
+            std::fprintf(stderr, "an action through the window did not do what it should\n");
+        return measured ? 0 : 1;
+    }
+
     // A queue of `jobs` jobs: finished x264 jobs with argument lists as long
     // as a real job's, and last a copy job of a real clip, which runs again
     // and again.
@@ -258,11 +561,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testenv::IsolatedHome home;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    app.detailed = qEnvironmentVariableIsSet("MORVANTIX_BENCH_EVENTS");
     Bench b;
+    b.app = &app;
     const QStringList args = app.arguments();
     if (args.size() > 1)
         b.jobs = qMax(10, args.at(1).toInt());
     const int repeats = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 5;
-    return args.contains(QStringLiteral("--job-end")) ? b.jobEnds(repeats) : b.run(repeats);
+    if (args.contains(QStringLiteral("--job-end")))
+        return b.jobEnds(repeats);
+    if (args.contains(QStringLiteral("--window")))
+        return b.throughWindow(repeats);
+    const int code = b.run(repeats);
+    const int window = b.throughWindow(repeats);
+    return code ? code : window;
 }

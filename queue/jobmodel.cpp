@@ -6,11 +6,8 @@
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
 #include "engine/videoargs.h"
-#include "forms/mainwindowui.h"
 #include "queue/jobfolders.h"
-
-#include <QPushButton>
-#include <QTableWidget>
+#include "queue/jobtable.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -386,7 +383,7 @@ JobListLengths jobListLengths(const Morvantix &w)
 
 void Morvantix::addJobToQueue(const QueuedJob &job, bool save)
 {
-    appendJobRow(job);
+    appendJobRow(*this, {job.id, job.state, QStringLiteral("0%")});
     forEachJobList(*this, [&](const auto &list) { list.append(job.*list.field); });
     adjustJobColumnWidths();
     if (save)
@@ -399,13 +396,7 @@ void Morvantix::removeJobEntries(int row)
         return;
     const QString id = queuedJob(*this, row).id;
     forEachJobList(*this, [&](const auto &list) { list.removeAt(row); });
-    // The buttons are cell widgets: the table deletes them with the row.
-    for (QList<QPushButton *> *buttons : {inputPathButtons, outputPathButtons, logsButtons}) {
-        if (row < buttons->size())
-            buttons->removeAt(row);
-    }
-    if (row < ui->JobQueue->rowCount())
-        ui->JobQueue->removeRow(row);
+    removeJobRow(*this, row);
 
     // Ids saved by older builds may repeat; the folder then still belongs to
     // the other job.

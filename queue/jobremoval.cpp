@@ -1,66 +1,35 @@
 // Removing many jobs at once (clearing the queue): one pass over the per-job
-// lists and the job table, whatever the number of jobs removed.
+// lists and one over the job table's rows (queue/jobtable.h), whatever the
+// number of jobs removed.
 #include "queue/jobmodel.h"
 
 #include "app/mainwindow.h"
-#include "forms/mainwindowui.h"
 #include "queue/jobfolders.h"
+#include "queue/jobtable.h"
 
-#include <QPushButton>
 #include <QSet>
-#include <QTableWidget>
 
-namespace {
-
-// The table's rows that stay move up in order: their text items move, the
-// buttons stay in their cells, so the first rows keep the buttons they
-// have, which already carry their row. The rows left over at the end go
-// in one removal.
-void keepRows(QTableWidget *table, const QList<bool> &keep)
-{
-    const int rows = table->rowCount();
-    int to = 0;
-    for (int from = 0; from < rows; ++from) {
-        if (!keep.value(from, true))
-            continue;
-        if (to != from) {
-            for (int column = 0; column < 3; ++column)
-                table->setItem(to, column, table->takeItem(from, column));
-        }
-        ++to;
-    }
-    if (to < rows)
-        table->model()->removeRows(to, rows - to);
-}
-
-} // namespace
+#include <algorithm>
 
 void removeJobs(Morvantix &w, const QList<bool> &remove)
 {
+    // The lists and the table lose the same entries; an entry past the end
+    // of `remove` (or of the lists, should the table have more rows) stays.
     const int count = w.jobCount();
-    if (w.ui->JobQueue->rowCount() != count || remove.size() != count) {
-        // Lists out of step with the table: one job at a time, from the end.
-        for (int row = int(std::min<qsizetype>(remove.size(), count)) - 1; row >= 0; --row) {
-            if (remove.at(row))
-                w.removeJobEntries(row);
-        }
-        return;
-    }
     QList<bool> keep(count);
+    QList<bool> removedRows(count);
     const QStringList ids = queuedJobIds(w);
     QStringList removedIds;
     for (int row = 0; row < count; ++row) {
-        keep[row] = !remove.at(row);
-        if (remove.at(row))
+        removedRows[row] = remove.value(row, false);
+        keep[row] = !removedRows.at(row);
+        if (removedRows.at(row) && row < ids.size())
             removedIds << ids.at(row);
     }
-    if (removedIds.isEmpty())
+    if (!removedRows.contains(true))
         return;
     keepJobEntries(w, keep);
-    keepRows(w.ui->JobQueue, keep);
-    // The buttons of the rows that stay are the first ones of each list.
-    for (QList<QPushButton *> *buttons : {w.inputPathButtons, w.outputPathButtons, w.logsButtons})
-        buttons->resize(std::min<qsizetype>(buttons->size(), w.ui->JobQueue->rowCount()));
+    removeJobRows(w, removedRows);
 
     // The folders go once the store without their jobs is saved; ids saved
     // by older builds may repeat, and a folder still used by a job that

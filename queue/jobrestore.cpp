@@ -9,8 +9,8 @@
 #include "platform/filesystem.h"
 #include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
+#include "queue/jobtable.h"
 
-#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -52,12 +52,19 @@ bool restorableJob(const QueuedJob &job)
            && (platform::fileExists(jobFilePath(JobFile::Script, job.id)) || isCopyJob(job.videoArgs));
 }
 
-void showRestoredJob(Morvantix *w, int i, const QueuedJob &job)
+// The job table shows the restored jobs, each with its stored status
+// ("100%" done when it is finished).
+void showRestoredJobs(Morvantix *w)
 {
-    w->setJobRowCells(i, job,
-                      job.state.contains(JobFinished) ? QStringLiteral("100%")
-                                                      : QStringLiteral("0%"));
-    w->placeJobRowButtons(i);
+    QList<JobRowTexts> rows;
+    rows.reserve(w->jobCount());
+    for (int i = 0; i < w->jobCount(); ++i) {
+        const QueuedJob job = queuedJob(*w, i);
+        rows.append({job.id, job.state,
+                     job.state.contains(JobFinished) ? QStringLiteral("100%")
+                                                     : QStringLiteral("0%")});
+    }
+    setJobRows(*w, rows);
 }
 
 // The error line of a job that is not restored.
@@ -129,9 +136,6 @@ void Morvantix::restoreJobQueue()
     const QStringList savedIds = queuedJobIds(*this);
     const bool trusted = settingsStoreReadable();
     const bool damaged = dropIncompleteJobs(this, trusted);
-    inputPathButtons->clear();
-    outputPathButtons->clear();
-    logsButtons->clear();
 
     // The log lines of the restore are laid out once, at its end, and its
     // plain lines reach the pane together; the table gets the rows of the
@@ -144,11 +148,7 @@ void Morvantix::restoreJobQueue()
     closeUserLogBatch();
     logLines.endEditBlock();
     keepJobEntries(*this, keep);
-    QTableWidget *table = ui->JobQueue;
-    table->setRowCount(0);
-    table->setRowCount(jobCount());
-    for (int i = 0; i < jobCount(); ++i)
-        showRestoredJob(this, i, queuedJob(*this, i));
+    showRestoredJobs(this);
     if (!trusted)
         return;
     removeDroppedJobFolders(ids, keep);

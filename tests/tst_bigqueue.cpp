@@ -1,7 +1,8 @@
 // A queue of 10,000 jobs, restored from a store written in the program's own
 // format, with the Jobs tab shown: every queue action works on it, each in a
 // fraction of a second, and the table still paints with every row's buttons
-// in place and pointing at their own job.
+// in place and pointing at their own job, and every row's cells (in every
+// column, one more text column too) those of its own job.
 #include "jobqueuefixture.h"
 #include "storedqueue.h"
 
@@ -74,6 +75,34 @@ private:
         QVERIFY2(ms < kActionLimitMs, what);
     }
 
+    // A text column more, as the table may grow one: a cell per row naming
+    // its job.
+    int addOwnTextColumn()
+    {
+        const int added = table()->columnCount();
+        table()->setColumnCount(added + 1);
+        for (int row = 0; row < table()->rowCount(); ++row)
+            table()->setItem(row, added, new QTableWidgetItem(ownText(w->jobIds->at(row))));
+        return added;
+    }
+    static QString ownText(const QString &id) { return QStringLiteral("own text of ") + id; }
+
+    // Empty when every row's status cell is its job's stored status and its
+    // cell of column `added` names its job (a row added since has none);
+    // otherwise the first row that holds another job's.
+    QString cellsOfOtherJobs(int added) const
+    {
+        for (int row = 0; row < w->jobCount(); ++row) {
+            const QTableWidgetItem *own = table()->item(row, added);
+            if (w->jobStatus(row) != w->jobStates->at(row)
+                || (own && own->text() != ownText(w->jobIds->at(row))))
+                return QStringLiteral("row %1 (job %2) holds \"%3\" and \"%4\"")
+                    .arg(row)
+                    .arg(w->jobIds->at(row), w->jobStatus(row), own ? own->text() : QString());
+        }
+        return QString();
+    }
+
     // The input button of `row` opens the box of its own job.
     void checkButtonOf(int row)
     {
@@ -90,12 +119,14 @@ private slots:
     void everyActionOnTenThousandRows()
     {
         restoreBigQueue();
+        const int added = addOwnTextColumn();
         paintNow();
 
         timed("Clear finished", [&] { QVERIFY(call("clearFinished")); });
         QCOMPARE(w->jobCount(), kJobs - kJobs / 1000);
         paintNow();
         QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(cellsOfOtherJobs(added), QString());
         checkButtonOf(w->jobCount() - 1);
 
         w->jobMenuRow = 1234;
@@ -104,6 +135,7 @@ private slots:
         QVERIFY(!w->jobIds->contains(removed));
         paintNow();
         QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(cellsOfOtherJobs(added), QString());
         checkButtonOf(1234);
         checkButtonOf(5000);
 
@@ -119,6 +151,7 @@ private slots:
         QCOMPARE(w->jobCount(), before + 1);
         paintNow();
         QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(cellsOfOtherJobs(added), QString());
         checkButtonOf(before);
 
         answer(QMessageBox::Yes);

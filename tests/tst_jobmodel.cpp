@@ -9,7 +9,10 @@
 #include "queue/jobfolders.h"
 
 #include <QHeaderView>
+#include <QMap>
 #include <QSettings>
+
+#include <algorithm>
 
 using namespace jobqueue;
 
@@ -23,6 +26,49 @@ private:
     {
         w->jobMenuRow = row;
         QVERIFY(call("removeJob"));
+    }
+    // What every cell of `row` holds, in every column the table has: an
+    // item's text, a button's caption.
+    QStringList rowCells(int row) const
+    {
+        const QTableWidget *table = w->ui->JobQueue;
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                cells << QStringLiteral("item ") + item->text();
+            else if (const auto *button = qobject_cast<const QPushButton *>(table->cellWidget(row, column)))
+                cells << QStringLiteral("button ") + button->text();
+            else
+                cells << QString();
+        }
+        return cells;
+    }
+    // Every row's cells, by the job of the row.
+    QMap<QString, QStringList> cellsByJob() const
+    {
+        QMap<QString, QStringList> cells;
+        for (int row = 0; row < w->jobCount(); ++row)
+            cells.insert(w->jobIds->at(row), rowCells(row));
+        return cells;
+    }
+    // Empty when every row holds the cells its job had in `before`;
+    // otherwise the first cell that does not, with what it holds.
+    QString cellsOfOtherJobs(const QMap<QString, QStringList> &before) const
+    {
+        for (int row = 0; row < w->jobCount(); ++row) {
+            const QString id = w->jobIds->at(row);
+            const QStringList cells = rowCells(row);
+            const QStringList own = before.value(id);
+            for (int column = 0; column < std::max(cells.size(), own.size()); ++column) {
+                if (cells.value(column) != own.value(column))
+                    return QStringLiteral("row %1 (job %2), column %3 holds \"%4\", its job had \"%5\"")
+                        .arg(row)
+                        .arg(id)
+                        .arg(column)
+                        .arg(cells.value(column), own.value(column));
+            }
+        }
+        return QString();
     }
     QStringList errorLines() const
     {
@@ -393,6 +439,56 @@ private slots:
             QCOMPARE(jobDuration(row), Duration(QTime(0, 0, kept.at(row) + 1)));
             QCOMPARE(jobFrameRate(row), QString::number(20 + kept.at(row)));
         }
+    }
+
+    // Every cell of a row belongs to the job of that row after "Remove",
+    // "Clear finished", "Clear" and the restore's drop, in every column the
+    // table has: its id, status and progress, its buttons (which carry the
+    // row), and a text column more, as the table may grow one (here added
+    // to the table, a cell per row naming its job; the restore makes a
+    // window whose table has its own columns only).
+    void everyCellStaysWithItsJob_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("Remove") << "removeJob" << QList<int>{0, 1, 3, 4, 5, 6, 7};
+        QTest::newRow("Clear finished") << "clearFinished" << QList<int>{1, 3, 5, 6};
+        QTest::newRow("Clear") << "clearBttn" << QList<int>{3};
+        QTest::newRow("the restore's drop") << "restore" << QList<int>{0, 1, 3, 5, 6, 7};
+    }
+    void everyCellStaysWithItsJob()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, kept);
+        const QStringList ids = addJobs(*w, homePath(),
+                                        {JobFinished, JobWaiting, JobFinished, JobPaused, JobFinished,
+                                         JobWaiting, JobFailed, JobFinished});
+        if (action == QLatin1String("restore")) {
+            // The cells as the restore shows them.
+            restart();
+            const QMap<QString, QStringList> before = cellsByJob();
+            QVERIFY(QFile::remove(w->jobInputs->at(2)));
+            QVERIFY(QFile::remove(jobFilePath(JobFile::Script, ids.at(4))));
+            restart();
+            QCOMPARE(cellsOfOtherJobs(before), QString());
+        } else {
+            QTableWidget *table = w->ui->JobQueue;
+            const int added = table->columnCount();
+            table->setColumnCount(added + 1);
+            for (int row = 0; row < w->jobCount(); ++row)
+                table->setItem(row, added, new QTableWidgetItem(QStringLiteral("own text of ") + ids.at(row)));
+            const QMap<QString, QStringList> before = cellsByJob();
+            answer(QMessageBox::Yes);
+            w->jobMenuRow = 2;
+            QVERIFY(call(action.toLatin1().constData()));
+            QCOMPARE(cellsOfOtherJobs(before), QString());
+        }
+        QStringList keptIds;
+        for (int i : kept)
+            keptIds << ids.at(i);
+        QCOMPARE(*w->jobIds, keptIds);
+        QCOMPARE(w->ui->JobQueue->rowCount(), kept.size());
+        QCOMPARE(outOfStep(*w), QString());
     }
 
     // A job folder that is a link (to a folder of the user's that holds
