@@ -34,6 +34,37 @@ bool isBusyStatus(const QString &status)
     return status.contains(JobActive) || status.contains(JobPaused);
 }
 
+// Whether job `row` is running: its status says so, or it is the job under
+// way, in any phase of its run (also while its output is checked and in the
+// moments between its tools).
+bool jobBusy(const Morvantix &w, int row)
+{
+    return isBusyStatus(w.jobStatus(row)) || w.jobRun->runsRow(row);
+}
+
+// The job an action on "the chosen job" acts on: the job its menu was opened
+// on, or, for a call without the menu, the job of jobMenuRow (none when that
+// row is outside the queue).
+MenuJob chosenJob(const Morvantix &w, const QObject *sender)
+{
+    if (const std::optional<MenuJob> job = menuJobOf(sender))
+        return *job;
+    const QStringList ids = queuedJobIds(w);
+    const int row = w.jobMenuRow;
+    return row >= 0 && row < ids.size() ? MenuJob{ids.at(row), row} : MenuJob{};
+}
+
+// Where the chosen job stands at this moment; -1 once it has gone.
+int rowNow(const Morvantix &w, const MenuJob &job)
+{
+    return JobRun::rowOf(queuedJobIds(w), job.id, job.row);
+}
+
+void refuse(Morvantix *w, const QString &text)
+{
+    showMessageBox(w, CriticalBox, ErrorTitle, text, QMessageBox::Ok);
+}
+
 void openLocal(const QString &path)
 {
     if (path.isEmpty())
@@ -95,11 +126,15 @@ void Morvantix::jobContext(const QPoint &pos)
     if (!menu)
         return;
     jobMenuRow = row;
+    // The menu may stay open while the queue runs on: each entry acts on
+    // this job, judged as it stands when the entry is chosen. What is
+    // enabled here is what the job is now.
+    bindMenuToJob(menu, MenuJob{queuedJobIds(*this).value(row), row});
     const QList<QAction *> entries = menu->actions();
     const bool busy = isBusyStatus(jobStatus(row));
     // While the output is checked no tool of the job runs: "Pause / Resume"
     // cannot be chosen, as the Pause button cannot be pressed.
-    entries[2]->setEnabled(busy && !loader->checkingOutput());
+    entries[2]->setEnabled(busy && jobRun->phase() != JobRun::Phase::OutputCheck);
     entries[3]->setEnabled(busy);
     entries[4]->setEnabled(!busy);
     entries[5]->setEnabled(!busy);
@@ -142,6 +177,7 @@ void Morvantix::closeRunningJobProcesses()
 
 void Morvantix::cancelClick()
 {
+    const MenuJob chosen = chosenJob(*this, sender());
     if (showMessageBoxDefaulting(
             this, QuestionBox, CancelTitle,
             QStringLiteral("Are you sure you want to cancel the selected job? All "
@@ -149,18 +185,22 @@ void Morvantix::cancelClick()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    const int row = jobMenuRow;
-    // A paused job is cancelled as a running one is.
-    if (!isBusyStatus(jobStatus(row))) {
-        showMessageBox(this, CriticalBox, ErrorTitle,
-                       QStringLiteral("A job must be running to cancel it."), QMessageBox::Ok);
+    // The job as it stands at the answer: it may have ended, or gone, while
+    // the menu or the question was open. A paused job is cancelled as a
+    // running one is.
+    const int row = rowNow(*this, chosen);
+    if (row < 0 || !isBusyStatus(jobStatus(row))) {
+        refuse(this, QStringLiteral("A job must be running to cancel it."));
         return;
     }
+    const bool running = jobRun->runsRow(row);
     setJobStatus(row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(queuedJob(*this, row).id));
-    if (row == jobRun->row())
+    userLog(QStringLiteral("Job %1 canceled by user").arg(chosen.id));
+    if (running)
         closeRunningJobProcesses();
-    setStoredState(*this, row, JobCanceled);
+    // Closing its tools may have ended it and started the next job: its
+    // row is found again.
+    setStoredState(*this, rowNow(*this, chosen), JobCanceled);
     saveJobStates();
 }
 
@@ -168,7 +208,7 @@ void Morvantix::cancelMain()
 {
     // The question is about the job running now. The queue goes on while it
     // is open: that job may end and the next one start before the answer.
-    const QString askedId = queuedJob(*this, jobRun->row()).id;
+    const QString askedId = jobRun->jobId();
     const bool askedRunning = isBusyStatus(jobStatus(jobRun->row()));
     if (showMessageBoxDefaulting(
             this, QuestionBox, CancelTitle,
@@ -178,7 +218,7 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = jobRun->row();
-    const bool stillRunning = isBusyStatus(jobStatus(row)) && queuedJob(*this, row).id == askedId;
+    const bool stillRunning = isBusyStatus(jobStatus(row)) && jobRun->jobId() == askedId;
     if (askedRunning && !stillRunning) {
         showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
                        QStringLiteral("Job %1 ended before it could be canceled, so no job was "
@@ -194,7 +234,7 @@ void Morvantix::cancelMain()
     }
     setJobStatus(row, JobCanceled);
     setStoredState(*this, row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(queuedJob(*this, row).id));
+    userLog(QStringLiteral("Job %1 canceled by user").arg(askedId));
     closeRunningJobProcesses();
     saveJobStates();
 }
@@ -211,17 +251,16 @@ void Morvantix::cancelAllClick()
         != QMessageBox::Yes)
         return;
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
-        if (!isBusyStatus(jobStatus(row))) {
+        if (!jobBusy(*this, row)) {
             setJobStatus(row, JobCanceled);
             setStoredState(*this, row, JobCanceled);
         }
     }
     // The running job ends as Cancel ends it, paused or not (a paused
-    // encoder is resumed so that it really ends), also while its output is
-    // being checked.
+    // encoder is resumed so that it really ends), in whatever phase of its
+    // run it is, also while its output is being checked.
     const int running = jobRun->row();
-    if (isBusyStatus(jobStatus(running))
-        && (FFLoader::isRunning(loader->encodeProcess) || loader->checkProcess)) {
+    if (jobRun->underWay() && isBusyStatus(jobStatus(running))) {
         setJobStatus(running, JobCanceled);
         setStoredState(*this, running, JobCanceled);
         closeRunningJobProcesses();
@@ -234,45 +273,48 @@ void Morvantix::cancelAllClick()
 
 // ---- removing, resetting, clearing ----
 
-void Morvantix::repointRunningRow()
-{
-    if (jobRun->row() == 0)
-        return;
-    for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
-        if (isBusyStatus(jobStatus(row)))
-            jobRun->setRow(row);
-    }
-}
-
 void Morvantix::removeJob()
 {
-    const int row = jobMenuRow;
-    if ((row == jobRun->row() || isBusyStatus(jobStatus(row)))
-        && FFLoader::isRunning(loader->encodeProcess)) {
-        showMessageBox(this, CriticalBox, ErrorTitle,
-                       QStringLiteral("Please cancel the current job before removing it from the "
-                                      "queue."),
-                       QMessageBox::Ok);
+    const MenuJob chosen = chosenJob(*this, sender());
+    const int row = rowNow(*this, chosen);
+    // The job under way goes only once it has ended, in every phase of its
+    // run.
+    if (jobBusy(*this, row)) {
+        refuse(this, QStringLiteral("Please cancel the current job before removing it from the "
+                                    "queue."));
         return;
     }
-    const bool removed = row >= 0 && row < jobCount();
-    const QString id = removed ? queuedJob(*this, row).id : QString();
+    // A job that has gone meanwhile is not there to remove.
+    if (row < 0) {
+        deleteSenderAction(sender());
+        return;
+    }
+    const QString id = chosen.id;
+    QList<bool> removed(jobCount());
+    removed[row] = true;
+    jobRun->followRemoval(removed);
     removeJobEntries(row);
-    repointRunningRow();
     adjustJobColumnWidths();
     rebuildJobRowButtons();
     syncSavedJobLists();
-    if (!saveJobQueue() && removed)
+    if (!saveJobQueue())
         tellRemovalUnsaved(this, QStringLiteral("Job %1 was").arg(id), QStringLiteral("its folder is"));
     deleteSenderAction(sender());
 }
 
 void Morvantix::resetJob()
 {
-    const int row = jobMenuRow;
-    // Only a job that is not running can start again from the beginning.
-    if (row < 0 || row >= jobCount() || isBusyStatus(jobStatus(row)))
+    const int row = rowNow(*this, chosenJob(*this, sender()));
+    // Only a job that is not running can start again from the beginning,
+    // and only one that is still there.
+    if (jobBusy(*this, row)) {
+        refuse(this, QStringLiteral("Please cancel the current job before resetting it."));
         return;
+    }
+    if (row < 0) {
+        deleteSenderAction(sender());
+        return;
+    }
     const QueuedJob job = queuedJob(*this, row);
     // A failed or cancelled job gave up its output path, which another job
     // may have taken since: two jobs never write one file.
@@ -295,11 +337,13 @@ void Morvantix::resetJob()
 
 void Morvantix::clearFinished()
 {
+    // The job under way stays until its run has ended, whatever its cell
+    // says.
     QList<bool> finished(jobCount());
     for (int i = 0; i < jobCount(); ++i)
-        finished[i] = jobStatus(i).contains(JobFinished);
+        finished[i] = jobStatus(i).contains(JobFinished) && !jobRun->runsRow(i);
+    jobRun->followRemoval(finished);
     removeJobs(*this, finished);
-    repointRunningRow();
     adjustJobColumnWidths();
     rebuildJobRowButtons();
     syncSavedJobLists();
@@ -318,9 +362,9 @@ void Morvantix::clearBttn()
         return;
     QList<bool> inactive(jobCount());
     for (int i = 0; i < jobCount(); ++i)
-        inactive[i] = !isBusyStatus(jobStatus(i));
+        inactive[i] = !jobBusy(*this, i);
+    jobRun->followRemoval(inactive);
     removeJobs(*this, inactive);
-    repointRunningRow();
     rebuildJobRowButtons();
     syncSavedJobLists();
     if (!saveJobQueue()) {
@@ -333,23 +377,25 @@ void Morvantix::clearBttn()
 
 // ---- folders and paths ----
 
+// A job that has gone since its menu was opened has no folders to open.
 void Morvantix::inputClick()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
-        openContainingFolder(queuedJob(*this, jobMenuRow).input);
+    if (const int row = rowNow(*this, chosenJob(*this, sender())); row >= 0)
+        openContainingFolder(queuedJob(*this, row).input);
     deleteSenderAction(sender());
 }
 
 void Morvantix::outputClick()
 {
-    openOutput();
+    if (const int row = rowNow(*this, chosenJob(*this, sender())); row >= 0)
+        openContainingFolder(queuedJobOutput(*this, row));
     deleteSenderAction(sender());
 }
 
 void Morvantix::openOutput()
 {
     if (jobMenuRow >= 0 && jobMenuRow < jobCount())
-        openContainingFolder(queuedJob(*this, jobMenuRow).output);
+        openContainingFolder(queuedJobOutput(*this, jobMenuRow));
 }
 
 void Morvantix::openJobLogs()
@@ -396,10 +442,17 @@ void Morvantix::jobBttn2()
     if (row < 0)
         return;
     const QueuedJob job = queuedJob(*this, row);
-    const bool openable = platform::fileExists(job.output) && job.state.contains(JobFinished);
+    const auto openable = [this](int at) {
+        const QueuedJob now = queuedJob(*this, at);
+        return at >= 0 && platform::fileExists(now.output) && now.state.contains(JobFinished);
+    };
     if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(job.id),
                        QStringLiteral("Path: \"%1\"").arg(job.output),
-                       openable ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)
-        == QMessageBox::Open)
+                       openable(row) ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)
+        != QMessageBox::Open)
+        return;
+    // Open is judged when it is chosen: the job may have been reset and its
+    // output be written again, or the job be gone, while the box was open.
+    if (openable(JobRun::rowOf(queuedJobIds(*this), job.id, row)))
         openLocal(job.output);
 }

@@ -32,7 +32,8 @@ private:
     QProcess *encoder = nullptr;
     QProcess *feeder = nullptr;
 
-    // The worker runs job `row`: an encoder fed by a frame server.
+    // The worker runs job `row`: an encoder fed by a frame server, in the
+    // video pass of the job under way.
     void runJob(int row)
     {
         encoder = longRun();
@@ -40,6 +41,7 @@ private:
         w->loader->encodeProcess = encoder;
         w->loader->vspipeProcess = feeder;
         w->jobRun->setRow(row);
+        w->jobRun->enter(JobRun::Phase::VideoPass);
     }
     QStringList storedStates() const
     {
@@ -65,6 +67,7 @@ private:
     void checkOutputSlowly(int row)
     {
         w->jobRun->setRow(row);
+        w->jobRun->enter(JobRun::Phase::OutputCheck);
         const QString probe = writeFile(home->path() + QStringLiteral("/slow-probe"), "#!/bin/sh\nexec sleep 30\n");
         QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
         OutputCheckRequest request;
