@@ -494,12 +494,14 @@ private slots:
             QStringLiteral("Job %1 has been reset.").arg(ids[0])));
     }
 
+    // A running job is refused as Remove refuses it, and left as it is.
     void resetLeavesABusyJobAlone()
     {
         addJobs(*w, home->path(), {JobActive});
         w->jobMenuRow = 0;
         QVERIFY(call("resetJob"));
         QCOMPARE(w->jobStatus(0), JobActive);
+        QCOMPARE(hooks->boxTexts(), QStringList{"Please cancel the current job before resetting it."});
     }
 
     // A failed job's output path that a job added since writes again: the
@@ -585,6 +587,33 @@ private slots:
         QCOMPARE(hooks->boxes()[0].buttons, buttons);
         QCOMPARE(hooks->boxes()[0].text, QStringLiteral("Path: \"%1\"").arg(w->jobOutputs->at(0)));
         QCOMPARE(hooks->urls.size(), offered ? 1 : 0);
+    }
+
+    // The box's Open is judged when it is answered: a job reset (its output
+    // to be written again) or removed while the box was open opens nothing.
+    void outputPathBoxOpenIsJudgedWhenAnswered_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // a slot run while the box is open
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("reset") << "resetJob" << false;
+        QTest::newRow("removed") << "removeJob" << false;
+    }
+    void outputPathBoxOpenIsJudgedWhenAnswered()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, opens);
+        addJobs(*w, home->path(), {JobFinished});
+        writeFile(w->jobOutputs->at(0));
+        hooks->answer = [&](const MessageBoxRequest &) {
+            w->jobMenuRow = 0;
+            if (!meanwhile.isEmpty())
+                call(qPrintable(meanwhile));
+            return QMessageBox::Open;
+        };
+        w->outputPathButtons->at(0)->click();
+        QCOMPARE(hooks->boxes()[0].buttons, QMessageBox::Open | QMessageBox::Ok);
+        QCOMPARE(hooks->urls.size(), opens ? 1 : 0);
     }
 };
 
