@@ -13,6 +13,7 @@
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
+#include "queue/queuerun.h"
 #include "queue/tablemenu.h"
 
 #include <QDir>
@@ -42,13 +43,19 @@ bool jobBusy(const Morvantix &w, int row)
     return isBusyStatus(w.jobStatus(row)) || w.jobRun->runsRow(row);
 }
 
-// The job an action on "the chosen job" acts on: the job its menu was opened
-// on, or, for a call without the menu, the job of jobMenuRow (none when that
-// row is outside the queue).
-MenuJob chosenJob(const Morvantix &w, const QObject *sender)
+// The job a job menu was opened on: its id, and the row it stood at then.
+// The menu stays open while the queue runs on (rows may move meanwhile), so
+// each entry acts on that job, wherever it stands when the entry is chosen.
+struct MenuJob
 {
-    if (const std::optional<MenuJob> job = menuJobOf(sender))
-        return *job;
+    QString id;
+    int row = -1;
+};
+
+// The job of jobMenuRow, for the entries' slots called without the menu
+// (none when that row is outside the queue).
+MenuJob jobAtMenuRow(const Morvantix &w)
+{
     const QStringList ids = queuedJobIds(w);
     const int row = w.jobMenuRow;
     return row >= 0 && row < ids.size() ? MenuJob{ids.at(row), row} : MenuJob{};
@@ -103,11 +110,109 @@ void tellClearUnsaved(Morvantix *w)
                    QMessageBox::Ok);
 }
 
-// The menu entries that go away with their use delete their action.
-void deleteSenderAction(QObject *sender)
+} // namespace
+
+// ---- what the job menu's entries do to their job ----
+
+namespace {
+
+// Cancels the chosen job once the user says so, as it stands at the answer:
+// it may have ended, or gone, while the menu or the question was open. A
+// paused job is cancelled as a running one is.
+void cancelChosenJob(Morvantix &w, const MenuJob &chosen)
 {
-    if (sender)
-        sender->deleteLater();
+    if (showMessageBoxDefaulting(
+            &w, QuestionBox, CancelTitle,
+            QStringLiteral("Are you sure you want to cancel the selected job? All "
+                           "progress will be lost."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const int row = rowNow(w, chosen);
+    if (row < 0 || !isBusyStatus(w.jobStatus(row))) {
+        refuse(&w, QStringLiteral("A job must be running to cancel it."));
+        return;
+    }
+    const bool running = w.jobRun->runsRow(row);
+    w.setJobStatus(row, JobCanceled);
+    w.userLog(QStringLiteral("Job %1 canceled by user").arg(chosen.id));
+    if (running)
+        w.closeRunningJobProcesses();
+    // Closing its tools may have ended it and started the next job: its
+    // row is found again.
+    setStoredState(w, rowNow(w, chosen), JobCanceled);
+    w.saveJobStates();
+}
+
+// The job under way goes only once it has ended, in every phase of its run;
+// a job that has gone meanwhile is not there to remove.
+void removeChosenJob(Morvantix &w, const MenuJob &chosen)
+{
+    const int row = rowNow(w, chosen);
+    if (jobBusy(w, row)) {
+        refuse(&w, QStringLiteral("Please cancel the current job before removing it from the "
+                                  "queue."));
+        return;
+    }
+    if (row < 0)
+        return;
+    QList<bool> removed(w.jobCount());
+    removed[row] = true;
+    w.jobRun->followRemoval(removed);
+    w.removeJobEntries(row);
+    w.adjustJobColumnWidths();
+    w.rebuildJobRowButtons();
+    w.syncSavedJobLists();
+    if (!w.saveJobQueue())
+        tellRemovalUnsaved(&w, QStringLiteral("Job %1 was").arg(chosen.id), QStringLiteral("its folder is"));
+}
+
+// Only a job that is not running can start again from the beginning, and
+// only one that is still there.
+void resetChosenJob(Morvantix &w, const MenuJob &chosen)
+{
+    const int row = rowNow(w, chosen);
+    if (jobBusy(w, row)) {
+        refuse(&w, QStringLiteral("Please cancel the current job before resetting it."));
+        return;
+    }
+    if (row < 0)
+        return;
+    const QueuedJob job = queuedJob(w, row);
+    // A failed or cancelled job gave up its output path, which another job
+    // may have taken since: two jobs never write one file.
+    if (const int other = queuedJobWithOutput(&w, job.output, row); other >= 0) {
+        showMessageBox(&w, CriticalBox, ErrorTitle,
+                       QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
+                                      "output of job %3 in the queue. Remove one of the two jobs "
+                                      "first.")
+                           .arg(job.id, QDir::toNativeSeparators(job.output), queuedJob(w, other).id),
+                       QMessageBox::Ok);
+        return;
+    }
+    w.setJobStatus(row, JobWaiting);
+    setStoredState(w, row, JobWaiting);
+    restoreFirstPass(w, row);
+    w.userLog(QStringLiteral("Job %1 has been reset.").arg(job.id));
+    w.saveJobStates();
+}
+
+// A job that has gone since its menu was opened has no folders to open.
+void openInputFolder(Morvantix &w, const MenuJob &chosen)
+{
+    if (const int row = rowNow(w, chosen); row >= 0)
+        openContainingFolder(queuedJob(w, row).input);
+}
+
+void openOutputFolder(Morvantix &w, const MenuJob &chosen)
+{
+    if (const int row = rowNow(w, chosen); row >= 0)
+        openContainingFolder(queuedJobOutput(w, row));
+}
+
+void pauseChosenJob(Morvantix &w, const MenuJob &chosen)
+{
+    queuerun::pauseOrResume(&w, rowNow(w, chosen));
 }
 
 } // namespace
@@ -126,10 +231,6 @@ void Morvantix::jobContext(const QPoint &pos)
     if (!menu)
         return;
     jobMenuRow = row;
-    // The menu may stay open while the queue runs on: each entry acts on
-    // this job, judged as it stands when the entry is chosen. What is
-    // enabled here is what the job is now.
-    bindMenuToJob(menu, MenuJob{queuedJobIds(*this).value(row), row});
     const QList<QAction *> entries = menu->actions();
     const bool busy = isBusyStatus(jobStatus(row));
     // While the output is checked no tool of the job runs: "Pause / Resume"
@@ -138,12 +239,22 @@ void Morvantix::jobContext(const QPoint &pos)
     entries[3]->setEnabled(busy);
     entries[4]->setEnabled(!busy);
     entries[5]->setEnabled(!busy);
-    connect(entries[2], &QAction::triggered, this, &Morvantix::pauseClick);
-    connect(entries[0], &QAction::triggered, this, &Morvantix::inputClick);
-    connect(entries[1], &QAction::triggered, this, &Morvantix::outputClick);
-    connect(entries[3], &QAction::triggered, this, &Morvantix::cancelClick);
-    connect(entries[4], &QAction::triggered, this, &Morvantix::removeJob);
-    connect(entries[5], &QAction::triggered, this, &Morvantix::resetJob);
+    // What is enabled is what the job is as the menu opens. The menu may
+    // stay open while the queue runs on: each entry acts on this job, judged
+    // as it stands when the entry is chosen. It acts once the menu has
+    // handled the click and gone: a box it shows runs an event loop of its
+    // own, which must not run inside the menu's handling of the click.
+    const MenuJob job{queuedJobIds(*this).value(row), row};
+    const auto onChoice = [this, &job](QAction *entry, void (*act)(Morvantix &, const MenuJob &)) {
+        connect(
+            entry, &QAction::triggered, this, [this, job, act] { act(*this, job); }, Qt::QueuedConnection);
+    };
+    onChoice(entries[0], openInputFolder);
+    onChoice(entries[1], openOutputFolder);
+    onChoice(entries[2], pauseChosenJob);
+    onChoice(entries[3], cancelChosenJob);
+    onChoice(entries[4], removeChosenJob);
+    onChoice(entries[5], resetChosenJob);
     connect(menu, &QMenu::aboutToHide, this, &Morvantix::jobMenuHidden);
 }
 
@@ -177,31 +288,7 @@ void Morvantix::closeRunningJobProcesses()
 
 void Morvantix::cancelClick()
 {
-    const MenuJob chosen = chosenJob(*this, sender());
-    if (showMessageBoxDefaulting(
-            this, QuestionBox, CancelTitle,
-            QStringLiteral("Are you sure you want to cancel the selected job? All "
-                           "progress will be lost."),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    // The job as it stands at the answer: it may have ended, or gone, while
-    // the menu or the question was open. A paused job is cancelled as a
-    // running one is.
-    const int row = rowNow(*this, chosen);
-    if (row < 0 || !isBusyStatus(jobStatus(row))) {
-        refuse(this, QStringLiteral("A job must be running to cancel it."));
-        return;
-    }
-    const bool running = jobRun->runsRow(row);
-    setJobStatus(row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(chosen.id));
-    if (running)
-        closeRunningJobProcesses();
-    // Closing its tools may have ended it and started the next job: its
-    // row is found again.
-    setStoredState(*this, rowNow(*this, chosen), JobCanceled);
-    saveJobStates();
+    cancelChosenJob(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::cancelMain()
@@ -275,64 +362,12 @@ void Morvantix::cancelAllClick()
 
 void Morvantix::removeJob()
 {
-    const MenuJob chosen = chosenJob(*this, sender());
-    const int row = rowNow(*this, chosen);
-    // The job under way goes only once it has ended, in every phase of its
-    // run.
-    if (jobBusy(*this, row)) {
-        refuse(this, QStringLiteral("Please cancel the current job before removing it from the "
-                                    "queue."));
-        return;
-    }
-    // A job that has gone meanwhile is not there to remove.
-    if (row < 0) {
-        deleteSenderAction(sender());
-        return;
-    }
-    const QString id = chosen.id;
-    QList<bool> removed(jobCount());
-    removed[row] = true;
-    jobRun->followRemoval(removed);
-    removeJobEntries(row);
-    adjustJobColumnWidths();
-    rebuildJobRowButtons();
-    syncSavedJobLists();
-    if (!saveJobQueue())
-        tellRemovalUnsaved(this, QStringLiteral("Job %1 was").arg(id), QStringLiteral("its folder is"));
-    deleteSenderAction(sender());
+    removeChosenJob(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::resetJob()
 {
-    const int row = rowNow(*this, chosenJob(*this, sender()));
-    // Only a job that is not running can start again from the beginning,
-    // and only one that is still there.
-    if (jobBusy(*this, row)) {
-        refuse(this, QStringLiteral("Please cancel the current job before resetting it."));
-        return;
-    }
-    if (row < 0) {
-        deleteSenderAction(sender());
-        return;
-    }
-    const QueuedJob job = queuedJob(*this, row);
-    // A failed or cancelled job gave up its output path, which another job
-    // may have taken since: two jobs never write one file.
-    if (const int other = queuedJobWithOutput(this, job.output, row); other >= 0) {
-        showMessageBox(this, CriticalBox, ErrorTitle,
-                       QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
-                                      "output of job %3 in the queue. Remove one of the two jobs "
-                                      "first.")
-                           .arg(job.id, QDir::toNativeSeparators(job.output), queuedJob(*this, other).id),
-                       QMessageBox::Ok);
-        return;
-    }
-    setJobStatus(row, JobWaiting);
-    setStoredState(*this, row, JobWaiting);
-    restoreFirstPass(*this, row);
-    userLog(QStringLiteral("Job %1 has been reset.").arg(job.id));
-    saveJobStates();
-    deleteSenderAction(sender());
+    resetChosenJob(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::clearFinished()
@@ -377,19 +412,14 @@ void Morvantix::clearBttn()
 
 // ---- folders and paths ----
 
-// A job that has gone since its menu was opened has no folders to open.
 void Morvantix::inputClick()
 {
-    if (const int row = rowNow(*this, chosenJob(*this, sender())); row >= 0)
-        openContainingFolder(queuedJob(*this, row).input);
-    deleteSenderAction(sender());
+    openInputFolder(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::outputClick()
 {
-    if (const int row = rowNow(*this, chosenJob(*this, sender())); row >= 0)
-        openContainingFolder(queuedJobOutput(*this, row));
-    deleteSenderAction(sender());
+    openOutputFolder(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::openOutput()

@@ -13,7 +13,6 @@
 #include "platform/taskbar.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
-#include "queue/tablemenu.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -215,20 +214,24 @@ void Morvantix::updateProgress()
 
 void Morvantix::pauseClick()
 {
-    // Judged when it is chosen: the job menu's entry acts on the job its
-    // menu was opened on, the Pause button on the job under way.
-    const std::optional<MenuJob> chosen = menuJobOf(sender());
-    const int row = chosen ? JobRun::rowOf(queuedJobIds(*this), chosen->id, chosen->row) : jobRun->row();
-    if (const QString refusal = pauseRefusal(*this, row); !refusal.isEmpty()) {
-        showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"), refusal, QMessageBox::Ok);
+    pauseOrResume(this, jobRun->row());
+}
+
+void queuerun::pauseOrResume(Morvantix *window, int row)
+{
+    Morvantix &w = *window;
+    if (const QString refusal = pauseRefusal(w, row); !refusal.isEmpty()) {
+        showMessageBox(window, CriticalBox, QStringLiteral("Morvantix error"), refusal, QMessageBox::Ok);
         return;
     }
+    MainWindowUi *ui = w.ui;
+    FFLoader *loader = w.loader;
     if (ui->PauseBttn->text().contains(QStringLiteral("Pause"))) {
         ui->PauseBttn->setText(QStringLiteral("Resume"));
-        setJobStatus(row, JobPaused);
+        w.setJobStatus(row, JobPaused);
         ui->JobStatusValueLabel->setText(JobPaused);
-        if (taskbar)
-            taskbar->setState(TaskbarProgress::Paused);
+        if (w.taskbar)
+            w.taskbar->setState(TaskbarProgress::Paused);
         // A tool started a moment ago (the next pass) is paused once it
         // runs: the worker stops only a running process.
         if (QProcess *encoder = loader->encodeProcess; encoder && encoder->state() == QProcess::Starting)
@@ -241,10 +244,10 @@ void Morvantix::pauseClick()
                                                          + loader->encodeTimer->elapsed());
     } else {
         ui->PauseBttn->setText(QStringLiteral("Pause"));
-        setJobStatus(row, JobActive);
+        w.setJobStatus(row, JobActive);
         ui->JobStatusValueLabel->setText(JobActive);
-        if (taskbar)
-            taskbar->setState(TaskbarProgress::Normal);
+        if (w.taskbar)
+            w.taskbar->setState(TaskbarProgress::Normal);
         loader->pauseProcess(loader->encodeProcess, false);
         if (loader->encodeTimer)
             loader->encodeTimer->restart();

@@ -85,6 +85,13 @@ QList<ErrorFlag> reportedFailures();
 // be written) and that the encode goes on without them.
 void reportDroppedPreview(Morvantix *window);
 
+// Pauses job `row`'s running tool, or resumes it (as the Pause button reads),
+// judged at this moment: it must be the job under way, with one of its tools
+// running; otherwise a box says why not (while its output is checked, or
+// before its first tool has started, nothing of it runs that a pause could
+// stop).
+void pauseOrResume(Morvantix *window, int row);
+
 } // namespace queuerun
 
 // How one encoder run of the queue ended. The worker reports only that the

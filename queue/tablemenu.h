@@ -2,10 +2,7 @@
 // The context menus of the job, audio and subtitle tables: opened on the row
 // under the cursor, which is selected while the menu shows.
 #include <QPoint>
-#include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class QMenu;
 class QObject;
@@ -24,16 +21,3 @@ QMenu *popupTableMenu(QTableWidget *table, QWidget *window, const QPoint &pos,
 // turns selection off again and deletes the menu once control is back in the
 // event loop (never inside its own signal).
 void closeTableMenu(QTableWidget *table, QObject *menu);
-
-// The job a job menu was opened on: its id, and the row it stood at then.
-// The menu stays open while the queue runs on (rows may move meanwhile), so
-// each entry carries its job and acts on that job, wherever it stands when
-// the entry is chosen.
-struct MenuJob
-{
-    QString id;
-    int row = -1;
-};
-void bindMenuToJob(QMenu *menu, const MenuJob &job);
-// The job of the menu entry `sender`; none when it is no entry of a job menu.
-std::optional<MenuJob> menuJobOf(const QObject *sender);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace jobqueue;
 
@@ -76,13 +77,15 @@ private:
         w->loader->checkOutput(request, probe);
         QVERIFY(w->loader->checkingOutput());
     }
-    // Chooses a menu entry the way the menu does: it hides first.
+    // Chooses a menu entry the way the menu does: it hides first; the
+    // entry acts once the menu is done with the click.
     void choose(QMenu *menu, const QString &label)
     {
         for (QAction *a : menu->actions()) {
             if (a->text() == label) {
                 menu->hide();
                 a->trigger();
+                QCoreApplication::sendPostedEvents(w.get(), QEvent::MetaCall);
                 return;
             }
         }
@@ -162,6 +165,77 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
         QCOMPARE(w->jobMenuRow, 1);
+    }
+
+    // A box that an entry shows (its question, or why it is refused) opens
+    // once the menu has handled the click, never inside it: the menu goes
+    // when it hides, and a box run inside its click would let it be deleted
+    // under its own feet. Real boxes, a real click on the entry.
+    void aBoxOfAnEntryOpensOnceTheMenuIsDone_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("checked"); // the job's output is checked by the click
+        QTest::addColumn<QString>("box");  // %1: the job's id
+        const QString running = QStringLiteral("Please cancel the current job before %1.");
+        QTest::newRow("Cancel") << "Cancel" << false << kCancelSelected;
+        QTest::newRow("Remove") << "Remove" << false << running.arg("removing it from the queue");
+        QTest::newRow("Reset") << "Reset" << false << running.arg("resetting it");
+        QTest::newRow("Pause / Resume") << "Pause / Resume" << true
+                                        << "Job %1 cannot be paused: its output is being checked, "
+                                           "and no tool of the job runs that a pause could stop.";
+    }
+    void aBoxOfAnEntryOpensOnceTheMenuIsDone()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, checked);
+        QFETCH(QString, box);
+        // Remove and Reset are offered for a job that waits; it is running
+        // when they are chosen.
+        const bool offeredWaiting = label == QLatin1String("Remove") || label == QLatin1String("Reset");
+        const QStringList ids = addJobs(*w, home->path(), {JobFinished, offeredWaiting ? JobWaiting : JobActive});
+        if (!offeredWaiting)
+            runJob(1);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QPointer<QMenu> menu = openMenu(1);
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu.data()));
+        if (offeredWaiting) {
+            w->setJobStatus(1, JobActive);
+            runJob(1);
+        }
+        if (checked)
+            w->jobRun->enter(JobRun::Phase::OutputCheck);
+        QAction *entry = nullptr;
+        for (QAction *a : menu->actions())
+            entry = a->text() == label ? a : entry;
+        QVERIFY(entry && entry->isEnabled());
+
+        setMessageBoxAnswerer({});
+        bool clickHandled = false;
+        QStringList seen;
+        bool seenInsideTheClick = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            seen << shown->text();
+            seenInsideTheClick = seenInsideTheClick || !clickHandled;
+            shown->reject();
+        });
+        watch.start(10);
+        QTest::mouseClick(menu.data(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        clickHandled = true;
+        QTRY_COMPARE(seen.size(), 1);
+        watch.stop();
+        hooks.reset();
+        hooks = std::make_unique<startupwindow::Hooks>();
+
+        QCOMPARE(seen.first(), box.arg(ids[1]));
+        QVERIFY(!seenInsideTheClick);
+        QCOMPARE(w->jobCount(), 2);
+        QCOMPARE(w->jobStatus(1), JobActive);
     }
 
     void menuOnEmptyAreaOpensNothing()

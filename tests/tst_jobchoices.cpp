@@ -149,11 +149,13 @@ class TestJobChoices : public QObject
         }
         return nullptr;
     }
-    // Chooses an entry the way the menu does: it hides first.
-    static void choose(QMenu *menu, QAction *action)
+    // Chooses an entry the way the menu does: it hides first; the entry
+    // acts once the menu is done with the click.
+    void choose(QMenu *menu, QAction *action)
     {
         menu->hide();
         action->trigger();
+        QCoreApplication::sendPostedEvents(&w(), QEvent::MetaCall);
     }
     // Runs the queue with `step` called at every turn of the event loop
     // until it has ended.
