@@ -10,6 +10,7 @@
 #include "queue/jobrun.h"
 
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -73,6 +74,7 @@ const QString NoMoreJobs = QStringLiteral("No more jobs to process.");
 enum class Disturbance {
     RemoveDuringCheck,         // its Remove, from a menu opened while it waited
     CancelThenRemoveAbove,     // its Cancel, then the finished job above it removed
+    CancelThenClearSavedData,  // its Cancel, then "Clear saved data" (every inactive job)
     ClearFinishedDuringEncode, // "Clear all finished jobs" moves its row up
 };
 
@@ -372,19 +374,23 @@ private slots:
     {
         QTest::addColumn<int>("jobs");
         QTest::addColumn<Disturbance>("disturbance");
-        QTest::addColumn<QString>("status"); // job 2's at the end
+        QTest::addColumn<QStringList>("statuses"); // each job's at the end, or "gone"
+        QTest::addColumn<QList<int>>("told");      // the jobs told complete (from 0)
+        const QString gone = QStringLiteral("gone");
         // clang-format off
-        QTest::newRow("Remove chosen in its output check, menu opened while it waited, three jobs") << 3 << Disturbance::RemoveDuringCheck << JobFinished;
-        QTest::newRow("Remove chosen in its output check, menu opened while it waited, two jobs") << 2 << Disturbance::RemoveDuringCheck << JobFinished;
-        QTest::newRow("canceled in its output check, the finished job above it removed before the check ends") << 3 << Disturbance::CancelThenRemoveAbove << JobCanceled;
-        QTest::newRow("the finished job above it cleared while it encodes") << 3 << Disturbance::ClearFinishedDuringEncode << JobFinished;
+        QTest::newRow("Remove chosen in its output check, menu opened while it waited, three jobs") << 3 << Disturbance::RemoveDuringCheck << QStringList{JobFinished, JobFinished, JobFinished} << QList<int>{0, 1, 2};
+        QTest::newRow("Remove chosen in its output check, menu opened while it waited, two jobs") << 2 << Disturbance::RemoveDuringCheck << QStringList{JobFinished, JobFinished} << QList<int>{0, 1};
+        QTest::newRow("canceled in its output check, the finished job above it removed before the check ends") << 3 << Disturbance::CancelThenRemoveAbove << QStringList{gone, JobCanceled, JobFinished} << QList<int>{0, 2};
+        QTest::newRow("canceled in its output check, the saved data cleared before the check ends") << 3 << Disturbance::CancelThenClearSavedData << QStringList{gone, JobCanceled, gone} << QList<int>{0};
+        QTest::newRow("the finished job above it cleared while it encodes") << 3 << Disturbance::ClearFinishedDuringEncode << QStringList{gone, JobFinished, JobFinished} << QList<int>{0, 1, 2};
         // clang-format on
     }
     void runEndStaysWithItsJob()
     {
         QFETCH(int, jobs);
         QFETCH(Disturbance, disturbance);
-        QFETCH(QString, status);
+        QFETCH(QStringList, statuses);
+        QFETCH(QList<int>, told);
         addJobs(jobs);
         if (QTest::currentTestFailed())
             return;
@@ -404,12 +410,17 @@ private slots:
                 }
                 break;
             case Disturbance::CancelThenRemoveAbove:
+            case Disturbance::CancelThenClearSavedData:
                 if (!menu && stage(job) == Stage::Muxing)
                     menu = openMenu(job);
                 if (menu && stage(job) == Stage::Check) {
                     choose(menu, entry(menu, "Cancel"));
-                    QMenu *above = openMenu(ids[0]);
-                    choose(above, entry(above, "Remove"));
+                    if (disturbance == Disturbance::CancelThenClearSavedData) {
+                        w().ui->ClearBttn->click();
+                    } else {
+                        QMenu *above = openMenu(ids[0]);
+                        choose(above, entry(above, "Remove"));
+                    }
                     done = true;
                 }
                 break;
@@ -424,24 +435,21 @@ private slots:
         QVERIFY(ended);
         QVERIFY(done);
 
-        QCOMPARE(statusOf(job), status);
+        QStringList now;
         QStringList finished;
-        if (disturbance == Disturbance::RemoveDuringCheck) {
+        for (int i = 0; i < ids.size(); ++i)
+            now << statusOf(ids[i]);
+        QCOMPARE(now, statuses);
+        for (int i : told)
+            finished << ids[i];
+        if (disturbance == Disturbance::RemoveDuringCheck)
             QCOMPARE(otherBoxes(), QStringList{RemoveRefusal});
-            QCOMPARE(statusOf(ids[0]), JobFinished);
-        } else {
-            QCOMPARE(statusOf(ids[0]), QStringLiteral("gone"));
-        }
-        finished << ids[0];
-        if (status == JobFinished)
-            finished << job;
-        if (jobs > 2) {
-            QCOMPARE(statusOf(ids[2]), JobFinished);
+        // The job after it really ran, for itself.
+        if (statuses.value(2) == JobFinished)
             ranWhole(3);
-            finished << ids[2];
-        }
         eachFinishedJobToldOnce(finished);
         QVERIFY(startupwindow::logLines(w()).filter("Job  ").isEmpty());
+        QVERIFY(startupwindow::logLines(w()).filter(QRegularExpression("for job \\.\\.\\.$|for job $")).isEmpty());
         // Each job's run ended in its own process log.
         for (const QString &id : ids)
             QVERIFY2(processLogText(id).contains("End of ffmpeg/vs logs") || statusOf(id) == "gone", qPrintable(id));
