@@ -355,7 +355,6 @@ public:
 
     // ---- queue/jobactions.cpp: queue actions ----
 public:
-    void repointRunningRow();
     void closeRunningJobProcesses();
 
 private slots:

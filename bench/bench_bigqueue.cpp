@@ -34,6 +34,7 @@
 
 #include "app/settingsstore.h"
 #include "engine/ffloader.h"
+#include "queue/jobrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -459,7 +460,6 @@ struct Bench : Session
         Steps clear, remove;
         Kinds clearAfter, removeAfter;
         const auto rest = [&](Steps *steps) {
-            step(steps, "3 the running row", [&] { w->repointRunningRow(); });
             step(steps, "4 the column widths", [&] { w->adjustJobColumnWidths(); });
             step(steps, "5 the buttons' rows", [&] { w->rebuildJobRowButtons(); });
             step(steps, "6 the saved copies and the save", [&] {
@@ -473,6 +473,7 @@ struct Bench : Session
             QList<bool> finished(w->jobCount());
             for (int row = 0; row < w->jobCount(); ++row)
                 finished[row] = w->jobStatus(row).contains(JobFinished);
+            step(&clear, "0 the running row", [&] { w->jobRun->followRemoval(finished); });
             step(&clear, "1 the removal (lists, rows, their cell widgets)",
                  [&] { removeJobs(*w, finished); });
             rest(&clear);
@@ -482,6 +483,9 @@ struct Bench : Session
             return false;
         for (int i = 0; i < repeats; ++i) {
             const int row = w->jobCount() / 3;
+            QList<bool> removed(w->jobCount());
+            removed[row] = true;
+            step(&remove, "0 the running row", [&] { w->jobRun->followRemoval(removed); });
             step(&remove, "1 the removal (lists, rows, their cell widgets)",
                  [&] { w->removeJobEntries(row); });
             rest(&remove);

@@ -238,15 +238,17 @@ public:
         Outcome,           // the output is judged
     };
 
+    // The end of the running job's run: that job, by its id, wherever its
+    // row stands now.
     explicit RunEnd(Morvantix &window)
         : w(window)
         , run(*window.jobRun)
-        , row(run.row())
-        , job(queuedJob(window, row))
-        , status(window.jobStatus(row))
+        , job(runningJob(window))
+        , status(window.jobStatus(run.row()))
         , clean(run.watch().endedCleanly())
     {
-        if (run.phase() != JobRun::Phase::MuxingPass)
+        const JobRun::Phase phase = run.phase();
+        if (phase == JobRun::Phase::VideoPass || phase == JobRun::Phase::SecondPass)
             run.facts().videoFrames = run.watch().reportedFrames();
     }
 
@@ -272,9 +274,12 @@ private:
     void failOutput();
     void markFinished();
 
+    // The running job's row at this moment (rows above it may go while a
+    // box of its end is open); -1 once it is gone, which changes no row.
+    int row() const { return run.row(); }
+
     Morvantix &w;
     JobRun &run;
-    const int row;
     const QueuedJob job;
     const QString status;
     const bool clean;
@@ -331,7 +336,7 @@ void RunEnd::unknownFailure()
     showFailureBox(&w, job.id, QStringLiteral("An unknown error occured with the current process. "),
                    QStringLiteral("Click \"Open\" below to open the current job's logs."),
                    {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help});
-    setStoredState(w, row, JobFailed);
+    setStoredState(w, row(), JobFailed);
 }
 
 void RunEnd::logRunFailure()
@@ -343,8 +348,8 @@ void RunEnd::logRunFailure()
 // Each recognised failure: its red line and, while error boxes are on, its box.
 void RunEnd::reportRecognisedFailure()
 {
-    w.setJobStatus(row, JobFailed);
-    setStoredState(w, row, JobFailed);
+    w.setJobStatus(row(), JobFailed);
+    setStoredState(w, row(), JobFailed);
     taskbarError();
     notifyJobFailure(&w, job.id);
     int lastAnswer = QMessageBox::NoButton;
@@ -366,8 +371,8 @@ void RunEnd::reportPipeFailure()
 {
     taskbarError();
     notifyJobFailure(&w, job.id);
-    w.setJobStatus(row, JobFailed);
-    setStoredState(w, row, JobFailed);
+    w.setJobStatus(row(), JobFailed);
+    setStoredState(w, row(), JobFailed);
     if (!w.ui->ErrorMessageCB->isChecked())
         return;
     showFailureBox(&w, job.id,
@@ -386,7 +391,7 @@ void RunEnd::reportFailedBefore()
     if (run.facts().startFailure.isEmpty())
         unknownFailure();
     else
-        setStoredState(w, row, JobFailed);
+        setStoredState(w, row(), JobFailed);
 }
 
 // A first pass that failed leaves nothing for a second pass, a video run
@@ -394,7 +399,7 @@ void RunEnd::reportFailedBefore()
 void RunEnd::failRun()
 {
     logRunFailure();
-    w.setJobStatus(row, JobFailed);
+    w.setJobStatus(row(), JobFailed);
     unknownFailure();
 }
 
@@ -441,7 +446,7 @@ bool RunEnd::judgeOutput()
         failOutput();
         return false;
     }
-    startOutputCheck(&w, row);
+    startOutputCheck(&w);
     return true;
 }
 
@@ -451,15 +456,15 @@ void RunEnd::takeCheckVerdict()
 {
     if (status.contains(JobCanceled))
         return;
-    const QString problem = finishedOutputProblem(&w, row);
+    const QString problem = finishedOutputProblem(&w);
     if (!outputWasChecked(&w)) {
-        failUncheckedOutput(&w, row, problem);
-        setStoredState(w, row, JobFailed);
+        failUncheckedOutput(&w, problem);
+        setStoredState(w, row(), JobFailed);
         return;
     }
     if (!problem.isEmpty()) {
-        failIncompleteOutput(&w, row, problem);
-        setStoredState(w, row, JobFailed);
+        failIncompleteOutput(&w, problem);
+        setStoredState(w, row(), JobFailed);
         return;
     }
     markFinished();
@@ -469,8 +474,8 @@ void RunEnd::failOutput()
 {
     logRunFailure();
     notifyJobFailure(&w, job.id);
-    setProgressCell(&w, row, QStringLiteral("0%"));
-    w.setJobStatus(row, JobFailed);
+    setProgressCell(&w, row(), QStringLiteral("0%"));
+    w.setJobStatus(row(), JobFailed);
     // Without a muxing pass the run that failed was the video encode.
     const QString failed = run.plan().muxingPass || run.plan().copiesVideo
                                ? QStringLiteral("Audio/subtitle encoding/muxing failed.")
@@ -478,7 +483,7 @@ void RunEnd::failOutput()
     showFailureBox(&w, job.id, failed + QLatin1Char(' '),
                    QStringLiteral("Click \"Open\" below to see the associated process logs."),
                    {QMessageBox::Ok, QMessageBox::Open, QMessageBox::Help});
-    setStoredState(w, row, JobFailed);
+    setStoredState(w, row(), JobFailed);
 }
 
 void RunEnd::markFinished()
@@ -488,8 +493,8 @@ void RunEnd::markFinished()
                              QStringLiteral("Encoding job %1 finished successfully without "
                                             "error(s).")
                                  .arg(job.id));
-    setProgressCell(&w, row, QStringLiteral("100%"));
-    w.setJobStatus(row, JobFinished);
+    setProgressCell(&w, row(), QStringLiteral("100%"));
+    w.setJobStatus(row(), JobFinished);
     if (w.ui->AutoDelSourceCB->isChecked()) {
         const QString source = job.input;
         if (const QString kept = sourceKeptReason(&w, job.id); !kept.isEmpty()) {
@@ -505,7 +510,7 @@ void RunEnd::markFinished()
     }
     w.userLog(QStringLiteral("Job %1 complete! Checking to see if there are any other jobs...")
                   .arg(job.id));
-    setStoredState(w, row, JobFinished);
+    setStoredState(w, row(), JobFinished);
 }
 
 // The common end of every job: a failed job leaves no broken output, the
@@ -513,8 +518,8 @@ void RunEnd::markFinished()
 // are closed.
 void RunEnd::endJob(bool saveStates)
 {
-    if (w.jobStatus(row).contains(JobFailed))
-        removeIncompleteOutput(&w, row);
+    if (w.jobStatus(row()).contains(JobFailed))
+        removeIncompleteOutput(&w);
     if (saveStates)
         w.saveJobStates();
     w.loader->releaseElapsedOffset();
@@ -573,6 +578,10 @@ void Morvantix::encodeFinished()
 
 void Morvantix::outputChecked()
 {
+    // A verdict belongs to the check of the job under way, and to no job
+    // when none is checked.
+    if (jobRun->phase() != JobRun::Phase::OutputCheck)
+        return;
     RunEnd end(*this);
     resetProgressBar(this);
     const bool canceled = jobStatus(jobRun->row()).contains(JobCanceled);

@@ -13,6 +13,7 @@
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
+#include "queue/queuerun.h"
 #include "queue/tablemenu.h"
 
 #include <QDir>
@@ -32,6 +33,43 @@ const QString CancelTitle = QStringLiteral("Cancel confirmation");
 bool isBusyStatus(const QString &status)
 {
     return status.contains(JobActive) || status.contains(JobPaused);
+}
+
+// Whether job `row` is running: its status says so, or it is the job under
+// way, in any phase of its run (also while its output is checked and in the
+// moments between its tools).
+bool jobBusy(const Morvantix &w, int row)
+{
+    return isBusyStatus(w.jobStatus(row)) || w.jobRun->runsRow(row);
+}
+
+// The job a job menu was opened on: its id, and the row it stood at then.
+// The menu stays open while the queue runs on (rows may move meanwhile), so
+// each entry acts on that job, wherever it stands when the entry is chosen.
+struct MenuJob
+{
+    QString id;
+    int row = -1;
+};
+
+// The job of jobMenuRow, for the entries' slots called without the menu
+// (none when that row is outside the queue).
+MenuJob jobAtMenuRow(const Morvantix &w)
+{
+    const QStringList ids = queuedJobIds(w);
+    const int row = w.jobMenuRow;
+    return row >= 0 && row < ids.size() ? MenuJob{ids.at(row), row} : MenuJob{};
+}
+
+// Where the chosen job stands at this moment; -1 once it has gone.
+int rowNow(const Morvantix &w, const MenuJob &job)
+{
+    return JobRun::rowOf(queuedJobIds(w), job.id, job.row);
+}
+
+void refuse(Morvantix *w, const QString &text)
+{
+    showMessageBox(w, CriticalBox, ErrorTitle, text, QMessageBox::Ok);
 }
 
 void openLocal(const QString &path)
@@ -76,11 +114,109 @@ void tellClearUnsaved(Morvantix *w)
                    QMessageBox::Ok);
 }
 
-// The menu entries that go away with their use delete their action.
-void deleteSenderAction(QObject *sender)
+} // namespace
+
+// ---- what the job menu's entries do to their job ----
+
+namespace {
+
+// Cancels the chosen job once the user says so, as it stands at the answer:
+// it may have ended, or gone, while the menu or the question was open. A
+// paused job is cancelled as a running one is.
+void cancelChosenJob(Morvantix &w, const MenuJob &chosen)
 {
-    if (sender)
-        sender->deleteLater();
+    if (showMessageBoxDefaulting(
+            &w, QuestionBox, CancelTitle,
+            QStringLiteral("Are you sure you want to cancel the selected job? All "
+                           "progress will be lost."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const int row = rowNow(w, chosen);
+    if (row < 0 || !isBusyStatus(w.jobStatus(row))) {
+        refuse(&w, QStringLiteral("A job must be running to cancel it."));
+        return;
+    }
+    const bool running = w.jobRun->runsRow(row);
+    w.setJobStatus(row, JobCanceled);
+    w.userLog(QStringLiteral("Job %1 canceled by user").arg(chosen.id));
+    if (running)
+        w.closeRunningJobProcesses();
+    // Closing its tools may have ended it and started the next job: its
+    // row is found again.
+    setStoredState(w, rowNow(w, chosen), JobCanceled);
+    w.saveJobStates();
+}
+
+// The job under way goes only once it has ended, in every phase of its run;
+// a job that has gone meanwhile is not there to remove.
+void removeChosenJob(Morvantix &w, const MenuJob &chosen)
+{
+    const int row = rowNow(w, chosen);
+    if (jobBusy(w, row)) {
+        refuse(&w, QStringLiteral("Please cancel the current job before removing it from the "
+                                  "queue."));
+        return;
+    }
+    if (row < 0)
+        return;
+    QList<bool> removed(w.jobCount());
+    removed[row] = true;
+    w.jobRun->followRemoval(removed);
+    w.removeJobEntries(row);
+    w.adjustJobColumnWidths();
+    w.rebuildJobRowButtons();
+    w.syncSavedJobLists();
+    if (!w.saveJobQueue())
+        tellRemovalUnsaved(&w, QStringLiteral("Job %1 was").arg(chosen.id), 1);
+}
+
+// Only a job that is not running can start again from the beginning, and
+// only one that is still there.
+void resetChosenJob(Morvantix &w, const MenuJob &chosen)
+{
+    const int row = rowNow(w, chosen);
+    if (jobBusy(w, row)) {
+        refuse(&w, QStringLiteral("Please cancel the current job before resetting it."));
+        return;
+    }
+    if (row < 0)
+        return;
+    const QueuedJob job = queuedJob(w, row);
+    // A failed or cancelled job gave up its output path, which another job
+    // may have taken since: two jobs never write one file.
+    if (const int other = queuedJobWithOutput(&w, job.output, row); other >= 0) {
+        showMessageBox(&w, CriticalBox, ErrorTitle,
+                       QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
+                                      "output of job %3 in the queue. Remove one of the two jobs "
+                                      "first.")
+                           .arg(job.id, QDir::toNativeSeparators(job.output), queuedJob(w, other).id),
+                       QMessageBox::Ok);
+        return;
+    }
+    w.setJobStatus(row, JobWaiting);
+    setStoredState(w, row, JobWaiting);
+    restoreFirstPass(w, row);
+    w.userLog(QStringLiteral("Job %1 has been reset.").arg(job.id));
+    w.saveJobStates();
+}
+
+// A job that has gone since its menu was opened has no folders to open.
+void openInputFolder(Morvantix &w, const MenuJob &chosen)
+{
+    if (const int row = rowNow(w, chosen); row >= 0)
+        openContainingFolder(queuedJob(w, row).input);
+}
+
+void openOutputFolder(Morvantix &w, const MenuJob &chosen)
+{
+    if (const int row = rowNow(w, chosen); row >= 0)
+        openContainingFolder(queuedJobOutput(w, row));
+}
+
+void pauseChosenJob(Morvantix &w, const MenuJob &chosen)
+{
+    queuerun::pauseOrResume(&w, rowNow(w, chosen));
 }
 
 } // namespace
@@ -103,16 +239,26 @@ void Morvantix::jobContext(const QPoint &pos)
     const bool busy = isBusyStatus(jobStatus(row));
     // While the output is checked no tool of the job runs: "Pause / Resume"
     // cannot be chosen, as the Pause button cannot be pressed.
-    entries[2]->setEnabled(busy && !loader->checkingOutput());
+    entries[2]->setEnabled(busy && jobRun->phase() != JobRun::Phase::OutputCheck);
     entries[3]->setEnabled(busy);
     entries[4]->setEnabled(!busy);
     entries[5]->setEnabled(!busy);
-    connect(entries[2], &QAction::triggered, this, &Morvantix::pauseClick);
-    connect(entries[0], &QAction::triggered, this, &Morvantix::inputClick);
-    connect(entries[1], &QAction::triggered, this, &Morvantix::outputClick);
-    connect(entries[3], &QAction::triggered, this, &Morvantix::cancelClick);
-    connect(entries[4], &QAction::triggered, this, &Morvantix::removeJob);
-    connect(entries[5], &QAction::triggered, this, &Morvantix::resetJob);
+    // What is enabled is what the job is as the menu opens. The menu may
+    // stay open while the queue runs on: each entry acts on this job, judged
+    // as it stands when the entry is chosen. It acts once the menu has
+    // handled the click and gone: a box it shows runs an event loop of its
+    // own, which must not run inside the menu's handling of the click.
+    const MenuJob job{queuedJobIds(*this).value(row), row};
+    const auto onChoice = [this, &job](QAction *entry, void (*act)(Morvantix &, const MenuJob &)) {
+        connect(
+            entry, &QAction::triggered, this, [this, job, act] { act(*this, job); }, Qt::QueuedConnection);
+    };
+    onChoice(entries[0], openInputFolder);
+    onChoice(entries[1], openOutputFolder);
+    onChoice(entries[2], pauseChosenJob);
+    onChoice(entries[3], cancelChosenJob);
+    onChoice(entries[4], removeChosenJob);
+    onChoice(entries[5], resetChosenJob);
     connect(menu, &QMenu::aboutToHide, this, &Morvantix::jobMenuHidden);
 }
 
@@ -146,33 +292,14 @@ void Morvantix::closeRunningJobProcesses()
 
 void Morvantix::cancelClick()
 {
-    if (showMessageBoxDefaulting(
-            this, QuestionBox, CancelTitle,
-            QStringLiteral("Are you sure you want to cancel the selected job? All "
-                           "progress will be lost."),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    const int row = jobMenuRow;
-    // A paused job is cancelled as a running one is.
-    if (!isBusyStatus(jobStatus(row))) {
-        showMessageBox(this, CriticalBox, ErrorTitle,
-                       QStringLiteral("A job must be running to cancel it."), QMessageBox::Ok);
-        return;
-    }
-    setJobStatus(row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(queuedJob(*this, row).id));
-    if (row == jobRun->row())
-        closeRunningJobProcesses();
-    setStoredState(*this, row, JobCanceled);
-    saveJobStates();
+    cancelChosenJob(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::cancelMain()
 {
     // The question is about the job running now. The queue goes on while it
     // is open: that job may end and the next one start before the answer.
-    const QString askedId = queuedJob(*this, jobRun->row()).id;
+    const QString askedId = jobRun->jobId();
     const bool askedRunning = isBusyStatus(jobStatus(jobRun->row()));
     if (showMessageBoxDefaulting(
             this, QuestionBox, CancelTitle,
@@ -182,7 +309,7 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = jobRun->row();
-    const bool stillRunning = isBusyStatus(jobStatus(row)) && queuedJob(*this, row).id == askedId;
+    const bool stillRunning = isBusyStatus(jobStatus(row)) && jobRun->jobId() == askedId;
     if (askedRunning && !stillRunning) {
         showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
                        QStringLiteral("Job %1 ended before it could be canceled, so no job was "
@@ -198,7 +325,7 @@ void Morvantix::cancelMain()
     }
     setJobStatus(row, JobCanceled);
     setStoredState(*this, row, JobCanceled);
-    userLog(QStringLiteral("Job %1 canceled by user").arg(queuedJob(*this, row).id));
+    userLog(QStringLiteral("Job %1 canceled by user").arg(askedId));
     closeRunningJobProcesses();
     saveJobStates();
 }
@@ -215,17 +342,16 @@ void Morvantix::cancelAllClick()
         != QMessageBox::Yes)
         return;
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
-        if (!isBusyStatus(jobStatus(row))) {
+        if (!jobBusy(*this, row)) {
             setJobStatus(row, JobCanceled);
             setStoredState(*this, row, JobCanceled);
         }
     }
     // The running job ends as Cancel ends it, paused or not (a paused
-    // encoder is resumed so that it really ends), also while its output is
-    // being checked.
+    // encoder is resumed so that it really ends), in whatever phase of its
+    // run it is, also while its output is being checked.
     const int running = jobRun->row();
-    if (isBusyStatus(jobStatus(running))
-        && (FFLoader::isRunning(loader->encodeProcess) || loader->checkProcess)) {
+    if (jobRun->underWay() && isBusyStatus(jobStatus(running))) {
         setJobStatus(running, JobCanceled);
         setStoredState(*this, running, JobCanceled);
         closeRunningJobProcesses();
@@ -238,72 +364,25 @@ void Morvantix::cancelAllClick()
 
 // ---- removing, resetting, clearing ----
 
-void Morvantix::repointRunningRow()
-{
-    if (jobRun->row() == 0)
-        return;
-    for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
-        if (isBusyStatus(jobStatus(row)))
-            jobRun->setRow(row);
-    }
-}
-
 void Morvantix::removeJob()
 {
-    const int row = jobMenuRow;
-    if ((row == jobRun->row() || isBusyStatus(jobStatus(row)))
-        && FFLoader::isRunning(loader->encodeProcess)) {
-        showMessageBox(this, CriticalBox, ErrorTitle,
-                       QStringLiteral("Please cancel the current job before removing it from the "
-                                      "queue."),
-                       QMessageBox::Ok);
-        return;
-    }
-    const bool removed = row >= 0 && row < jobCount();
-    const QString id = removed ? queuedJob(*this, row).id : QString();
-    removeJobEntries(row);
-    repointRunningRow();
-    adjustJobColumnWidths();
-    rebuildJobRowButtons();
-    syncSavedJobLists();
-    if (!saveJobQueue() && removed)
-        tellRemovalUnsaved(this, QStringLiteral("Job %1 was").arg(id), 1);
-    deleteSenderAction(sender());
+    removeChosenJob(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::resetJob()
 {
-    const int row = jobMenuRow;
-    // Only a job that is not running can start again from the beginning.
-    if (row < 0 || row >= jobCount() || isBusyStatus(jobStatus(row)))
-        return;
-    const QueuedJob job = queuedJob(*this, row);
-    // A failed or cancelled job gave up its output path, which another job
-    // may have taken since: two jobs never write one file.
-    if (const int other = queuedJobWithOutput(this, job.output, row); other >= 0) {
-        showMessageBox(this, CriticalBox, ErrorTitle,
-                       QStringLiteral("Job %1 cannot be reset: its output file \"%2\" is now the "
-                                      "output of job %3 in the queue. Remove one of the two jobs "
-                                      "first.")
-                           .arg(job.id, QDir::toNativeSeparators(job.output), queuedJob(*this, other).id),
-                       QMessageBox::Ok);
-        return;
-    }
-    setJobStatus(row, JobWaiting);
-    setStoredState(*this, row, JobWaiting);
-    restoreFirstPass(*this, row);
-    userLog(QStringLiteral("Job %1 has been reset.").arg(job.id));
-    saveJobStates();
-    deleteSenderAction(sender());
+    resetChosenJob(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::clearFinished()
 {
+    // The job under way stays until its run has ended, whatever its cell
+    // says.
     QList<bool> finished(jobCount());
     for (int i = 0; i < jobCount(); ++i)
-        finished[i] = jobStatus(i).contains(JobFinished);
+        finished[i] = jobStatus(i).contains(JobFinished) && !jobRun->runsRow(i);
+    jobRun->followRemoval(finished);
     removeJobs(*this, finished);
-    repointRunningRow();
     adjustJobColumnWidths();
     rebuildJobRowButtons();
     syncSavedJobLists();
@@ -325,9 +404,9 @@ void Morvantix::clearBttn()
         return;
     QList<bool> inactive(jobCount());
     for (int i = 0; i < jobCount(); ++i)
-        inactive[i] = !isBusyStatus(jobStatus(i));
+        inactive[i] = !jobBusy(*this, i);
+    jobRun->followRemoval(inactive);
     removeJobs(*this, inactive);
-    repointRunningRow();
     rebuildJobRowButtons();
     syncSavedJobLists();
     if (!saveJobQueue()) {
@@ -342,21 +421,18 @@ void Morvantix::clearBttn()
 
 void Morvantix::inputClick()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
-        openContainingFolder(queuedJob(*this, jobMenuRow).input);
-    deleteSenderAction(sender());
+    openInputFolder(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::outputClick()
 {
-    openOutput();
-    deleteSenderAction(sender());
+    openOutputFolder(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::openOutput()
 {
     if (jobMenuRow >= 0 && jobMenuRow < jobCount())
-        openContainingFolder(queuedJob(*this, jobMenuRow).output);
+        openContainingFolder(queuedJobOutput(*this, jobMenuRow));
 }
 
 void Morvantix::openJobLogs()
@@ -403,10 +479,17 @@ void Morvantix::jobBttn2()
     if (row < 0)
         return;
     const QueuedJob job = queuedJob(*this, row);
-    const bool openable = platform::fileExists(job.output) && job.state.contains(JobFinished);
+    const auto openable = [this](int at) {
+        const QueuedJob now = queuedJob(*this, at);
+        return at >= 0 && platform::fileExists(now.output) && now.state.contains(JobFinished);
+    };
     if (showMessageBox(this, InformationBox, QStringLiteral("Job %1 output").arg(job.id),
                        QStringLiteral("Path: \"%1\"").arg(job.output),
-                       openable ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)
-        == QMessageBox::Open)
+                       openable(row) ? QMessageBox::Open : QMessageBox::NoButton, QMessageBox::Ok)
+        != QMessageBox::Open)
+        return;
+    // Open is judged when it is chosen: the job may have been reset and its
+    // output be written again, or the job be gone, while the box was open.
+    if (openable(JobRun::rowOf(queuedJobIds(*this), job.id, row)))
         openLocal(job.output);
 }

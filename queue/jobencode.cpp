@@ -36,13 +36,16 @@ const QString Banner = QStringLiteral("#========================================
 struct JobStart : QueuedJob
 {
     explicit JobStart(const Morvantix &w)
-        : QueuedJob(queuedJob(w, w.jobRun->row()))
-        , row(w.jobRun->row())
+        : QueuedJob(runningJob(w))
+        , run(*w.jobRun)
     {
         videoArgs = ownFirstPassArgs(videoArgs, id);
         copyJob = isCopyJob(videoArgs);
     }
-    const int row;
+    // The running job's row when a step needs it (a box of an earlier step
+    // may have been open meanwhile).
+    int row() const { return run.row(); }
+    const JobRun &run;
     bool copyJob = false;
 };
 
@@ -154,7 +157,7 @@ void failWithoutScript(Morvantix &w, const JobStart &job)
                    QStringLiteral("Could not find VapourSynth script for job id: %1\nExiting job.")
                        .arg(job.id),
                    QMessageBox::Ok);
-    w.setJobStatus(job.row, JobFailed);
+    w.setJobStatus(job.row(), JobFailed);
     w.userLog(QStringLiteral("Error: could not find VapourSynth script for job %1").arg(job.id),
               false, true);
 }
@@ -190,8 +193,8 @@ void Morvantix::startJobEncode()
     // The old output and temporary video go, so that every pass is judged
     // by what this run writes; but never a file the job reads, and an old
     // output that stays fails the job here.
-    if (const QString problem = clearJobOutputs(this, job.row); !problem.isEmpty()) {
-        failJobStart(this, job.row, problem);
+    if (const QString problem = clearJobOutputs(this); !problem.isEmpty()) {
+        failJobStart(this, problem);
         encodeFinished();
         return;
     }

@@ -110,9 +110,9 @@ void endQueue(Morvantix &w, bool endedByItself)
 
 void Morvantix::endJobAndStartNext()
 {
-    const int row = jobRun->row();
-    const QString id = queuedJob(*this, row).id;
-    const bool endedByItself = !jobStatus(row).contains(JobCanceled);
+    // The job that ran, by its id: its row may have moved during its run.
+    const QString id = jobRun->jobId();
+    const bool endedByItself = !jobStatus(jobRun->row()).contains(JobCanceled);
     jobRun->enter(JobRun::Phase::Ended);
     clearEndedJob(*this, id);
 

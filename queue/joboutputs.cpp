@@ -63,9 +63,10 @@ QString nextStepSentence()
 
 // A job whose output's video is shorter than the source: the output goes
 // (when the job wrote it), the source stays.
-void failShortOutput(Morvantix *window, int row, const QString &problem)
+void failShortOutput(Morvantix *window, const QString &problem)
 {
-    const QString id = queuedJob(*window, row).id;
+    const QString id = window->jobRun->jobId();
+    const int row = window->jobRun->row();
     const QString kept = QStringLiteral("The source file was kept.");
     notifyJobFailure(window, id);
     setProgressCell(window, row, QStringLiteral("0%"));
@@ -80,9 +81,10 @@ void failShortOutput(Morvantix *window, int row, const QString &problem)
 // A job whose output only may be incomplete (a track short or missing, a
 // video longer than the source): output and source stay, the "Progress"
 // cell keeps how far the job's runs got, and the user is told what to do.
-void failKeptOutput(Morvantix *window, int row, const QString &problem)
+void failKeptOutput(Morvantix *window, const QString &problem)
 {
-    const QString id = queuedJob(*window, row).id;
+    const QString id = window->jobRun->jobId();
+    const int row = window->jobRun->row();
     window->jobRun->facts().ownsOutput = false;
     notifyJobFailure(window, id);
     window->setJobStatus(row, JobFailed);
@@ -105,11 +107,11 @@ bool removeOld(const QString &path)
 
 } // namespace
 
-QString clearJobOutputs(Morvantix *window, int row)
+QString clearJobOutputs(Morvantix *window)
 {
     JobRun::Facts &facts = window->jobRun->facts();
     facts.ownsOutput = false;
-    const QueuedJob job = queuedJob(*window, row);
+    const QueuedJob job = runningJob(*window);
     const QString &id = job.id;
     const QString &output = job.output;
     for (const QString &input : jobInputFiles(job)) {
@@ -149,9 +151,10 @@ QString clearJobOutputs(Morvantix *window, int row)
     return QString();
 }
 
-void failJobStart(Morvantix *window, int row, const QString &reason)
+void failJobStart(Morvantix *window, const QString &reason)
 {
-    const QString id = queuedJob(*window, row).id;
+    const QString id = window->jobRun->jobId();
+    const int row = window->jobRun->row();
     window->jobRun->facts().startFailure = reason;
     window->processLog(QStringLiteral("The job could not be started: ") + reason);
     window->userLog(QStringLiteral("Error: Job %1 failed. ").arg(id) + reason, false, true);
@@ -159,9 +162,9 @@ void failJobStart(Morvantix *window, int row, const QString &reason)
     showFailureBox(window, id, reason, QString(), {QMessageBox::Ok, QMessageBox::Open});
 }
 
-void removeIncompleteOutput(Morvantix *window, int row)
+void removeIncompleteOutput(Morvantix *window)
 {
-    const QueuedJob job = queuedJob(*window, row);
+    const QueuedJob job = runningJob(*window);
     if (!window->jobRun->facts().ownsOutput || !QFileInfo::exists(job.output))
         return;
     if (QFile::remove(job.output))
@@ -185,9 +188,9 @@ void showOutputCheck(Morvantix *window, const QString &id)
     ui->ProgressBarLabel->setText(QStringLiteral("Checking the output of job %1...").arg(id));
 }
 
-void startOutputCheck(Morvantix *window, int row)
+void startOutputCheck(Morvantix *window)
 {
-    const QueuedJob job = queuedJob(*window, row);
+    const QueuedJob job = runningJob(*window);
     OutputCheckRequest request;
     request.output = job.output;
     request.source = job.input;
@@ -196,13 +199,13 @@ void startOutputCheck(Morvantix *window, int row)
     request.expected.reportedFrames = window->jobRun->facts().videoFrames;
     // The tracks the output must hold are those the run that wrote it maps.
     request.passArguments = window->jobRun->plan().muxingPass ? job.audioArgs : job.videoArgs;
+    window->jobRun->enter(JobRun::Phase::OutputCheck);
     showOutputCheck(window, job.id);
     window->loader->checkOutput(request, platform::appPath(QStringLiteral("\\lib\\ffprobe.exe")));
 }
 
-QString finishedOutputProblem(Morvantix *window, int row)
+QString finishedOutputProblem(Morvantix *window)
 {
-    Q_UNUSED(row);
     const OutputVerdict verdict = window->loader->outputVerdict();
     if (!verdict.checked) {
         window->processLog(QStringLiteral("Output check could not be made: %1. The output was not "
@@ -239,9 +242,10 @@ QString sourceKeptReason(const Morvantix *window, const QString &id)
     return QString();
 }
 
-void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
+void failUncheckedOutput(Morvantix *window, const QString &reason)
 {
-    const QString id = queuedJob(*window, row).id;
+    const QString id = window->jobRun->jobId();
+    const int row = window->jobRun->row();
     // The output may well be whole: it stays, as the source does, and the
     // "Progress" cell keeps how far the job's runs got.
     window->jobRun->facts().ownsOutput = false;
@@ -257,15 +261,15 @@ void failUncheckedOutput(Morvantix *window, int row, const QString &reason)
                    QLatin1Char(' ') + nextStepSentence());
 }
 
-void failIncompleteOutput(Morvantix *window, int row, const QString &problem)
+void failIncompleteOutput(Morvantix *window, const QString &problem)
 {
     // Only a video shown shorter than the source makes the output go: an
     // audio or subtitle track that looks short or missing, or a video
     // longer than the source, is a doubt, and a doubt deletes nothing.
     if (window->loader->outputVerdict().videoShort)
-        failShortOutput(window, row, problem);
+        failShortOutput(window, problem);
     else
-        failKeptOutput(window, row, problem);
+        failKeptOutput(window, problem);
 }
 
 void abandonRunningJob(Morvantix *window)
@@ -280,8 +284,8 @@ void abandonRunningJob(Morvantix *window)
     const int row = window->jobRun->row();
     const QString status = window->jobStatus(row);
     if (status.contains(JobActive) || status.contains(JobPaused)) {
-        const QString id = queuedJob(*window, row).id;
-        removeIncompleteOutput(window, row);
+        const QString id = window->jobRun->jobId();
+        removeIncompleteOutput(window);
         QFile::remove(jobFilePath(JobFile::TempVideo, id));
         QFile::remove(jobFilePath(JobFile::SourceIndex, id));
         removeJobPassStats(id);

@@ -1,7 +1,9 @@
 #pragma once
 // What a job's run writes: the output and the temporary video start from
 // nothing when the job starts, a failed run leaves no broken output behind,
-// and a job counts as finished only once its output has been checked.
+// and a job counts as finished only once its output has been checked. Each
+// step acts on the running job (JobRun's, by its id) and finds its row when
+// it needs it: no other job takes its verdict, its notification or its lines.
 #include <QString>
 
 class Morvantix;
@@ -14,23 +16,23 @@ namespace queuerun {
 // removed, so that every pass is judged by what this run wrote. Empty when
 // the job can run; otherwise why not, naming the file or the folder (nothing
 // has been deleted then).
-QString clearJobOutputs(Morvantix *window, int row);
+QString clearJobOutputs(Morvantix *window);
 // Fails the job before its tools start: the box and the red line with the
 // reason, the "Failed" cell. The caller then ends the run (encodeFinished),
 // which reports it no further.
-void failJobStart(Morvantix *window, int row, const QString &reason);
+void failJobStart(Morvantix *window, const QString &reason);
 // The output of a run that failed was written by this run only: it goes, so
 // that no broken file that looks like a video is left behind.
-void removeIncompleteOutput(Morvantix *window, int row);
+void removeIncompleteOutput(Morvantix *window);
 // Starts the check of the finished output with ffprobe, through the worker,
 // against the job's source and the tracks it asked for; the worker's
 // outputChecked follows. While the output is checked the progress line says
 // so, the bar is busy and Pause cannot be pressed: no tool of the job runs
 // that a pause could stop, and the queue goes on once the check ends.
-void startOutputCheck(Morvantix *window, int row);
+void startOutputCheck(Morvantix *window);
 // The verdict of that check, written to the process log; empty when the
 // output is whole (or the check could not be made: outputWasChecked).
-QString finishedOutputProblem(Morvantix *window, int row);
+QString finishedOutputProblem(Morvantix *window);
 bool outputWasChecked(const Morvantix *window);
 // Why the source of a finished job is not deleted although the user asked
 // for it (the user-log line), empty when it may go: nothing told the
@@ -40,11 +42,11 @@ bool outputWasChecked(const Morvantix *window);
 QString sourceKeptReason(const Morvantix *window, const QString &id);
 // The failure of a job whose output could not be checked: output and source
 // are kept.
-void failUncheckedOutput(Morvantix *window, int row, const QString &reason);
+void failUncheckedOutput(Morvantix *window, const QString &reason);
 // The failure of a job whose output is not whole. The output goes (when the
 // job wrote it) only when its video was shown shorter than the source;
 // otherwise it is kept, as the source is.
-void failIncompleteOutput(Morvantix *window, int row, const QString &problem);
+void failIncompleteOutput(Morvantix *window, const QString &problem);
 // The program is ending while a job may run: every tool ends without its run
 // being judged, what the running job wrote so far (output, temporary video,
 // source index, two-pass statistics, preview frames) goes, and the job states

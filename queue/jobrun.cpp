@@ -1,5 +1,6 @@
 #include "queue/jobrun.h"
 
+#include "app/mainwindow.h"
 #include "engine/argtemplates.h"
 #include "engine/ffloader.h"
 #include "queue/jobmodel.h"
@@ -21,20 +22,46 @@ JobRun::Plan JobRun::planOf(const QStringList &videoArgs, const QStringList &aud
     return plan;
 }
 
-JobRun::JobRun(FFLoader *loader, QObject *parent)
-    : QObject(parent)
+JobRun::JobRun(FFLoader *loader, Morvantix *window)
+    : QObject(window)
     , m_loader(loader)
+    , m_window(window)
 {
-}
-
-int JobRun::row() const
-{
-    return m_row;
 }
 
 void JobRun::setRow(int row)
 {
     m_row = row;
+    m_jobId = queuedJobIds(*m_window).value(row);
+}
+
+int JobRun::rowOf(const QStringList &ids, const QString &id, int seenAt)
+{
+    if (seenAt < 0)
+        return -1;
+    if (seenAt < ids.size() && ids.at(seenAt) == id)
+        return seenAt;
+    // Rows above it went since: it is found by its id.
+    return int(ids.indexOf(id));
+}
+
+int JobRun::row() const
+{
+    const int found = rowOf(queuedJobIds(*m_window), m_jobId, m_row);
+    if (found >= 0)
+        m_row = found;
+    return found;
+}
+
+void JobRun::followRemoval(const QList<bool> &removed)
+{
+    const int now = row();
+    if (now < 0)
+        return;
+    int above = 0;
+    for (int r = 0; r < now && r < removed.size(); ++r)
+        above += removed.at(r) ? 1 : 0;
+    m_row = now - above;
 }
 
 void JobRun::enter(Phase phase)

@@ -11,22 +11,30 @@
 #include <QStringList>
 
 class FFLoader;
+class Morvantix;
 
 class JobRun : public QObject
 {
     Q_OBJECT
 
 public:
-    // What the running job is doing. VideoPass is its video run: a single
-    // pass, the first of two passes, or the one run of a job that copies its
-    // video stream. Ended: no job is in a run (before the first job, between
-    // two jobs and after the last). The live preview's frames have no phase
-    // of their own: the video pass writes them.
+    // What the running job is doing. Starting: it has become the running
+    // job and its first tool has not started yet (its source, the
+    // installation and its old outputs are checked). VideoPass is its video
+    // run: a single pass, the first of two passes, or the one run of a job
+    // that copies its video stream. OutputCheck: its last run ended and
+    // ffprobe checks the output; no tool of the job runs. Ended: no job is in
+    // a run (before the first job, between two jobs and after the last). The
+    // live preview's frames have no phase of their own: the video pass
+    // writes them. From Starting until Ended the job is under way, in its
+    // runs and in the moments between them.
     enum class Phase {
         Ended,
+        Starting,
         VideoPass,
         SecondPass,
         MuxingPass,
+        OutputCheck,
     };
     Q_ENUM(Phase)
 
@@ -64,14 +72,34 @@ public:
         qint64 previousModified = -1;
     };
 
-    JobRun(FFLoader *loader, QObject *parent);
+    // The window is the run's parent; the run finds its job in the window's
+    // queue.
+    JobRun(FFLoader *loader, Morvantix *window);
 
-    // The running job's row. Set when a job becomes the running one, and again
-    // when rows above it are removed.
-    int row() const;
+    // The running job (the last one to run once the queue has ended) is
+    // the job of `row` when it becomes the running one, and stays that job,
+    // by its id, whatever rows are removed or moved meanwhile: its phases,
+    // its end, its verdict and its log lines are that job's and no other's.
     void setRow(int row);
+    QString jobId() const { return m_jobId; }
+    // Where the running job stands in the queue now: found from its id (at
+    // the row it was last seen at, which tells apart jobs of the same id
+    // that older builds saved), -1 when no job has run or it is gone.
+    int row() const;
+    // Where job `id` stands in `ids` now: at `seenAt` while that row still
+    // holds it, else at its first row; -1 when it is not there (or `seenAt`
+    // is below 0: no job was named).
+    static int rowOf(const QStringList &ids, const QString &id, int seenAt);
+    // The rows marked in `removed` (one entry per row) are about to be taken
+    // out of the queue, the running job's not among them: the row it was
+    // last seen at moves up by those above it.
+    void followRemoval(const QList<bool> &removed);
 
     Phase phase() const { return m_phase; }
+    // Whether a job is under way: in any phase from its start to its end.
+    bool underWay() const { return m_phase != Phase::Ended; }
+    // Whether job `row` is the one under way.
+    bool runsRow(int row) const { return underWay() && row >= 0 && row == this->row(); }
     // Records that `phase` starts now; phaseChanged when it differs from the
     // phase before. Ended closes the job's run.
     void enter(Phase phase);
@@ -106,7 +134,9 @@ signals:
 
 private:
     FFLoader *m_loader;
-    int m_row = 0;
+    const Morvantix *m_window;
+    QString m_jobId;
+    mutable int m_row = -1;
     EncoderRunWatch m_watch{nullptr};
     Phase m_phase = Phase::Ended;
     Plan m_plan;

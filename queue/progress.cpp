@@ -4,6 +4,7 @@
 #include "queue/queuerun.h"
 
 #include "app/mainwindow.h"
+#include "app/messagebox.h"
 #include "app/preview.h"
 #include "engine/errorscan.h"
 #include "engine/ffloader.h"
@@ -151,6 +152,27 @@ QString previewDropReason(const QString &folder)
     return QStringLiteral("the folder cannot be written");
 }
 
+// Why job `row` cannot be paused or resumed now, empty when it can: it
+// must be the job under way, and one of its tools must run. While its
+// output is checked, or before its first tool has started, nothing of it
+// runs that a pause could stop (the Pause button is disabled then).
+QString pauseRefusal(const Morvantix &w, int row)
+{
+    if (!w.jobRun->runsRow(row))
+        return QStringLiteral("A job must be running to pause it.");
+    const QString id = w.jobRun->jobId();
+    switch (w.jobRun->phase()) {
+    case JobRun::Phase::OutputCheck:
+        return QStringLiteral("Job %1 cannot be paused: its output is being checked, and no tool "
+                              "of the job runs that a pause could stop.")
+            .arg(id);
+    case JobRun::Phase::Starting:
+        return QStringLiteral("Job %1 cannot be paused yet: none of its tools has started.").arg(id);
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 void queuerun::reportDroppedPreview(Morvantix *window)
@@ -162,7 +184,7 @@ void queuerun::reportDroppedPreview(Morvantix *window)
     const QString folder = previewFolder();
     window->userLog(QStringLiteral("The live preview frames of job %1 cannot be written to \"%2\" "
                                    "(%3): the encode goes on without preview frames.")
-                        .arg(queuedJob(*window, window->jobRun->row()).id,
+                        .arg(window->jobRun->jobId(),
                              QDir::toNativeSeparators(folder), previewDropReason(folder)),
                     false, false, true);
 }
@@ -192,18 +214,28 @@ void Morvantix::updateProgress()
 
 void Morvantix::pauseClick()
 {
-    // While the output is checked nothing of the job runs that a pause
-    // could stop: the job menu's "Pause / Resume" does nothing then, as the
-    // disabled button does.
-    if (loader->checkingOutput())
+    pauseOrResume(this, jobRun->row());
+}
+
+void queuerun::pauseOrResume(Morvantix *window, int row)
+{
+    Morvantix &w = *window;
+    if (const QString refusal = pauseRefusal(w, row); !refusal.isEmpty()) {
+        showMessageBox(window, CriticalBox, QStringLiteral("Morvantix error"), refusal, QMessageBox::Ok);
         return;
-    const int row = jobRun->row();
+    }
+    MainWindowUi *ui = w.ui;
+    FFLoader *loader = w.loader;
     if (ui->PauseBttn->text().contains(QStringLiteral("Pause"))) {
         ui->PauseBttn->setText(QStringLiteral("Resume"));
-        setJobStatus(row, JobPaused);
+        w.setJobStatus(row, JobPaused);
         ui->JobStatusValueLabel->setText(JobPaused);
-        if (taskbar)
-            taskbar->setState(TaskbarProgress::Paused);
+        if (w.taskbar)
+            w.taskbar->setState(TaskbarProgress::Paused);
+        // A tool started a moment ago (the next pass) is paused once it
+        // runs: the worker stops only a running process.
+        if (QProcess *encoder = loader->encodeProcess; encoder && encoder->state() == QProcess::Starting)
+            encoder->waitForStarted(3000);
         loader->pauseProcess(loader->encodeProcess, true);
         // The run's time so far, up to this moment: it is also right when
         // no progress line of this run has arrived yet.
@@ -212,10 +244,10 @@ void Morvantix::pauseClick()
                                                          + loader->encodeTimer->elapsed());
     } else {
         ui->PauseBttn->setText(QStringLiteral("Pause"));
-        setJobStatus(row, JobActive);
+        w.setJobStatus(row, JobActive);
         ui->JobStatusValueLabel->setText(JobActive);
-        if (taskbar)
-            taskbar->setState(TaskbarProgress::Normal);
+        if (w.taskbar)
+            w.taskbar->setState(TaskbarProgress::Normal);
         loader->pauseProcess(loader->encodeProcess, false);
         if (loader->encodeTimer)
             loader->encodeTimer->restart();

@@ -17,6 +17,7 @@
 class EncoderRunWatch;
 class FFLoader;
 class Morvantix;
+struct QueuedJob;
 
 namespace queuerun {
 
@@ -44,6 +45,10 @@ QStringList previewOutputArgs(const QString &pattern);
 QString percentText(double percent);
 // A time as "HH:mm:ss"; ">" texts for invalid times are the callers'.
 QString timeText(const Duration &time);
+
+// The running job's record (JobRun's job, by its id, at its row now); empty
+// entries but its id once it is no longer in the queue.
+QueuedJob runningJob(const Morvantix &window);
 
 // The "Progress" cell of a row.
 void setProgressCell(Morvantix *window, int row, const QString &text);
@@ -79,6 +84,13 @@ QList<ErrorFlag> reportedFailures();
 // written there (its disk is full, a file stands in its place, or it cannot
 // be written) and that the encode goes on without them.
 void reportDroppedPreview(Morvantix *window);
+
+// Pauses job `row`'s running tool, or resumes it (as the Pause button reads),
+// judged at this moment: it must be the job under way, with one of its tools
+// running; otherwise a box says why not (while its output is checked, or
+// before its first tool has started, nothing of it runs that a pause could
+// stop).
+void pauseOrResume(Morvantix *window, int row);
 
 } // namespace queuerun
 

@@ -26,7 +26,10 @@ using namespace queuerun;
 
 void Morvantix::activateJob(int row, bool reminderFullStop)
 {
+    // From here until its end the job is under way: no action removes or
+    // resets it, and its end is its own whatever rows move meanwhile.
     jobRun->setRow(row);
+    jobRun->enter(JobRun::Phase::Starting);
     setJobStatus(row, JobActive);
     // A job starts unpaused, and can be paused again (the button was
     // disabled while the output of the job before it was checked).

@@ -250,4 +250,15 @@ inline Probe probe(const QString &path)
     return p;
 }
 
+// The state letter of a process in /proc ('T': stopped), '-' once it is gone.
+inline char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '-';
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '-';
+}
+
 } // namespace queuerunfixture

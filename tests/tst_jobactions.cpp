@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace jobqueue;
 
@@ -32,7 +33,8 @@ private:
     QProcess *encoder = nullptr;
     QProcess *feeder = nullptr;
 
-    // The worker runs job `row`: an encoder fed by a frame server.
+    // The worker runs job `row`: an encoder fed by a frame server, in the
+    // video pass of the job under way.
     void runJob(int row)
     {
         encoder = longRun();
@@ -40,6 +42,7 @@ private:
         w->loader->encodeProcess = encoder;
         w->loader->vspipeProcess = feeder;
         w->jobRun->setRow(row);
+        w->jobRun->enter(JobRun::Phase::VideoPass);
     }
     QStringList storedStates() const
     {
@@ -65,6 +68,7 @@ private:
     void checkOutputSlowly(int row)
     {
         w->jobRun->setRow(row);
+        w->jobRun->enter(JobRun::Phase::OutputCheck);
         const QString probe = writeFile(home->path() + QStringLiteral("/slow-probe"), "#!/bin/sh\nexec sleep 30\n");
         QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
         OutputCheckRequest request;
@@ -73,13 +77,15 @@ private:
         w->loader->checkOutput(request, probe);
         QVERIFY(w->loader->checkingOutput());
     }
-    // Chooses a menu entry the way the menu does: it hides first.
+    // Chooses a menu entry the way the menu does: it hides first; the
+    // entry acts once the menu is done with the click.
     void choose(QMenu *menu, const QString &label)
     {
         for (QAction *a : menu->actions()) {
             if (a->text() == label) {
                 menu->hide();
                 a->trigger();
+                QCoreApplication::sendPostedEvents(w.get(), QEvent::MetaCall);
                 return;
             }
         }
@@ -159,6 +165,77 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
         QCOMPARE(w->jobMenuRow, 1);
+    }
+
+    // A box that an entry shows (its question, or why it is refused) opens
+    // once the menu has handled the click, never inside it: the menu goes
+    // when it hides, and a box run inside its click would let it be deleted
+    // under its own feet. Real boxes, a real click on the entry.
+    void aBoxOfAnEntryOpensOnceTheMenuIsDone_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("checked"); // the job's output is checked by the click
+        QTest::addColumn<QString>("box");  // %1: the job's id
+        const QString running = QStringLiteral("Please cancel the current job before %1.");
+        QTest::newRow("Cancel") << "Cancel" << false << kCancelSelected;
+        QTest::newRow("Remove") << "Remove" << false << running.arg("removing it from the queue");
+        QTest::newRow("Reset") << "Reset" << false << running.arg("resetting it");
+        QTest::newRow("Pause / Resume") << "Pause / Resume" << true
+                                        << "Job %1 cannot be paused: its output is being checked, "
+                                           "and no tool of the job runs that a pause could stop.";
+    }
+    void aBoxOfAnEntryOpensOnceTheMenuIsDone()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, checked);
+        QFETCH(QString, box);
+        // Remove and Reset are offered for a job that waits; it is running
+        // when they are chosen.
+        const bool offeredWaiting = label == QLatin1String("Remove") || label == QLatin1String("Reset");
+        const QStringList ids = addJobs(*w, home->path(), {JobFinished, offeredWaiting ? JobWaiting : JobActive});
+        if (!offeredWaiting)
+            runJob(1);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QPointer<QMenu> menu = openMenu(1);
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu.data()));
+        if (offeredWaiting) {
+            w->setJobStatus(1, JobActive);
+            runJob(1);
+        }
+        if (checked)
+            w->jobRun->enter(JobRun::Phase::OutputCheck);
+        QAction *entry = nullptr;
+        for (QAction *a : menu->actions())
+            entry = a->text() == label ? a : entry;
+        QVERIFY(entry && entry->isEnabled());
+
+        setMessageBoxAnswerer({});
+        bool clickHandled = false;
+        QStringList seen;
+        bool seenInsideTheClick = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            seen << shown->text();
+            seenInsideTheClick = seenInsideTheClick || !clickHandled;
+            shown->reject();
+        });
+        watch.start(10);
+        QTest::mouseClick(menu.data(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        clickHandled = true;
+        QTRY_COMPARE(seen.size(), 1);
+        watch.stop();
+        hooks.reset();
+        hooks = std::make_unique<startupwindow::Hooks>();
+
+        QCOMPARE(seen.first(), box.arg(ids[1]));
+        QVERIFY(!seenInsideTheClick);
+        QCOMPARE(w->jobCount(), 2);
+        QCOMPARE(w->jobStatus(1), JobActive);
     }
 
     void menuOnEmptyAreaOpensNothing()
@@ -491,12 +568,14 @@ private slots:
             QStringLiteral("Job %1 has been reset.").arg(ids[0])));
     }
 
+    // A running job is refused as Remove refuses it, and left as it is.
     void resetLeavesABusyJobAlone()
     {
         addJobs(*w, home->path(), {JobActive});
         w->jobMenuRow = 0;
         QVERIFY(call("resetJob"));
         QCOMPARE(w->jobStatus(0), JobActive);
+        QCOMPARE(hooks->boxTexts(), QStringList{"Please cancel the current job before resetting it."});
     }
 
     // A failed job's output path that a job added since writes again: the
@@ -582,6 +661,33 @@ private slots:
         QCOMPARE(hooks->boxes()[0].buttons, buttons);
         QCOMPARE(hooks->boxes()[0].text, QStringLiteral("Path: \"%1\"").arg(w->jobOutputs->at(0)));
         QCOMPARE(hooks->urls.size(), offered ? 1 : 0);
+    }
+
+    // The box's Open is judged when it is answered: a job reset (its output
+    // to be written again) or removed while the box was open opens nothing.
+    void outputPathBoxOpenIsJudgedWhenAnswered_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // a slot run while the box is open
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("reset") << "resetJob" << false;
+        QTest::newRow("removed") << "removeJob" << false;
+    }
+    void outputPathBoxOpenIsJudgedWhenAnswered()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, opens);
+        addJobs(*w, home->path(), {JobFinished});
+        writeFile(w->jobOutputs->at(0));
+        hooks->answer = [&](const MessageBoxRequest &) {
+            w->jobMenuRow = 0;
+            if (!meanwhile.isEmpty())
+                call(qPrintable(meanwhile));
+            return QMessageBox::Open;
+        };
+        w->outputPathButtons->at(0)->click();
+        QCOMPARE(hooks->boxes()[0].buttons, QMessageBox::Open | QMessageBox::Ok);
+        QCOMPARE(hooks->urls.size(), opens ? 1 : 0);
     }
 };
 

@@ -1,8 +1,8 @@
 // The end of a job hands the run over to the next waiting job. While the
 // output of a job is checked no tool of it runs: Pause cannot be pressed
-// (nor the job menu's "Pause / Resume" act), the progress line says that the
-// output is being checked, and the next job starts by itself, unpaused, with
-// Pause to be pressed again.
+// (and the job menu's "Pause / Resume" is refused with a word), the progress
+// line says that the output is being checked, and the next job starts by
+// itself, unpaused, with Pause to be pressed again.
 #include "queuerunfixture.h"
 
 #include "queue/jobrun.h"
@@ -27,9 +27,9 @@ private slots:
     }
 
     // The first job's output is checked (its encoder has ended; only
-    // ffprobe reads): Pause is disabled, the job menu's "Pause / Resume"
-    // (the same slot) leaves the job "Active", and the line over the bar
-    // reads that the output is checked. The second job starts by itself with
+    // ffprobe reads): Pause is disabled, its slot (the job menu's "Pause /
+    // Resume" too) says why and leaves the job "Active", and the line over
+    // the bar reads that the output is checked. The second job starts by itself with
     // Pause enabled, which pauses it, and Resume resumes it.
     void pauseCannotBePressedWhileTheOutputIsChecked()
     {
@@ -78,6 +78,10 @@ private slots:
         QVERIFY(seenCheck);
         QVERIFY(!pauseEnabledInCheck);
         QCOMPARE(statusAfterMenuPause, JobActive);
+        QCOMPARE(f.hooks->boxTexts().value(0),
+                 QStringLiteral("Job %1 cannot be paused: its output is being checked, and no tool of "
+                                "the job runs that a pause could stop.")
+                     .arg(first));
         QCOMPARE(lineInCheck, QStringLiteral("Checking the output of job %1...").arg(first));
         QVERIFY(enabledAtNextStart);
         QCOMPARE(statusAfterPause, JobPaused);

@@ -44,24 +44,26 @@ private slots:
         QTest::addColumn<bool>("preview");
         QTest::addColumn<QString>("outName");
         QTest::addColumn<Phases>("phases");
+        const Phase starting = Phase::Starting;
         const Phase video = Phase::VideoPass;
         const Phase second = Phase::SecondPass;
         const Phase muxing = Phase::MuxingPass;
+        const Phase check = Phase::OutputCheck;
         const Phase ended = Phase::Ended;
         // clang-format off
-        QTest::newRow("one pass, muxing pass follows") << Kind::OnePass << true << false << "out" << Phases{video, muxing, ended};
-        QTest::newRow("one pass, no audio or subtitles") << Kind::OnePass << false << false << "out" << Phases{video, ended};
-        QTest::newRow("two passes, muxing pass follows") << Kind::TwoPass << true << false << "out" << Phases{video, second, muxing, ended};
-        QTest::newRow("two passes, no audio or subtitles") << Kind::TwoPass << false << false << "out" << Phases{video, second, ended};
-        QTest::newRow("Muxing job") << Kind::Muxing << true << false << "out" << Phases{video, ended};
+        QTest::newRow("one pass, muxing pass follows") << Kind::OnePass << true << false << "out" << Phases{starting, video, muxing, check, ended};
+        QTest::newRow("one pass, no audio or subtitles") << Kind::OnePass << false << false << "out" << Phases{starting, video, check, ended};
+        QTest::newRow("two passes, muxing pass follows") << Kind::TwoPass << true << false << "out" << Phases{starting, video, second, muxing, check, ended};
+        QTest::newRow("two passes, no audio or subtitles") << Kind::TwoPass << false << false << "out" << Phases{starting, video, second, check, ended};
+        QTest::newRow("Muxing job") << Kind::Muxing << true << false << "out" << Phases{starting, video, check, ended};
         // A job that copies its video gets no preview frames.
-        QTest::newRow("Muxing job, preview on") << Kind::Muxing << true << true << "out" << Phases{video, ended};
+        QTest::newRow("Muxing job, preview on") << Kind::Muxing << true << true << "out" << Phases{starting, video, check, ended};
         // The frames come from the video pass itself: no pass of their own.
-        QTest::newRow("one pass, preview on") << Kind::OnePass << true << true << "out" << Phases{video, muxing, ended};
-        QTest::newRow("two passes, preview on") << Kind::TwoPass << true << true << "out" << Phases{video, second, muxing, ended};
+        QTest::newRow("one pass, preview on") << Kind::OnePass << true << true << "out" << Phases{starting, video, muxing, check, ended};
+        QTest::newRow("two passes, preview on") << Kind::TwoPass << true << true << "out" << Phases{starting, video, second, muxing, check, ended};
         // The names of the files are no pass numbers.
-        QTest::newRow("one pass, output named like a pass") << Kind::OnePass << false << false << "take pass 1" << Phases{video, ended};
-        QTest::newRow("two passes, output named like the other pass") << Kind::TwoPass << false << false << "take pass 1 -f NULL" << Phases{video, second, ended};
+        QTest::newRow("one pass, output named like a pass") << Kind::OnePass << false << false << "take pass 1" << Phases{starting, video, check, ended};
+        QTest::newRow("two passes, output named like the other pass") << Kind::TwoPass << false << false << "take pass 1 -f NULL" << Phases{starting, video, second, check, ended};
         // clang-format on
     }
     void phaseSequence()
@@ -94,7 +96,9 @@ private slots:
             recorded << phase;
             QCOMPARE(w.jobRun->phase(), phase);
             QCOMPARE(w.jobRun->row(), 0);
+            // The job's plan is read when its encode starts, after its start.
             QCOMPARE(w.jobRun->framesExtracted(), preview && phase != Phase::Ended
+                                                      && phase != Phase::Starting
                                                       && kind != Kind::Muxing);
         });
         // The worker starts the run's tools after the phase is recorded.
@@ -152,8 +156,10 @@ private slots:
         QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
         // clang-format off
         const QList<QPair<int, Phase>> expected{
-            {0, Phase::VideoPass}, {0, Phase::SecondPass}, {0, Phase::MuxingPass},
-            {0, Phase::Ended},     {1, Phase::VideoPass},  {1, Phase::Ended}};
+            {0, Phase::Starting}, {0, Phase::VideoPass},   {0, Phase::SecondPass},
+            {0, Phase::MuxingPass}, {0, Phase::OutputCheck}, {0, Phase::Ended},
+            {1, Phase::Starting}, {1, Phase::VideoPass},   {1, Phase::OutputCheck},
+            {1, Phase::Ended}};
         // clang-format on
         QCOMPARE(recorded, expected);
     }
@@ -180,7 +186,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&w, "cancelMain"));
         QVERIFY(isIdle(w));
         QCOMPARE(statuses(w), QStringList{JobCanceled});
-        QCOMPARE(recorded, (Phases{Phase::VideoPass, Phase::Ended}));
+        QCOMPARE(recorded, (Phases{Phase::Starting, Phase::VideoPass, Phase::Ended}));
     }
 
     // Frames left in the preview folder by an earlier session (one that did

@@ -66,16 +66,6 @@ void setProgressLine(double percent, const Duration &left, const Duration &elaps
     setProgressPosition(position);
 }
 
-char processState(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return '?';
-    const QByteArray stat = f.readAll();
-    const int close = stat.lastIndexOf(')');
-    return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
-}
-
 bool writeJpeg(const QString &path, const QColor &color = Qt::darkCyan)
 {
     QImage image(32, 18, QImage::Format_RGB32);

@@ -879,16 +879,6 @@ private slots:
     }
 
 private:
-    // The state letter of a process in /proc ('T': stopped), '-' once it is gone.
-    static char processState(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return '-';
-        const QByteArray line = stat.readAll();
-        const int close = line.lastIndexOf(')');
-        return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '-';
-    }
     // The arguments of ffmpeg's second pass, as the process log names them.
     static QStringList passTwoArgs(const QString &log)
     {
