@@ -376,9 +376,14 @@ void addSizeFilters(const JobOptions &o, FilterChain &chain)
         const int k = scriptUpscaleFactor(o);
         addCrop(k * f.cropWidth, k * f.cropHeight, k * f.cropLeft, k * f.cropTop);
     }
-    if (o.ai.upscaling.on) {
-        chain.next();
-        addScale(o.ai.upscaling.width, o.ai.upscaling.height);
+    const UpscalingOptions &u = o.ai.upscaling;
+    if (u.on) {
+        // A batch file whose size its probe could not read has no size to
+        // reach: its frames stay as the script enlarged them.
+        if (!o.paths.batch || (u.width > 0 && u.height > 0)) {
+            chain.next();
+            addScale(u.width, u.height);
+        }
     } else if (f.resizeOn) {
         chain.next();
         addScale(f.width, f.height);

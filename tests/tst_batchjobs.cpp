@@ -1,7 +1,8 @@
 // Batch jobs: a probed folder of three clips becomes three jobs with their
 // own ids, paths, scripts and rates; the overwrite question for every
 // output that exists; an output that would overwrite another file of the
-// batch; the crop tested against every file; a batch with nothing described.
+// batch; the crop tested against every file; a batch with nothing described;
+// the upscaled size of each file's job.
 #include "jobcreationfixture.h"
 
 #include "engine/videoargs.h"
@@ -27,6 +28,22 @@ const Clip clips[] = {{"a.mkv", "64x48", "10"}, {"b.mkv", "80x60", "25"}, {"c.mk
 
 QString batchDir;
 
+// The boxes of every message shown, for a failure's text.
+QString shownBoxes()
+{
+    QStringList texts;
+    for (const MessageBoxRequest &r : recordedMessageBoxes())
+        texts << r.title + QStringLiteral(": ") + r.text;
+    return texts.join(QLatin1Char('|'));
+}
+
+// The argument after "-filter:v", empty without one.
+QString filterChain(const QStringList &video)
+{
+    const qsizetype at = video.indexOf(QStringLiteral("-filter:v"));
+    return at < 0 ? QString() : video.value(at + 1);
+}
+
 } // namespace
 
 class TestBatchJobs : public QObject, private Fixture
@@ -40,6 +57,71 @@ class TestBatchJobs : public QObject, private Fixture
     QString outputOf(const QString &file) const
     {
         return batchOutputPath(outFolder(), file, QStringLiteral(".mkv"));
+    }
+
+    // An x264 clip of the size ("320x240"), made once; for "unknown", a
+    // raw H.264 stream of access unit delimiters alone, whose size the probe
+    // cannot read.
+    QString clipOfSize(const QString &size)
+    {
+        if (size == QLatin1String("unknown"))
+            return jobqueue::writeFile(sources.path() + QStringLiteral("/unknown.h264"),
+                                       QByteArray::fromHex("00000001 09f0 00000001 09f0"));
+        const QString path = sources.path() + QStringLiteral("/clip-%1.mkv").arg(size);
+        if (QFile::exists(path))
+            return path;
+        const QString made = makeSource(path, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                               "yuv420p", "-s", size});
+        QFile::remove(path + QStringLiteral(".srt"));
+        return made;
+    }
+
+    // A fresh folder of clips of the sizes, named in their order.
+    QString folderOfSizes(const QStringList &sizes)
+    {
+        static int count = 0;
+        const QString folder = sources.path() + QStringLiteral("/sized-%1").arg(++count);
+        QDir().mkpath(folder);
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString clip = clipOfSize(sizes.at(i));
+            QFile::copy(clip, folder + QStringLiteral("/%1.%2").arg(i + 1).arg(QFileInfo(clip).suffix()));
+        }
+        return folder;
+    }
+
+    // Upscaling on with the tool and model chosen as the user chooses them.
+    void chooseUpscaling(int tool, int model)
+    {
+        MainWindowUi *ui = w->ui;
+        ui->UpscalingGB->setChecked(true);
+        ui->ToolUpscaleDD->setCurrentIndex(tool);
+        ui->ModelUpscaleDD->setCurrentIndex(model);
+    }
+
+    // A single source of `earlier` size probed first ("" for none), then a
+    // batch of files of the sizes, the upscaling chosen before the folder or
+    // after it; "Add job" pressed. False when the jobs were not all added.
+    bool queueUpscaledBatch(int tool, int model, const QStringList &files, const QString &earlier,
+                            bool chosenFirst)
+    {
+        w->ui->BatchCB->setChecked(false);
+        if (!earlier.isEmpty()) {
+            const QString source = clipOfSize(earlier);
+            if (source.isEmpty() || !probe(source))
+                return false;
+        }
+        if (chosenFirst)
+            chooseUpscaling(tool, model);
+        if (!probeBatch(folderOfSizes(files)) || batchCount() != files.size())
+            return false;
+        if (!chosenFirst)
+            chooseUpscaling(tool, model);
+        // The earlier source's audio and subtitles switched them on.
+        w->ui->AudioCB->setChecked(false);
+        w->ui->SubtitlesCB->setChecked(false);
+        w->ui->SaveOutTxtBox->setText(outFolder());
+        addJob();
+        return w->jobCount() == files.size();
     }
 
 private slots:
@@ -309,6 +391,89 @@ private slots:
         }
         QCOMPARE(recordedMessageBoxes().first().text, refusal);
         QVERIFY(snapshot(*w) == before);
+    }
+
+    // Each batch job is scaled to the size the upscaling gives that file as
+    // a single source: the model's factor times the file's own size (within
+    // the filters' largest frame), "DeNoise Only" the file's own size;
+    // never the size of another source, nor 0x0.
+    void upscaledBatchJobsTakeEachFilesSize_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QStringList>("files");  // the batch files' sizes, in order
+        QTest::addColumn<QString>("earlier");    // a single source probed first, "" for none
+        QTest::addColumn<bool>("chosenFirst");   // the upscaling chosen before the folder
+        QTest::addColumn<QStringList>("scales"); // each job's scale filter
+        const int waifu2x = UpscalingTool::Waifu2x;
+        const int realSr = UpscalingTool::RealSr;
+        const int anime = Waifu2xModel::UpconvAnime;
+        const int denoise = Waifu2xModel::DenoiseOnly;
+        // clang-format off
+        QTest::newRow("Upconv 7 Anime, one size, no earlier source") << waifu2x << anime << QStringList{"320x240", "320x240"} << QString() << true << QStringList{"scale=640x480", "scale=640x480"};
+        QTest::newRow("Upconv 7 Anime, one size, chosen after the folder") << waifu2x << anime << QStringList{"320x240", "320x240"} << QString() << false << QStringList{"scale=640x480", "scale=640x480"};
+        QTest::newRow("Upconv 7 Anime, one size, after a 640x360 source") << waifu2x << anime << QStringList{"320x240", "320x240"} << "640x360" << true << QStringList{"scale=640x480", "scale=640x480"};
+        QTest::newRow("Upconv 7 Photo, smaller then larger") << waifu2x << int(Waifu2xModel::UpconvPhoto) << QStringList{"320x240", "640x360"} << QString() << true << QStringList{"scale=640x480", "scale=1280x720"};
+        QTest::newRow("Cunet, larger then smaller, after a 640x360 source") << waifu2x << int(Waifu2xModel::Cunet) << QStringList{"640x360", "320x240"} << "640x360" << false << QStringList{"scale=1280x720", "scale=640x480"};
+        QTest::newRow("RealSR, one size") << realSr << anime << QStringList{"320x240", "320x240"} << QString() << true << QStringList{"scale=1280x960", "scale=1280x960"};
+        QTest::newRow("RealSR, cut to the largest frame") << realSr << anime << QStringList{"320x240", "2400x1200"} << QString() << true << QStringList{"scale=1280x960", "scale=8192x4352"};
+        QTest::newRow("DeNoise Only, after a 640x360 source") << waifu2x << denoise << QStringList{"320x240", "320x240"} << "640x360" << true << QStringList{"scale=320x240", "scale=320x240"};
+        QTest::newRow("DeNoise Only, after a 640x360 source, chosen after the folder") << waifu2x << denoise << QStringList{"320x240", "320x240"} << "640x360" << false << QStringList{"scale=320x240", "scale=320x240"};
+        QTest::newRow("DeNoise Only, no earlier source") << waifu2x << denoise << QStringList{"320x240", "320x240"} << QString() << true << QStringList{"scale=320x240", "scale=320x240"};
+        QTest::newRow("Upconv 7 Anime, a file of unknown size") << waifu2x << anime << QStringList{"320x240", "unknown"} << "640x360" << true << QStringList{"scale=640x480", ""};
+        QTest::newRow("DeNoise Only, a file of unknown size") << waifu2x << denoise << QStringList{"320x240", "unknown"} << "640x360" << true << QStringList{"scale=320x240", ""};
+        QTest::newRow("DeNoise Only, smaller then larger") << waifu2x << denoise << QStringList{"320x240", "640x360"} << "640x360" << true << QStringList{"scale=320x240", "scale=640x360"};
+        // clang-format on
+    }
+    void upscaledBatchJobsTakeEachFilesSize()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, model);
+        QFETCH(QStringList, files);
+        QFETCH(QString, earlier);
+        QFETCH(bool, chosenFirst);
+        QFETCH(QStringList, scales);
+        QVERIFY2(queueUpscaledBatch(tool, model, files, earlier, chosenFirst), qPrintable(shownBoxes()));
+        const QStringList batch = *w->batchFiles;
+        QStringList got;
+        for (int i = 0; i < files.size(); ++i)
+            got << filterChain(w->jobVideoArgs.at(i).toStringList());
+        QCOMPARE(got, scales);
+        // The saved copy is the same list.
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(w->savedVideoArgs.at(i), w->jobVideoArgs.at(i));
+
+        // Each file probed alone gets the same size in the Upscaling boxes.
+        w->ui->BatchCB->setChecked(false);
+        for (int i = 0; i < batch.size(); ++i) {
+            if (scales.at(i).isEmpty())
+                continue; // no size to compare
+            QVERIFY(probe(batch.at(i)));
+            QCOMPARE(QStringLiteral("scale=%1x%2")
+                         .arg(w->ui->Width2xNUD->value())
+                         .arg(w->ui->Height2xNUD->value()),
+                     scales.at(i));
+        }
+    }
+
+    // The whole video list of an upscaled batch job.
+    void upscaledBatchJobsWholeVideoList_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("scale"); // of the 320x240 file
+        QTest::newRow("Upconv 7 Anime") << int(Waifu2xModel::UpconvAnime) << "scale=640x480";
+        QTest::newRow("DeNoise Only") << int(Waifu2xModel::DenoiseOnly) << "scale=320x240";
+    }
+    void upscaledBatchJobsWholeVideoList()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, scale);
+        QVERIFY2(queueUpscaledBatch(UpscalingTool::Waifu2x, model, {"320x240", "640x360"}, "640x360", true),
+                 qPrintable(shownBoxes()));
+        QCOMPARE(w->jobVideoArgs.first().toStringList().join(QLatin1Char(' ')),
+                 QStringLiteral("-y -i - -c:v libx264 -crf 22 -preset slow -filter:v %1 -metadata:g "
+                                "encoding_tool=Morvantix v1.2.3 %2")
+                     .arg(scale, w->jobOutputs->first()));
     }
 
     void aBatchWithNothingDescribedAddsNothing()
