@@ -2,11 +2,13 @@
 # the program itself lists them (-datatags), are dealt out in turn among
 # PARTS parts (the first to part 1, the second to part 2, ...); this runs
 # those of part PART, as FUNCTION:TAG (or FUNCTION) arguments. Every part
-# runs initTestCase and cleanupTestCase as the whole program does.
-#   -DTEST=program -DPART=k -DPARTS=n -P testparts.cmake
+# runs initTestCase and cleanupTestCase as the whole program does. Included
+# by testrun.cmake, which gives it TEST, PART and PARTS; a failure is left
+# in `failure` for it to report.
 execute_process(COMMAND ${TEST} -datatags OUTPUT_VARIABLE listing RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${TEST} -datatags failed (${result}):\n${listing}")
+  set(failure "${TEST} -datatags failed (${result}):\n${listing}")
+  return()
 endif()
 if(listing MATCHES ";")
   # A tag with a semicolon does not survive a CMake list: part 1 runs the
@@ -14,7 +16,7 @@ if(listing MATCHES ";")
   if(PART EQUAL 1)
     execute_process(COMMAND ${TEST} RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
-      message(FATAL_ERROR "${TEST} failed (${result})")
+      set(failure "${TEST} failed (${result})")
     endif()
   else()
     message("a data tag with a semicolon: part 1 runs all of ${TEST}")
@@ -40,7 +42,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(index EQUAL 0)
-  message(FATAL_ERROR "${TEST} -datatags listed no test function:\n${listing}")
+  set(failure "${TEST} -datatags listed no test function:\n${listing}")
+  return()
 endif()
 if(NOT selected)
   message("part ${PART} of ${PARTS}: none of the ${index} test functions and rows")
@@ -48,5 +51,6 @@ if(NOT selected)
 endif()
 execute_process(COMMAND ${TEST} ${selected} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "part ${PART} of ${PARTS} of ${TEST} failed (${result})")
+  set(failure "part ${PART} of ${PARTS} of ${TEST} failed (${result})")
+  return()
 endif()
