@@ -1345,17 +1345,19 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("until"); // until when changes are not saved
         // clang-format off
-        QTest::newRow("a damaged store") << "damaged" << "mend the file or move it";
-        QTest::newRow("a read-only store") << "read-only" << "make the file writable";
-        QTest::newRow("a store in a folder without write permission") << "folder" << "no permission to write in its folder";
-        QTest::newRow("a store on a read-only file system") << "read-only mount" << "the file system it is on is read-only";
+        QTest::newRow("a damaged store") << "damaged" << "mend the file or move it" << "you change now are not kept";
+        QTest::newRow("a read-only store") << "read-only" << "make the file writable" << "saved only once the file may be written again";
+        QTest::newRow("a store in a folder without write permission") << "folder" << "no permission to write in its folder" << "saved only once Morvantix may write in that folder";
+        QTest::newRow("a store on a read-only file system") << "read-only mount" << "the file system it is on is read-only" << "saved only once the file may be written again";
         // clang-format on
     }
     void aStoreNoSaveCanReplaceIsToldAtTheStart()
     {
         QFETCH(QString, how);
         QFETCH(QString, said);
+        QFETCH(QString, until);
         open();
         queueJobs({JobWaiting});
         if (!refuseSaves(how))
@@ -1369,7 +1371,7 @@ private slots:
         const QString folder = how == QLatin1String("folder")
                                    ? QDir::toNativeSeparators(QFileInfo(storePath()).absolutePath())
                                    : QDir::toNativeSeparators(storePath());
-        for (const QString &text : {QDir::toNativeSeparators(storePath()), folder, said})
+        for (const QString &text : {QDir::toNativeSeparators(storePath()), folder, said, until})
             QVERIFY2(box.text.contains(text), qPrintable(box.text));
         QCOMPARE(w->jobCount(), 1);
         // The first refused save says so once more in the log; no box.
