@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "app/settingsstore.h"
 #include "platform/paths.h"
 #include "platform/termination.h"
 #include "queue/joboutputs.h"
@@ -82,10 +83,18 @@ bool InstanceLock::claim()
     return false;
 }
 
+bool saveWaitingChanges(Morvantix *window)
+{
+    return !settingsSavesWaiting() || window->saveJobQueue();
+}
+
 void endOnTerminationRequest(Morvantix *window)
 {
     platform::onTerminationRequest(window, [window] {
         queuerun::abandonRunningJob(window);
+        // The program cannot ask now: what waits gets its last try, and a
+        // refusal was said in the user log already.
+        saveWaitingChanges(window);
         QCoreApplication::exit(0);
     });
 }

@@ -2,6 +2,7 @@
 // (show, close, drag and drop) and what the window owns.
 #include "app/mainwindow.h"
 
+#include "app/lifetime.h"
 #include "app/links.h"
 #include "app/messagebox.h"
 #include "app/preview.h"
@@ -357,6 +358,23 @@ bool encoderRunActive(const FFLoader *loader)
 {
     return loader && (FFLoader::isRunning(loader->encodeProcess) || FFLoader::isRunning(loader->vspipeProcess));
 }
+
+// The last save before the window closes was refused: the user is told the
+// store's cause and way out, and asked whether to close all the same and
+// lose what waits. An unanswered box keeps the window open.
+bool closeLosingUnsavedChanges(Morvantix *w)
+{
+    const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    return showMessageBoxDefaulting(
+               w, WarningBox, QStringLiteral("Morvantix warning"),
+               QStringLiteral("The settings and the job queue could not be saved to \"%1\" (%2), "
+                              "so the changes made since they were last saved are lost if "
+                              "Morvantix closes now: they are not saved %3.\n\nClose Morvantix "
+                              "anyway and lose those changes?")
+                   .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
 } // namespace
 
 void Morvantix::closeEvent(QCloseEvent *event)
@@ -368,6 +386,12 @@ void Morvantix::closeEvent(QCloseEvent *event)
         showMessageBox(this, CriticalBox, QStringLiteral("Morvantix error"),
                        QStringLiteral("Please cancel the current running process before closing Morvantix"),
                        QMessageBox::Ok);
+        event->ignore();
+        return;
+    }
+    // Closing ends the run: no later save would write what refused saves
+    // held, so it is saved now, or the user chooses to lose it.
+    if (!saveWaitingChanges(this) && !closeLosingUnsavedChanges(this)) {
         event->ignore();
         return;
     }

@@ -134,20 +134,21 @@ void tellStoreUnwritable(Morvantix *w, SettingsStoreBlock block)
     const QString store = settingsStorePath();
     const QString folder = QDir::toNativeSeparators(QFileInfo(platform::linkedFile(store)).absolutePath());
     QString why = QStringLiteral("the file is read-only");
+    QString savedOnce = QStringLiteral("the file may be written again");
     QString wayOut = QStringLiteral("make the file writable");
     if (block == SettingsStoreBlock::ReadOnlyFileSystem) {
         why = QStringLiteral("the file system it is on is read-only");
         wayOut = QStringLiteral("mount that file system writable again");
     } else if (block == SettingsStoreBlock::FolderNotWritable) {
         why = QStringLiteral("Morvantix has no permission to write in its folder \"%1\"").arg(folder);
+        savedOnce = QStringLiteral("Morvantix may write in that folder");
         wayOut = QStringLiteral("give Morvantix permission to write in that folder");
     }
     showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
                    QStringLiteral("Morvantix cannot save its settings and job queue to \"%1\": "
                                   "%2. It is left as it is, and jobs and settings you change now "
-                                  "are saved only once the file may be written again.\n\nTo keep "
-                                  "them, %3.")
-                       .arg(QDir::toNativeSeparators(store), why, wayOut),
+                                  "are saved only once %3.\n\nTo keep them, %4.")
+                       .arg(QDir::toNativeSeparators(store), why, savedOnce, wayOut),
                    QMessageBox::Ok);
 }
 

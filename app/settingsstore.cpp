@@ -772,6 +772,11 @@ void retractUnsavedSettings(const QList<QPair<QString, QVariant>> &values)
     }
 }
 
+bool settingsSavesWaiting()
+{
+    return unsaved().store == settingsStorePath() && !unsavedValues().isEmpty();
+}
+
 QVariant readSetting(const QString &key, const QVariant &defaultValue)
 {
     if (!platform::settingsStoreIsFile()) {

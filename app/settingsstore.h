@@ -49,6 +49,10 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
 // write left to the next save of their keys becomes these, so that the next
 // save that succeeds writes what the window holds.
 void retractUnsavedSettings(const QList<QPair<QString, QVariant>> &values);
+// Whether saves of the store were refused since the last one that
+// succeeded, so that what they held waits for the next save that succeeds
+// (a value refused for what it is never waits).
+bool settingsSavesWaiting();
 // The store's value of one key (from the program's copy; a key the store
 // does not hold from the fallback files), or `defaultValue`.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());

@@ -3,7 +3,8 @@
 // once, in red; "Add job" refuses a job that cannot be kept and leaves
 // nothing of it behind; every job that was added comes back after a
 // restart. A save keeps the store's link, mode and owner and writes only
-// the store's own keys. And the start-up removes only what it left itself:
+// the store's own keys; closing the window saves what refused saves held, or
+// asks before it is lost. And the start-up removes only what it left itself:
 // the folder of a job that this store never came to hold (never one that
 // holds a user's file or is a mount point), and the copies a cut save left.
 //
@@ -1141,6 +1142,107 @@ private slots:
         QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
     }
 
+    // Closing the window ends the run, so no later save would write what
+    // refused saves held: the close makes that save. With the cause mended
+    // it is written (the next start shows the change and the cleared job's
+    // folder is gone); with the cause still there one box says why and
+    // asks whether to close anyway: No (or no answer) keeps the window
+    // open and everything it holds, so that a close once the cause is
+    // mended saves it; Yes closes, and the store stays as it was. A close
+    // with nothing refused writes nothing.
+    void closingSavesWhatRefusedSavesHeld_data()
+    {
+        QTest::addColumn<QString>("how"); // empty: no save refused
+        QTest::addColumn<bool>("mended");
+        QTest::addColumn<int>("answer"); // the answer to the close's box
+        // clang-format off
+        QTest::newRow("nothing refused") << "" << false << int(QMessageBox::NoButton);
+        for (const char *how : {"read-only", "folder", "read-only mount", "full"})
+            QTest::addRow("%s, mended before the close", how) << QString::fromLatin1(how) << true << int(QMessageBox::NoButton);
+        QTest::newRow("read-only, still, answered No") << "read-only" << false << int(QMessageBox::No);
+        QTest::newRow("folder, still, not answered") << "folder" << false << int(QMessageBox::NoButton);
+        QTest::newRow("full, still, answered No") << "full" << false << int(QMessageBox::No);
+        QTest::newRow("read-only, still, answered Yes") << "read-only" << false << int(QMessageBox::Yes);
+        QTest::newRow("folder, still, answered Yes") << "folder" << false << int(QMessageBox::Yes);
+        QTest::newRow("damaged, answered Yes") << "damaged" << false << int(QMessageBox::Yes);
+        // clang-format on
+    }
+    void closingSavesWhatRefusedSavesHeld()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, mended);
+        QFETCH(int, answer);
+        if (!openFor(how))
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        const QStringList ids = queueJobs({JobFinished, JobWaiting});
+        const QString folder = jobFilePath(JobFile::Folder, ids.first());
+        if (!how.isEmpty() && !refuseSaves(how))
+            QSKIP("saves of the store cannot be refused that way here");
+        w->ui->FPSCB->setChecked(false);
+        QVERIFY(call("clearFinished"));
+        QCOMPARE(*w->jobIds, ids.mid(1));
+        QCOMPARE(QFileInfo::exists(folder), !how.isEmpty());
+        if (mended)
+            allowSaves(how);
+        const QString store = platform::linkedFile(storePath());
+        const QByteArray before = fileBytes(store);
+        const platform::FileStamp stamp = platform::fileStamp(store);
+        clearRecordedMessageBoxes();
+        this->answer(QMessageBox::StandardButton(answer));
+        w->show();
+        const bool closed = w->close();
+
+        if (how.isEmpty() || mended) {
+            QVERIFY(closed);
+            QVERIFY2(hooks->boxTexts().isEmpty(), qPrintable(hooks->boxTexts().join('\n')));
+            if (how.isEmpty())
+                QVERIFY(platform::fileStamp(store) == stamp);
+            QCOMPARE(storedIds(), ids.mid(1));
+            QVERIFY(!QFileInfo::exists(folder));
+            restart();
+            QVERIFY(!w->ui->FPSCB->isChecked());
+            QCOMPARE(*w->jobIds, ids.mid(1));
+            return;
+        }
+        // The box: the store's cause and way out, as the other refusals
+        // give them, with No as its safe answer.
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(WarningBox));
+        QCOMPARE(box.title, QStringLiteral("Morvantix warning"));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.safe, QMessageBox::No);
+        for (const QString &said : {QDir::toNativeSeparators(storePath()), refusedUntil(how),
+                                    QStringLiteral("Close Morvantix anyway and lose those changes?")})
+            QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        QCOMPARE(fileBytes(store), before);
+        QVERIFY(QFileInfo::exists(folder));
+        QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
+        if (answer == QMessageBox::Yes) {
+            QVERIFY(closed);
+            QVERIFY(!w->isVisible());
+            allowSaves(how);
+            restart();
+            QVERIFY(w->ui->FPSCB->isChecked());
+            QCOMPARE(*w->jobIds, ids);
+            return;
+        }
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        QCOMPARE(*w->jobIds, ids.mid(1));
+        QVERIFY(!w->ui->FPSCB->isChecked());
+        // Once the cause is mended, the next close saves it all.
+        allowSaves(how);
+        clearRecordedMessageBoxes();
+        QVERIFY(w->close());
+        QVERIFY(recordedMessageBoxes().isEmpty());
+        QCOMPARE(storedIds(), ids.mid(1));
+        QVERIFY(!QFileInfo::exists(folder));
+        restart();
+        QVERIFY(!w->ui->FPSCB->isChecked());
+        QCOMPARE(*w->jobIds, ids.mid(1));
+    }
+
     // "Remove", "Clear finished" and "Clear" with a save of the store
     // refused: the jobs leave the window's queue, but the store still names
     // them, so their folders stay (and the user is told so: a line, or for
@@ -1243,17 +1345,19 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("until"); // until when changes are not saved
         // clang-format off
-        QTest::newRow("a damaged store") << "damaged" << "mend the file or move it";
-        QTest::newRow("a read-only store") << "read-only" << "make the file writable";
-        QTest::newRow("a store in a folder without write permission") << "folder" << "no permission to write in its folder";
-        QTest::newRow("a store on a read-only file system") << "read-only mount" << "the file system it is on is read-only";
+        QTest::newRow("a damaged store") << "damaged" << "mend the file or move it" << "you change now are not kept";
+        QTest::newRow("a read-only store") << "read-only" << "make the file writable" << "saved only once the file may be written again";
+        QTest::newRow("a store in a folder without write permission") << "folder" << "no permission to write in its folder" << "saved only once Morvantix may write in that folder";
+        QTest::newRow("a store on a read-only file system") << "read-only mount" << "the file system it is on is read-only" << "saved only once the file may be written again";
         // clang-format on
     }
     void aStoreNoSaveCanReplaceIsToldAtTheStart()
     {
         QFETCH(QString, how);
         QFETCH(QString, said);
+        QFETCH(QString, until);
         open();
         queueJobs({JobWaiting});
         if (!refuseSaves(how))
@@ -1267,7 +1371,7 @@ private slots:
         const QString folder = how == QLatin1String("folder")
                                    ? QDir::toNativeSeparators(QFileInfo(storePath()).absolutePath())
                                    : QDir::toNativeSeparators(storePath());
-        for (const QString &text : {QDir::toNativeSeparators(storePath()), folder, said})
+        for (const QString &text : {QDir::toNativeSeparators(storePath()), folder, said, until})
             QVERIFY2(box.text.contains(text), qPrintable(box.text));
         QCOMPARE(w->jobCount(), 1);
         // The first refused save says so once more in the log; no box.

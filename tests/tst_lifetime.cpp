@@ -4,9 +4,10 @@
 // may be left, and the queue comes back whole on the next start, whose job
 // then runs to a whole output. Asked to end while a failure box is open, it
 // starts no further job; while the question of "Auto delete source" is open,
-// it turns the option on for nobody. A start that finds no store (another config folder,
-// the store moved away) keeps every job's folder. A second copy on the same
-// account refuses to start and changes nothing.
+// it turns the option on for nobody; with saves of the store refused during
+// the run, it gives what they held one last try. A start that finds no store
+// (another config folder, the store moved away) keeps every job's folder. A
+// second copy on the same account refuses to start and changes nothing.
 #include "programfixture.h"
 #include "queuerunfixture.h"
 
@@ -156,11 +157,27 @@ class TestLifetime : public QObject
         return program.exitCode();
     }
 
-    void pressStart(const QString &window)
+    // The point of the Preferences tab in the window; that tab and its page
+    // of the program's own settings are then the current ones of the test's
+    // window, so that the points of their controls can be taken.
+    QStringList preferencesPage()
     {
-        xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
-                              + StartButton + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        const QStringList tab = pointIn(*f.window, f.window->ui->Tabs->tabBar(),
+                                        f.window->ui->Tabs->indexOf(f.window->ui->PrefTab));
+        f.window->ui->Tabs->setCurrentWidget(f.window->ui->PrefTab);
+        f.window->ui->SettingsTabs->setCurrentWidget(f.window->ui->MVTXTab);
+        return tab;
     }
+
+    // Clicks the points of the program's window, in order.
+    void clickAt(const QString &window, const QList<QStringList> &points)
+    {
+        for (const QStringList &point : points)
+            xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
+                                  + point + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    void pressStart(const QString &window) { clickAt(window, {StartButton}); }
 
     // The encode of the job runs: ffmpeg fed by the frame server, which runs
     // its own ffmpeg.
@@ -329,19 +346,14 @@ private slots:
     void anEndRequestDuringTheDeleteSourceQuestionKeepsItOff()
     {
         QFETCH(int, signal);
-        const QStringList tab = pointIn(*f.window, f.window->ui->Tabs->tabBar(),
-                                        f.window->ui->Tabs->indexOf(f.window->ui->PrefTab));
-        f.window->ui->Tabs->setCurrentWidget(f.window->ui->PrefTab);
-        f.window->ui->SettingsTabs->setCurrentWidget(f.window->ui->MVTXTab);
+        const QStringList tab = preferencesPage();
         const QStringList box = pointIn(*f.window, f.window->ui->AutoDelSourceCB);
         f.window.reset();
         QProcess program;
         startProgram(program, home, display.get());
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        for (const QStringList &point : {tab, box})
-            xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
-                                  + point + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        clickAt(window, {tab, box});
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Warning")).isEmpty(), 20000);
 
         ::kill(pid_t(program.processId()), signal);
@@ -349,6 +361,52 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(storedQueueKey(home, "delsource").toString(), QStringLiteral("false"));
+    }
+
+    // Asked by the system to end, the program cannot ask anything: what the
+    // saves refused during the run held gets one last try. Here "fps" is
+    // switched off while the store is read-only; the store is made writable
+    // again (or not) while the box of an "Add job" without an input, pressed
+    // after it, is open (its end saves nothing), and the program is then
+    // asked to end: the store holds the change, or stays byte for byte as it
+    // was, and the program ends as asked.
+    void anEndRequestMakesALastSaveOfWhatWaits_data()
+    {
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("the store writable again") << true;
+        QTest::newRow("the store still read-only") << false;
+    }
+    void anEndRequestMakesALastSaveOfWhatWaits()
+    {
+        QFETCH(bool, mended);
+        const QStringList tab = preferencesPage();
+        const QStringList fps = pointIn(*f.window, f.window->ui->FPSCB);
+        const QStringList addJob = pointIn(*f.window, f.window->ui->AddJobBttn);
+        f.window.reset();
+        QProcess program;
+        startProgram(program, home, display.get());
+        const QString window = waitForWindow(program);
+        QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
+        QCOMPARE(storedQueueKey(home, "fps"), QVariant());
+        const QFileDevice::Permissions writable = QFile::permissions(storeFile());
+        QVERIFY(QFile::setPermissions(storeFile(), QFileDevice::ReadOwner));
+        const QByteArray before = fileBytes(storeFile());
+        // The box comes once the click on "fps" was taken.
+        clickAt(window, {tab, fps, addJob});
+        QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix Error")).isEmpty(), 20000);
+        if (mended)
+            QVERIFY(QFile::setPermissions(storeFile(), writable));
+
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        if (mended) {
+            QCOMPARE(storedQueueKey(home, "fps").toString(), QStringLiteral("false"));
+        } else {
+            QCOMPARE(fileBytes(storeFile()), before);
+            QVERIFY(QFile::setPermissions(storeFile(), writable));
+        }
     }
 
     // A lock that names no copy running on this computer (an empty file
