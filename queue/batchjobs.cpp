@@ -22,12 +22,13 @@ namespace {
 constexpr int kMaxUpscaledWidth = 8192;
 constexpr int kMaxUpscaledHeight = 4352;
 
-// The form's options as they hold for the batch file at `position`. The
-// Upscaling boxes follow the single source probed last, not the files of a
-// batch, so each file is upscaled to the size a single source of its own
-// size gets: the model's factor times that size ("DeNoise Only" keeps it),
-// each side cut to the largest frame. A file whose size the probe could not
-// read gets no size: its frames stay as the script enlarges them.
+} // namespace
+
+// The Upscaling boxes follow the single source probed last, not the files
+// of a batch, so each file is upscaled to the size a single source of its
+// own size gets: the model's factor times that size ("DeNoise Only" keeps
+// it), each side cut to the largest frame. A file whose size the probe could
+// not read gets no size: its frames stay as the script enlarges them.
 JobOptions batchFileOptions(const JobOptions &options, int position)
 {
     JobOptions file = options;
@@ -47,7 +48,10 @@ JobOptions batchFileOptions(const JobOptions &options, int position)
     return file;
 }
 
-} // namespace
+int describedBatchCount(const PathOptions &paths)
+{
+    return std::min<int>(batchCount(), int(paths.batchFiles.size()));
+}
 
 JobDraft draftBatchJob(Morvantix *w, const JobOptions &formOptions, int position,
                        const QStringList &takenIds, const QDateTime &now)
@@ -88,7 +92,7 @@ JobDraft draftBatchJob(Morvantix *w, const JobOptions &formOptions, int position
 bool createBatchJobs(Morvantix *w, const JobOptions &options)
 {
     // Only positions that both the file list and the descriptions hold.
-    const int count = std::min<int>(batchCount(), int(options.paths.batchFiles.size()));
+    const int count = describedBatchCount(options.paths);
     if (count == 0) {
         showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
                        QStringLiteral("The batch folder holds no video file that could be "

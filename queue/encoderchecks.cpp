@@ -6,6 +6,7 @@
 #include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "engine/vpyscript.h"
+#include "queue/jobcreation.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -178,7 +179,7 @@ bool scriptConversionsFit(Morvantix *w, const JobOptions &o)
     if (!o.paths.batch)
         return scriptConversionFits(w, o, {videoWidth(), videoHeight()}, QString());
     const QStringList &files = o.paths.batchFiles;
-    const int count = std::min<int>(batchCount(), int(files.size()));
+    const int count = describedBatchCount(o.paths);
     for (int i = 0; i < count; ++i) {
         if (!scriptConversionFits(w, o, {batchWidth(i), batchHeight(i)}, QFileInfo(files.at(i)).fileName()))
             return false;
@@ -209,7 +210,7 @@ bool cropsAreExact(Morvantix *w, const JobOptions &o)
 {
     if (!o.paths.batch)
         return cropIsExact(w, o, videoChromaBitDepth());
-    const int count = std::min<int>(batchCount(), int(o.paths.batchFiles.size()));
+    const int count = describedBatchCount(o.paths);
     for (int i = 0; i < count; ++i) {
         if (!cropIsExact(w, o, batchChromaBitDepth(i)))
             return false;
@@ -241,12 +242,14 @@ bool sizesAreEncodable(Morvantix *w, const JobOptions &o)
 {
     if (!o.paths.batch)
         return sizeIsEncodable(w, o, {videoWidth(), videoHeight()}, videoChromaBitDepth(), QString());
-    // Each batch file by its own size and sampling.
+    // Each batch file by its own size and sampling, and by the upscaled size
+    // its own job gets (not the Upscaling boxes, which a batch job does not
+    // read).
     const QStringList &files = o.paths.batchFiles;
-    const int count = std::min<int>(batchCount(), int(files.size()));
+    const int count = describedBatchCount(o.paths);
     for (int i = 0; i < count; ++i) {
-        if (!sizeIsEncodable(w, o, {batchWidth(i), batchHeight(i)}, batchChromaBitDepth(i),
-                             QFileInfo(files.at(i)).fileName()))
+        if (!sizeIsEncodable(w, batchFileOptions(o, i), {batchWidth(i), batchHeight(i)},
+                             batchChromaBitDepth(i), QFileInfo(files.at(i)).fileName()))
             return false;
     }
     return true;

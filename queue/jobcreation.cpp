@@ -21,6 +21,7 @@
 #include "queue/encoderchecks.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ QList<OutputOfSource> plannedOutputs(const PathOptions &paths)
         outputs.append({paths.input, outputFile(paths, 0)});
         return outputs;
     }
-    const int count = std::min<int>(batchCount(), int(paths.batchFiles.size()));
+    const int count = describedBatchCount(paths);
     for (int i = 0; i < count; ++i)
         outputs.append({paths.batchFiles.at(i), outputFile(paths, i)});
     return outputs;
@@ -150,6 +151,21 @@ std::optional<int> followingValue(int other, int otherSource, int ownSource)
     return int(other * ratio);
 }
 
+// The model "DeNoise Only" of Waifu2x keeps the source's size.
+bool keepsSourceSize(const UpscalingOptions &u)
+{
+    return u.tool == UpscalingTool::Waifu2x && u.model == Waifu2xModel::DenoiseOnly;
+}
+
+// The ways out of an odd size that "DeNoise Only" keeps.
+QString keptSizeWays(const FrameSize &size)
+{
+    return QStringLiteral("choose another model, which enlarges the video twice, switch off "
+                          "\"Resolution Upscaling\", or use a source of an even size (for "
+                          "example %1).")
+        .arg(frameSizeText(fittingSize(size, ChromaSampling::Yuv420)));
+}
+
 // What is to be done about an odd box that the user cannot type into: a
 // value that the aspect lock computed from an even one, or one that it
 // locks to follow the other box since (typed before the lock came on); and
@@ -159,10 +175,7 @@ QString oddSizeWayOut(const TabSize &s)
 {
     if (s.sourceSizeKept) {
         const FrameSize size{s.width, s.height};
-        const QString ways = QStringLiteral("choose another model, which enlarges the video twice, "
-                                            "switch off \"Resolution Upscaling\", or use a source of "
-                                            "an even size (for example %1).")
-                                 .arg(frameSizeText(fittingSize(size, ChromaSampling::Yuv420)));
+        const QString ways = keptSizeWays(size);
         if (size == s.source)
             return QStringLiteral("The source's size (%1) is odd, and the model \"DeNoise Only\" "
                                   "keeps it in boxes that cannot be changed: ")
@@ -208,6 +221,45 @@ QString oddSizeText(const TabSize &s)
     return wayOut.isEmpty() ? text : text + QLatin1Char(' ') + wayOut;
 }
 
+// The upscaled size of each job must be even. A single source's job takes
+// the Upscaling boxes; a batch file's job takes the file's own upscaled
+// size (`batchFileOptions`, as its job is built), so the boxes, which
+// follow the single source probed last, are not judged in a batch.
+bool upscaledSizesAreEven(Morvantix *w, const JobOptions &o)
+{
+    const UpscalingOptions &upscaling = o.ai.upscaling;
+    if (!o.paths.batch) {
+        if (!odd(upscaling.width) && !odd(upscaling.height))
+            return true;
+        return refuse(w, ErrorTitle,
+                      oddSizeText({"Upscaling", upscaling.width, upscaling.height,
+                                   upscaling.widthDerived, upscaling.heightDerived,
+                                   FrameSize{videoWidth(), videoHeight()}, keepsSourceSize(upscaling)}));
+    }
+    const int count = describedBatchCount(o.paths);
+    for (int i = 0; i < count; ++i) {
+        const UpscalingOptions file = batchFileOptions(o, i).ai.upscaling;
+        if (!odd(file.width) && !odd(file.height))
+            continue;
+        const FrameSize size{file.width, file.height};
+        const QString name = QFileInfo(o.paths.batchFiles.at(i)).fileName();
+        const QString text = QStringLiteral("Width and height of the upscaled video must consist of "
+                                            "even (not odd) integral values.");
+        if (keepsSourceSize(file))
+            return refuse(w, ErrorTitle,
+                          text
+                              + QStringLiteral(" The size of the batch file \"%1\" (%2) is odd, and "
+                                               "the model \"DeNoise Only\" keeps it: ")
+                                    .arg(name, frameSizeText(size))
+                              + keptSizeWays(size));
+        return refuse(w, ErrorTitle,
+                      text
+                          + QStringLiteral(" The batch file \"%1\" would be upscaled to %2.")
+                                .arg(name, frameSizeText(size)));
+    }
+    return true;
+}
+
 // The first checks: the paths, a probe still running, the track queues and
 // the sizes and GPUs of the filters.
 bool formChecksPass(Morvantix *w, const JobOptions &o)
@@ -245,17 +297,13 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
         return refuse(w, ErrorTitle, QStringLiteral("The audio queue cannot be empty."));
     if (encodesSubtitleTracks(o) && o.tracks.subtitleRows.isEmpty())
         return refuse(w, ErrorTitle, QStringLiteral("The subtitle queue cannot be empty."));
-    const FrameSize source{videoWidth(), videoHeight()};
-    if (upscaling.on && (odd(upscaling.width) || odd(upscaling.height)))
-        return refuse(w, ErrorTitle,
-                      oddSizeText({"Upscaling", upscaling.width, upscaling.height,
-                                   upscaling.widthDerived, upscaling.heightDerived, source,
-                                   upscaling.tool == UpscalingTool::Waifu2x
-                                       && upscaling.model == Waifu2xModel::DenoiseOnly}));
+    if (upscaling.on && !upscaledSizesAreEven(w, o))
+        return false;
+    // A batch job is resized to the boxes themselves, as a single source's.
     if (filters.resizeOn && (odd(filters.width) || odd(filters.height)))
         return refuse(w, ErrorTitle,
                       oddSizeText({"Resize", filters.width, filters.height, filters.widthDerived,
-                                   filters.heightDerived, source}));
+                                   filters.heightDerived, FrameSize{videoWidth(), videoHeight()}}));
     if (interpolation.on && upscaling.on && upscaling.gpu == interpolation.gpu)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for both Frame Interpolation "
@@ -489,7 +537,7 @@ bool cropFits(const JobOptions &o)
     const int height = o.filters.cropHeight;
     if (!o.paths.batch)
         return width <= videoWidth() && height <= videoHeight();
-    const int count = std::min<int>(batchCount(), int(o.paths.batchFiles.size()));
+    const int count = describedBatchCount(o.paths);
     for (int i = 0; i < count; ++i) {
         if (width > batchWidth(i) || height > batchHeight(i))
             return false;

@@ -2,7 +2,8 @@
 // own ids, paths, scripts and rates; the overwrite question for every
 // output that exists; an output that would overwrite another file of the
 // batch; the crop tested against every file; a batch with nothing described;
-// the upscaled size of each file's job.
+// the upscaled size of each file's job, and the checks of "Add job" that
+// judge each file by that size.
 #include "jobcreationfixture.h"
 
 #include "engine/videoargs.h"
@@ -59,9 +60,10 @@ class TestBatchJobs : public QObject, private Fixture
         return batchOutputPath(outFolder(), file, QStringLiteral(".mkv"));
     }
 
-    // An x264 clip of the size ("320x240"), made once; for "unknown", a
-    // raw H.264 stream of access unit delimiters alone, whose size the probe
-    // cannot read.
+    // An x264 clip of the size ("320x240"; an FFV1 one of an odd size, which
+    // x264 cannot encode at 4:2:0), made once; for "unknown", a raw H.264
+    // stream of access unit delimiters alone, whose size the probe cannot
+    // read.
     QString clipOfSize(const QString &size)
     {
         if (size == QLatin1String("unknown"))
@@ -70,8 +72,11 @@ class TestBatchJobs : public QObject, private Fixture
         const QString path = sources.path() + QStringLiteral("/clip-%1.mkv").arg(size);
         if (QFile::exists(path))
             return path;
-        const QString made = makeSource(path, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                               "yuv420p", "-s", size});
+        const QStringList dimensions = size.split(QLatin1Char('x'));
+        const bool odd = dimensions.value(0).toInt() % 2 != 0 || dimensions.value(1).toInt() % 2 != 0;
+        const QStringList codec = odd ? QStringList{"-c:v", "ffv1"}
+                                      : QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
+        const QString made = makeSource(path, codec + QStringList{"-pix_fmt", "yuv420p", "-s", size});
         QFile::remove(path + QStringLiteral(".srt"));
         return made;
     }
@@ -98,11 +103,30 @@ class TestBatchJobs : public QObject, private Fixture
         ui->ModelUpscaleDD->setCurrentIndex(model);
     }
 
+    // The encoder of a row: "AVC" (the plain form's), "AV1" (4:2:0 whatever
+    // its settings) or "HEVC 4:4:4" (the Main 4:4:4 profile at 4:4:4, which
+    // takes every size).
+    void chooseEncoder(const QString &encoder)
+    {
+        MainWindowUi *ui = w->ui;
+        if (encoder == QLatin1String("AV1")) {
+            ui->VideoEncDD->setCurrentIndex(EncoderIndex::Av1);
+            ui->OutContainerAV1DD->setCurrentText(QStringLiteral(".mkv"));
+        } else if (encoder == QLatin1String("HEVC 4:4:4")) {
+            ui->VideoEncDD->setCurrentIndex(EncoderIndex::Hevc);
+            ui->OutContainerx265DD->setCurrentText(QStringLiteral(".mkv"));
+            ui->Profile265GB->setChecked(true);
+            ui->Profile265DD->setCurrentIndex(HevcProfile::Main444);
+            ui->ColorSpace265DD->setCurrentIndex(X26xSampling::Yuv444);
+        }
+    }
+
     // A single source of `earlier` size probed first ("" for none), then a
     // batch of files of the sizes, the upscaling chosen before the folder or
-    // after it; "Add job" pressed. False when the jobs were not all added.
+    // after it, the encoder chosen; "Add job" pressed. False when the jobs
+    // were not all added.
     bool queueUpscaledBatch(int tool, int model, const QStringList &files, const QString &earlier,
-                            bool chosenFirst)
+                            bool chosenFirst, const QString &encoder = QStringLiteral("AVC"))
     {
         w->ui->BatchCB->setChecked(false);
         if (!earlier.isEmpty()) {
@@ -120,6 +144,7 @@ class TestBatchJobs : public QObject, private Fixture
         w->ui->AudioCB->setChecked(false);
         w->ui->SubtitlesCB->setChecked(false);
         w->ui->SaveOutTxtBox->setText(outFolder());
+        chooseEncoder(encoder);
         addJob();
         return w->jobCount() == files.size();
     }
@@ -474,6 +499,127 @@ private slots:
                  QStringLiteral("-y -i - -c:v libx264 -crf 22 -preset slow -filter:v %1 -metadata:g "
                                 "encoding_tool=Morvantix v1.2.3 %2")
                      .arg(scale, w->jobOutputs->first()));
+    }
+
+    // "Add job" judges each batch file by the upscaled size its own job gets,
+    // never by the Upscaling boxes, which follow the single source probed
+    // before the folder: a batch is refused only for a file whose own size
+    // is odd, with a box that names it, and each accepted job gets its own
+    // size.
+    void upscaledSizesAreJudgedPerFile_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QStringList>("files");  // the batch files' sizes, in order
+        QTest::addColumn<QString>("earlier");    // a single source probed first, "" for none
+        QTest::addColumn<QString>("encoder");    // see chooseEncoder
+        QTest::addColumn<QString>("refusal");    // empty: every job is added
+        QTest::addColumn<QStringList>("scales"); // each added job's scale filter
+        const int waifu2x = UpscalingTool::Waifu2x;
+        const int anime = Waifu2xModel::UpconvAnime;
+        const int denoise = Waifu2xModel::DenoiseOnly;
+        const QString oddSecond = QStringLiteral(
+            "Width and height of the upscaled video must consist of even (not odd) integral values. "
+            "The size of the batch file \"2.mkv\" (321x241) is odd, and the model \"DeNoise Only\" "
+            "keeps it: choose another model, which enlarges the video twice, switch off \"Resolution "
+            "Upscaling\", or use a source of an even size (for example 320x240).");
+        // clang-format off
+        QTest::newRow("DeNoise Only, even files after an odd source") << waifu2x << denoise << QStringList{"320x240", "640x360"} << "321x241" << "AVC" << QString() << QStringList{"scale=320x240", "scale=640x360"};
+        QTest::newRow("DeNoise Only, even files after an odd source, AV1 (4:2:0 only)") << waifu2x << denoise << QStringList{"320x240", "640x360"} << "321x241" << "AV1" << QString() << QStringList{"scale=320x240", "scale=640x360"};
+        QTest::newRow("DeNoise Only, even and unknown-sized files after an odd source") << waifu2x << denoise << QStringList{"320x240", "unknown"} << "321x241" << "AVC" << QString() << QStringList{"scale=320x240", ""};
+        QTest::newRow("DeNoise Only, even files, no earlier source") << waifu2x << denoise << QStringList{"320x240", "640x360"} << QString() << "AVC" << QString() << QStringList{"scale=320x240", "scale=640x360"};
+        QTest::newRow("DeNoise Only, an odd file after an even source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "320x240" << "AVC" << oddSecond << QStringList{};
+        QTest::newRow("DeNoise Only, an odd file after an even source, HEVC 4:4:4") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "320x240" << "HEVC 4:4:4" << oddSecond << QStringList{};
+        QTest::newRow("DeNoise Only, an odd file, no earlier source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << QString() << "AVC" << oddSecond << QStringList{};
+        QTest::newRow("DeNoise Only, an odd file after an odd source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "321x241" << "AVC" << oddSecond << QStringList{};
+        QTest::newRow("Upconv 7 Anime, odd files after an odd source") << waifu2x << anime << QStringList{"321x241", "641x361"} << "321x241" << "AVC" << QString() << QStringList{"scale=642x482", "scale=1282x722"};
+        QTest::newRow("RealSR, odd files after an even source, HEVC 4:4:4") << int(UpscalingTool::RealSr) << anime << QStringList{"321x241", "321x241"} << "320x240" << "HEVC 4:4:4" << QString() << QStringList{"scale=1284x964", "scale=1284x964"};
+        // clang-format on
+    }
+    void upscaledSizesAreJudgedPerFile()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, model);
+        QFETCH(QStringList, files);
+        QFETCH(QString, earlier);
+        QFETCH(QString, encoder);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, scales);
+        const bool added = queueUpscaledBatch(tool, model, files, earlier, true, encoder);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!added);
+            QCOMPARE(shownBoxes(), QStringLiteral("Morvantix error: ") + refusal);
+            QCOMPARE(w->jobCount(), 0);
+            QCOMPARE(recordedMessageBoxes().first().kind, int(CriticalBox));
+            return;
+        }
+        QVERIFY2(added, qPrintable(shownBoxes()));
+        QStringList got;
+        for (int i = 0; i < files.size(); ++i)
+            got << filterChain(w->jobVideoArgs.at(i).toStringList());
+        QCOMPARE(got, scales);
+    }
+
+    // The ways out that the refusal of an odd file under "DeNoise Only"
+    // offers are accepted: another model, or the upscaling off (with an
+    // encoder that takes the odd file as it is).
+    void theWaysOutOfAnOddKeptSizeAreAccepted_data()
+    {
+        QTest::addColumn<bool>("anotherModel"); // else the upscaling switched off
+        QTest::addColumn<QStringList>("scales");
+        QTest::newRow("another model") << true << QStringList{"scale=640x480", "scale=642x482"};
+        QTest::newRow("upscaling off") << false << QStringList{"", ""};
+    }
+    void theWaysOutOfAnOddKeptSizeAreAccepted()
+    {
+        QFETCH(bool, anotherModel);
+        QFETCH(QStringList, scales);
+        QVERIFY(!queueUpscaledBatch(UpscalingTool::Waifu2x, Waifu2xModel::DenoiseOnly, {"320x240", "321x241"},
+                                    "320x240", true, QStringLiteral("HEVC 4:4:4")));
+        QVERIFY(shownBoxes().contains(QLatin1String("\"DeNoise Only\" keeps it")));
+        if (anotherModel)
+            w->ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::UpconvAnime);
+        else
+            w->ui->UpscalingGB->setChecked(false);
+        addJob();
+        QVERIFY2(w->jobCount() == 2, qPrintable(shownBoxes()));
+        QStringList got;
+        for (int i = 0; i < 2; ++i)
+            got << filterChain(w->jobVideoArgs.at(i).toStringList());
+        QCOMPARE(got, scales);
+    }
+
+    // The Resize boxes are what a batch job is resized to, as a single
+    // source's job is: an odd one still refuses the batch.
+    void resizeBoxesAreJudgedInABatch_data()
+    {
+        QTest::addColumn<bool>("oddWidth");
+        QTest::addColumn<QString>("refusal"); // empty: every job is added
+        QTest::newRow("even") << false << QString();
+        QTest::newRow("odd width") << true
+                                   << "Width and height in the \"Resize\" tab must consist of even "
+                                      "(not odd) integral values.";
+    }
+    void resizeBoxesAreJudgedInABatch()
+    {
+        QFETCH(bool, oddWidth);
+        QFETCH(QString, refusal);
+        MainWindowUi *ui = w->ui;
+        ui->ResizeGB->setChecked(true);
+        ui->AutoAdjResCB->setChecked(false);
+        if (oddWidth)
+            ui->WidthNUD->setValue(ui->WidthNUD->value() + 1);
+        QCOMPARE(ui->WidthNUD->value() % 2, int(oddWidth));
+        addJob();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(shownBoxes(), QStringLiteral("Morvantix error: ") + refusal);
+            QCOMPARE(w->jobCount(), 0);
+            return;
+        }
+        QCOMPARE(w->jobCount(), 3);
+        const QString boxes = QStringLiteral("scale=%1x%2").arg(ui->WidthNUD->value()).arg(ui->HeightNUD->value());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(filterChain(w->jobVideoArgs.at(i).toStringList()), boxes);
     }
 
     void aBatchWithNothingDescribedAddsNothing()
