@@ -1302,19 +1302,24 @@ private slots:
 
     // A save the store refuses is told with the store's own cause and way
     // out, the same in the red line and in "Add job"'s box: never the data
-    // folder, which holds neither the store nor the cause.
+    // folder, which holds neither the store nor the cause. A store on a
+    // read-only file system is refused for that, not for a read-only file.
     void aRefusedSaveIsToldWithTheStoresCause_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("a read-only store") << "read-only";
-        QTest::newRow("a damaged store") << "damaged";
-        QTest::newRow("a folder without write permission") << "folder";
-        QTest::newRow("a store on a read-only file system") << "read-only mount";
-        QTest::newRow("a full disk") << "full";
+        QTest::addColumn<QString>("why"); // the cause as the box gives it; empty: the system's own words
+        // clang-format off
+        QTest::newRow("a read-only store") << "read-only" << "(the file is read-only)";
+        QTest::newRow("a damaged store") << "damaged" << "(the saved copy could not be read";
+        QTest::newRow("a folder without write permission") << "folder" << "";
+        QTest::newRow("a store on a read-only file system") << "read-only mount" << "(the file system it is on is read-only)";
+        QTest::newRow("a full disk") << "full" << "";
+        // clang-format on
     }
     void aRefusedSaveIsToldWithTheStoresCause()
     {
         QFETCH(QString, how);
+        QFETCH(QString, why);
         if (!openFor(how))
             QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
         QDir().mkpath(home->path() + QStringLiteral("/in"));
@@ -1332,11 +1337,13 @@ private slots:
         const MessageBoxRequest box = recordedMessageBoxes().first();
         QCOMPARE(box.kind, int(CriticalBox));
         QVERIFY2(box.text.startsWith(QStringLiteral("The job could not be added because")), qPrintable(box.text));
-        for (const QString &said : {QDir::toNativeSeparators(storePath()), refusedUntil(how)})
+        for (const QString &said : {QDir::toNativeSeparators(storePath()), refusedUntil(how), why})
             QVERIFY2(box.text.contains(said), qPrintable(box.text));
         QVERIFY2(!box.text.contains(QStringLiteral("data folder")), qPrintable(box.text));
         QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
         QCOMPARE(linesWith(redLogLines(*w), refusedUntil(how)), 1);
+        if (!why.isEmpty())
+            QCOMPARE(linesWith(redLogLines(*w), why), 1);
     }
 
     // A store that no save can replace is told once at the start, in a box
