@@ -494,7 +494,8 @@ private slots:
     // A job folder that is a link (to a folder of the user's that holds
     // files named as the job's own) is never entered: "Remove", "Clear
     // finished" and the restore's drop of a job whose source has gone take
-    // the job out of the queue and leave the link and every file behind it.
+    // the job out of the queue and leave the link and every file behind it,
+    // and put none there (no mark of a folder to go).
     void aLinkedJobFolderIsNeverEntered_data()
     {
         QTest::addColumn<QString>("action");
@@ -525,8 +526,13 @@ private slots:
         }
         QCOMPARE(*w->jobIds, QStringList{ids.at(1)});
         QVERIFY(QFileInfo(folder).isSymLink());
-        for (const QString &file : files)
+        QStringList names;
+        for (const QString &file : files) {
             QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+            names << QFileInfo(file).fileName();
+        }
+        names.sort();
+        QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), names);
     }
 
     // A stored id that names a path never leads a removal outside the data folder.
