@@ -198,9 +198,10 @@ StoreCopy &currentCopy(bool startOfRun = false)
         }
     }
     if (!copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path)) {
-        // A file the last read found, gone now, may be back in a moment.
-        const bool known = !startOfRun && copy.filled && copy.path == path && !copy.unsettled
-                           && copy.read.stamp.exists;
+        // A file the last read found (holding still or not), gone now, may
+        // be back in a moment.
+        const bool known = !startOfRun && copy.filled && copy.path == path
+                           && (copy.unsettled || copy.read.stamp.exists);
         takeRead(copy, path, readStoreFile(path, known), startOfRun);
     } else if (startOfRun) {
         copy.damaged = copy.read.damaged;

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -556,6 +557,9 @@ private slots:
         QTest::newRow("renamed away at the read's open, back in a moment") << "away at open"        << true;
         QTest::newRow("renamed away at the read's open for longer")        << "away at open, long"  << false;
         QTest::newRow("renamed away before the read, back in a moment")    << "away before"         << true;
+        // The save after a refused one reads the file anew, and waits for it
+        // as any read does for a store it found there.
+        QTest::newRow("touched all the while a save reads it, then away before the next") << "touched, then away" << false;
         // clang-format on
     }
     void aFileThatWillNotHoldStillIsNoDamage()
@@ -625,9 +629,16 @@ private slots:
             QVERIFY2(!red.first().contains(QStringLiteral("mend the file")), qPrintable(red.first()));
             QVERIFY2(!red.first().contains(QStringLiteral("disk")), qPrintable(red.first()));
         }
-        // The next save, the file left alone, writes what the window holds.
-        if (!first)
+        // The next save, the file left alone (or away for a moment), writes
+        // what the window holds.
+        if (!first) {
+            std::optional<RenamedAway> away;
+            if (how == QLatin1String("touched, then away")) {
+                away.emplace(store, std::chrono::milliseconds(100));
+                QVERIFY(away->renamed());
+            }
             QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
+        }
         wholeStore(5);
         QVERIFY(writeSetting(QStringLiteral("gpu2"), 6));
         wholeStore(6);
