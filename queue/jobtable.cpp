@@ -330,14 +330,21 @@ void removeJobRows(Morvantix &w, const QList<bool> &remove)
         // The rows that stay above the last one that goes move down, whole
         // and in their order, to close up on it: the rows that go are then
         // the first `count`, in one block.
-        int to = last;
-        for (int from = last; from >= 0; --from) {
-            if (remove.at(from))
-                continue;
-            if (to != from)
-                moveRowItems(table, from, to);
-            --to;
+        // Each cell moved would tell the view on its own, twice; the view
+        // is told once, of every row that took new cells.
+        QAbstractItemModel *model = table->model();
+        {
+            const QSignalBlocker quiet(model);
+            int to = last;
+            for (int from = last; from >= 0; --from) {
+                if (remove.at(from))
+                    continue;
+                if (to != from)
+                    moveRowItems(table, from, to);
+                --to;
+            }
         }
+        emit model->dataChanged(model->index(0, 0), model->index(last, table->columnCount() - 1));
         first = 0;
     }
     removeRowBlock(w, first, count);
