@@ -4,14 +4,12 @@
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
+#include "app/startupchecks.h"
 #include "forms/mainwindowui.h"
-#include "platform/filesystem.h"
 #include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
@@ -110,48 +108,6 @@ void Morvantix::gpu2()
 }
 
 namespace {
-// The store could not be read without an error: the user is told which file,
-// that it stays as it is, and what to do.
-void tellStoreUnreadable(Morvantix *w)
-{
-    showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
-                   QStringLiteral("Morvantix could not read its saved settings and job queue "
-                                  "from \"%1\": the file is damaged or cannot be opened. It was "
-                                  "left as it is, and Morvantix will not save anything to it "
-                                  "while it runs, so jobs and settings you change now are not "
-                                  "kept.\n\nClose Morvantix, mend the file or move it "
-                                  "elsewhere, then start Morvantix again.")
-                       .arg(QDir::toNativeSeparators(settingsStorePath())),
-                   QMessageBox::Ok);
-}
-
-// The store is a file that may not be written (read-only, on a read-only
-// file system, or in a folder Morvantix may not write in): the user is told
-// at the start, once, which file it is, why, and that nothing is kept until
-// it may be written again.
-void tellStoreUnwritable(Morvantix *w, SettingsStoreBlock block)
-{
-    const QString store = settingsStorePath();
-    const QString folder = QDir::toNativeSeparators(QFileInfo(platform::linkedFile(store)).absolutePath());
-    QString why = QStringLiteral("the file is read-only");
-    QString savedOnce = QStringLiteral("the file may be written again");
-    QString wayOut = QStringLiteral("make the file writable");
-    if (block == SettingsStoreBlock::ReadOnlyFileSystem) {
-        why = QStringLiteral("the file system it is on is read-only");
-        wayOut = QStringLiteral("mount that file system writable again");
-    } else if (block == SettingsStoreBlock::FolderNotWritable) {
-        why = QStringLiteral("Morvantix has no permission to write in its folder \"%1\"").arg(folder);
-        savedOnce = QStringLiteral("Morvantix may write in that folder");
-        wayOut = QStringLiteral("give Morvantix permission to write in that folder");
-    }
-    showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
-                   QStringLiteral("Morvantix cannot save its settings and job queue to \"%1\": "
-                                  "%2. It is left as it is, and jobs and settings you change now "
-                                  "are saved only once %3.\n\nTo keep them, %4.")
-                       .arg(QDir::toNativeSeparators(store), why, savedOnce, wayOut),
-                   QMessageBox::Ok);
-}
-
 // The reports of the store: a save that fails is said once in the user log,
 // and so is a save that the store's own encoding did not get right; after
 // every save that succeeded the folders of the jobs it no longer holds go.
@@ -180,7 +136,7 @@ void Morvantix::loadSettings()
     // Every preference control is connected by now: a loaded value that
     // differs from the control's state runs its slot, which stores it again,
     // into this batch: the store is written once, when it closes.
-    const SettingsBatch settings;
+    const SettingsBatch settings([this](const auto &stored) { return storedJobListsEven(*this, stored); });
     ui->AutoDelSourceCB->setChecked(settings.value(QStringLiteral("delsource"), false).toBool());
     ui->ErrorMessageCB->setChecked(settings.value(QStringLiteral("errormsg"), true).toBool());
     ui->UpdateOptCB->setChecked(settings.value(QStringLiteral("updateopt"), true).toBool());
@@ -198,8 +154,5 @@ void Morvantix::loadSettings()
     ui->LimitThreadsCB->setChecked(settings.value(QStringLiteral("threads"), false).toBool());
     ui->EnablePreviewCB->setChecked(settings.value(QStringLiteral("preview"), true).toBool());
     loadJobLists(*this, settings);
-    if (!settingsStoreReadable())
-        tellStoreUnreadable(this);
-    else if (const SettingsStoreBlock block = settingsStoreBlock(); block != SettingsStoreBlock::None)
-        tellStoreUnwritable(this, block);
+    tellStoreAtStart(this);
 }

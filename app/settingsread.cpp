@@ -1,6 +1,7 @@
 #include "app/settingsread.h"
 
 #include "app/settingsfile.h"
+#include "app/settingshooks.h"
 #include "platform/scratchfile.h"
 
 #include <QElapsedTimer>
@@ -10,11 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
-// The pause between two tries of a read that found the file changing or
-// gone: short at first, as another program's write settles in a moment.
+// The pause between two tries of a read that found the file changing, gone
+// or cut short: short at first, as another program's write settles in a
+// moment.
 constexpr int FirstPauseMs = 1;
 constexpr int LongestPauseMs = 50;
 
@@ -24,73 +27,70 @@ std::function<void(int)> &readStep()
     return step;
 }
 
-struct FileBytes
+// One try: the file's bytes read between two looks at it.
+struct Look
 {
-    enum class Outcome {
-        Read,      // the bytes of the file as it was, the same before and after
-        Unsettled, // it never held still until the wait ended
-        Failed,    // it cannot be read: a folder, no permission, a read error
+    enum class Kind {
+        Gone,
+        Read,
+        Failed, // it cannot be read: a folder, no permission, a read error
     };
-    Outcome outcome = Outcome::Failed;
-    platform::FileStamp stamp;
-    bool got = false; // `bytes` are those of one whole read
+    Kind kind = Kind::Failed;
+    platform::FileStamp stamp; // the first look's
+    bool still = false;        // the second look found the same stamp
     QByteArray bytes;
 };
 
-// The file's bytes, with its stamp taken before and after: read again while
-// the two differ, or while the file is gone that was there, for
-// StoreReadWaitMs at most. A file found gone by every try, which the last
-// read found there (`known`), was removed: it reads as none.
-FileBytes bytesOf(const QString &path, bool known)
+Look lookAt(const QString &path, int attempt)
 {
-    FileBytes found;
-    QElapsedTimer waited;
-    waited.start();
-    bool seen = false;
-    int pause = FirstPauseMs;
-    for (int attempt = 0;; ++attempt) {
-        const platform::FileStamp before = platform::fileStamp(path);
-        const bool waitFor = seen || (known && waited.elapsed() < StoreReadWaitMs);
-        if (!before.exists && !waitFor) {
-            found.outcome = FileBytes::Outcome::Read;
-            found.stamp = before;
-            return found;
-        }
-        if (before.exists) {
-            seen = true;
-            if (readStep())
-                readStep()(attempt);
-            if (QFileInfo(path).isDir())
-                return found;
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                QByteArray bytes = file.readAll();
-                const bool whole = file.error() == QFileDevice::NoError;
-                file.close();
-                if (!whole)
-                    return found;
-                const platform::FileStamp after = platform::fileStamp(path);
-                if (after == before) {
-                    found.outcome = FileBytes::Outcome::Read;
-                    found.stamp = after;
-                    found.got = true;
-                    found.bytes = std::move(bytes);
-                    return found;
-                }
-                found.got = true;
-                found.bytes = std::move(bytes);
-            } else if (platform::fileStamp(path).exists) {
-                // There, and it cannot be opened: no permission.
-                return found;
-            }
-        }
-        if (seen && waited.elapsed() >= StoreReadWaitMs) {
-            found.outcome = FileBytes::Outcome::Unsettled;
-            return found;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        pause = std::min(2 * pause, LongestPauseMs);
+    Look look;
+    look.stamp = platform::fileStamp(path);
+    if (!look.stamp.exists) {
+        look.kind = Look::Kind::Gone;
+        return look;
     }
+    if (QFileInfo(path).isDir())
+        return look;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Gone since the look, or there and it cannot be opened (no permission).
+        if (!platform::fileStamp(path).exists)
+            look.kind = Look::Kind::Gone;
+        return look;
+    }
+    if (readStep())
+        readStep()(attempt);
+    look.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return look;
+    file.close();
+    look.kind = Look::Kind::Read;
+    look.still = platform::fileStamp(path) == look.stamp;
+    return look;
+}
+
+// How bytes read fall short of the whole file.
+enum class Shortfall {
+    None,
+    Form,    // they do not parse whole or do not end their last line, or fail the start's test
+    Lacking, // they parse whole and lack a key the last read found, or bytes a try found
+};
+
+// `largest`: the largest size a try of the read found the file at (the same
+// file: another put in its place may be smaller).
+Shortfall shortfallOf(const QByteArray &bytes, const ParsedSettings &parsed,
+                      const StoreExpectation &expected, std::int64_t largest)
+{
+    if (bytes.size() < largest)
+        return Shortfall::Lacking;
+    if (!parsed.made || parsed.withError)
+        return Shortfall::Form;
+    for (const QString &key : expected.keys) {
+        if (!parsed.values.contains(key))
+            return Shortfall::Lacking;
+    }
+    const bool ended = bytes.isEmpty() || bytes.endsWith('\n');
+    return ended && (!expected.whole || expected.whole(parsed.values)) ? Shortfall::None : Shortfall::Form;
 }
 
 // The lines of `bytes` where the file has the writer's form and QSettings
@@ -99,6 +99,17 @@ QMap<QString, QByteArray> ownLines(const QByteArray &bytes, const QMap<QString, 
 {
     QMap<QString, QByteArray> lines = settingsFileLines(bytes);
     return lines.keys() == values.keys() ? lines : QMap<QString, QByteArray>();
+}
+// The read of `bytes` as the file's.
+StoreFileRead readOf(const QByteArray &bytes, const ParsedSettings &parsed, const platform::FileStamp &stamp)
+{
+    StoreFileRead read;
+    read.stamp = stamp;
+    read.damaged = !parsed.made || parsed.withError;
+    read.values = parsed.values;
+    if (!read.damaged)
+        read.lines = ownLines(bytes, read.values);
+    return read;
 }
 } // namespace
 
@@ -127,30 +138,60 @@ ParsedSettings parseSettingsBytes(const QByteArray &bytes)
     return parsed;
 }
 
-StoreFileRead readStoreFile(const QString &path, bool known)
+StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expected)
 {
-    StoreFileRead read;
-    const FileBytes file = bytesOf(path, known);
-    read.stamp = file.stamp;
-    if (file.outcome == FileBytes::Outcome::Failed) {
-        read.damaged = true;
-        return read;
-    }
-    read.unsettled = file.outcome == FileBytes::Outcome::Unsettled;
-    if (read.unsettled) {
-        // No stamp of the file: the next use reads it again.
-        read.stamp = platform::FileStamp();
-        read.stamp.exists = true;
-        if (!file.got) {
+    QElapsedTimer waited;
+    waited.start();
+    bool seen = false;           // a try found the file there
+    bool changed = false;        // a try found it changing, or gone after a try found it
+    platform::FileStamp largest; // the largest size a try found the file at, and the file
+    std::optional<Look> last;    // the last try that read bytes
+    ParsedSettings parsed;
+    Shortfall shortfall = Shortfall::Form;
+    int pause = FirstPauseMs;
+    for (int attempt = 0;; ++attempt) {
+        Look look = lookAt(path, attempt);
+        const bool waiting = waited.elapsed() < StoreReadWaitMs;
+        if (look.kind == Look::Kind::Failed) {
+            StoreFileRead read;
             read.damaged = true;
             return read;
         }
+        if (look.kind == Look::Kind::Gone) {
+            // A file no try found there, which the last read did not find
+            // either or which stayed gone for the whole wait, was removed.
+            if (!seen && !(expected.known && waiting))
+                return readOf({}, parseSettingsBytes({}), look.stamp);
+            changed = true;
+        } else {
+            seen = true;
+            changed = changed || !look.still || (last && last->stamp != look.stamp);
+            if (look.stamp.file != largest.file || look.stamp.size > largest.size)
+                largest = look.stamp;
+            if (!last || last->bytes != look.bytes)
+                parsed = parseSettingsBytes(look.bytes);
+            last = std::move(look);
+            shortfall = shortfallOf(last->bytes, parsed, expected, largest.size);
+            // A read that knows nothing of the file (the first of a run)
+            // takes a file it found changing only as it is after the wait.
+            const bool settled = last->still && shortfall == Shortfall::None;
+            if (settled && (expected.known || !changed || !waiting))
+                return readOf(last->bytes, parsed, last->stamp);
+        }
+        if (!waiting)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        pause = std::min(2 * pause, LongestPauseMs);
     }
-    ParsedSettings parsed = parseSettingsBytes(file.bytes);
-    read.damaged = !parsed.made || parsed.withError;
-    read.values = std::move(parsed.values);
-    if (!read.damaged)
-        read.lines = ownLines(file.bytes, read.values);
+    // Held still for the whole wait, in a form of its own: the file as it stands.
+    if (!changed && shortfall == Shortfall::Form)
+        return readOf(last->bytes, parsed, last->stamp);
+    StoreFileRead read = last ? readOf(last->bytes, parsed, platform::FileStamp()) : StoreFileRead();
+    read.damaged = false;
+    read.unsettled = true;
+    read.cut = !last || shortfall != Shortfall::None;
+    // No stamp of the file: the next use reads it again.
+    read.stamp.exists = true;
     return read;
 }
 

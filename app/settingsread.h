@@ -1,16 +1,15 @@
 #pragma once
 // The reading of the settings store's file, by QSettings' own reader and by
-// nothing else: the bytes of the file are read whole (the file looked at
-// before and after, and read again when it changed in between, or went, for
-// a short, bounded time) and parsed by QSettings from a scratch copy of
-// their own, which QSettings reads again empty before letting go of it, so
-// that no parse it keeps under that name can pass for other bytes. Either
-// function may run on any thread.
+// nothing else: the bytes of the file are read between two looks at it and
+// parsed by QSettings from a scratch copy of their own, which QSettings reads
+// again empty before letting go of it. Either function may run on any
+// thread.
 #include "platform/filesystem.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -24,33 +23,47 @@ struct ParsedSettings
 };
 ParsedSettings parseSettingsBytes(const QByteArray &bytes);
 
-// One read of the store's file `path`.
+// What a read expects of the file beside bytes that parse without an error
+// and end their last line: bytes that fall short of it are those of a file
+// being written (another program writing it in place), and are read again.
+struct StoreExpectation
+{
+    // The file was there at the last read, which found these keys: a file
+    // found gone is waited for as one renamed away for a moment, and one
+    // found without one of the keys (emptied, cut short) is never the
+    // store's truth.
+    bool known = false;
+    QStringList keys;
+    // The start's own test of what it read (its queue's lists of one length).
+    std::function<bool(const QMap<QString, QVariant> &)> whole;
+};
+
+// One read of the store's file.
 struct StoreFileRead
 {
     platform::FileStamp stamp; // the file as it was read (the same before and after)
-    // The file could not be read whole or without an error: QSettings gave
-    // one, it could not be opened (a folder, no permission), or it could not
-    // be parsed at all. A file that does not exist is read: it is empty.
+    // The file held still and could not be read whole or without an error:
+    // QSettings gave one, it could not be opened (a folder, no permission),
+    // or it could not be parsed at all. A file that does not exist is read:
+    // it is empty.
     bool damaged = false;
-    // The file did not hold still for a read: it changed between the two
-    // looks of every try, or went after a look found it there (renamed
-    // away), until the wait for it ended. `values` and `lines` are then those of the last
-    // bytes read (none when no read got them), `damaged` says whether they
-    // parse whole, and `stamp` is no stamp the file has.
+    // The file did not hold still, whole, for a read until the wait ended:
+    // it changed between the two looks of every try, or went after a look
+    // found it there, or its bytes fell short of what was expected (`cut`:
+    // so were the last ones read; none read is cut). `values` and `lines`
+    // are those of the last bytes read, and `stamp` is no stamp the file has.
     bool unsettled = false;
+    bool cut = false;
     QMap<QString, QVariant> values;  // what QSettings read of it, whole or not
     QMap<QString, QByteArray> lines; // each key's own line, where the file has the writer's form
 };
-// `known`: the file was there at the last read of it, so that one found
-// gone is waited for as one renamed away for a moment, and read as none
-// only when it stays gone for the whole wait.
-StoreFileRead readStoreFile(const QString &path, bool known = false);
+// Reads the file at `path` again while it changes under a try, or is gone
+// after it was there, or its bytes fall short of `expected`, with short
+// pauses for StoreReadWaitMs at most. Bytes that fall short of it only by
+// their own form or by the start's test are the file as it stands once it
+// held still for the whole wait (a hand edit).
+StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expected = {});
 
-// How long a read waits, at most, for a file that changes or goes while it
-// is read to hold still.
+// How long a read waits, at most, for a file that changes, goes or is
+// written while it is read to hold still, whole.
 inline constexpr int StoreReadWaitMs = 1000;
-
-// For tests: `step`, when given, runs in every try of a read between the
-// first look at the file and its opening, with the try's number (0 first).
-// Set it while no read runs.
-void injectStoreReadStep(std::function<void(int)> step);

@@ -1,6 +1,7 @@
 #include "app/settingsstore.h"
 
 #include "app/settingsfile.h"
+#include "app/settingshooks.h"
 #include "app/settingsproof.h"
 #include "app/settingsread.h"
 #include "platform/filesystem.h"
@@ -11,7 +12,6 @@
 #include <QMap>
 #include <QSet>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -123,12 +123,13 @@ struct StoreCopy
     bool filled = false;
     StoreFileRead read; // its damaged field: what the last read of the file found
     // Whether the store counts as damaged for this run: found so by any read,
-    // and found whole again only by a read at the start of a run.
+    // or being written all through the start's read (`beingWritten`), and
+    // found whole again only by a read at the start of a run.
     bool damaged = false;
-    // The last read found the file changing (or gone) until its wait ended:
-    // the copy is what the file held before (at the start of a run, what the
-    // last bytes read gave, when they parse whole); the save that read it is
-    // refused, and the next use reads the file again.
+    bool beingWritten = false;
+    // The last read found the file changing, gone or being written until its
+    // wait ended: during a run the copy is what the file held before, the
+    // save that read it is refused, and the next use reads the file again.
     bool unsettled = false;
 };
 
@@ -156,59 +157,67 @@ EarlyRead &earlyRead()
 // store mended while the program runs is not written over by a window that
 // could not show all of it. A read that found the file changing is no
 // damage: during a run the copy keeps what it knew; at the start it takes
-// the last bytes read, damaged only when they do not parse whole.
+// the last bytes read, which count as whole only when nothing was cut of
+// them (a file whose times alone kept changing).
 void takeRead(StoreCopy &copy, const QString &path, StoreFileRead read, bool startOfRun)
 {
     const bool same = copy.filled && copy.path == path;
     if (read.unsettled && !startOfRun) {
         if (!same) {
+            copy = StoreCopy();
             copy.path = path;
             copy.filled = true;
-            copy.read = StoreFileRead();
-            copy.damaged = false;
         }
         copy.read.stamp = read.stamp; // no stamp of the file: read again next time
         copy.unsettled = true;
         return;
     }
     const bool stillDamaged = same && !startOfRun && copy.damaged;
+    copy.beingWritten = startOfRun ? read.unsettled && read.cut : same && copy.beingWritten;
     copy.path = path;
     copy.filled = true;
     copy.read = std::move(read);
     copy.unsettled = copy.read.unsettled;
-    copy.damaged = copy.read.damaged || stillDamaged;
+    copy.damaged = copy.read.damaged || copy.beingWritten || stillDamaged;
+}
+
+// What a read of the copy's file expects of it: during a run, the keys the
+// copy holds; at the start, `whole`.
+StoreExpectation expectationOf(const StoreCopy &copy, const QString &path, bool startOfRun,
+                               const SettingsBatch::WholeTest &whole)
+{
+    StoreExpectation expected;
+    if (startOfRun) {
+        expected.whole = whole;
+    } else if (copy.filled && copy.path == path) {
+        expected.known = copy.unsettled || copy.read.stamp.exists;
+        expected.keys = copy.read.values.keys();
+    }
+    return expected;
 }
 
 // The copy as the file is now; the early read first, when there is one (it
 // is waited for). At the start of a run an unchanged file counts as what its
-// last read found.
-StoreCopy &currentCopy(bool startOfRun = false)
+// last read found, once it passes `whole`.
+StoreCopy &currentCopy(bool startOfRun = false, const SettingsBatch::WholeTest &whole = {})
 {
     StoreCopy &copy = storeCopy();
     const QString path = settingsStorePath();
     EarlyRead &early = earlyRead();
     if (early.read.valid()) {
         StoreFileRead read = early.read.get();
-        if (early.path == path) {
+        if (early.path == path)
             takeRead(copy, path, std::move(read), true);
-            // It waited for the file as long as a read does: the start
-            // goes on with what it found.
-            if (startOfRun && copy.unsettled)
-                return copy;
-        }
     }
-    if (!copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path)) {
-        // A file the last read found (holding still or not), gone now, may
-        // be back in a moment.
-        const bool known = !startOfRun && copy.filled && copy.path == path
-                           && (copy.unsettled || copy.read.stamp.exists);
-        takeRead(copy, path, readStoreFile(path, known), startOfRun);
+    const bool stale = !copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path);
+    if (stale || (startOfRun && whole && !copy.read.damaged && !whole(copy.read.values))) {
+        takeRead(copy, path, readStoreFile(path, expectationOf(copy, path, startOfRun, whole)), startOfRun);
     } else if (startOfRun) {
         copy.damaged = copy.read.damaged;
+        copy.beingWritten = false;
     }
     return copy;
 }
-
 // The copy for a question that a save does not depend on (a key's value,
 // whether the store is damaged): while the last read found the file
 // changing, as it is (a save reads the file again), else currentCopy.
@@ -470,6 +479,9 @@ SettingsSaveFailure &lastFailure()
 // other until its disk takes the write.
 QString refusedUntil(const QString &store)
 {
+    if (platform::settingsStoreIsFile() && copyAsKnown().beingWritten)
+        return QStringLiteral("while Morvantix runs: close it once the other program has "
+                              "finished writing the file, then start Morvantix again");
     if (storeDamaged())
         return QStringLiteral("while Morvantix runs: close it, mend the file or move it elsewhere, "
                               "then start Morvantix again");
@@ -516,53 +528,39 @@ QSet<QString> &toldUnstorable()
     return keys;
 }
 
-// One write's values and what runs once the store holds them: a save
-// writes a group whole or not at all.
+// One write's values and what runs once the store holds them.
 struct Group
 {
     Values values;
     WhenWritten whenWritten;
 };
 
-// Whether the store's file `copy` can hold every value of the group that
-// it does not hold already (every value, where the copy was not read
-// whole). Without a copy (the registry, or QSettings writing the file) any
-// value is held.
-bool storable(const Group &group, const StoreCopy *copy)
+// Whether the store's file `copy` can hold `entry`'s value: one it holds
+// already (where the copy was read whole), or one settingsFileCanHold.
+// Without a copy (the registry, or QSettings writing the file) any value
+// is held.
+bool storable(const QPair<QString, QVariant> &entry, const StoreCopy *copy)
 {
-    if (!copy)
+    if (!copy || settingsFileCanHold(entry.second))
         return true;
-    const bool whole = !copy->damaged && !copy->unsettled;
-    const Lookup stored = lookupIn(copy->read.values);
-    return std::all_of(group.values.cbegin(), group.values.cend(), [&](const auto &entry) {
-        return (whole && holds(stored(entry.first), entry.second)) || settingsFileCanHold(entry.second);
-    });
+    return !copy->damaged && !copy->unsettled && holds(lookupIn(copy->read.values)(entry.first), entry.second);
 }
 
-// A group refused for a value no encoding reads back as it: it is not
-// written, nor carried into later saves, and its red line names the key.
-void tellUnstorable(const QString &store, const Group &group)
+// A value refused for what it is (no encoding reads back as it): it is not
+// written, nor carried into later saves, and its red line names the key,
+// once until a save of it succeeds.
+void tellUnstorable(const QString &store, const QString &key)
 {
-    QStringList keys;
-    QStringList with;
-    for (const auto &entry : group.values)
-        (settingsFileCanHold(entry.second) ? with : keys) << entry.first;
-    const QString key = keys.first();
     lastFailure() = {QStringLiteral("the value of \"%1\" cannot be stored in it").arg(key),
                      QStringLiteral("while that value stays as it is")};
     if (toldUnstorable().contains(key))
         return;
     toldUnstorable().insert(key);
-    if (!failureReport)
-        return;
-    const QString alone = with.isEmpty()
-                              ? QString()
-                              : QStringLiteral(", nor what was saved with it (%1)")
-                                    .arg(QStringLiteral("\"%1\"").arg(with.join(QStringLiteral("\", \""))));
-    failureReport(QStringLiteral("Error: The value of \"%1\" cannot be stored in \"%2\": it holds "
-                                 "a character that has no written form in that file. It was not "
-                                 "saved%3; everything else is saved as before.")
-                      .arg(key, QDir::toNativeSeparators(store), alone));
+    if (failureReport)
+        failureReport(QStringLiteral("Error: The value of \"%1\" cannot be stored in \"%2\": it holds "
+                                     "a character that has no written form in that file. It was not "
+                                     "saved; everything else is saved as before.")
+                          .arg(key, QDir::toNativeSeparators(store)));
 }
 
 // ---- storing ----
@@ -613,11 +611,15 @@ bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenW
         StoreCopy &copy = *file;
         const bool readWhole = !copy.damaged && !copy.unsettled;
         const Values changes = readWhole ? changedValues(lookupIn(copy.read.values), values) : Values();
-        if (copy.damaged) {
+        if (copy.beingWritten) {
+            why = QStringLiteral("another program was writing it when Morvantix started, so it "
+                                 "is not replaced");
+        } else if (copy.damaged) {
             why = QStringLiteral("the saved copy could not be read, so it is not replaced");
         } else if (copy.unsettled) {
-            // A file that kept changing while it was read is not written
-            // over: this save is refused, and the next one reads it again.
+            // A file that kept changing or was being written while it was
+            // read is not written over: this save is refused, and the next
+            // one reads it again.
             why = QStringLiteral("the file kept changing while Morvantix read it");
             until = QStringLiteral("until the file stays unchanged for a moment: close any other "
                                    "program that keeps writing to it");
@@ -634,21 +636,24 @@ bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenW
 }
 
 // One save of the groups, with what the refused saves before it held. A
-// group with a value the store cannot hold is refused on its own: the
-// others are written. True when every group was.
+// value the store cannot hold is refused on its own: the rest is written.
+// True when every value was.
 bool saveGroups(const QList<Group> &groups)
 {
     const QString store = settingsStorePath();
     StoreCopy *file = fileCopy();
-    QList<Group> kept;
-    QList<Group> refused;
-    for (const Group &group : groups)
-        (storable(group, file) ? kept : refused) << group;
     Values values;
-    for (const Group &group : kept)
-        values += group.values;
-    const bool saved = storeValues(file, withUnsaved(store, values), [&kept] {
-        for (const Group &group : kept) {
+    QStringList refused;
+    for (const Group &group : groups) {
+        for (const auto &entry : group.values) {
+            if (storable(entry, file))
+                values << entry;
+            else
+                refused << entry.first;
+        }
+    }
+    const bool saved = storeValues(file, withUnsaved(store, values), [&groups] {
+        for (const Group &group : groups) {
             if (group.whenWritten)
                 group.whenWritten();
         }
@@ -658,8 +663,8 @@ bool saveGroups(const QList<Group> &groups)
         for (const auto &entry : values)
             toldUnstorable().remove(entry.first);
     }
-    for (const Group &group : refused)
-        tellUnstorable(store, group);
+    for (const QString &key : refused)
+        tellUnstorable(store, key);
     return saved && refused.isEmpty();
 }
 } // namespace
@@ -692,14 +697,14 @@ struct SettingsBatch::State
     }
 };
 
-SettingsBatch::SettingsBatch()
+SettingsBatch::SettingsBatch(const WholeTest &whole)
     : state(std::make_unique<State>())
     , outer(openBatch)
 {
     // A run starts here: nothing an earlier one could not save waits.
     unsavedValues().clear();
     if (platform::settingsStoreIsFile()) {
-        state->stored = currentCopy(true).read.values;
+        state->stored = currentCopy(true, whole).read.values;
         state->fallbacks = std::make_unique<Fallbacks>();
     } else {
         state->registry = std::make_unique<QSettings>(QString::fromLatin1(SettingsOrganization),
@@ -870,6 +875,11 @@ bool settingsStorePrefetched()
 bool settingsStoreReadable()
 {
     return !storeDamaged();
+}
+
+bool settingsStoreWasBeingWritten()
+{
+    return platform::settingsStoreIsFile() && copyAsKnown().beingWritten;
 }
 
 SettingsStoreBlock settingsStoreBlock()

@@ -14,6 +14,7 @@
 // file (the registry) QSettings reads and writes it.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QSettings>
 #include <QString>
@@ -34,14 +35,14 @@ bool writeSetting(const QString &key, const QVariant &value);
 // take them (it then holds none of them): they are then written, with what
 // any other refused write of the run held, by the next write of the same
 // store that succeeds, unless a later write gives their keys other values
-// first. Values the store's file cannot hold at all (a text with a lone
-// UTF-16 surrogate, settingsFileCanHold) are refused for what they are:
-// that write is refused whole and never written later, its red line names
-// the key, and the other writes are saved as ever. `whenWritten`, when
-// given, runs once the store's new copy holding them is written and checked,
-// just before it replaces the store (or when the store holds them already),
-// and not at all when the write fails: what it undoes can only ever be
-// undone too early, never too late, should the program end in between.
+// first. A value the store's file cannot hold at all (a text with a lone
+// UTF-16 surrogate, settingsFileCanHold) is refused for what it is: it is
+// never written, its red line names the key, and the rest of the write is
+// written (false all the same). `whenWritten`, when given, runs once the
+// store's new copy holding them is written and checked, just before it
+// replaces the store (or when the store holds them already), and not at
+// all when the write fails: what it undoes can only ever be undone too
+// early, never too late, should the program end in between.
 bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                    const std::function<void()> &whenWritten = {});
 // Values the window holds again after their write was refused (the jobs of
@@ -85,24 +86,25 @@ SettingsSaveFailure lastSettingsSaveFailure();
 
 // Starts the first read of the store's file on a thread of its own, while the
 // window is built; the program's copy takes what it found at its first use
-// (waiting for it) as the run's first read. Nothing where the store is not a
-// file (the registry) or does not exist yet.
+// (waiting for it), and reads the file again unless it found it holding
+// still, as it is then. Nothing where the store is not a file (the
+// registry) or does not exist yet.
 void prefetchSettingsStore();
-// For tests: whether no read started by prefetchSettingsStore is still under
-// way.
-bool settingsStorePrefetched();
-// Whether the store was read without an error in this run (a store that does
-// not exist yet is read: it is empty). A store read with an error is not
-// written for the rest of the run: every save is refused, and reported as a
-// failed one is. Only a read at the start of a run (the first, or the one a
-// SettingsBatch opens with) finds it whole again: a store mended while the
-// program runs is still not written over by a window that could not show
-// all of it; the next start reads it whole and writes it again. A file that
-// kept changing (or went for a moment) while it was read is not damaged:
-// the read waits for it for a moment; at the start of a run, bytes that
-// parse whole are what the window shows, and during one the save that read
-// it is refused with that cause, and the next save reads it again.
+// Whether the store was read whole in this run (a store that does not exist
+// yet is read: it is empty). A store read with an error, or found being
+// written by another program all through the start's read, is not written
+// for the rest of the run: every save is refused, and reported as a failed
+// one is. Only a read at the start of a run (a SettingsBatch opens with one)
+// finds it whole again: a store mended while the program runs is still not
+// written over by a window that could not show all of it. During a run, a
+// read that finds the file changing, emptied or cut short (another program
+// writing it) waits for it a moment (app/settingsread.h); the save that
+// read it is refused when it never held still, whole, and the next save
+// reads it again.
 bool settingsStoreReadable();
+// Whether the store is not readable because another program was writing it
+// all through the start's read.
+bool settingsStoreWasBeingWritten();
 // What keeps every save from writing the store's file, as the file and its
 // folder tell: the file system it is on is mounted read-only, the file is
 // read-only (the user made it so), or its folder takes no new file (a save
@@ -125,17 +127,6 @@ void removeLeftoverStoreCopies();
 // the run are then written by QSettings itself.
 void setSettingsNoticeReport(std::function<void(const QString &)> report);
 
-// For tests: `encoder`, when given, encodes the store's lines in place of
-// encodeSettingsLine (app/settingsfile.h), and the next save is the first of
-// a run again.
-using SettingsLineEncoder = std::function<bool(const QString &, const QVariant &, QByteArray *)>;
-void injectSettingsEncoding(SettingsLineEncoder encoder);
-
-// For measurements beside the plain write: false makes every write a plain
-// QSettings write, as the store was written before it was checked (no copy,
-// no read-back); true, the default, the checked write.
-void setCheckedStoreWrites(bool checked);
-
 // The reads at the start of a run, whose controls write their keys back as
 // they change. While one is open (on the GUI thread), writeSetting and
 // writeSettings go into it instead of the store: the store is read once for
@@ -145,7 +136,11 @@ void setCheckedStoreWrites(bool checked);
 class SettingsBatch
 {
 public:
-    SettingsBatch();
+    // `whole`, when given, tells whether what the store holds is whole (its
+    // saved queue's lists of one length): a read it finds otherwise is read
+    // again, as one of a file being written is.
+    using WholeTest = std::function<bool(const QMap<QString, QVariant> &)>;
+    explicit SettingsBatch(const WholeTest &whole = {});
     ~SettingsBatch();
     SettingsBatch(const SettingsBatch &) = delete;
     SettingsBatch &operator=(const SettingsBatch &) = delete;

@@ -32,6 +32,7 @@
 #include "jobqueuefixture.h"
 #include "storedqueue.h"
 
+#include "app/settingshooks.h"
 #include "app/settingsstore.h"
 #include "engine/ffloader.h"
 #include "queue/jobrun.h"

@@ -9,6 +9,8 @@
 #include "queue/jobfolders.h"
 #include "queue/jobtable.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <type_traits>
 #include <utility>
@@ -379,6 +381,13 @@ JobListLengths jobListLengths(const Morvantix &w)
     forEachJobList(w, [&](const auto &list) { lengths << list.entries().size(); });
     return {int(*std::min_element(lengths.cbegin(), lengths.cend())),
             int(*std::max_element(lengths.cbegin(), lengths.cend()))};
+}
+
+bool storedJobListsEven(const Morvantix &w, const QMap<QString, QVariant> &stored)
+{
+    QSet<qsizetype> lengths;
+    forEachJobList(w, [&](const auto &list) { lengths.insert(storedList(stored.value(list.storeKey())).size()); });
+    return lengths.size() <= 1;
 }
 
 void Morvantix::addJobToQueue(const QueuedJob &job, bool save)

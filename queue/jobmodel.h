@@ -13,6 +13,7 @@
 #include "engine/jobtiming.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -111,6 +112,8 @@ struct JobListLengths
     int longest;
 };
 JobListLengths jobListLengths(const Morvantix &w);
+// Whether the queue lists of `stored` (a read of the store) are of one length.
+bool storedJobListsEven(const Morvantix &w, const QMap<QString, QVariant> &stored);
 
 // Removes, in one pass, every job whose entry of `remove` is true (one entry
 // per job): its row, its entry of every per-job list and button list; its

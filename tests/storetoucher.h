@@ -1,17 +1,22 @@
 #pragma once
-// Another program beside the test that keeps changing the settings store's
-// file while the program reads it.
-#include "app/settingsread.h"
+// Other programs beside the test that change the settings store's file while
+// the program reads it: one that keeps touching its times, one that writes
+// it in place.
+#include "app/settingshooks.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace storetoucher {
 
@@ -74,6 +79,135 @@ public:
     ~EveryReadTouched() { injectStoreReadStep({}); }
     EveryReadTouched(const EveryReadTouched &) = delete;
     EveryReadTouched &operator=(const EveryReadTouched &) = delete;
+};
+
+// Another program that writes a file in place, as an editor saving in place
+// or a sync tool does: on a thread of its own it opens the file with
+// truncation (the file is empty), waits `gap`, and writes `bytes` back,
+// `chunk` bytes at a time (all at once for 0) with `chunkGap` after each
+// but the last. `held`: it waits for release() before its last write (the
+// rewrite, or the last chunk), still writing meanwhile (the times of the
+// file it holds open change). `again`: it writes the file again and again
+// until stopped (a gap of `chunkGap` between two writes).
+class InPlaceWriter
+{
+public:
+    struct Shape
+    {
+        std::chrono::microseconds gap{0};
+        qsizetype chunk = 0;
+        std::chrono::microseconds chunkGap{0};
+        bool held = false;
+        bool again = false;
+    };
+    InPlaceWriter(const QString &path, const QByteArray &bytes, const Shape &shape)
+        : m_path(QFile::encodeName(path))
+        , m_bytes(bytes)
+        , m_shape(shape)
+    {
+    }
+    ~InPlaceWriter()
+    {
+        stop();
+        release();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    InPlaceWriter(const InPlaceWriter &) = delete;
+    InPlaceWriter &operator=(const InPlaceWriter &) = delete;
+
+    // Starts writing; returns once the file was opened and emptied.
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_truncated || m_done; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // Ends an `again` writer after the write under way.
+    void stop() { m_stop = true; }
+    bool done() const { return m_done; }
+    bool failed() const { return m_failed; }
+
+private:
+    void run()
+    {
+        do {
+            writeOnce();
+        } while (m_shape.again && !m_stop && !m_failed);
+        m_done = true;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+    }
+    void writeOnce()
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_TRUNC);
+        m_failed = m_failed || fd < 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_truncated = true;
+            m_changed.notify_all();
+        }
+        if (fd < 0)
+            return;
+        std::this_thread::sleep_for(m_shape.gap);
+        const qsizetype chunk = m_shape.chunk > 0 ? m_shape.chunk : std::max<qsizetype>(1, m_bytes.size());
+        for (qsizetype at = 0; at < m_bytes.size(); at += chunk) {
+            const qsizetype size = std::min(chunk, m_bytes.size() - at);
+            if (at + size >= m_bytes.size())
+                holdIfAsked(fd);
+            m_failed = m_failed || ::write(fd, m_bytes.constData() + at, size_t(size)) != ssize_t(size);
+            if (at + size < m_bytes.size())
+                std::this_thread::sleep_for(m_shape.chunkGap);
+        }
+        ::close(fd);
+        if (m_shape.again)
+            std::this_thread::sleep_for(m_shape.chunkGap);
+    }
+    // Until released, the file it writes keeps changing.
+    void holdIfAsked(int fd)
+    {
+        if (!m_shape.held)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_released; }))
+            ::futimens(fd, nullptr);
+    }
+    QByteArray m_path;
+    QByteArray m_bytes;
+    Shape m_shape;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_truncated = false;
+    bool m_released = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_failed{false};
+    std::thread m_thread;
+};
+
+// While it lives, the first try of the next read of the store starts
+// `writer` right after the read opened the file: the read meets the file
+// emptied, as another program's write in place leaves it.
+class WrittenAtTheNextRead
+{
+public:
+    explicit WrittenAtTheNextRead(InPlaceWriter &writer)
+    {
+        injectStoreReadStep([&writer, started = false](int) mutable {
+            if (!started)
+                writer.start();
+            started = true;
+        });
+    }
+    ~WrittenAtTheNextRead() { injectStoreReadStep({}); }
+    WrittenAtTheNextRead(const WrittenAtTheNextRead &) = delete;
+    WrittenAtTheNextRead &operator=(const WrittenAtTheNextRead &) = delete;
 };
 
 } // namespace storetoucher

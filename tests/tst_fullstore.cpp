@@ -16,6 +16,7 @@
 #include "storetoucher.h"
 
 #include "app/settingsfile.h"
+#include "app/settingshooks.h"
 #include "platform/filesystem.h"
 #include "queue/jobfolders.h"
 

@@ -11,6 +11,7 @@
 #include "testenv.h"
 
 #include "app/settingsfile.h"
+#include "app/settingshooks.h"
 #include "app/settingsproof.h"
 #include "app/settingsread.h"
 #include "app/settingsstore.h"
@@ -414,7 +415,10 @@ private slots:
     // after the start stays unwritten for the run.
     void aFileChangedBesideTheProgramIsReadAnew_data()
     {
-        QTest::addColumn<QString>("when");   // "during": while the early read reads the store; "early": after it, before the start; "run": after a start
+        // "during": while the early read reads the store; "held": while the
+        // early read is held past its wait right after it opened the store (a
+        // slow disk); "early": after it, before the start; "run": after a start.
+        QTest::addColumn<QString>("when");
         QTest::addColumn<QString>("before"); // what the store was: "whole", "damaged"
         QTest::addColumn<QString>("change"); // what is put in its place: "whole", "damaged", or "mode" (its mode changed)
         QTest::addColumn<bool>("readable");
@@ -426,6 +430,9 @@ private slots:
         QTest::newRow("a whole file while the early read reads")                     << "during" << "whole"   << "whole"   << true;
         QTest::newRow("a damaged file while the early read reads")                   << "during" << "whole"   << "damaged" << false;
         QTest::newRow("a whole file over a damaged one while the early read reads")  << "during" << "damaged" << "whole"   << true;
+        QTest::newRow("a whole file while the early read is held")                   << "held"   << "whole"   << "whole"   << true;
+        QTest::newRow("a damaged file while the early read is held")                 << "held"   << "whole"   << "damaged" << false;
+        QTest::newRow("a whole file over a damaged one while the early read is held") << "held"  << "damaged" << "whole"   << true;
         QTest::newRow("a whole file after a start")                                  << "run"    << "whole"   << "whole"   << true;
         QTest::newRow("a damaged file after a start")                                << "run"    << "whole"   << "damaged" << false;
         QTest::newRow("a whole file over a damaged one after a start")               << "run"    << "damaged" << "whole"   << false;
@@ -466,6 +473,23 @@ private slots:
             ::close(pipe);
             QVERIFY(given);
             QTRY_VERIFY(settingsStorePrefetched());
+        } else if (when == QLatin1String("held")) {
+            writeBytes(store, first);
+            std::atomic<int> stage{0}; // 1: the read opened the store; 2: the next file is in place
+            injectStoreReadStep([&stage](int) {
+                int opened = 0;
+                if (!stage.compare_exchange_strong(opened, 1))
+                    return;
+                while (stage != 2)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(StoreReadWaitMs + 100));
+            });
+            prefetchSettingsStore();
+            QTRY_COMPARE(stage.load(), 1);
+            replaceKeepingTime(store, next);
+            stage = 2;
+            QTRY_VERIFY(settingsStorePrefetched());
+            injectStoreReadStep({});
         } else {
             writeBytes(store, first);
             if (when == QLatin1String("early")) {
@@ -644,25 +668,131 @@ private slots:
         wholeStore(6);
     }
 
+    // Another program writes the store in place (it empties the file, and
+    // writes its bytes back after a gap) while a save of a preference, a save
+    // of the queue or the start reads it: the read waits for the file as for
+    // one gone for a moment, and an emptied or cut file is never the
+    // store's truth. A read the writer holds past the wait refuses that save
+    // (with the cause of a file that kept changing), or at the start leaves
+    // the store unwritten for the run; the next good save writes everything,
+    // and the next start reads it all.
+    void aFileWrittenInPlaceIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("during"); // "preference", "queue", "start"
+        QTest::addColumn<int>("gap");        // microseconds from emptying to rewriting; -1: held past the wait
+        QTest::addColumn<bool>("whole");     // the read meets the file whole within its wait
+        for (const char *during : {"preference", "queue", "start"}) {
+            const QByteArray name = QByteArray("during a save of the ") + during;
+            const QByteArray start = "during the start's read";
+            const QByteArray what = qstrcmp(during, "start") == 0 ? start : name;
+            QTest::newRow(what + ", rewritten at once") << QString::fromLatin1(during) << 0 << true;
+            QTest::newRow(what + ", rewritten after 200 us") << QString::fromLatin1(during) << 200 << true;
+            QTest::newRow(what + ", rewritten after 0.6 s") << QString::fromLatin1(during) << 600000 << true;
+            QTest::newRow(what + ", held past the wait") << QString::fromLatin1(during) << -1 << false;
+        }
+    }
+    void aFileWrittenInPlaceIsWaitedFor()
+    {
+        QFETCH(QString, during);
+        QFETCH(int, gap);
+        QFETCH(bool, whole);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
+        const QString store = settingsStorePath();
+        const QStringList ids{QStringLiteral("1200001"), QStringLiteral("1200002")};
+        QMap<QString, QVariant> expected{{QStringLiteral("fps"), false},
+                                         {QStringLiteral("percent"), false},
+                                         {QStringLiteral("gpu2"), 3},
+                                         {QStringLiteral("jobid"), ids},
+                                         {QStringLiteral("input"), QStringList{"/in/a.mkv", "/in/b.mkv"}}};
+        QList<QPair<QString, QVariant>> values;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            values.append({it.key(), it.value()});
+        QVERIFY(writeSettings(values));
+        const QByteArray bytes = fileBytes(store);
+        // Read anew, as by another run, and changed once more beside the
+        // program, so that the next use reads it.
+        writeBytes(store, bytes);
+        {
+            const SettingsBatch start;
+        }
+        writeBytes(store, bytes);
+        storetoucher::InPlaceWriter::Shape shape;
+        shape.gap = std::chrono::microseconds(std::max(gap, 0));
+        shape.held = gap < 0;
+        storetoucher::InPlaceWriter writer(store, bytes, shape);
+        bool first = false;
+        {
+            const storetoucher::WrittenAtTheNextRead written(writer);
+            if (during == QLatin1String("preference")) {
+                first = writeSetting(QStringLiteral("fps"), true);
+                expected.insert(QStringLiteral("fps"), true);
+            } else if (during == QLatin1String("queue")) {
+                first = writeSettings({{QStringLiteral("jobid"), QStringList{ids.first()}},
+                                       {QStringLiteral("input"), QStringList{"/in/a.mkv"}}});
+                expected.insert(QStringLiteral("jobid"), QStringList{ids.first()});
+                expected.insert(QStringLiteral("input"), QStringList{"/in/a.mkv"});
+            } else {
+                const SettingsBatch start;
+                first = settingsStoreReadable();
+                if (first) {
+                    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                        QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
+                }
+            }
+        }
+        QCOMPARE(first, whole);
+        writer.release();
+        QTRY_VERIFY(writer.done());
+        QVERIFY(!writer.failed());
+        if (!whole) {
+            QCOMPARE(fileBytes(store), bytes);
+            if (during == QLatin1String("start")) {
+                QVERIFY(settingsStoreWasBeingWritten());
+                QVERIFY(!writeSetting(QStringLiteral("gpu1"), 7));
+                QCOMPARE(fileBytes(store), bytes);
+                // The next start reads it whole.
+                const SettingsBatch start;
+                QVERIFY(settingsStoreReadable());
+            } else {
+                QVERIFY2(lastSettingsSaveFailure().why.contains(QStringLiteral("kept changing")),
+                         qPrintable(lastSettingsSaveFailure().why));
+                QCOMPARE(red.size(), 1);
+            }
+        }
+        // The next good save writes everything the window holds.
+        QVERIFY(writeSetting(QStringLiteral("gpu1"), 7));
+        expected.insert(QStringLiteral("gpu1"), 7);
+        QVERIFY(readsBackAs(parseSettingsBytes(fileBytes(store)).values, expected));
+        // And the next start reads it all.
+        writeBytes(store, fileBytes(store));
+        const SettingsBatch start;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
+    }
+
     // A value the store's file cannot hold (a text with a lone UTF-16
     // surrogate has no UTF-8 form: nothing reads back as it) is refused for
-    // what it is: its save, with what was saved with it, is not written and
-    // is not carried into later saves, whose keys are all written; the red
-    // line names the key and says its value cannot be stored, once.
+    // what it is: it is not written and is not carried into later saves;
+    // the rest of its save (a key saved with it) and every later save are
+    // written; the red line names the key and says its value cannot be
+    // stored, once.
     void aValueTheFileCannotHoldBlocksNoOtherSave_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("with"); // a key saved with it, or none
+        QTest::addColumn<bool>("held");    // the file holds the value: it is written
         const QString high = QString(QChar(0xd800)) + QStringLiteral("1.2.4");
         const QString low = QStringLiteral("/videos/") + QChar(0xdc00) + QStringLiteral(".mkv");
         // clang-format off
-        QTest::newRow("a text with a lone high surrogate") << "update" << QVariant(high) << "";
-        QTest::newRow("a list entry with a lone low surrogate") << "output" << QVariant(QVariantList{QStringLiteral("/a.mkv"), low}) << "";
-        QTest::newRow("a text list of one such text") << "output" << QVariant(QStringList{low}) << "";
-        QTest::newRow("saved with another key") << "output" << QVariant(QStringList{QStringLiteral("/a.mkv"), low}) << "jobid";
+        QTest::newRow("a text with a lone high surrogate") << "update" << QVariant(high) << "" << false;
+        QTest::newRow("a list entry with a lone low surrogate") << "output" << QVariant(QVariantList{QStringLiteral("/a.mkv"), low}) << "" << false;
+        QTest::newRow("a text list of one such text") << "output" << QVariant(QStringList{low}) << "" << false;
+        QTest::newRow("saved with another key") << "output" << QVariant(QStringList{QStringLiteral("/a.mkv"), low}) << "jobid" << false;
         // Streamed whole, as a list of one value is: held.
-        QTest::newRow("a list of one such text") << "output" << QVariant(QVariantList{low}) << "";
+        QTest::newRow("a list of one such text") << "output" << QVariant(QVariantList{low}) << "" << true;
+        QTest::newRow("a list of one such text, saved with another key") << "output" << QVariant(QVariantList{low}) << "jobid" << true;
         // clang-format on
     }
     void aValueTheFileCannotHoldBlocksNoOtherSave()
@@ -670,20 +800,26 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(QString, with);
+        QFETCH(bool, held);
         QStringList red;
         setSettingsFailureReport([&red](const QString &line) { red << line; });
         QVERIFY(writeSetting(QStringLiteral("gpu1"), 2));
         const QString store = settingsStorePath();
-        if (settingsFileCanHold(value)) {
-            QVERIFY(writeSetting(key, value));
+        const QStringList ids{QStringLiteral("1200001"), QStringLiteral("1200002")};
+        QList<QPair<QString, QVariant>> save{{key, value}};
+        if (!with.isEmpty())
+            save.append({with, ids});
+        QCOMPARE(writeSettings(save), held);
+        // What was saved with it is written either way.
+        if (!with.isEmpty())
+            QCOMPARE(freshValue(store, with, home->path()).toStringList(), ids);
+        QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("2"));
+        if (held) {
             QCOMPARE(freshValue(store, key, home->path()), value);
             QVERIFY(red.isEmpty());
             return;
         }
-        QList<QPair<QString, QVariant>> save{{key, value}};
-        if (!with.isEmpty())
-            save.append({with, QVariantList{QStringLiteral("1200001"), QStringLiteral("1200002")}});
-        QVERIFY(!writeSettings(save));
+        QVERIFY(!freshValue(store, key, home->path()).isValid());
         QCOMPARE(red.size(), 1);
         for (const QString &said : {QStringLiteral("\"%1\"").arg(key), QStringLiteral("cannot be stored")})
             QVERIFY2(red.first().contains(said), qPrintable(red.first()));
@@ -696,10 +832,7 @@ private slots:
         QVERIFY(writeSetting(QStringLiteral("fps"), false));
         QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
         QCOMPARE(freshValue(store, QStringLiteral("fps"), home->path()).toString(), QStringLiteral("false"));
-        QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("2"));
         QVERIFY(!freshValue(store, key, home->path()).isValid());
-        if (!with.isEmpty())
-            QVERIFY(!freshValue(store, with, home->path()).isValid());
         // Asked again, it is refused again, and said no more.
         QVERIFY(!writeSettings(save));
         QCOMPARE(red.size(), 1);
