@@ -142,10 +142,10 @@ StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expecte
 {
     QElapsedTimer waited;
     waited.start();
-    bool seen = false;           // a try found the file there
-    bool changed = false;        // a try found it changing, or gone after a try found it
-    platform::FileStamp largest; // the largest size a try found the file at, and the file
-    std::optional<Look> last;    // the last try that read bytes
+    bool seen = false;                              // a try found the file there
+    bool changed = false;                           // a try found it changing, or gone after a try found it
+    platform::FileStamp largest = expected.largest; // the file at its largest size found
+    std::optional<Look> last;                       // the last try that read bytes
     ParsedSettings parsed;
     Shortfall shortfall = Shortfall::Form;
     int pause = FirstPauseMs;
@@ -187,6 +187,7 @@ StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expecte
     if (!changed && shortfall == Shortfall::Form)
         return readOf(last->bytes, parsed, last->stamp);
     StoreFileRead read = last ? readOf(last->bytes, parsed, platform::FileStamp()) : StoreFileRead();
+    read.largest = largest;
     read.damaged = false;
     read.unsettled = true;
     read.cut = !last || shortfall != Shortfall::None;

@@ -36,6 +36,9 @@ struct StoreExpectation
     QStringList keys;
     // The start's own test of what it read (its queue's lists of one length).
     std::function<bool(const QMap<QString, QVariant> &)> whole;
+    // The file as the read before found it at its largest (StoreFileRead::
+    // largest): bytes fewer than the same file held then are cut.
+    platform::FileStamp largest;
 };
 
 // One read of the store's file.
@@ -54,6 +57,8 @@ struct StoreFileRead
     // are those of the last bytes read, and `stamp` is no stamp the file has.
     bool unsettled = false;
     bool cut = false;
+    platform::FileStamp largest; // the file as a try found it at its largest
+
     QMap<QString, QVariant> values;  // what QSettings read of it, whole or not
     QMap<QString, QByteArray> lines; // each key's own line, where the file has the writer's form
 };

@@ -18,12 +18,27 @@
 
 namespace {
 SettingsBatch *openBatch = nullptr;
-std::function<void(const QString &)> failureReport;
-std::function<void(const QString &)> noticeReport;
-std::function<void()> savedReport;
-// A failed save is reported once, not again until a save succeeds.
-bool saveFailing = false;
 bool checkedWrites = true;
+
+// What the store tells of its saves, and to whom.
+struct Reports
+{
+    std::function<void(const QString &)> failure;
+    std::function<void(const QString &)> notice;
+    std::function<void()> saved;
+    // A failed save is reported once, not again until a save succeeds.
+    bool failing = false;
+    SettingsSaveFailure lastFailure;
+    // The keys whose values were refused for what they are, each said
+    // once until a save of it succeeds.
+    QSet<QString> toldUnstorable;
+};
+
+Reports &reports()
+{
+    static Reports told;
+    return told;
+}
 
 using Values = QList<QPair<QString, QVariant>>;
 using WhenWritten = std::function<void()>;
@@ -188,7 +203,11 @@ StoreExpectation expectationOf(const StoreCopy &copy, const QString &path, bool 
 {
     StoreExpectation expected;
     if (startOfRun) {
+        // A file found being written by the read before is still, unless
+        // it holds what that read saw of it.
         expected.whole = whole;
+        if (copy.filled && copy.path == path && copy.unsettled)
+            expected.largest = copy.read.largest;
     } else if (copy.filled && copy.path == path) {
         expected.known = copy.unsettled || copy.read.stamp.exists;
         expected.keys = copy.read.values.keys();
@@ -292,8 +311,8 @@ void noteSaveOutcome(const Values &values, bool saved, bool whole)
         return;
     }
     unsavedValues().clear();
-    if (whole && savedReport)
-        savedReport();
+    if (whole && reports().saved)
+        reports().saved();
 }
 
 // ---- the checked replacement of the settings file ----
@@ -355,12 +374,21 @@ enum class ProofState {
     Proved,
     Refuted,
 };
-ProofState proofState = ProofState::Pending;
-SettingsLineEncoder injectedEncoder;
+struct Encoding
+{
+    ProofState proof = ProofState::Pending;
+    SettingsLineEncoder injected; // a test's, in place of encodeSettingsLine
+};
+
+Encoding &encoding()
+{
+    static Encoding used;
+    return used;
+}
 
 bool encodeLine(const QString &key, const QVariant &value, QByteArray *line)
 {
-    return injectedEncoder ? injectedEncoder(key, value, line) : encodeSettingsLine(key, value, line);
+    return encoding().injected ? encoding().injected(key, value, line) : encodeSettingsLine(key, value, line);
 }
 
 // Encodes the lines that `lines` lacks (noting their keys in `encoded`);
@@ -382,12 +410,12 @@ bool encodeMissingLines(const QMap<QString, QVariant> &values, QMap<QString, QBy
 
 void tellEncodingRefuted(const QString &store)
 {
-    if (noticeReport)
-        noticeReport(QStringLiteral("Warning: The settings saved to \"%1\" did not read back as "
-                                    "they were meant to be saved. From now on Morvantix saves "
-                                    "them through Qt's own settings writer, and reads every "
-                                    "save back whole before it keeps it.")
-                         .arg(QDir::toNativeSeparators(store)));
+    if (reports().notice)
+        reports().notice(QStringLiteral("Warning: The settings saved to \"%1\" did not read back as "
+                                        "they were meant to be saved. From now on Morvantix saves "
+                                        "them through Qt's own settings writer, and reads every "
+                                        "save back whole before it keeps it.")
+                             .arg(QDir::toNativeSeparators(store)));
 }
 
 // Whether the encoded lines may be written: proved now or before. False,
@@ -395,14 +423,14 @@ void tellEncodingRefuted(const QString &store)
 bool encodingHolds(const QString &store, const QMap<QString, QVariant> &values,
                    const QMap<QString, QByteArray> &lines, const QSet<QString> &encoded)
 {
-    if (proofState != ProofState::Pending || encoded.isEmpty())
-        return proofState != ProofState::Refuted;
+    if (encoding().proof != ProofState::Pending || encoded.isEmpty())
+        return encoding().proof != ProofState::Refuted;
     switch (proveEncodedLines(values, lines, encoded, encodeLine)) {
     case EncodingProof::Proved:
-        proofState = ProofState::Proved;
+        encoding().proof = ProofState::Proved;
         return true;
     case EncodingProof::Refuted:
-        proofState = ProofState::Refuted;
+        encoding().proof = ProofState::Refuted;
         tellEncodingRefuted(store);
         return false;
     case EncodingProof::NotMade:
@@ -439,7 +467,7 @@ bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten 
         lines.remove(entry.first);
     }
     QSet<QString> encoded;
-    const bool encodable = proofState != ProofState::Refuted && encodeMissingLines(values, lines, &encoded);
+    const bool encodable = encoding().proof != ProofState::Refuted && encodeMissingLines(values, lines, &encoded);
     QDir().mkpath(QFileInfo(platform::linkedFile(copy.path)).absolutePath());
     const bool ownLines = encodable && encodingHolds(copy.path, values, lines, encoded);
     // Only a line kept byte for byte keeps such a value: the store is left
@@ -465,12 +493,6 @@ bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten 
 }
 
 // ---- saves refused ----
-
-SettingsSaveFailure &lastFailure()
-{
-    static SettingsSaveFailure failure;
-    return failure;
-}
 
 // Until when saves stay refused, and what the user can do about it, as the
 // store's own state tells: a store read with an error stays as it is for
@@ -503,30 +525,22 @@ QString refusedUntil(const QString &store)
 void reportSave(const QString &store, bool saved, const QString &why, const QString &until)
 {
     if (saved) {
-        saveFailing = false;
-        lastFailure() = {};
+        reports().failing = false;
+        reports().lastFailure = {};
         return;
     }
-    lastFailure() = {why, until.isEmpty() || storeDamaged() ? refusedUntil(store) : until};
-    if (saveFailing)
+    reports().lastFailure = {why, until.isEmpty() || storeDamaged() ? refusedUntil(store) : until};
+    if (reports().failing)
         return;
-    saveFailing = true;
-    if (failureReport)
-        failureReport(QStringLiteral("Error: The settings and the job queue could not be saved "
-                                     "to \"%1\" (%2). The copy saved before was kept; changes "
-                                     "since then are not saved %3.")
-                          .arg(QDir::toNativeSeparators(store), why, lastFailure().until));
+    reports().failing = true;
+    if (reports().failure)
+        reports().failure(QStringLiteral("Error: The settings and the job queue could not be saved "
+                                         "to \"%1\" (%2). The copy saved before was kept; changes "
+                                         "since then are not saved %3.")
+                              .arg(QDir::toNativeSeparators(store), why, reports().lastFailure.until));
 }
 
 // ---- values the file cannot hold ----
-
-// The keys whose values were refused for what they are, each said once
-// until a save of it succeeds.
-QSet<QString> &toldUnstorable()
-{
-    static QSet<QString> keys;
-    return keys;
-}
 
 // One write's values and what runs once the store holds them.
 struct Group
@@ -551,16 +565,16 @@ bool storable(const QPair<QString, QVariant> &entry, const StoreCopy *copy)
 // once until a save of it succeeds.
 void tellUnstorable(const QString &store, const QString &key)
 {
-    lastFailure() = {QStringLiteral("the value of \"%1\" cannot be stored in it").arg(key),
-                     QStringLiteral("while that value stays as it is")};
-    if (toldUnstorable().contains(key))
+    reports().lastFailure = {QStringLiteral("the value of \"%1\" cannot be stored in it").arg(key),
+                             QStringLiteral("while that value stays as it is")};
+    if (reports().toldUnstorable.contains(key))
         return;
-    toldUnstorable().insert(key);
-    if (failureReport)
-        failureReport(QStringLiteral("Error: The value of \"%1\" cannot be stored in \"%2\": it holds "
-                                     "a character that has no written form in that file. It was not "
-                                     "saved; everything else is saved as before.")
-                          .arg(key, QDir::toNativeSeparators(store)));
+    reports().toldUnstorable.insert(key);
+    if (reports().failure)
+        reports().failure(QStringLiteral("Error: The value of \"%1\" cannot be stored in \"%2\": it holds "
+                                         "a character that has no written form in that file. It was not "
+                                         "saved; everything else is saved as before.")
+                              .arg(key, QDir::toNativeSeparators(store)));
 }
 
 // ---- storing ----
@@ -661,7 +675,7 @@ bool saveGroups(const QList<Group> &groups)
     noteSaveOutcome(values, saved, refused.isEmpty());
     if (saved) {
         for (const auto &entry : values)
-            toldUnstorable().remove(entry.first);
+            reports().toldUnstorable.remove(entry.first);
     }
     for (const QString &key : refused)
         tellUnstorable(store, key);
@@ -813,30 +827,30 @@ void setCheckedStoreWrites(bool checked)
 
 void setSettingsFailureReport(std::function<void(const QString &)> report)
 {
-    failureReport = std::move(report);
-    saveFailing = false;
-    toldUnstorable().clear();
+    reports().failure = std::move(report);
+    reports().failing = false;
+    reports().toldUnstorable.clear();
 }
 
 void setSettingsSavedReport(std::function<void()> report)
 {
-    savedReport = std::move(report);
+    reports().saved = std::move(report);
 }
 
 void setSettingsNoticeReport(std::function<void(const QString &)> report)
 {
-    noticeReport = std::move(report);
+    reports().notice = std::move(report);
 }
 
 SettingsSaveFailure lastSettingsSaveFailure()
 {
-    return lastFailure();
+    return reports().lastFailure;
 }
 
 void injectSettingsEncoding(SettingsLineEncoder encoder)
 {
-    injectedEncoder = std::move(encoder);
-    proofState = ProofState::Pending;
+    encoding().injected = std::move(encoder);
+    encoding().proof = ProofState::Pending;
     // What the store last wrote was encoded otherwise.
     storeCopy().read.lines.clear();
 }

@@ -157,6 +157,22 @@ QStringList storedIds()
     return ids;
 }
 
+// What the window holds of the store: its queue's ids and the
+// preferences the in-place tests change, as the file holds them.
+void compareStoreWithWindow(const Morvantix &w)
+{
+    const auto stored = [](const char *key, const QVariant &otherwise) {
+        const QVariant value = storedValue(QString::fromLatin1(key));
+        return value.isValid() ? value : otherwise;
+    };
+    QCOMPARE(storedIds(), *w.jobIds);
+    QCOMPARE(stored("fps", true).toBool(), w.ui->FPSCB->isChecked());
+    QCOMPARE(stored("percent", true).toBool(), w.ui->PercentageCB->isChecked());
+    QCOMPARE(stored("preview", true).toBool(), w.ui->EnablePreviewCB->isChecked());
+    QCOMPARE(stored("gpu1", 0).toInt(), w.ui->GPU1IDNUD->value());
+    QCOMPARE(stored("gpu2", 1).toInt(), w.ui->GPU2IDNUD->value());
+}
+
 // What a refused save of each kind says until when saves are refused.
 QString refusedUntil(const QString &how)
 {
@@ -776,6 +792,149 @@ private slots:
         restart();
         QCOMPARE(*w->jobIds, ids);
         QVERIFY(recordedMessageBoxes().isEmpty());
+    }
+
+    // Another program writes the store in place (it empties the file and
+    // writes its bytes back after a gap, or holds it emptied past the
+    // read's wait) while the window saves a preference ("Show FPS"
+    // unticked) or a removal ("Remove"), or while the start reads it: the
+    // store never loses what the window holds. A save held past the wait
+    // is refused, a start held past it says so in one box and saves
+    // nothing; after the next good save and at the next start the window's
+    // queue and preferences are what the file holds.
+    void aStoreWrittenInPlaceLosesNothing_data()
+    {
+        QTest::addColumn<QString>("during"); // "fps", "remove", "start"
+        QTest::addColumn<int>("gap");        // microseconds from emptying to rewriting; -1: held past the wait
+        for (const char *during : {"fps", "remove", "start"}) {
+            QTest::addRow("%s, rewritten at once", during) << QString::fromLatin1(during) << 0;
+            QTest::addRow("%s, rewritten after 200 us", during) << QString::fromLatin1(during) << 200;
+            QTest::addRow("%s, rewritten after 0.6 s", during) << QString::fromLatin1(during) << 600000;
+            QTest::addRow("%s, held past the wait", during) << QString::fromLatin1(during) << -1;
+        }
+    }
+    void aStoreWrittenInPlaceLosesNothing()
+    {
+        QFETCH(QString, during);
+        QFETCH(int, gap);
+        open();
+        const QStringList ids = queueJobs({JobWaiting, JobWaiting});
+        w->ui->PercentageCB->setChecked(false);
+        w->ui->EnablePreviewCB->setChecked(false);
+        w->ui->GPU2IDNUD->setValue(w->ui->GPU2IDNUD->value() + 1);
+        const QByteArray bytes = fileBytes(storePath());
+        if (during == QLatin1String("start"))
+            w.reset();
+        // Written beside the window once, so that its next use reads it.
+        jobqueue::writeFile(storePath(), bytes);
+        storetoucher::InPlaceWriter::Shape shape;
+        shape.gap = std::chrono::microseconds(std::max(gap, 0));
+        shape.held = gap < 0;
+        storetoucher::InPlaceWriter writer(storePath(), bytes, shape);
+        clearRecordedMessageBoxes();
+        {
+            const storetoucher::WrittenAtTheNextRead written(writer);
+            if (during == QLatin1String("fps")) {
+                w->ui->FPSCB->setChecked(false);
+            } else if (during == QLatin1String("remove")) {
+                w->jobMenuRow = 0;
+                QVERIFY(call("removeJob"));
+                QCOMPARE(w->jobCount(), 1);
+            } else {
+                w = startupwindow::makeWindow();
+            }
+        }
+        writer.release();
+        QTRY_VERIFY(writer.done());
+        QVERIFY(!writer.failed());
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
+        if (gap < 0) {
+            QCOMPARE(fileBytes(storePath()), bytes);
+            if (during == QLatin1String("start")) {
+                QVERIFY2(recordedMessageBoxes().size() == 1, qPrintable(hooks->boxTexts().join('\n')));
+                const QString box = recordedMessageBoxes().first().text;
+                for (const QString &said : {QDir::toNativeSeparators(storePath()), QStringLiteral("another program was writing")})
+                    QVERIFY2(box.contains(said), qPrintable(box));
+                QVERIFY(!w->saveJobQueue());
+                QCOMPARE(fileBytes(storePath()), bytes);
+                restart();
+            } else {
+                QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("kept changing")), 1);
+            }
+        }
+        QVERIFY2(recordedMessageBoxes().size() == (during == QLatin1String("start") && gap < 0 ? 1 : 0),
+                 qPrintable(hooks->boxTexts().join('\n')));
+        // The next good save.
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        compareStoreWithWindow(*w);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList shown = *w->jobIds;
+        QCOMPARE(shown, during == QLatin1String("remove") ? ids.mid(1) : ids);
+        restart();
+        QCOMPARE(*w->jobIds, shown);
+        compareStoreWithWindow(*w);
+    }
+
+    // Another program copies the store's own bytes in place, 64 KB at a
+    // time, all through the start (2,000 jobs, "Show FPS" and "Show
+    // percentage" off): again and again, or in one copy that is not done
+    // before the window is up. The start drops no job and saves nothing
+    // from a cut read: it shows the whole queue and both boxes unticked, or
+    // says in one box that another program was writing the file, and
+    // leaves it as it is. The next start, the writer gone, shows it all.
+    void aStoreCopiedInPlaceDuringTheStartLosesNothing_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("copied again and again") << true;
+        QTest::newRow("one copy not done before the window is up") << false;
+    }
+    void aStoreCopiedInPlaceDuringTheStartLosesNothing()
+    {
+        QFETCH(bool, again);
+        open();
+        storedqueue::Shape queue;
+        queue.count = 2000;
+        const QStringList ids = storedqueue::write(home->path(), queue);
+        w.reset();
+        QVERIFY(writeSettings({{QStringLiteral("fps"), false}, {QStringLiteral("percent"), false}}));
+        const QByteArray bytes = fileBytes(storePath());
+        QVERIFY(bytes.size() > 4 * 64 * 1024);
+        storetoucher::InPlaceWriter::Shape shape;
+        shape.chunk = 64 * 1024;
+        shape.chunkGap = std::chrono::milliseconds(2);
+        shape.again = again;
+        shape.held = !again;
+        storetoucher::InPlaceWriter writer(storePath(), bytes, shape);
+        clearRecordedMessageBoxes();
+        writer.start();
+        w = startupwindow::makeWindow();
+        writer.stop();
+        writer.release();
+        QTRY_VERIFY(writer.done());
+        QVERIFY(!writer.failed());
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
+        if (recordedMessageBoxes().isEmpty()) {
+            QVERIFY(again);
+            QCOMPARE(*w->jobIds, ids);
+            QVERIFY(!w->ui->FPSCB->isChecked());
+            QVERIFY(!w->ui->PercentageCB->isChecked());
+        } else {
+            QCOMPARE(recordedMessageBoxes().size(), 1);
+            const QString box = recordedMessageBoxes().first().text;
+            for (const QString &said : {QDir::toNativeSeparators(storePath()), QStringLiteral("another program was writing")})
+                QVERIFY2(box.contains(said), qPrintable(box));
+            QCOMPARE(fileBytes(storePath()), bytes);
+        }
+        QCOMPARE(storedIds(), ids);
+        QCOMPARE(storedValue(QStringLiteral("fps")).toBool(), false);
+        QCOMPARE(storedValue(QStringLiteral("percent")).toBool(), false);
+        clearRecordedMessageBoxes();
+        restart();
+        QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(hooks->boxTexts().join('\n')));
+        QCOMPARE(*w->jobIds, ids);
+        QVERIFY(!w->ui->FPSCB->isChecked());
+        QVERIFY(!w->ui->PercentageCB->isChecked());
     }
 
     // A job folder goes at start-up only on proof that no store can name
