@@ -72,8 +72,8 @@ Look lookAt(const QString &path, int attempt)
 // How bytes read fall short of the whole file.
 enum class Shortfall {
     None,
-    Form,    // they do not parse whole or do not end their last line, or fail the start's test
-    Lacking, // they parse whole and lack a key the last read found, or bytes a try found
+    Lacking, // fewer than the same file held at a try, or parsing whole without a key the last read found
+    Form,    // they do not parse whole, do not end their last line, or fail the start's test
 };
 
 // `largest`: the largest size a try of the read found the file at (the same
