@@ -130,9 +130,11 @@ ParsedSettings parseSettingsBytes(const QByteArray &bytes)
     for (const QString &key : keys)
         parsed.values.insert(key, settings.value(key));
     parsed.withError = settings.status() != QSettings::NoError;
-    // QSettings keeps what it parsed of a file for the next object opened on
-    // the same name. Read again as the empty file it now is, it keeps
-    // nothing: the name of a scratch copy can come back for other bytes.
+    // QSettings keeps what it parsed or wrote of a file for the next object
+    // opened on the same name, while the file's size and time look the same;
+    // a name no file has, or one of an empty file, it keeps nothing of. Read
+    // again as the empty file it now is, this copy leaves nothing: its name
+    // can come back for other bytes.
     copy.empty();
     settings.sync();
     return parsed;

@@ -1,9 +1,8 @@
 #pragma once
 // The reading of the settings store's file, by QSettings' own reader and by
 // nothing else: the bytes of the file are read between two looks at it and
-// parsed by QSettings from a scratch copy of their own, which QSettings reads
-// again empty before letting go of it. Either function may run on any
-// thread.
+// parsed from a scratch copy of their own (parseSettingsBytes, which says
+// what QSettings keeps of a parse). Either function may run on any thread.
 #include "platform/filesystem.h"
 
 #include <QByteArray>

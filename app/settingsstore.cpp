@@ -327,8 +327,8 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
 {
     const QString target = platform::linkedFile(store);
     const QString written = platform::siblingTempPath(target, QStringLiteral("new"));
-    // QSettings keeps what it wrote under that name: asked again once no file
-    // has it, it lets go of it.
+    // Its parse under that name (parseSettingsBytes) is let go of once no
+    // file has the name.
     const auto forget = [&written] { QSettings(written, QSettings::IniFormat).sync(); };
     const auto fail = [&](const QString &why) {
         QFile::remove(written);
@@ -346,8 +346,7 @@ bool replaceThroughQSettings(const QString &store, const QMap<QString, QVariant>
         if (out.status() != QSettings::NoError)
             return fail(QStringLiteral("it could not be written"));
     }
-    // What the disk holds, read by QSettings afresh (under the name it wrote,
-    // QSettings would give back what it meant to write).
+    // What the disk holds, parsed afresh (not under the name it wrote).
     QFile back(written);
     const ParsedSettings read = parseSettingsBytes(back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray());
     back.close();
