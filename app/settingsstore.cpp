@@ -203,8 +203,8 @@ StoreExpectation expectationOf(const StoreCopy &copy, const QString &path, bool 
 {
     StoreExpectation expected;
     if (startOfRun) {
-        // A file found being written by the read before is still, unless
-        // it holds what that read saw of it.
+        // The read before found the file being written: the same file
+        // holds at least the bytes that read saw of it once it is whole.
         expected.whole = whole;
         if (copy.filled && copy.path == path && copy.unsettled)
             expected.largest = copy.read.largest;
@@ -237,6 +237,7 @@ StoreCopy &currentCopy(bool startOfRun = false, const SettingsBatch::WholeTest &
     }
     return copy;
 }
+
 // The copy for a question that a save does not depend on (a key's value,
 // whether the store is damaged): while the last read found the file
 // changing, as it is (a save reads the file again), else currentCopy.
