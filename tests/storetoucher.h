@@ -3,6 +3,7 @@
 // the program reads it: one that keeps touching its times, one that writes
 // it in place.
 #include "app/settingshooks.h"
+#include "app/settingsread.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -208,6 +209,48 @@ public:
     ~WrittenAtTheNextRead() { injectStoreReadStep({}); }
     WrittenAtTheNextRead(const WrittenAtTheNextRead &) = delete;
     WrittenAtTheNextRead &operator=(const WrittenAtTheNextRead &) = delete;
+};
+
+// While it lives, the next read of the store is held right after it opened
+// the file, as on a slow disk: `meanwhile` runs on a thread of its own, and
+// the read goes on once it has run and the read's wait has passed.
+class HeldRead
+{
+public:
+    explicit HeldRead(std::function<void()> meanwhile)
+        : m_thread([this, meanwhile] {
+            while (m_stage == 0 && !m_ended)
+                std::this_thread::yield();
+            if (m_stage == 0)
+                return;
+            meanwhile();
+            m_stage = 2;
+        })
+    {
+        injectStoreReadStep([this](int) {
+            int opened = 0;
+            if (!m_stage.compare_exchange_strong(opened, 1))
+                return;
+            while (m_stage != 2)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(StoreReadWaitMs + 100));
+        });
+    }
+    ~HeldRead()
+    {
+        m_ended = true;
+        m_thread.join();
+        injectStoreReadStep({});
+    }
+    HeldRead(const HeldRead &) = delete;
+    HeldRead &operator=(const HeldRead &) = delete;
+    // Whether a read was held and what runs meanwhile has run.
+    bool done() const { return m_stage == 2; }
+
+private:
+    std::atomic<int> m_stage{0}; // 1: a read opened the file; 2: what runs meanwhile has run
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
 };
 
 } // namespace storetoucher

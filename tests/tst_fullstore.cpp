@@ -17,6 +17,7 @@
 
 #include "app/settingsfile.h"
 #include "app/settingshooks.h"
+#include "app/settingsread.h"
 #include "platform/filesystem.h"
 #include "queue/jobfolders.h"
 
@@ -25,10 +26,12 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace jobcreation;
@@ -935,6 +938,62 @@ private slots:
         QCOMPARE(*w->jobIds, ids);
         QVERIFY(!w->ui->FPSCB->isChecked());
         QVERIFY(!w->ui->PercentageCB->isChecked());
+    }
+
+    // Another store put in place (renamed over the file) while the early
+    // read is held right after it opened the old one, past its wait (a slow
+    // disk): the window shows the file as it stands when it takes it, and
+    // its first save builds on that. A store of three jobs over one of two
+    // keeps the third; a damaged store is told; a good store over a damaged
+    // one is shown and saved.
+    void aStoreReplacedWhileTheEarlyReadIsHeldIsReadAsItStands_data()
+    {
+        QTest::addColumn<bool>("damagedBefore");
+        QTest::addColumn<bool>("damagedAfter");
+        QTest::newRow("a store of three jobs over one of two") << false << false;
+        QTest::newRow("a damaged store over a good one") << false << true;
+        QTest::newRow("a good store of three jobs over a damaged one") << true << false;
+    }
+    void aStoreReplacedWhileTheEarlyReadIsHeldIsReadAsItStands()
+    {
+        QFETCH(bool, damagedBefore);
+        QFETCH(bool, damagedAfter);
+        open();
+        storedqueue::Shape shape;
+        shape.count = 3;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        w.reset();
+        const QByteArray three = fileBytes(storePath());
+        shape.count = 2;
+        storedqueue::write(home->path(), shape);
+        const QByteArray broken = "[broken\nx=1\n";
+        const QByteArray before = fileBytes(storePath()) + (damagedBefore ? broken : QByteArray());
+        const QByteArray after = three + (damagedAfter ? broken : QByteArray());
+        jobqueue::writeFile(storePath(), before);
+        jobqueue::writeFile(storePath() + QStringLiteral(".next"), after);
+
+        clearRecordedMessageBoxes();
+        {
+            const storetoucher::HeldRead held([] {
+                const QByteArray store = QFile::encodeName(storePath());
+                ::rename((store + ".next").constData(), store.constData());
+            });
+            w = startupwindow::makeWindow();
+            QVERIFY(held.done());
+        }
+        QCOMPARE(fileBytes(storePath()), after);
+        if (damagedAfter) {
+            QCOMPARE(recordedMessageBoxes().size(), 1);
+            QVERIFY2(recordedMessageBoxes().first().text.contains(QStringLiteral("mend the file or move it")),
+                     qPrintable(recordedMessageBoxes().first().text));
+            w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+            QCOMPARE(fileBytes(storePath()), after);
+            return;
+        }
+        QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(hooks->boxTexts().join('\n')));
+        QCOMPARE(*w->jobIds, ids);
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        compareStoreWithWindow(*w);
     }
 
     // A job folder goes at start-up only on proof that no store can name

@@ -58,18 +58,27 @@ void holdTime(const QString &path, const QDateTime &when)
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-// A store's file of the given bytes put in place of the store (renamed over
-// it, as an editor or a sync tool saves it) with the old file's time, to the
-// nanosecond.
-void replaceKeepingTime(const QString &store, const QByteArray &bytes)
+// A store's file of the given bytes made beside the store, with the store's
+// time to the nanosecond, to be put in its place (renamed over it, as an
+// editor or a sync tool saves it): its name.
+QByteArray nextKeepingTime(const QString &store, const QByteArray &bytes)
 {
     struct stat old;
-    QCOMPARE(::stat(QFile::encodeName(store).constData(), &old), 0);
+    if (::stat(QFile::encodeName(store).constData(), &old) != 0)
+        return {};
     const QString next = store + QStringLiteral(".next");
     writeBytes(next, bytes);
     const struct timespec times[2] = {old.st_atim, old.st_mtim};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0), 0);
-    QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(store).constData()) == 0);
+    ::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0);
+    return QFile::encodeName(next);
+}
+
+// That file put in place of the store.
+void replaceKeepingTime(const QString &store, const QByteArray &bytes)
+{
+    const QByteArray next = nextKeepingTime(store, bytes);
+    QVERIFY(!next.isEmpty());
+    QVERIFY(::rename(next.constData(), QFile::encodeName(store).constData()) == 0);
 }
 
 // While it lives, no file of this process grows past `bytes`: a write past
@@ -475,21 +484,12 @@ private slots:
             QTRY_VERIFY(settingsStorePrefetched());
         } else if (when == QLatin1String("held")) {
             writeBytes(store, first);
-            std::atomic<int> stage{0}; // 1: the read opened the store; 2: the next file is in place
-            injectStoreReadStep([&stage](int) {
-                int opened = 0;
-                if (!stage.compare_exchange_strong(opened, 1))
-                    return;
-                while (stage != 2)
-                    std::this_thread::yield();
-                std::this_thread::sleep_for(std::chrono::milliseconds(StoreReadWaitMs + 100));
-            });
+            const QByteArray placed = nextKeepingTime(store, next);
+            QVERIFY(!placed.isEmpty());
+            const storetoucher::HeldRead held([&placed, &path] { ::rename(placed.constData(), path.constData()); });
             prefetchSettingsStore();
-            QTRY_COMPARE(stage.load(), 1);
-            replaceKeepingTime(store, next);
-            stage = 2;
             QTRY_VERIFY(settingsStorePrefetched());
-            injectStoreReadStep({});
+            QVERIFY(held.done());
         } else {
             writeBytes(store, first);
             if (when == QLatin1String("early")) {
