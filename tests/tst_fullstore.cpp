@@ -748,7 +748,7 @@ private slots:
         const bool killed = !refused && killedAfter != 0;
         QVERIFY2(child.exitStatus() == (killed ? QProcess::CrashExit : QProcess::NormalExit), said.constData());
         // The save was made (or refused), the folders are all still there
-        // (killed in a removal: the one it was in too, with a file gone).
+        // (killed in a removal: the one it was in too).
         QCOMPARE(storedIds(), refused ? ids : kept);
         for (const QString &id : killedAfter > 0 ? kept : ids)
             QVERIFY2(QFileInfo(jobFilePath(JobFile::Folder, id)).isDir(), qPrintable(id));
