@@ -14,11 +14,13 @@
 // also measured as the first save of a run, which proves the encoding
 // (goal: at most 1 s each, the median, on a quiet machine).
 //
-// Through the window: "Clear finished" (every second job finished) and
-// "Remove" of one job as the user does them, the real button clicked and the
-// real entry of the job menu chosen, timed from the click to the end of the
-// job table's next paint (goal: at most 1 s each, the median, on a quiet
-// machine). Where that time goes is shown twice: the application's events
+// Through the window, on a queue of jobs as the program makes them (each
+// with its folder and script, the four finished in ten with the process logs
+// of their runs): "Clear finished" and "Remove" of one job as the user does
+// them, the real button clicked and the real entry of the job menu chosen,
+// timed from the click to the end of the job table's next paint (goal: at
+// most 1 s each, the median, on a quiet machine), and from that paint until
+// the folders of the jobs taken out are gone. Where that time goes is shown twice: the application's events
 // from the click to that paint, by kind (the click, which runs the action;
 // the deferred deletion of the removed rows' buttons; the table's delayed
 // relayout; the paint), and the action's own steps run one by one as its
@@ -35,6 +37,7 @@
 #include "app/settingshooks.h"
 #include "app/settingsstore.h"
 #include "engine/ffloader.h"
+#include "engine/jobpaths.h"
 #include "queue/jobrun.h"
 
 #include <QAction>
@@ -309,16 +312,14 @@ struct Bench : Session
         loop.exec();
     }
 
-    // The program starts on a stored queue of `jobs` copy jobs (every
-    // `finishedStride`-th from the first stored "Finished"; 0: none) and its
-    // window is shown with the Jobs tab, its table's paints watched.
-    bool startShown(int finishedStride)
+    // The program starts on a stored queue of `jobs` jobs as the program
+    // makes them (storedqueue::asTheProgramMakesThem: folders, scripts, the
+    // process logs of the finished four in ten) and its window is shown with
+    // the Jobs tab, its table's paints watched.
+    bool startShown()
     {
         w.reset();
-        storedqueue::Shape shape;
-        shape.count = jobs;
-        shape.finishedStride = finishedStride;
-        storedqueue::write(home->path(), shape);
+        storedqueue::write(home->path(), storedqueue::asTheProgramMakesThem(jobs));
         w = startupwindow::makeWindow();
         w->resize(1000, 700);
         startupwindow::showTabOf(w->ui->JobQueue);
@@ -328,6 +329,37 @@ struct Bench : Session
         w->ui->JobQueue->viewport()->installEventFilter(&paintWatch);
         settle();
         return true;
+    }
+
+    // The job folders of `ids` that are still there.
+    static int foldersLeft(const QStringList &ids)
+    {
+        return int(std::count_if(ids.cbegin(), ids.cend(), [](const QString &id) {
+            return QFileInfo::exists(jobFilePath(JobFile::Folder, id));
+        }));
+    }
+
+    // From now until the job folders of `ids` are gone, the event loop
+    // running as the program's does (-1 when some are still there after a
+    // minute).
+    static double untilFoldersGone(const QStringList &ids)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (foldersLeft(ids) > 0 && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return foldersLeft(ids) > 0 ? -1 : timer.nsecsElapsed() / 1e6;
+    }
+
+    // The ids of the finished jobs.
+    QStringList finishedIds() const
+    {
+        QStringList ids;
+        for (int row = 0; row < w->jobCount(); ++row) {
+            if (w->jobStatus(row).contains(JobFinished))
+                ids << w->jobIds->at(row);
+        }
+        return ids;
     }
 
     using Kinds = QMap<QByteArray, QList<double>>;
@@ -393,23 +425,27 @@ struct Bench : Session
         return nullptr;
     }
 
-    // "Clear finished" with every second job finished, the real button
-    // clicked: click to paint, and the events between by kind.
+    // "Clear finished" of the four jobs in ten that are finished, the real
+    // button clicked: click to paint, the events between by kind, and from
+    // the paint until the cleared jobs' folders are gone.
     bool clearThroughWindow(int repeats)
     {
-        QList<double> ms;
+        QList<double> ms, gone;
         Kinds kinds;
         for (int i = 0; i < repeats; ++i) {
-            if (!startShown(2))
+            if (!startShown())
                 return false;
+            const QStringList cleared = finishedIds();
             ms << clickToPaint([&] { QTest::mouseClick(w->ui->ClearJobsBttn, Qt::LeftButton); },
                                &kinds);
-            if (w->jobCount() != jobs - (jobs + 1) / 2)
+            gone << untilFoldersGone(cleared);
+            if (w->jobCount() != jobs - cleared.size() || gone.last() < 0)
                 return false;
         }
-        report("Clear finished (every second job) through the window, click to the next paint "
-               "(goal <= 1000 ms)",
-               ms);
+        const QByteArray what = "Clear finished (" + QByteArray::number(jobs * 4 / 10)
+                                + " jobs as the program makes them) through the window";
+        report((what + ", click to the next paint (goal <= 1000 ms)").constData(), ms);
+        report((what + ", from the paint until their folders are gone").constData(), gone);
         reportKinds("Clear finished, events from the click to the paint", kinds);
         return true;
     }
@@ -419,9 +455,9 @@ struct Bench : Session
     // kind. A new job takes its place at the end, untimed.
     bool removeThroughWindow(int repeats)
     {
-        if (!startShown(0))
+        if (!startShown())
             return false;
-        QList<double> ms;
+        QList<double> ms, gone;
         Kinds kinds;
         for (int i = 0; i < repeats; ++i) {
             const int row = w->jobCount() / 3;
@@ -432,12 +468,16 @@ struct Bench : Session
                 return false;
             const QPoint at = menu->actionGeometry(remove).center();
             ms << clickToPaint([&] { QTest::mouseClick(menu, Qt::LeftButton, {}, at); }, &kinds);
-            if (w->jobIds->contains(id) || w->jobCount() != jobs - 1)
+            gone << untilFoldersGone({id});
+            if (w->jobIds->contains(id) || w->jobCount() != jobs - 1 || gone.last() < 0)
                 return false;
             w->addJobToQueue(makeJob(home->path(), QStringLiteral("28%1").arg(i, 5, 10, QLatin1Char('0'))));
             settle();
         }
-        report("Remove through the job menu, click to the next paint (goal <= 1000 ms)", ms);
+        report("Remove (a job as the program makes it) through the job menu, click to the next "
+               "paint (goal <= 1000 ms)",
+               ms);
+        report("Remove, from the paint until its folder is gone", gone);
         reportKinds("Remove, events from the click to the paint", kinds);
         return true;
     }
@@ -469,8 +509,9 @@ struct Bench : Session
             });
         };
         for (int i = 0; i < repeats; ++i) {
-            if (!startShown(2))
+            if (!startShown())
                 return false;
+            const QStringList cleared = finishedIds();
             QList<bool> finished(w->jobCount());
             for (int row = 0; row < w->jobCount(); ++row)
                 finished[row] = w->jobStatus(row).contains(JobFinished);
@@ -479,8 +520,9 @@ struct Bench : Session
                  [&] { removeJobs(*w, finished); });
             rest(&clear);
             clickToPaint([] {}, &clearAfter);
+            untilFoldersGone(cleared);
         }
-        if (!startShown(0))
+        if (!startShown())
             return false;
         for (int i = 0; i < repeats; ++i) {
             const int row = w->jobCount() / 3;

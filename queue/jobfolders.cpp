@@ -8,10 +8,14 @@
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -26,12 +30,21 @@ QSet<QString> &markedJobFolders()
     return ids;
 }
 
-// The jobs taken out of the queue whose folders wait for a save of the store
-// without them.
-QSet<QString> &foldersAwaitingSave()
+// The folders of jobs taken out of the queue, from the note to their removal,
+// and the list of them kept beside the data folder's job folders.
+struct Removals
 {
-    static QSet<QString> ids;
-    return ids;
+    QSet<QString> awaitingSave; // noted; the store still names them
+    QStringList going;          // saved away; removed a few at a time
+    QSet<QString> listed;       // what the list on disk names
+    bool listRead = false;      // `listed` holds this store's list
+    bool sliceDue = false;      // a turn of removals is posted
+};
+
+Removals &removals()
+{
+    static Removals r;
+    return r;
 }
 
 // Whether `mark` is a file of its own (not a link).
@@ -85,11 +98,109 @@ bool ownJobFolder(const QString &folder)
            && platform::onSameMount(folder, platform::dataFolder());
 }
 
-// The folder of job `id`, which is to go, is marked so for this store
-// before the save that drops the job: a program ended once that save is
-// made, before the folder went, leaves a folder the next start removes.
-// A folder that is not there (a job that copies its video has none) or
-// that the program does not enter gets no mark.
+// An older build's mark of a folder to go, of a job the store names: the
+// folder stays, and no longer says it is to go.
+void unmarkForRemoval(const QString &id, const QString &store)
+{
+    const QString mark = removalMarkPath(id, store);
+    if (isMarkFile(mark))
+        QFile::remove(mark);
+}
+
+// Removes `file`, one of the program's in the job folder `folder`, unless it
+// is a mount point or on another mount (a link itself, not what it leads
+// to, would go).
+void removeOwnFile(const QString &file, const QString &folder)
+{
+    if (platform::onSameMount(file, folder))
+        QFile::remove(file);
+}
+
+// The folder of job `id`, as removeJobFolder says.
+void removeFolderFiles(const QString &id)
+{
+    markedJobFolders().remove(id);
+    const QString folder = jobFilePath(JobFile::Folder, id);
+    if (!ownJobFolder(folder))
+        return;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden
+                                            | QDir::System | QDir::NoDotAndDotDot);
+    // An older build's mark of a folder to go goes last, with the folder: a
+    // program ended in between leaves it marked.
+    QStringList marks;
+    for (const QString &name : names) {
+        if (isRemovalMarkName(id, name))
+            marks << name;
+        else if (isJobFileName(id, name))
+            removeOwnFile(dir.filePath(name), folder);
+    }
+    for (const QString &name : marks)
+        removeOwnFile(dir.filePath(name), folder);
+    // Only an empty folder goes.
+    QDir().rmdir(folder);
+}
+
+// ---- the list of folders to go ----
+
+// The list of the folders to go once `store` no longer names their jobs:
+// data folder + "\jobs.removed-" + the digits of the store's unsaved mark.
+QString removalListPath(const QString &store)
+{
+    const QString mark = removalMarkPath(QStringLiteral("0"), store);
+    const qsizetype at = mark.lastIndexOf(RemovalMarkInfix);
+    if (at < 0)
+        return QString();
+    return platform::joinPath(platform::dataFolder(), QStringLiteral("\\jobs"))
+           + mark.mid(at);
+}
+
+// The list as this run knows it, read from the disk the first time.
+QSet<QString> &listedRemovals()
+{
+    Removals &r = removals();
+    if (r.listRead)
+        return r.listed;
+    r.listRead = true;
+    r.listed.clear();
+    const QString path = removalListPath(settingsStorePath());
+    QFile list(path);
+    if (path.isEmpty() || platform::isLink(path) || !list.open(QIODevice::ReadOnly))
+        return r.listed;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QString id = QString::fromLatin1(line.trimmed());
+        if (isJobId(id))
+            r.listed.insert(id);
+    }
+    return r.listed;
+}
+
+// Writes the list whole in one step (it is removed once it names none).
+// False when it could not be written.
+bool writeRemovalList()
+{
+    const QString path = removalListPath(settingsStorePath());
+    if (path.isEmpty() || platform::isLink(path))
+        return false;
+    QStringList ids(listedRemovals().cbegin(), listedRemovals().cend());
+    if (ids.isEmpty())
+        return !QFileInfo(path).isFile() || QFile::remove(path);
+    ids.sort();
+    const QByteArray bytes = ids.join(QLatin1Char('\n')).toLatin1() + '\n';
+    // A write that fails (no room) is caught here: QSaveFile alone would put
+    // a cut file in place.
+    QSaveFile list(path);
+    if (!list.open(QIODevice::WriteOnly) || list.write(bytes) != bytes.size() || !list.flush()) {
+        list.cancelWriting();
+        return false;
+    }
+    return list.commit();
+}
+
+// A list that cannot be written (a full disk) leaves each folder it would
+// name an empty mark of its own, which takes no room: the folder of job
+// `id`, of the program's own, gets "<id>.removed-" and the digits of this
+// store's unsaved mark, which a start honours as it honours the list.
 void markForRemoval(const QString &id)
 {
     const QString folder = jobFilePath(JobFile::Folder, id);
@@ -100,13 +211,64 @@ void markForRemoval(const QString &id)
         mark.close();
 }
 
-// A job taken out of the queue is there again, or still (another job with
-// its id): its folder stays, and no longer says it is to go.
-void unmarkForRemoval(const QString &id, const QString &store)
+// ---- the removals after a save ----
+
+// About a frame's time of removals at a turn of the event loop, so that the
+// window paints and takes input between them.
+constexpr qint64 RemovalTurnNs = 8 * 1000 * 1000;
+
+void removeSomeFolders();
+
+void postRemovals()
 {
-    const QString mark = removalMarkPath(id, store);
-    if (isMarkFile(mark))
-        QFile::remove(mark);
+    Removals &r = removals();
+    if (r.sliceDue || r.going.isEmpty() || !qApp)
+        return;
+    r.sliceDue = true;
+    QTimer::singleShot(0, qApp, removeSomeFolders);
+}
+
+// A few folders go; each leaves the list once it went (a program ended
+// meanwhile leaves the list naming it, and every one still to go). The
+// list is written again once none is left to go.
+void removeSomeFolders()
+{
+    Removals &r = removals();
+    r.sliceDue = false;
+    if (r.going.isEmpty())
+        return;
+    QElapsedTimer turn;
+    turn.start();
+    while (!r.going.isEmpty() && turn.nsecsElapsed() < RemovalTurnNs) {
+        const QString id = r.going.takeFirst();
+        removeFolderFiles(id);
+        listedRemovals().remove(id);
+    }
+    if (r.going.isEmpty())
+        writeRemovalList();
+    else
+        postRemovals();
+}
+
+// The folders this store's list names: those of jobs the store names leave
+// the list; the others go as after a save, when the store holds a queue.
+// Those noted for the save that follows the start wait for it.
+void goListedFolders(const QSet<QString> &saved, bool queueStored)
+{
+    Removals &r = removals();
+    bool unlisted = false;
+    const QSet<QString> listed = listedRemovals();
+    for (const QString &id : listed) {
+        if (r.awaitingSave.contains(id))
+            continue;
+        if (saved.contains(id))
+            unlisted = listedRemovals().remove(id) || unlisted;
+        else if (queueStored)
+            r.going << id;
+    }
+    if (unlisted)
+        writeRemovalList();
+    postRemovals();
 }
 
 } // namespace
@@ -133,53 +295,70 @@ QString newJobId(const QStringList &queuedIds, int batchPosition, const QDateTim
 
 void removeJobFolder(const QString &id)
 {
-    markedJobFolders().remove(id);
-    const QString folder = jobFilePath(JobFile::Folder, id);
-    if (!ownJobFolder(folder))
-        return;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QString file = dir.filePath(name);
-        if ((isJobFileName(id, name) || isRemovalMarkName(id, name)) && !platform::isLink(file)
-            && QFileInfo(file).isFile() && platform::onSameMount(file, folder))
-            QFile::remove(file);
+    removeFolderFiles(id);
+    // Gone with its job unsaved (an add the store refused): no longer to go.
+    Removals &r = removals();
+    r.awaitingSave.remove(id);
+    r.going.removeAll(id);
+    if (listedRemovals().remove(id))
+        writeRemovalList();
+}
+
+void removeJobFoldersOnceSaved(const QStringList &ids)
+{
+    Removals &r = removals();
+    QStringList listed;
+    for (const QString &id : ids) {
+        if (!isJobId(id))
+            continue;
+        r.awaitingSave.insert(id);
+        if (!listedRemovals().contains(id)) {
+            listedRemovals().insert(id);
+            listed << id;
+        }
     }
-    // Only an empty folder goes.
-    QDir().rmdir(folder);
+    if (!listed.isEmpty() && !writeRemovalList()) {
+        for (const QString &id : listed)
+            markForRemoval(id);
+    }
 }
 
 void removeJobFolderOnceSaved(const QString &id)
 {
-    if (!foldersAwaitingSave().contains(id))
-        markForRemoval(id);
-    foldersAwaitingSave().insert(id);
+    removeJobFoldersOnceSaved({id});
 }
 
 void removeFoldersOfSavedRemovals(const QStringList &queuedIds)
 {
-    if (foldersAwaitingSave().isEmpty())
+    Removals &r = removals();
+    if (r.awaitingSave.isEmpty())
         return;
     const QSet<QString> stay(queuedIds.cbegin(), queuedIds.cend());
-    const QSet<QString> ids = std::exchange(foldersAwaitingSave(), {});
-    const QString store = settingsStorePath();
+    const QSet<QString> ids = std::exchange(r.awaitingSave, {});
+    bool unlisted = false;
     for (const QString &id : ids) {
         if (stay.contains(id))
-            unmarkForRemoval(id, store);
+            unlisted = listedRemovals().remove(id) || unlisted;
         else
-            removeJobFolder(id);
+            r.going << id;
     }
+    if (unlisted)
+        writeRemovalList();
+    postRemovals();
 }
 
 bool jobFoldersAwaitSave()
 {
-    return !foldersAwaitingSave().isEmpty();
+    return !removals().awaitingSave.isEmpty();
 }
 
 void forgetJobFoldersAwaitingSave()
 {
-    foldersAwaitingSave().clear();
+    Removals &r = removals();
+    r.awaitingSave.clear();
+    r.going.clear();
+    r.listed.clear();
+    r.listRead = false;
 }
 
 // ---- a new folder and its mark ----
@@ -227,24 +406,25 @@ void removeMarksOfSavedJobs(const QVariantList &savedIds)
 // moment): a folder goes only on proof that no store can name it. The store
 // was read without error and names jobs (a store that is missing or empty
 // says nothing of them), and the folder carries the mark of a job that this
-// same store was to hold and never held. A folder that carries this store's
-// mark of one to go was to go with the save that dropped its job: it goes
-// once the store, read without error and holding a queue (an empty one
-// too), no longer names the job; one whose job it names keeps everything,
-// and loses that mark.
+// same store was to hold and never held. A folder that this store's list
+// names (or an older build marked so) was to go with the save that dropped
+// its job: it goes once the store, read without error and holding a queue
+// (an empty one too), no longer names the job; one whose job it names
+// keeps everything, and leaves the list.
 void removeUnqueuedJobFolders(const QStringList &savedIds, bool queueStored)
 {
     if (!settingsStoreReadable() || (!queueStored && savedIds.isEmpty()))
         return;
     const QSet<QString> saved(savedIds.cbegin(), savedIds.cend());
     const QString store = settingsStorePath();
+    goListedFolders(saved, queueStored);
     const QDir data(platform::dataFolder());
     const QString prefix = QStringLiteral("job-");
     const QStringList names = data.entryList({prefix + QLatin1Char('*')},
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         const QString id = name.mid(prefix.size());
-        if (!isJobId(id) || foldersAwaitingSave().contains(id))
+        if (!isJobId(id) || removals().awaitingSave.contains(id) || listedRemovals().contains(id))
             continue;
         // removeJobFolder itself refuses a link or another mount.
         if (saved.contains(id))

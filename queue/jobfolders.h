@@ -24,28 +24,39 @@ QString newJobId(const QStringList &queuedIds, int batchPosition = 0,
                  const QDateTime &now = QDateTime::currentDateTime());
 
 // Deletes the job folder of `id`: the files the program made in it
-// (isJobFileName, and its marks of a folder to go), then the folder when nothing else is left in it. A user's
-// file in it stays, and so does the folder; a folder that is a link or a
-// mount point (not on the data folder's mount) is not entered. An id that
-// could name a folder outside the data folder deletes nothing.
+// (isJobFileName), then its mark of a folder to go (an older build's), then
+// the folder when nothing else is left in it. A user's file in it stays,
+// and so does the folder; a folder that is a link or a mount point (not on
+// the data folder's mount) is not entered, nor is a file that is a link or
+// a mount point removed. An id that could name a folder outside the data
+// folder deletes nothing. The folder no longer waits to go nor is listed
+// to go (removeJobFoldersOnceSaved): an add the store refused takes its
+// folder out this way.
 void removeJobFolder(const QString &id);
 
 // The folder of a job taken out of the queue goes only once a save of the
 // store without the job succeeded: until then the store still names the job,
-// and a start would bring it back without its files. removeJobFolderOnceSaved
-// notes it (removeJobEntries, removeJobs and the restore do) and marks the
-// folder, before the save that drops the job, as one to go once this store
-// no longer names its job (an empty file "<id>.removed-" + the digits of
-// its unsaved mark; a folder that is a link or a mount point, or is not
-// there, gets none), so that a program ended after that save and before
-// the folder went leaves a folder the next start removes
-// (removeUnqueuedJobFolders). removeFoldersOfSavedRemovals, run after every
-// save that succeeded (the store then holds what the window holds), removes
-// the folders noted, each with removeJobFolder, unless a queued job
-// (`queuedIds`) has the same id (ids saved by older builds may repeat): that
-// folder stays and loses its mark. jobFoldersAwaitSave says whether any
-// waits; forgetJobFoldersAwaitingSave starts a new window with none waiting
-// (their marks stay for the next start).
+// and a start would bring it back without its files.
+// removeJobFoldersOnceSaved notes the jobs (removeJobEntries, removeJobs and
+// the restore do) and, before the save that drops them, names them in the
+// list of folders to go once this store no longer names their jobs (one
+// file in the data folder, "jobs.removed-" + the digits of the store's
+// unsaved mark, one id a line, written whole in one step; where it cannot
+// be written, as on a full disk, each folder gets an empty mark of its own,
+// "<id>.removed-" and those digits, which takes no room), so that a
+// program ended after that save and before the folders went leaves folders
+// the next start removes (removeUnqueuedJobFolders). An id leaves that list
+// only once its folder went, so a program ended in the middle of one
+// folder's removal leaves it listed too. removeFoldersOfSavedRemovals, run
+// after every save that succeeded (the store then holds what the window
+// holds), hands the folders noted to the event loop, which removes them a
+// few at a time (removeJobFolder) after the window has shown the change,
+// unless a queued job (`queuedIds`) has the same id (ids saved by older
+// builds may repeat): that folder stays and leaves the list.
+// jobFoldersAwaitSave says whether any waits for a save;
+// forgetJobFoldersAwaitingSave starts a new window with none waiting nor
+// going (the list stays for the next start).
+void removeJobFoldersOnceSaved(const QStringList &ids);
 void removeJobFolderOnceSaved(const QString &id);
 void removeFoldersOfSavedRemovals(const QStringList &queuedIds);
 bool jobFoldersAwaitSave();
@@ -67,12 +78,13 @@ void removeMarksOfSavedJobs(const QVariantList &savedIds);
 
 // The leftovers of a program ended between making a job's folder and saving
 // the queue: a folder that the store, read without error and naming jobs
-// (`savedIds`), does not name, and that carries this store's unsaved mark.
-// And those of one ended between the save that dropped a job and the
-// removal of its folder: a folder that carries this store's mark of one to
-// go, which the store, read without error and holding a queue
-// (`queueStored`: its keys are there, an empty queue's too), does not name.
-// A folder whose job the store names keeps everything and loses its mark
-// of one to go (a save that dropped it never came). Only folders whose name
-// is exactly a job folder's are looked at.
+// (`savedIds`), does not name, and that carries this store's unsaved mark
+// (removed at once). And those of one ended between the save that dropped a
+// job and the removal of its folder: a folder named by this store's list of
+// folders to go (or carrying an older build's mark of one to go), which the
+// store, read without error and holding a queue (`queueStored`: its keys
+// are there, an empty queue's too), does not name; these go as after a
+// save, a few at a time once the window is up. A job the store names keeps
+// its folder and leaves the list (a save that dropped it never came). Only
+// folders whose name is exactly a job folder's are looked at.
 void removeUnqueuedJobFolders(const QStringList &savedIds, bool queueStored);

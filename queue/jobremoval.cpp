@@ -36,8 +36,10 @@ void removeJobs(Morvantix &w, const QList<bool> &remove)
     // stays is kept.
     const QStringList kept = queuedJobIds(w);
     const QSet<QString> remaining(kept.cbegin(), kept.cend());
+    QStringList going;
     for (const QString &id : removedIds) {
         if (!remaining.contains(id))
-            removeJobFolderOnceSaved(id);
+            going << id;
     }
+    removeJobFoldersOnceSaved(going);
 }

@@ -111,10 +111,12 @@ QList<bool> restorableJobs(Morvantix *w)
 // an id of another form nothing on disk is touched.
 void removeDroppedJobFolders(const QStringList &ids, const QList<bool> &kept)
 {
+    QStringList dropped;
     for (int i = 0; i < ids.size(); ++i) {
         if (!kept.at(i))
-            removeJobFolderOnceSaved(ids.at(i));
+            dropped << ids.at(i);
     }
+    removeJobFoldersOnceSaved(dropped);
 }
 
 // Whether the store holds a saved queue, an empty one too: every queue key

@@ -4,8 +4,11 @@
 // variants (texts as text variants, argument lists as string-list variants,
 // "novs" for a copy job's frame-server entry, durations as times). The jobs
 // need files to be restored: one input file is shared by all of them, and a
-// job that re-encodes gets its job folder and script.
+// job that re-encodes gets its job folder and script. asTheProgramMakesThem
+// is the queue of a window in use: jobs that re-encode, some finished (and
+// with the process log of their run), the others waiting.
 #include "app/settingsstore.h"
+#include "engine/jobpaths.h"
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
 
@@ -23,6 +26,8 @@ struct Shape
     bool copyJobs = true;       // copy jobs need no script
     QString state = JobWaiting; // the stored status of every job
     int finishedStride = 0;     // every n-th job stored "Finished" (0: none)
+    int finishedOfTen = 0;      // of every ten jobs, the first n stored "Finished"
+    bool processLogs = false;   // a job stored "Finished" has the process log its run wrote
     bool fullArguments = false; // a job that re-encodes: x264 and muxing lists as long as a
                                 // real job's
 };
@@ -30,6 +35,39 @@ struct Shape
 inline QString jobId(int i)
 {
     return QString::number(1000000 + i);
+}
+
+// The process log a finished run leaves in the job folder: its header with
+// the commands, then the encoder's lines.
+inline void writeProcessLog(const QString &id, const QString &input, const QString &output)
+{
+    QDir().mkpath(jobFilePath(JobFile::Folder, id));
+    QFile log(jobFilePath(JobFile::ProcessLog, id));
+    if (!log.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray banner(80, '-');
+    log.write(banner + "\nMorvantix process logs for job " + id.toLatin1()
+              + "\nVideo encoding arguments: vspipe -c y4m " + jobFilePath(JobFile::Script, id).toUtf8()
+              + " - | ffmpeg -y -i - -c:v libx264 -preset medium -crf 20 " + output.toUtf8()
+              + "\nAudio encoding arguments: ffmpeg -y -i " + input.toUtf8() + " -c:a copy "
+              + output.toUtf8() + "\n" + banner + "\n\n");
+    for (int frame = 25; frame <= 1000; frame += 25)
+        log.write("frame=" + QByteArray::number(frame) + " fps=48 q=28.0 size=" + QByteArray::number(frame * 3)
+                  + "kB time=00:00:" + QByteArray::number(frame / 25) + ".00 bitrate=612.4kbits/s speed=1.9x\n");
+}
+
+// Jobs as a window in use holds them: `count` jobs that re-encode (each with
+// its folder and script, argument lists as long as a real job's), the first four of every ten finished, with the
+// process logs of their runs, the others waiting.
+inline Shape asTheProgramMakesThem(int count)
+{
+    Shape shape;
+    shape.count = count;
+    shape.copyJobs = false;
+    shape.finishedOfTen = 4;
+    shape.processLogs = true;
+    shape.fullArguments = true;
+    return shape;
 }
 
 // The ten queue keys of the queue, in the order the program writes them,
@@ -87,7 +125,10 @@ inline QList<QPair<QString, QVariant>> keys(const QString &home, const Shape &sh
                                                 QStringLiteral("copy"), QStringLiteral("-c:a"),
                                                 QStringLiteral("copy"), output}
                                   : QStringList{QStringLiteral("-an")});
-        const bool finished = shape.finishedStride > 0 && i % shape.finishedStride == 0;
+        const bool finished = (shape.finishedStride > 0 && i % shape.finishedStride == 0)
+                              || i % 10 < shape.finishedOfTen;
+        if (finished && shape.processLogs)
+            writeProcessLog(id, input, output);
         states << (finished ? JobFinished : shape.state);
         durations << QVariant(QTime(0, 0, 1));
         rates << QStringLiteral("25");

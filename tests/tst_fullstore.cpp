@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -504,7 +505,9 @@ private:
     // starts the program and does `action` to its queue; a save that puts
     // the store in place ends it (when the test asked for that), as a kill
     // right after the save would, before the folders of the jobs it dropped
-    // went; else it ends at once after the action, nothing more done.
+    // went; or, asked to be killed after some files of job folders went, it
+    // runs its event loop until that kill comes; else it ends at once after
+    // the action, nothing more done.
     void removeUntilEnded(const QString &at, const QString &action)
     {
         home = std::make_unique<testenv::IsolatedHome>();
@@ -519,8 +522,22 @@ private:
         qputenv("MORVANTIX_KILL_AFTER_RENAME_TO", kill);
         if (action == QLatin1String("removeJob"))
             w->jobMenuRow = 1;
+        const QByteArray files = qgetenv("MORVANTIX_KILL_AFTER_FILES");
+        qputenv("MORVANTIX_KILL_AFTER_JOB_FILES_REMOVED", files);
         if (action != QLatin1String("drop"))
             QVERIFY(call(action.toLatin1().constData()));
+        if (!files.isEmpty()) {
+            // Until the folders of the jobs taken out are gone.
+            const QStringList queued = *w->jobIds;
+            QTest::qWaitFor(
+                [&] {
+                    const QStringList names = QDir(platform::dataFolder()).entryList({QStringLiteral("job-*")}, QDir::Dirs);
+                    return std::all_of(names.cbegin(), names.cend(),
+                                       [&](const QString &name) { return queued.contains(name.mid(4)); });
+                },
+                20000);
+            std::printf("no removal ended the program\n");
+        }
         std::printf("no save ended the program\n");
         std::fflush(stdout);
         std::_Exit(0);
@@ -673,22 +690,33 @@ private slots:
 
     // A program ended (killed) right after the save that drops jobs put
     // the store in place, before their folders went ("Remove", "Clear
-    // finished", the start's drop of a job whose script is gone): the next
-    // start removes exactly those folders, each marked before that save as
-    // one to go, and keeps every file of the jobs the store names. Ended
-    // after a save that was refused (the store read-only), the store still
-    // names the job: it comes back whole, its folder no longer marked. The
-    // program runs in a child process of this test program.
+    // finished", "Clear" of the whole queue, the start's drop of a job whose
+    // script is gone), or in the middle of a folder's removal, or ended at
+    // once after the action (the folders go only after the window showed
+    // it): the next start removes exactly those folders, each listed
+    // before that save as one to go, and keeps every file of the jobs the
+    // store names. Ended after a save that was refused (the store
+    // read-only), the store still names the job: it comes back whole, its
+    // folder no longer listed. The program runs in a child process of this
+    // test program.
     void aRemovedJobsFolderGoesAfterAKill_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QList<int>>("removed"); // of the four jobs; jobs 0 and 2 are finished
         QTest::addColumn<bool>("refused");       // the store read-only: the save is refused
+        QTest::addColumn<int>("killedAfter");    // -1: killed as the save puts the store in place; 0:
+                                                 // ended at once after the action; n: killed once n
+                                                 // files of the folders went
         // clang-format off
-        QTest::newRow("Remove, killed after the save") << "removeJob" << QList<int>{1} << false;
-        QTest::newRow("Clear finished, killed after the save") << "clearFinished" << QList<int>{0, 2} << false;
-        QTest::newRow("the start's drop, killed after the save") << "drop" << QList<int>{3} << false;
-        QTest::newRow("Remove, the save refused, then ended") << "removeJob" << QList<int>{1} << true;
+        QTest::newRow("Remove, killed after the save") << "removeJob" << QList<int>{1} << false << -1;
+        QTest::newRow("Clear finished, killed after the save") << "clearFinished" << QList<int>{0, 2} << false << -1;
+        QTest::newRow("Clear of the whole queue, killed after the save") << "clearBttn" << QList<int>{0, 1, 2, 3} << false << -1;
+        QTest::newRow("the start's drop, killed after the save") << "drop" << QList<int>{3} << false << -1;
+        QTest::newRow("Clear finished, ended at once") << "clearFinished" << QList<int>{0, 2} << false << 0;
+        QTest::newRow("Clear finished, killed after a folder's first file") << "clearFinished" << QList<int>{0, 2} << false << 1;
+        QTest::newRow("Clear finished, killed after a folder's second file") << "clearFinished" << QList<int>{0, 2} << false << 2;
+        QTest::newRow("Remove, killed after its folder's first file") << "removeJob" << QList<int>{1} << false << 1;
+        QTest::newRow("Remove, the save refused, then ended") << "removeJob" << QList<int>{1} << true << -1;
         // clang-format on
     }
     void aRemovedJobsFolderGoesAfterAKill()
@@ -699,6 +727,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QList<int>, removed);
         QFETCH(bool, refused);
+        QFETCH(int, killedAfter);
 #ifndef MORVANTIX_KILL_AFTER_RENAME
         QSKIP("no way here to end the program right after a rename");
 #else
@@ -728,17 +757,26 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MORVANTIX_REMOVE_UNTIL_ENDED"), home->path());
         env.insert(QStringLiteral("MORVANTIX_REMOVE_ACTION"), action);
-        env.insert(QStringLiteral("MORVANTIX_KILL_STORE"), refused ? QString() : store);
+        env.insert(QStringLiteral("MORVANTIX_KILL_STORE"), refused || killedAfter >= 0 ? QString() : store);
+        if (killedAfter > 0)
+            env.insert(QStringLiteral("MORVANTIX_KILL_AFTER_FILES"), QString::number(killedAfter));
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MORVANTIX_KILL_AFTER_RENAME));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("aRemovedJobsFolderGoesAfterAKill")});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray said = child.readAllStandardOutput();
-        QVERIFY2(child.exitStatus() == (refused ? QProcess::NormalExit : QProcess::CrashExit), said.constData());
-        // The save was made (or refused), the folders are all still there.
+        const bool killed = !refused && killedAfter != 0;
+        QVERIFY2(child.exitStatus() == (killed ? QProcess::CrashExit : QProcess::NormalExit), said.constData());
+        // The save was made (or refused), the folders are all still there
+        // (killed in a removal: the one it was in too).
         QCOMPARE(storedIds(), refused ? ids : kept);
-        for (const QString &id : ids)
+        for (const QString &id : killedAfter > 0 ? kept : ids)
             QVERIFY2(QFileInfo(jobFilePath(JobFile::Folder, id)).isDir(), qPrintable(id));
+        if (killedAfter > 0) {
+            QVERIFY(std::any_of(gone.cbegin(), gone.cend(), [](const QString &id) {
+                return QFileInfo(jobFilePath(JobFile::Folder, id)).isDir();
+            }));
+        }
 
         if (refused)
             allowSaves(QStringLiteral("read-only"));
@@ -751,8 +789,11 @@ private slots:
         }
         if (!refused) {
             for (const QString &id : gone)
-                QVERIFY2(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)), qPrintable(id));
+                QTRY_VERIFY2(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)), qPrintable(id));
         }
+        // Nothing is left to go: no list of folders to go stays.
+        QTRY_COMPARE(QDir(platform::dataFolder()).entryList({QStringLiteral("jobs.removed-*")}, QDir::Files),
+                     QStringList());
 #endif
     }
 
@@ -1352,7 +1393,7 @@ private slots:
         w->ui->GPU2IDNUD->setValue(w->ui->GPU2IDNUD->value() + 1);
         QCOMPARE(storedValue(QStringLiteral("fps")).toString(), QStringLiteral("false"));
         QCOMPARE(storedIds(), ids.mid(1));
-        QVERIFY(!QFileInfo::exists(folder));
+        QTRY_VERIFY(!QFileInfo::exists(folder));
         const int gpu2 = w->ui->GPU2IDNUD->value();
         restart();
         QVERIFY(!w->ui->FPSCB->isChecked());
@@ -1400,7 +1441,10 @@ private slots:
         w->ui->FPSCB->setChecked(false);
         QVERIFY(call("clearFinished"));
         QCOMPARE(*w->jobIds, ids.mid(1));
-        QCOMPARE(QFileInfo::exists(folder), !how.isEmpty());
+        if (how.isEmpty())
+            QTRY_VERIFY(!QFileInfo::exists(folder));
+        else
+            QVERIFY(QFileInfo::exists(folder));
         if (mended)
             allowSaves(how);
         const QString store = platform::linkedFile(storePath());
@@ -1417,8 +1461,8 @@ private slots:
             if (how.isEmpty())
                 QVERIFY(platform::fileStamp(store) == stamp);
             QCOMPARE(storedIds(), ids.mid(1));
-            QVERIFY(!QFileInfo::exists(folder));
             restart();
+            QTRY_VERIFY(!QFileInfo::exists(folder));
             QVERIFY(!w->ui->FPSCB->isChecked());
             QCOMPARE(*w->jobIds, ids.mid(1));
             return;
@@ -1456,8 +1500,8 @@ private slots:
         QVERIFY(w->close());
         QVERIFY(recordedMessageBoxes().isEmpty());
         QCOMPARE(storedIds(), ids.mid(1));
-        QVERIFY(!QFileInfo::exists(folder));
         restart();
+        QTRY_VERIFY(!QFileInfo::exists(folder));
         QVERIFY(!w->ui->FPSCB->isChecked());
         QCOMPARE(*w->jobIds, ids.mid(1));
     }

@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(w->jobRun->row(), 1);
         QCOMPARE(w->jobIds->at(w->jobRun->row()), ids[2]);
         QCOMPARE(jobFrameRate(w->jobRun->row()), QStringLiteral("25"));
-        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
+        QTRY_VERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
         QCOMPARE(outOfStep(*w), QString());
         QCOMPARE(encoder->state(), QProcess::Running);
     }
@@ -481,7 +481,7 @@ private slots:
         QVERIFY(hooks->boxes().isEmpty());
         QCOMPARE(outOfStep(*w), QString());
         for (int i : {0, 2, 4})
-            QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[i])));
+            QTRY_VERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[i])));
     }
 
     void clearSavedData_data()

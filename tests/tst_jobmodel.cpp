@@ -170,7 +170,7 @@ private slots:
         expected.removeAt(2);
         QCOMPARE(outOfStep(*w), QString());
         QCOMPARE(*w->jobIds, expected);
-        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, QStringLiteral("1000003"))));
+        QTRY_VERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, QStringLiteral("1000003"))));
         QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, QStringLiteral("1000004"))));
         removeRow(0);
         expected.removeAt(0);
@@ -333,7 +333,7 @@ private slots:
                                  "either the source file or VapourSynth script file is missing "
                                  "or does not exist.")
                                  .arg(ids[0])});
-        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
+        QTRY_VERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, ids[0])));
         QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, ids[1])));
         QCOMPARE(stored("jobid").toList(), QVariantList{ids[1]});
         QCOMPARE(outOfStep(*w), QString());
@@ -389,7 +389,7 @@ private slots:
         removeRow(1);
         QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Script, id)));
         removeRow(0);
-        QVERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)));
+        QTRY_VERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, id)));
     }
 
     // Every job keeps its own duration and frame rate (the process-wide

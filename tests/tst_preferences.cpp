@@ -281,7 +281,7 @@ private slots:
         QVERIFY(lines.contains("Loaded job 1200011 from backup successfully."));
         QVERIFY(lines.contains("Error: Job 1200031 automatically removed from job queue because either the source file or VapourSynth script file is missing or does not exist."));
         // The dropped job's folder is gone, the others stay.
-        QVERIFY(!QDir(home.path() + "/AppData/Local/Morvantix/job-1200031").exists());
+        QTRY_VERIFY(!QDir(home.path() + "/AppData/Local/Morvantix/job-1200031").exists());
         QVERIFY(QFile::exists(home.path() + "/AppData/Local/Morvantix/job-1200001/1200001.vpy"));
 
         // The store holds the queue as restored, and the next start shows it again.
