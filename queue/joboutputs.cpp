@@ -431,8 +431,9 @@ void abandonRunningJob(Morvantix *window)
         QDir(previewFolder()).removeRecursively();
         if (!outcomeTold(window->jobStatus(window->jobRun->row()))) {
             const QString line = QStringLiteral("Job %1 was left unfinished: Morvantix closed while it "
-                                                "ran, and what it had written so far was deleted. It "
-                                                "runs again from the beginning.")
+                                                "ran, and its temporary files were deleted. It runs "
+                                                "again from the beginning the next time the queue "
+                                                "is started.")
                                      .arg(id);
             window->userLog(line, false, false, true);
             window->processLog(line);
