@@ -36,18 +36,28 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-} // namespace
-
-QStringList jobInputFiles(const QueuedJob &job)
+// The files a job's lists name as inputs, as they are written: its source,
+// then every "-i" input but the frame server's pipe.
+QStringList namedInputs(const QueuedJob &job)
 {
     QStringList files{job.input};
     for (const QStringList &args : {job.videoArgs, job.audioArgs}) {
         for (int i = 0; i + 1 < args.size(); ++i) {
-            const QString file = args.at(i + 1);
-            if (args.at(i) == QLatin1String("-i") && file != QLatin1String("-")
-                && !platform::sameFile(file, job.temp) && !files.contains(file))
-                files << file;
+            if (args.at(i) == QLatin1String("-i") && args.at(i + 1) != QLatin1String("-"))
+                files << args.at(i + 1);
         }
+    }
+    return files;
+}
+
+} // namespace
+
+QStringList jobInputFiles(const QueuedJob &job)
+{
+    QStringList files;
+    for (const QString &file : namedInputs(job)) {
+        if (files.isEmpty() || (!files.contains(file) && !platform::sameFile(file, job.temp)))
+            files << file;
     }
     return files;
 }
@@ -71,7 +81,10 @@ int otherReaderOf(const Morvantix *window, const platform::FileStamp &source)
         const bool canRun = run.runsRow(row) || (status.contains(JobWaiting) && !status.contains(JobFailed));
         if (row == self || !canRun)
             continue;
-        for (const QString &file : jobInputFiles(queuedJob(*window, row))) {
+        // Every file it names is looked at as it is (its own temporary video
+        // among them, which is never a source): one look at each, no path
+        // resolved.
+        for (const QString &file : namedInputs(queuedJob(*window, row))) {
             if (sameFileStamp(platform::fileStamp(file), source))
                 return row;
         }
