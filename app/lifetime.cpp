@@ -1,11 +1,8 @@
 #include "app/lifetime.h"
 
-#include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "app/settingsstore.h"
 #include "platform/paths.h"
 #include "platform/termination.h"
-#include "queue/joboutputs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,18 +80,10 @@ bool InstanceLock::claim()
     return false;
 }
 
-bool saveWaitingChanges(Morvantix *window)
+void endOnTerminationRequest(QObject *window, const std::function<void()> &end)
 {
-    return !settingsSavesWaiting() || window->saveJobQueue();
-}
-
-void endOnTerminationRequest(Morvantix *window)
-{
-    platform::onTerminationRequest(window, [window] {
-        queuerun::abandonRunningJob(window);
-        // The program cannot ask now: what waits gets its last try, and a
-        // refusal was said in the user log already.
-        saveWaitingChanges(window);
+    platform::onTerminationRequest(window, [end] {
+        end();
         QCoreApplication::exit(0);
     });
 }

@@ -4,7 +4,9 @@
 // window; test programs that build windows of their own are not affected.
 #include <QLockFile>
 
-class Morvantix;
+#include <functional>
+
+class QObject;
 
 // The lock file in the data folder held by the running copy. Two copies on
 // one account would each rewrite the whole saved queue (jobs added in the
@@ -23,15 +25,8 @@ private:
     QLockFile m_lock;
 };
 
-// The last save of a run, as the window closes or the system ends the
-// program: when saves were refused since the last one that succeeded, the
-// queue as the window holds it is saved with what they held (the folders of
-// the jobs it no longer holds go once it is written). Nothing is written
-// when nothing waits. False when the store refused it again.
-bool saveWaitingChanges(Morvantix *window);
-
-// On a termination request of the system (platform/termination): the tools
-// of a running job end, its partial files go, the queue is saved (what
-// refused saves held gets its last try, and nobody is asked) and the
+// On a termination request of the system (platform/termination): `end`
+// runs (the window's end of its run: the tools of a running job end, its
+// partial files go, the queue is saved, and nobody is asked), then the
 // program exits.
-void endOnTerminationRequest(Morvantix *window);
+void endOnTerminationRequest(QObject *window, const std::function<void()> &end);

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     // construction or its first show (no graphics adapter, no TLS) ends the
     // process with the window's recorded exit code, before any event loop.
     Morvantix window;
-    endOnTerminationRequest(&window);
+    endOnTerminationRequest(&window, [&window] { window.endAsTheSystemAsks(); });
     if (window.fatalExitCode != 0)
         return window.fatalExitCode;
     window.show();

@@ -2,7 +2,6 @@
 // (show, close, drag and drop) and what the window owns.
 #include "app/mainwindow.h"
 
-#include "app/lifetime.h"
 #include "app/links.h"
 #include "app/messagebox.h"
 #include "app/preview.h"
@@ -17,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "queue/jobmodel.h"
+#include "queue/joboutputs.h"
 #include "queue/jobrun.h"
 
 #include <QCheckBox>
@@ -391,15 +391,32 @@ void Morvantix::closeEvent(QCloseEvent *event)
     }
     // Closing ends the run: no later save would write what refused saves
     // held, so it is saved now, or the user chooses to lose it.
-    if (!saveWaitingChanges(this) && !closeLosingUnsavedChanges(this)) {
+    if (!saveWaitingChanges() && !closeLosingUnsavedChanges(this)) {
         event->ignore();
         return;
     }
-    if (toolProcessActive()) {
+    // A job under way between its runs (its output being checked, say)
+    // ends as it does at the end the system asks for: its partial files go.
+    if (jobRun && jobRun->underWay()) {
+        queuerun::abandonRunningJob(this);
+    } else if (toolProcessActive()) {
         loader->blockSignals(true);
         loader->endAllRuns();
     }
     QMainWindow::closeEvent(event);
+}
+
+bool Morvantix::saveWaitingChanges()
+{
+    return !settingsSavesWaiting() || saveJobQueue();
+}
+
+void Morvantix::endAsTheSystemAsks()
+{
+    queuerun::abandonRunningJob(this);
+    // The program cannot ask now: what waits gets its last try, and a
+    // refusal was said in the user log already.
+    saveWaitingChanges();
 }
 
 bool Morvantix::toolProcessActive() const

@@ -38,6 +38,9 @@ public:
     // the rest reads a job through queuedJob (the CTest check job_lists).
     MainWindowUi *ui = nullptr;
     int jobMenuRow = 0;
+    // The id of the job at jobMenuRow when the job menu was opened: the
+    // entries' slots act on that job, wherever it stands when they run.
+    QString jobMenuId;
     int audioMenuRow = 0;
     int subtitleMenuRow = 0;
     int batchIndex = 0;
@@ -114,6 +117,16 @@ public:
     void runStartupPass();
     // Whether any tool process of the worker is starting or running.
     bool toolProcessActive() const;
+    // The last save of a run, as the window closes or the system ends the
+    // program: when saves were refused since the last one that succeeded,
+    // the queue as the window holds it is saved with what they held (the
+    // folders of the jobs it no longer holds go once it is written). Nothing
+    // is written when nothing waits. False when the store refused it again.
+    bool saveWaitingChanges();
+    // The end the system asks for (app/lifetime.h): the run ends as the
+    // program ends (queuerun::abandonRunningJob) and what waits gets its
+    // last save; nobody is asked.
+    void endAsTheSystemAsks();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -495,19 +495,10 @@ void RunEnd::markFinished()
                                  .arg(job.id));
     setProgressCell(&w, row(), QStringLiteral("100%"));
     w.setJobStatus(row(), JobFinished);
-    if (w.ui->AutoDelSourceCB->isChecked()) {
-        const QString source = job.input;
-        if (const QString kept = sourceKeptReason(&w, job.id); !kept.isEmpty()) {
-            w.userLog(kept);
-        } else if (source.contains(sampleClipPath())) {
-            w.userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
-                                     "video is the sample video.")
-                          .arg(job.id));
-        } else {
-            QFile::remove(source);
-            w.userLog(QStringLiteral("Deleting source file for job %1").arg(job.id));
-        }
-    }
+    // The output is the finished file now: nothing of the run removes it.
+    run.facts().ownsOutput = false;
+    if (w.ui->AutoDelSourceCB->isChecked())
+        deleteFinishedSources(&w);
     w.userLog(QStringLiteral("Job %1 complete! Checking to see if there are any other jobs...")
                   .arg(job.id));
     setStoredState(w, row(), JobFinished);

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
+#include "queue/joboutputs.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
 #include "queue/tablemenu.h"
@@ -30,17 +31,20 @@ namespace {
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString CancelTitle = QStringLiteral("Cancel confirmation");
 
-bool isBusyStatus(const QString &status)
+// Whether job `row` is under way: the run's answer, in every phase of its
+// run (also while its output is checked and in the moments between its
+// tools), whatever its cell says.
+bool underWay(const Morvantix &w, int row)
 {
-    return status.contains(JobActive) || status.contains(JobPaused);
+    return w.jobRun->runsRow(row);
 }
 
-// Whether job `row` is running: its status says so, or it is the job under
-// way, in any phase of its run (also while its output is checked and in the
-// moments between its tools).
-bool jobBusy(const Morvantix &w, int row)
+// Whether job `row` can still be cancelled: it is under way, and its end has
+// not told its outcome yet (a box of that end may be open: the job is
+// "Failed" or "Finished" then, and nothing of it is left to cancel).
+bool cancellable(const Morvantix &w, int row)
 {
-    return isBusyStatus(w.jobStatus(row)) || w.jobRun->runsRow(row);
+    return underWay(w, row) && !queuerun::outcomeTold(w.jobStatus(row));
 }
 
 // The job a job menu was opened on: its id, and the row it stood at then.
@@ -52,12 +56,15 @@ struct MenuJob
     int row = -1;
 };
 
-// The job of jobMenuRow, for the entries' slots called without the menu
-// (none when that row is outside the queue).
+// The job the menu was opened on (jobMenuId, seen at jobMenuRow), for the
+// entries' slots called without the menu; without a menu opened, the job of
+// jobMenuRow (none when that row is outside the queue).
 MenuJob jobAtMenuRow(const Morvantix &w)
 {
-    const QStringList ids = queuedJobIds(w);
     const int row = w.jobMenuRow;
+    if (!w.jobMenuId.isEmpty())
+        return MenuJob{w.jobMenuId, row};
+    const QStringList ids = queuedJobIds(w);
     return row >= 0 && row < ids.size() ? MenuJob{ids.at(row), row} : MenuJob{};
 }
 
@@ -133,15 +140,13 @@ void cancelChosenJob(Morvantix &w, const MenuJob &chosen)
         != QMessageBox::Yes)
         return;
     const int row = rowNow(w, chosen);
-    if (row < 0 || !isBusyStatus(w.jobStatus(row))) {
+    if (!cancellable(w, row)) {
         refuse(&w, QStringLiteral("A job must be running to cancel it."));
         return;
     }
-    const bool running = w.jobRun->runsRow(row);
     w.setJobStatus(row, JobCanceled);
     w.userLog(QStringLiteral("Job %1 canceled by user").arg(chosen.id));
-    if (running)
-        w.closeRunningJobProcesses();
+    w.closeRunningJobProcesses();
     // Closing its tools may have ended it and started the next job: its
     // row is found again.
     setStoredState(w, rowNow(w, chosen), JobCanceled);
@@ -153,7 +158,7 @@ void cancelChosenJob(Morvantix &w, const MenuJob &chosen)
 void removeChosenJob(Morvantix &w, const MenuJob &chosen)
 {
     const int row = rowNow(w, chosen);
-    if (jobBusy(w, row)) {
+    if (underWay(w, row)) {
         refuse(&w, QStringLiteral("Please cancel the current job before removing it from the "
                                   "queue."));
         return;
@@ -176,13 +181,19 @@ void removeChosenJob(Morvantix &w, const MenuJob &chosen)
 void resetChosenJob(Morvantix &w, const MenuJob &chosen)
 {
     const int row = rowNow(w, chosen);
-    if (jobBusy(w, row)) {
+    if (underWay(w, row)) {
         refuse(&w, QStringLiteral("Please cancel the current job before resetting it."));
         return;
     }
     if (row < 0)
         return;
     const QueuedJob job = queuedJob(w, row);
+    // Every file it reads must be there for it to run again: a source
+    // deleted after a successful encode, or by another hand, is not.
+    if (const QString missing = queuerun::missingInputReason(&w, job); !missing.isEmpty()) {
+        refuse(&w, missing);
+        return;
+    }
     // A failed or cancelled job gave up its output path, which another job
     // may have taken since: two jobs never write one file.
     if (const int other = queuedJobWithOutput(&w, job.output, row); other >= 0) {
@@ -214,10 +225,52 @@ void openOutputFolder(Morvantix &w, const MenuJob &chosen)
         openContainingFolder(queuedJobOutput(w, row));
 }
 
+void openJobFolder(Morvantix &w, const MenuJob &chosen)
+{
+    if (rowNow(w, chosen) >= 0)
+        openLocal(jobFilePath(JobFile::Folder, chosen.id));
+}
+
 void pauseChosenJob(Morvantix &w, const MenuJob &chosen)
 {
     queuerun::pauseOrResume(&w, rowNow(w, chosen));
 }
+
+bool always(const Morvantix &, int)
+{
+    return true;
+}
+
+// While the output is checked no tool of the job runs: "Pause / Resume"
+// cannot be chosen, as the Pause button cannot be pressed.
+bool pausable(const Morvantix &w, int row)
+{
+    return cancellable(w, row) && w.jobRun->phase() != JobRun::Phase::OutputCheck;
+}
+
+bool notUnderWay(const Morvantix &w, int row)
+{
+    return !underWay(w, row);
+}
+
+// One entry of the job menu: its text, what it does to its job (judged as
+// the job stands when the entry is chosen) and whether it can be chosen
+// (judged as the job is when the menu opens).
+struct MenuEntry
+{
+    const char *text;
+    void (*act)(Morvantix &, const MenuJob &);
+    bool (*enabled)(const Morvantix &, int row);
+};
+
+const MenuEntry jobMenuEntries[] = {
+    {"Open input directory", openInputFolder, always},
+    {"Open output directory", openOutputFolder, always},
+    {"Pause / Resume", pauseChosenJob, pausable},
+    {"Cancel", cancelChosenJob, cancellable},
+    {"Remove", removeChosenJob, notUnderWay},
+    {"Reset", resetChosenJob, notUnderWay},
+};
 
 } // namespace
 
@@ -225,40 +278,28 @@ void pauseChosenJob(Morvantix &w, const MenuJob &chosen)
 
 void Morvantix::jobContext(const QPoint &pos)
 {
+    QStringList labels;
+    for (const MenuEntry &entry : jobMenuEntries)
+        labels << QString::fromLatin1(entry.text);
     int row = jobMenuRow;
-    QMenu *menu = popupTableMenu(ui->JobQueue, this, pos,
-                                 {QStringLiteral("Open input directory"),
-                                  QStringLiteral("Open output directory"),
-                                  QStringLiteral("Pause / Resume"), QStringLiteral("Cancel"),
-                                  QStringLiteral("Remove"), QStringLiteral("Reset")},
-                                 &row);
+    QMenu *menu = popupTableMenu(ui->JobQueue, this, pos, labels, &row);
     if (!menu)
         return;
     jobMenuRow = row;
-    const QList<QAction *> entries = menu->actions();
-    const bool busy = isBusyStatus(jobStatus(row));
-    // While the output is checked no tool of the job runs: "Pause / Resume"
-    // cannot be chosen, as the Pause button cannot be pressed.
-    entries[2]->setEnabled(busy && jobRun->phase() != JobRun::Phase::OutputCheck);
-    entries[3]->setEnabled(busy);
-    entries[4]->setEnabled(!busy);
-    entries[5]->setEnabled(!busy);
-    // What is enabled is what the job is as the menu opens. The menu may
-    // stay open while the queue runs on: each entry acts on this job, judged
-    // as it stands when the entry is chosen. It acts once the menu has
-    // handled the click and gone: a box it shows runs an event loop of its
-    // own, which must not run inside the menu's handling of the click.
-    const MenuJob job{queuedJobIds(*this).value(row), row};
-    const auto onChoice = [this, &job](QAction *entry, void (*act)(Morvantix &, const MenuJob &)) {
+    jobMenuId = queuedJobIds(*this).value(row);
+    // The menu may stay open while the queue runs on: each entry acts on
+    // this job, by its id. It acts once the menu has handled the click and
+    // gone: a box it shows runs an event loop of its own, which must not run
+    // inside the menu's handling of the click.
+    const MenuJob job{jobMenuId, row};
+    const QList<QAction *> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const MenuEntry &entry = jobMenuEntries[i];
+        actions.at(i)->setEnabled(entry.enabled(*this, row));
         connect(
-            entry, &QAction::triggered, this, [this, job, act] { act(*this, job); }, Qt::QueuedConnection);
-    };
-    onChoice(entries[0], openInputFolder);
-    onChoice(entries[1], openOutputFolder);
-    onChoice(entries[2], pauseChosenJob);
-    onChoice(entries[3], cancelChosenJob);
-    onChoice(entries[4], removeChosenJob);
-    onChoice(entries[5], resetChosenJob);
+            actions.at(i), &QAction::triggered, this, [this, job, act = entry.act] { act(*this, job); },
+            Qt::QueuedConnection);
+    }
     connect(menu, &QMenu::aboutToHide, this, &Morvantix::jobMenuHidden);
 }
 
@@ -300,7 +341,7 @@ void Morvantix::cancelMain()
     // The question is about the job running now. The queue goes on while it
     // is open: that job may end and the next one start before the answer.
     const QString askedId = jobRun->jobId();
-    const bool askedRunning = isBusyStatus(jobStatus(jobRun->row()));
+    const bool askedRunning = cancellable(*this, jobRun->row());
     if (showMessageBoxDefaulting(
             this, QuestionBox, CancelTitle,
             QStringLiteral("Are you sure you want to cancel the currently running "
@@ -309,7 +350,7 @@ void Morvantix::cancelMain()
         != QMessageBox::Yes)
         return;
     const int row = jobRun->row();
-    const bool stillRunning = isBusyStatus(jobStatus(row)) && jobRun->jobId() == askedId;
+    const bool stillRunning = cancellable(*this, row) && jobRun->jobId() == askedId;
     if (askedRunning && !stillRunning) {
         showMessageBox(this, WarningBox, QStringLiteral("Morvantix warning"),
                        QStringLiteral("Job %1 ended before it could be canceled, so no job was "
@@ -342,7 +383,7 @@ void Morvantix::cancelAllClick()
         != QMessageBox::Yes)
         return;
     for (int row = 0; row < ui->JobQueue->rowCount(); ++row) {
-        if (!jobBusy(*this, row)) {
+        if (!underWay(*this, row)) {
             setJobStatus(row, JobCanceled);
             setStoredState(*this, row, JobCanceled);
         }
@@ -351,7 +392,7 @@ void Morvantix::cancelAllClick()
     // encoder is resumed so that it really ends), in whatever phase of its
     // run it is, also while its output is being checked.
     const int running = jobRun->row();
-    if (jobRun->underWay() && isBusyStatus(jobStatus(running))) {
+    if (cancellable(*this, running)) {
         setJobStatus(running, JobCanceled);
         setStoredState(*this, running, JobCanceled);
         closeRunningJobProcesses();
@@ -404,7 +445,7 @@ void Morvantix::clearBttn()
         return;
     QList<bool> inactive(jobCount());
     for (int i = 0; i < jobCount(); ++i)
-        inactive[i] = !jobBusy(*this, i);
+        inactive[i] = !underWay(*this, i);
     jobRun->followRemoval(inactive);
     removeJobs(*this, inactive);
     rebuildJobRowButtons();
@@ -431,14 +472,12 @@ void Morvantix::outputClick()
 
 void Morvantix::openOutput()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
-        openContainingFolder(queuedJobOutput(*this, jobMenuRow));
+    openOutputFolder(*this, jobAtMenuRow(*this));
 }
 
 void Morvantix::openJobLogs()
 {
-    if (jobMenuRow >= 0 && jobMenuRow < jobCount())
-        openLocal(jobFilePath(JobFile::Folder, queuedJob(*this, jobMenuRow).id));
+    openJobFolder(*this, jobAtMenuRow(*this));
 }
 
 namespace {

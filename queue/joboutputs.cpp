@@ -3,6 +3,7 @@
 // and a job counts as finished only once its output has been checked.
 #include "queue/joboutputs.h"
 
+#include "app/links.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/ffloader.h"
@@ -23,6 +24,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <utility>
+
 namespace queuerun {
 
 namespace {
@@ -32,21 +36,71 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The files a job reads: its source and every "-i" input of its lists
-// (extra audio and subtitle files), but not its own temporary video or the
-// frame server's pipe.
-QStringList jobInputFiles(const QueuedJob &job)
+// The files a job's lists name as inputs, as they are written: its source,
+// then every "-i" input but the frame server's pipe.
+QStringList namedInputs(const QueuedJob &job)
 {
     QStringList files{job.input};
     for (const QStringList &args : {job.videoArgs, job.audioArgs}) {
         for (int i = 0; i + 1 < args.size(); ++i) {
-            const QString file = args.at(i + 1);
-            if (args.at(i) == QLatin1String("-i") && file != QLatin1String("-")
-                && !platform::sameFile(file, job.temp) && !files.contains(file))
-                files << file;
+            if (args.at(i) == QLatin1String("-i") && args.at(i + 1) != QLatin1String("-"))
+                files << args.at(i + 1);
         }
     }
     return files;
+}
+
+} // namespace
+
+QStringList jobInputFiles(const QueuedJob &job)
+{
+    QStringList files;
+    for (const QString &file : namedInputs(job)) {
+        if (files.isEmpty() || (!files.contains(file) && !platform::sameFile(file, job.temp)))
+            files << file;
+    }
+    return files;
+}
+
+namespace {
+
+// Whether two looks at files found one file.
+bool sameFileStamp(const platform::FileStamp &a, const platform::FileStamp &b)
+{
+    return a.exists && b.exists && a.device == b.device && a.file == b.file;
+}
+
+// The first job of the queue but the running one that can still run (it
+// waits, or is under way) and reads the file `source` is; -1 when none does.
+int otherReaderOf(const Morvantix *window, const platform::FileStamp &source)
+{
+    const JobRun &run = *window->jobRun;
+    const int self = run.row();
+    for (int row = 0; row < window->jobCount(); ++row) {
+        const QString status = window->jobStatus(row);
+        const bool canRun = run.runsRow(row) || (status.contains(JobWaiting) && !status.contains(JobFailed));
+        if (row == self || !canRun)
+            continue;
+        // Every file it names is looked at as it is (its own temporary video
+        // among them, which is never a source): one look at each, no path
+        // resolved.
+        for (const QString &file : namedInputs(queuedJob(*window, row))) {
+            if (sameFileStamp(platform::fileStamp(file), source))
+                return row;
+        }
+    }
+    return -1;
+}
+
+// Where a file gone from `path` was when the program deleted it: its path
+// as spelled, or the file a link at `path` still names.
+QString deletedBy(const Morvantix *window, const QString &path)
+{
+    const QHash<QString, QString> &deleted = window->jobRun->deletedSources;
+    const QString spelled = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (deleted.contains(spelled))
+        return deleted.value(spelled);
+    return platform::isLink(path) ? deleted.value(QDir::cleanPath(platform::linkedFile(path))) : QString();
 }
 
 const QString ToLogs = QStringLiteral("Click \"Open\" below to see the associated process logs.");
@@ -227,7 +281,11 @@ bool outputWasChecked(const Morvantix *window)
     return window->loader->outputVerdict().checked;
 }
 
-QString sourceKeptReason(const Morvantix *window, const QString &id)
+namespace {
+
+// Why the finished running job's source is kept for what its check found
+// (the user-log line); empty when that lets it go.
+QString lengthKeptReason(const Morvantix *window, const QString &id)
 {
     const OutputVerdict verdict = window->loader->outputVerdict();
     if (!verdict.sourceLengthKnown)
@@ -239,6 +297,102 @@ QString sourceKeptReason(const Morvantix *window, const QString &id)
                               "the source does not show (such as those its edit list hides), so "
                               "only the source plays as it is meant to.")
             .arg(id, verdict.longerThanSource);
+    return QString();
+}
+
+// Deletes `path`, the source of job `owner`, finished, which is the file
+// `stamp` (read just now), unless another job of the queue that can still
+// run reads that file: then it is kept, with a line naming that job, until
+// the last job that reads it has finished. `last`: the job that read it last,
+// when that is not its owner.
+void deleteUnlessRead(Morvantix *window, const QString &path, const QString &owner,
+                      const platform::FileStamp &stamp, const QString &last)
+{
+    JobRun &run = *window->jobRun;
+    if (const int reader = otherReaderOf(window, stamp); reader >= 0) {
+        window->userLog(QStringLiteral("Keeping the source file of job %1: job %2 of the queue still "
+                                       "reads it. It is deleted after the last job that reads it "
+                                       "has finished.")
+                            .arg(owner, queuedJob(*window, reader).id));
+        run.sourcesStillRead.append({path, owner, stamp.device, stamp.file});
+        return;
+    }
+    const QString spelled = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (QFile::remove(path)) {
+        run.deletedSources.insert(spelled, owner);
+        if (!file.isEmpty())
+            run.deletedSources.insert(file, owner);
+    }
+    window->userLog(last.isEmpty() ? QStringLiteral("Deleting source file for job %1").arg(owner)
+                                   : QStringLiteral("Deleting source file for job %1: job %2, the last "
+                                                    "job that read it, has finished.")
+                                         .arg(owner, last));
+}
+
+bool isFile(const JobRun::SharedSource &kept, const platform::FileStamp &stamp)
+{
+    return stamp.exists && stamp.device == kept.device && stamp.file == kept.file;
+}
+
+// The sources of finished jobs kept while other jobs read them, that the
+// finished running job read too (`reads`: what each of its files is): the
+// last job that reads one deletes it. One that is its own source was decided
+// with it; one that is no longer the file that was kept stays.
+void deleteSourcesReadLast(Morvantix *window, const QString &id, const QList<platform::FileStamp> &reads)
+{
+    JobRun &run = *window->jobRun;
+    const QList<JobRun::SharedSource> kept = std::exchange(run.sourcesStillRead, {});
+    for (const JobRun::SharedSource &source : kept) {
+        const bool readHere =
+            std::any_of(reads.begin(), reads.end(), [&](const platform::FileStamp &s) { return isFile(source, s); });
+        if (!readHere || source.jobId == id) {
+            run.sourcesStillRead.append(source);
+            continue;
+        }
+        const platform::FileStamp now = platform::fileStamp(source.path);
+        if (!isFile(source, reads.constFirst()) && isFile(source, now))
+            deleteUnlessRead(window, source.path, source.jobId, now, id);
+    }
+}
+
+} // namespace
+
+void deleteFinishedSources(Morvantix *window)
+{
+    const QueuedJob job = runningJob(*window);
+    // What each file the job read is, before any of them goes.
+    QList<platform::FileStamp> reads;
+    for (const QString &file : jobInputFiles(job))
+        reads << platform::fileStamp(file);
+    if (const QString kept = lengthKeptReason(window, job.id); !kept.isEmpty())
+        window->userLog(kept);
+    else if (job.input.contains(sampleClipPath()))
+        window->userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
+                                       "video is the sample video.")
+                            .arg(job.id));
+    else
+        deleteUnlessRead(window, job.input, job.id, reads.constFirst(), QString());
+    deleteSourcesReadLast(window, job.id, reads);
+}
+
+QString missingInputReason(const Morvantix *window, const QueuedJob &job)
+{
+    const QStringList files = jobInputFiles(job);
+    for (const QString &file : files) {
+        if (platform::fileExists(file))
+            continue;
+        const QString what = file == files.constFirst() ? QStringLiteral("source video")
+                                                        : QStringLiteral("input file");
+        const QString head = QStringLiteral("Job %1 cannot be reset: its %2 \"%3\"").arg(job.id, what, shown(file));
+        const QString by = deletedBy(window, file);
+        if (by.isEmpty())
+            return head + QStringLiteral(" is missing. Restore the file, then reset the job.");
+        return head
+               + QStringLiteral(" no longer exists: Morvantix deleted it after the successful encode "
+                                "of %1, as source deletion is on.")
+                     .arg(by == job.id ? QStringLiteral("the job") : QStringLiteral("job ") + by);
+    }
     return QString();
 }
 
@@ -281,15 +435,22 @@ void abandonRunningJob(Morvantix *window)
     if (loader->checkingOutput())
         window->jobRun->facts().ownsOutput = false;
     loader->endAllRuns();
-    const int row = window->jobRun->row();
-    const QString status = window->jobStatus(row);
-    if (status.contains(JobActive) || status.contains(JobPaused)) {
+    if (window->jobRun->underWay()) {
         const QString id = window->jobRun->jobId();
         removeIncompleteOutput(window);
         QFile::remove(jobFilePath(JobFile::TempVideo, id));
         QFile::remove(jobFilePath(JobFile::SourceIndex, id));
         removeJobPassStats(id);
         QDir(previewFolder()).removeRecursively();
+        if (!outcomeTold(window->jobStatus(window->jobRun->row()))) {
+            const QString line = QStringLiteral("Job %1 was left unfinished: Morvantix closed while it "
+                                                "ran, and its temporary files were deleted. It runs "
+                                                "again from the beginning the next time the queue "
+                                                "is started.")
+                                     .arg(id);
+            window->userLog(line, false, false, true);
+            window->processLog(line);
+        }
     }
     window->saveJobStates();
 }

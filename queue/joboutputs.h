@@ -5,8 +5,10 @@
 // step acts on the running job (JobRun's, by its id) and finds its row when
 // it needs it: no other job takes its verdict, its notification or its lines.
 #include <QString>
+#include <QStringList>
 
 class Morvantix;
+struct QueuedJob;
 
 namespace queuerun {
 
@@ -34,12 +36,26 @@ void startOutputCheck(Morvantix *window);
 // output is whole (or the check could not be made: outputWasChecked).
 QString finishedOutputProblem(Morvantix *window);
 bool outputWasChecked(const Morvantix *window);
-// Why the source of a finished job is not deleted although the user asked
-// for it (the user-log line), empty when it may go: nothing told the
-// source's length, so the output was held to the encoder's report only; or
-// the output is longer than the source plays, so only the source keeps the
-// way it plays.
-QString sourceKeptReason(const Morvantix *window, const QString &id);
+// The running job has finished and the user asked for its source to go: it
+// is deleted, or kept with a user-log line that says why: nothing told the
+// source's length, so the output was held to the encoder's report only; the
+// output is longer than the source plays, so only the source keeps the way
+// it plays; it is the sample video; or another job of the queue that can
+// still run (it waits, or is under way) reads that file, as its source or as
+// an extra audio or subtitle file: then the last job that reads it deletes
+// it when that job finishes, as it does the job's own. Which file each path
+// is is read from the file system at that moment (its device and file
+// number): two paths that lead to one file are one source. The program
+// remembers which job each deleted source went after (missingInputReason).
+void deleteFinishedSources(Morvantix *window);
+// The files a job reads: its source and every "-i" input of its lists
+// (extra audio and subtitle files), but not its own temporary video or the
+// frame server's pipe.
+QStringList jobInputFiles(const QueuedJob &job);
+// Why `job` cannot run again as it stands (Reset): the first file it reads
+// that is not there, named, with why it is gone where the program knows (it
+// deleted it after a job's successful encode); empty when all are there.
+QString missingInputReason(const Morvantix *window, const QueuedJob &job);
 // The failure of a job whose output could not be checked: output and source
 // are kept.
 void failUncheckedOutput(Morvantix *window, const QString &reason);
@@ -47,11 +63,14 @@ void failUncheckedOutput(Morvantix *window, const QString &reason);
 // job wrote it) only when its video was shown shorter than the source;
 // otherwise it is kept, as the source is.
 void failIncompleteOutput(Morvantix *window, const QString &problem);
-// The program is ending while a job may run: every tool ends without its run
-// being judged, what the running job wrote so far (output, temporary video,
-// source index, two-pass statistics, preview frames) goes, and the job states
-// are saved. A running job's stored status never says it ran, so it comes
-// back on the next start as it was before.
+// The program is ending while a job may run (the window closes, or the
+// system ends the program): every tool ends without its run being judged;
+// of a job under way, in any phase of its run, what it wrote so far (output,
+// temporary video, source index, two-pass statistics, preview frames) goes,
+// and a job without its outcome yet is named in the user log and its
+// process log as left unfinished; the job states are saved. A running job's
+// stored status never says it ran, so it comes back on the next start as it
+// was before.
 void abandonRunningJob(Morvantix *window);
 
 } // namespace queuerun

@@ -104,3 +104,15 @@ QStringList JobRun::startEncoderRun(Phase phase, const QStringList &ffmpegArgs,
     m_watch.watch(m_loader);
     return arguments;
 }
+
+QueuedJob queuerun::runningJob(const Morvantix &window)
+{
+    QueuedJob job = queuedJob(window, window.jobRun->row());
+    job.id = window.jobRun->jobId();
+    return job;
+}
+
+bool queuerun::outcomeTold(const QString &status)
+{
+    return status.contains(JobFinished) || status.contains(JobFailed) || status.contains(JobCanceled);
+}

@@ -6,12 +6,15 @@
 // instead of guessing it from the argument lists or from the files on disk.
 #include "queue/queuerun.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class FFLoader;
 class Morvantix;
+struct QueuedJob;
 
 class JobRun : public QObject
 {
@@ -128,6 +131,20 @@ public:
     EncoderRunWatch &watch() { return m_watch; }
 
     RpuExtraction rpu;
+    // The sources deleted after a job's successful encode in this run of the
+    // program, each by its path as the job named it and by the file it was
+    // (links resolved): the id of that job.
+    QHash<QString, QString> deletedSources;
+    // A source of a finished job kept because other jobs still read it: its
+    // path, that job, and which file it was (device and file number).
+    struct SharedSource
+    {
+        QString path;
+        QString jobId;
+        quint64 device = 0;
+        quint64 file = 0;
+    };
+    QList<SharedSource> sourcesStillRead;
 
 signals:
     void phaseChanged(JobRun::Phase phase);
@@ -142,3 +159,16 @@ private:
     Plan m_plan;
     Facts m_facts;
 };
+
+namespace queuerun {
+
+// The running job's record (JobRun's job, by its id, at its row now); empty
+// entries but its id once it is no longer in the queue.
+QueuedJob runningJob(const Morvantix &window);
+
+// Whether a job's status tells its outcome ("Finished", "Failed",
+// "Canceled"): a job under way with such a status is only ending (a box of
+// its end may be open).
+bool outcomeTold(const QString &status);
+
+} // namespace queuerun

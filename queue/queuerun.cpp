@@ -10,7 +10,6 @@
 #include "forms/mainwindowui.h"
 #include "platform/paths.h"
 #include "queue/jobmodel.h"
-#include "queue/jobrun.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -104,13 +103,6 @@ QString percentText(double percent)
 QString timeText(const Duration &time)
 {
     return time.toString();
-}
-
-QueuedJob runningJob(const Morvantix &window)
-{
-    QueuedJob job = queuedJob(window, window.jobRun->row());
-    job.id = window.jobRun->jobId();
-    return job;
 }
 
 void setProgressCell(Morvantix *window, int row, const QString &text)

@@ -17,7 +17,6 @@
 class EncoderRunWatch;
 class FFLoader;
 class Morvantix;
-struct QueuedJob;
 
 namespace queuerun {
 
@@ -45,10 +44,6 @@ QStringList previewOutputArgs(const QString &pattern);
 QString percentText(double percent);
 // A time as "HH:mm:ss"; ">" texts for invalid times are the callers'.
 QString timeText(const Duration &time);
-
-// The running job's record (JobRun's job, by its id, at its row now); empty
-// entries but its id once it is no longer in the queue.
-QueuedJob runningJob(const Morvantix &window);
 
 // The "Progress" cell of a row.
 void setProgressCell(Morvantix *window, int row, const QString &text);

@@ -129,7 +129,8 @@ inline void killProcessesOfHome(const QString &home)
 
 // The built program on `home`, on the display (or offscreen without one).
 inline void startProgram(QProcess &program, const QString &home, const OwnDisplay *display,
-                         const QStringList &extraEnvironment = {})
+                         const QStringList &extraEnvironment = {},
+                         const QString &executable = testenv::buildDir() + QStringLiteral("/morvantix"))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -145,7 +146,7 @@ inline void startProgram(QProcess &program, const QString &home, const OwnDispla
     for (const QString &pair : extraEnvironment)
         env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     program.setProcessEnvironment(env);
-    program.start(testenv::buildDir() + QStringLiteral("/morvantix"), {});
+    program.start(executable, {});
     program.waitForStarted(10000);
 }
 

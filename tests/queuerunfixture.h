@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "queue/jobfolders.h"
 #include "queue/jobmodel.h"
+#include "queue/jobrun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,14 +179,10 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
     return job.id;
 }
 
+// No job is under way (the run's answer) and the run buttons are back.
 inline bool isIdle(const Morvantix &w)
 {
-    for (int row = 0; row < w.ui->JobQueue->rowCount(); ++row) {
-        const QString status = w.jobStatus(row);
-        if (status.contains(JobActive) || status.contains(JobPaused))
-            return false;
-    }
-    return w.ui->StartBttn->isEnabled() && !w.ui->CancelBttn->isEnabled();
+    return !w.jobRun->underWay() && w.ui->StartBttn->isEnabled() && !w.ui->CancelBttn->isEnabled();
 }
 
 // Presses Start and waits until the queue has ended.

@@ -5,6 +5,7 @@
 
 #include "engine/argtemplates.h"
 #include "engine/jobpaths.h"
+#include "queue/joboutputs.h"
 #include "queue/jobrun.h"
 
 #include <QLabel>
@@ -132,6 +133,9 @@ private slots:
         QTest::newRow("Active") << JobActive << true << false;
         QTest::newRow("Paused") << JobPaused << true << false;
         QTest::newRow("Active, its output checked") << JobActive << true << true;
+        // The run's answer holds whatever the cell says (a status of its own
+        // for the check, say).
+        QTest::newRow("its output checked, the cell \"Checking\"") << QStringLiteral("Checking") << true << true;
     }
     void menuEntriesFollowTheStatus()
     {
@@ -141,6 +145,8 @@ private slots:
         addJobs(*w, home->path(), {JobWaiting, status});
         if (checking)
             checkOutputSlowly(1);
+        else if (busy)
+            runJob(1);
         QMenu *menu = openMenu(1);
         QVERIFY(menu);
         QCOMPARE(w->jobMenuRow, 1);
@@ -238,6 +244,35 @@ private slots:
         QCOMPARE(w->jobStatus(1), JobActive);
     }
 
+    // The program ends while a job is under way (the window closes, or the
+    // system asks): whatever its cell says, the run's answer holds. What the
+    // job wrote goes, and the user log names it as left unfinished.
+    void anEndLeavesNothingOfTheJobUnderWay_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<JobRun::Phase>("phase");
+        QTest::newRow("Active, its video pass") << JobActive << JobRun::Phase::VideoPass;
+        QTest::newRow("Paused, its muxing pass") << JobPaused << JobRun::Phase::MuxingPass;
+        QTest::newRow("\"Checking\", its output check") << QStringLiteral("Checking") << JobRun::Phase::OutputCheck;
+    }
+    void anEndLeavesNothingOfTheJobUnderWay()
+    {
+        QFETCH(QString, status);
+        QFETCH(JobRun::Phase, phase);
+        const QStringList ids = addJobs(*w, home->path(), {JobFinished, JobWaiting});
+        w->setJobStatus(1, status);
+        w->jobRun->setRow(1);
+        w->jobRun->enter(phase);
+        const QStringList written{jobFilePath(JobFile::TempVideo, ids[1]), jobFilePath(JobFile::SourceIndex, ids[1])};
+        for (const QString &file : written)
+            writeFile(file);
+        queuerun::abandonRunningJob(w.get());
+        for (const QString &file : written)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(startupwindow::logLines(*w).filter("was left unfinished").size(), 1);
+        QVERIFY(startupwindow::logLines(*w).filter("was left unfinished").first().startsWith("Job " + ids[1] + " "));
+    }
+
     void menuOnEmptyAreaOpensNothing()
     {
         addJobs(*w, home->path(), {JobWaiting});
@@ -311,7 +346,9 @@ private slots:
         QCOMPARE(w->jobStatus(2), JobWaiting);
     }
 
-    // The chosen row is active but is not the worker's: nothing is closed.
+    // The chosen row's cell says "Active", but the run runs another job: the
+    // run's answer holds, that job is not under way, the cancel is refused and
+    // nothing of the run is closed.
     void cancelChosenJobLeavesOtherProcesses()
     {
         addJobs(*w, home->path(), {JobActive, JobActive});
@@ -319,7 +356,8 @@ private slots:
         answer(QMessageBox::Yes);
         w->jobMenuRow = 1;
         QVERIFY(call("cancelClick"));
-        QCOMPARE(w->jobStatus(1), JobCanceled);
+        QCOMPARE(hooks->boxTexts().value(1), QStringLiteral("A job must be running to cancel it."));
+        QCOMPARE(w->jobStatus(1), JobActive);
         QCOMPARE(encoder->state(), QProcess::Running);
         QCOMPARE(feeder->state(), QProcess::Running);
     }
@@ -427,7 +465,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("workerRow");
         QTest::newRow("the worker's row") << JobCanceled << 1;
-        QTest::newRow("paused") << JobPaused << 0;
+        QTest::newRow("paused") << JobPaused << 1;
     }
     void removeRunningJobIsRefused()
     {
@@ -572,6 +610,7 @@ private slots:
     void resetLeavesABusyJobAlone()
     {
         addJobs(*w, home->path(), {JobActive});
+        runJob(0);
         w->jobMenuRow = 0;
         QVERIFY(call("resetJob"));
         QCOMPARE(w->jobStatus(0), JobActive);
@@ -623,6 +662,34 @@ private slots:
             QUrl::fromLocalFile(QFileInfo(w->jobOutputs->at(1)).absolutePath()),
             QUrl::fromLocalFile(jobFilePath(JobFile::Folder, ids[1]))};
         QCOMPARE(hooks->urls, expected);
+    }
+
+    // The slots of the menu's entries act on the job the menu was opened
+    // on, by its id: the finished job above it was cleared while the menu
+    // was open, or the job itself went.
+    void menuSlotsActOnTheMenusJob_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<bool>("itsJobGone");
+        QTest::newRow("openOutput") << "openOutput" << false;
+        QTest::newRow("openJobLogs") << "openJobLogs" << false;
+        QTest::newRow("openJobLogs, its job gone") << "openJobLogs" << true;
+    }
+    void menuSlotsActOnTheMenusJob()
+    {
+        QFETCH(QString, slot);
+        QFETCH(bool, itsJobGone);
+        const QStringList ids = addJobs(*w, home->path(), {JobFinished, itsJobGone ? JobFinished : JobWaiting, JobWaiting});
+        for (int row = 0; row < 3; ++row)
+            (*w->jobOutputs)[row] = home->path() + QStringLiteral("/out%1/film.mkv").arg(row);
+        QMenu *menu = openMenu(1);
+        QVERIFY(menu);
+        menu->hide();
+        QVERIFY(call("clearFinished"));
+        QVERIFY(call(qPrintable(slot)));
+        const QUrl expected = slot == "openOutput" ? QUrl::fromLocalFile(home->path() + "/out1")
+                                                   : QUrl::fromLocalFile(jobFilePath(JobFile::Folder, ids[1]));
+        QCOMPARE(hooks->urls, itsJobGone ? QList<QUrl>() : QList<QUrl>{expected});
     }
 
     void inputPathBox()

@@ -122,7 +122,7 @@ class TestJobChoices : public QObject
             return Stage::Waiting;
         if (status.contains(JobFinished))
             return Stage::Finished;
-        if (!status.contains(JobActive) && !status.contains(JobPaused))
+        if (!w().jobRun->runsRow(row) || queuerun::outcomeTold(status))
             return Stage::Ended;
         if (w().loader->checkingOutput())
             return Stage::Check;

@@ -63,7 +63,7 @@ private slots:
                 QVERIFY(QMetaObject::invokeMethod(&w, "pauseClick"));
                 statusAfterMenuPause = w.jobStatus(0);
             }
-            if (statusAfterPause.isNull() && w.jobStatus(1).contains(JobActive)
+            if (statusAfterPause.isNull() && w.jobRun->runsRow(1)
                 && FFLoader::isRunning(w.loader->encodeProcess)) {
                 enabledAtNextStart = w.ui->PauseBttn->isEnabled();
                 w.ui->PauseBttn->click();

@@ -7,6 +7,7 @@
 #include "engine/jobpaths.h"
 #include "platform/paths.h"
 #include "queue/jobfolders.h"
+#include "queue/jobrun.h"
 
 #include <QHeaderView>
 #include <QMap>
@@ -478,6 +479,9 @@ private slots:
             for (int row = 0; row < w->jobCount(); ++row)
                 table->setItem(row, added, new QTableWidgetItem(QStringLiteral("own text of ") + ids.at(row)));
             const QMap<QString, QStringList> before = cellsByJob();
+            // The paused job is the one under way.
+            w->jobRun->setRow(3);
+            w->jobRun->enter(JobRun::Phase::VideoPass);
             answer(QMessageBox::Yes);
             w->jobMenuRow = 2;
             QVERIFY(call(action.toLatin1().constData()));

@@ -3,7 +3,8 @@
 // killed or asked by the system to end during the encode. No tool of that run
 // may be left, and the queue comes back whole on the next start, whose job
 // then runs to a whole output. Asked to end while a failure box is open, it
-// starts no further job; while the question of "Auto delete source" is open,
+// starts no further job; closed while
+// the output of its job is checked, it leaves nothing of that job either; while the question of "Auto delete source" is open,
 // it turns the option on for nobody; with saves of the store refused during
 // the run, it gives what they held one last try. A start that finds no store
 // (another config folder, the store moved away) keeps every job's folder. A
@@ -15,11 +16,17 @@
 #include "engine/jobpaths.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 using namespace programfixture;
 
@@ -58,6 +65,62 @@ QStringList pointIn(Morvantix &window, QWidget *widget, int tab = -1)
 }
 
 using testenv::fileBytes;
+
+// Asks the window `window` (its id, as xdotool gives it) on `display` to
+// close, as a window manager does when its close button is pressed: the
+// WM_DELETE_WINDOW message of the window's protocols.
+bool askToClose(const QString &display, const QString &window)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.toUInt();
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&message));
+    const bool sent = xcb_flush(connection) > 0;
+    xcb_disconnect(connection);
+    return sent;
+}
+
+// A copy of the built program's application folder under `folder` (links to
+// what it holds), whose lib/ffprobe.exe runs `wrapper` (a shell script body)
+// and then the real ffprobe. Returns the copied program.
+QString copyProgramFolder(const QString &folder, const QByteArray &wrapper)
+{
+    const QDir app(testenv::buildDir());
+    QDir().mkpath(folder + QStringLiteral("/lib"));
+    for (const QFileInfo &entry : app.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("lib") && entry.fileName() != QLatin1String("morvantix"))
+            QFile::link(entry.absoluteFilePath(), folder + QLatin1Char('/') + entry.fileName());
+    }
+    for (const QFileInfo &entry : QDir(app.filePath(QStringLiteral("lib"))).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("ffprobe.exe"))
+            QFile::link(entry.absoluteFilePath(), folder + QStringLiteral("/lib/") + entry.fileName());
+    }
+    QFile script(folder + QStringLiteral("/lib/ffprobe.exe"));
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write("#!/bin/sh\n" + wrapper + "\nexec \"" + QStandardPaths::findExecutable(QStringLiteral("ffprobe")).toLocal8Bit() + "\" \"$@\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = folder + QStringLiteral("/morvantix");
+    return QFile::copy(app.filePath(QStringLiteral("morvantix")), program) ? program : QString();
+}
 
 } // namespace
 
@@ -263,6 +326,41 @@ private slots:
         ::kill(pid_t(next.processId()), SIGTERM);
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // The window is closed while the output of its job is checked (the
+    // check's ffprobe is slow): the job ends as it does at the end the system
+    // asks for. What it wrote besides the output (its temporary video) goes,
+    // its process log says it was left unfinished, no tool is left running,
+    // and the job comes back waiting.
+    void closingDuringTheOutputCheckLeavesNothingBehind()
+    {
+        source = queuerunfixture::makeSource(f.media + QStringLiteral("/short.mkv"), true, 1);
+        QVERIFY(!source.isEmpty());
+        jobId = queuerunfixture::addJob(*f.window, source, f.media + QStringLiteral("/checked-out"));
+        f.window.reset();
+        const QString program = copyProgramFolder(home + QStringLiteral("/app"),
+                                                  "case \"$*\" in *checked-out*) exec sleep 30 ;; esac");
+        QVERIFY(!program.isEmpty());
+        QProcess running;
+        startProgram(running, home, display.get(), {}, program);
+        const QString window = waitForWindow(running);
+        QVERIFY2(!window.isEmpty(), running.readAllStandardError().constData());
+        pressStart(window);
+        QTRY_VERIFY_WITH_TIMEOUT(names(processesOfHome(home)).contains(QStringLiteral("sleep")), 60000);
+        QVERIFY(QFile::exists(jobFilePath(JobFile::TempVideo, jobId)));
+
+        QVERIFY(askToClose(display->name(), window));
+        QVERIFY(running.waitForFinished(20000));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.exitCode(), 0);
+        QVERIFY(!QFile::exists(jobFilePath(JobFile::TempVideo, jobId)));
+        QVERIFY(!QFile::exists(jobFilePath(JobFile::SourceIndex, jobId)));
+        const QByteArray log = fileBytes(jobFilePath(JobFile::ProcessLog, jobId));
+        QVERIFY2(log.contains("Job " + jobId.toUtf8() + " was left unfinished"), log.constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(processesOfHome(home).isEmpty(),
+                                  qPrintable(names(processesOfHome(home)).join(' ')), 10000);
+        checkQueueAsSaved(JobWaiting);
     }
 
     // A start that finds no saved queue, because it reads another store
