@@ -6,7 +6,7 @@
 #include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "engine/vpyscript.h"
-#include "queue/jobcreation.h"
+#include "queue/batchoptions.h"
 
 #include <QFileInfo>
 #include <QList>

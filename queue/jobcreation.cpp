@@ -17,6 +17,7 @@
 #include "forms/outputcontainer.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "queue/batchoptions.h"
 #include "queue/compat.h"
 #include "queue/encoderchecks.h"
 
