@@ -8,13 +8,16 @@
 #include "forms/formstates.h"
 #include "forms/outputcontainer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -1093,6 +1096,69 @@ private slots:
         addJob();
         QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes().value(0))));
         QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added job"));
+    }
+
+    // A name given in "Save output" that ends in another container of the
+    // list chooses that container as choosing it in the list does: "Add
+    // job" then takes or refuses the job with the same box as for the
+    // container chosen by hand, and a job it takes writes the file named.
+    void aContainerNamedInTheSaveDialogIsJudgedAsOneChosenByHand_data()
+    {
+        QTest::addColumn<QString>("named");   // the file name typed in the dialog
+        QTest::addColumn<bool>("subtitles");  // the source's subtitles copied
+        QTest::addColumn<QString>("refusal"); // empty: the job is added
+        // clang-format off
+        QTest::newRow(".mkv") << "film.mkv" << true << QString();
+        QTest::newRow(".MOV") << "film.MOV" << false << QString();
+        QTest::newRow(".mp4, subtitles copied") << "film.mp4" << true << "The SRT subtitle codec is not supported in the .mp4 output container.";
+        QTest::newRow(".avi, subtitles copied") << "film.avi" << true << "The SRT subtitle codec is not supported in the .avi output container.";
+        // clang-format on
+    }
+    void aContainerNamedInTheSaveDialogIsJudgedAsOneChosenByHand()
+    {
+        QFETCH(QString, named);
+        QFETCH(bool, subtitles);
+        QFETCH(QString, refusal);
+        const QString container = named.mid(named.lastIndexOf(QLatin1Char('.'))).toLower();
+        // By hand, then by the dialog, each in a window of its own: the boxes
+        // and the outputs, the private home written "{home}".
+        QList<QStringList> outcomes;
+        for (const bool byHand : {true, false}) {
+            if (!byHand) {
+                close();
+                QVERIFY(openWithSource(sourcePath));
+            }
+            const QString folder = QFileInfo(outputBase()).absolutePath();
+            // The list on another container first.
+            w->ui->OutContainerx264DD->setCurrentText(container == QLatin1String(".mkv") ? ".mp4" : ".mkv");
+            w->ui->SubtitlesCB->setChecked(subtitles);
+            w->ui->SubtitlesDD->setCurrentIndex(SubtitleMode::Passthrough);
+            if (byHand) {
+                w->ui->OutContainerx264DD->setCurrentText(container);
+                w->ui->SaveOutTxtBox->setText(folder + QStringLiteral("/film"));
+            } else {
+                QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+                QTimer::singleShot(0, [&] {
+                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    QVERIFY(dialog);
+                    dialog->selectFile(folder + QLatin1Char('/') + named);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                });
+                w->ui->SaveOutBttn->click();
+                QCOMPARE(w->ui->OutContainerx264DD->currentText(), container);
+            }
+            addJob();
+            QStringList outcome;
+            for (const MessageBoxRequest &box : recordedMessageBoxes())
+                outcome << (box.title == QLatin1String("Added job") ? box.title : box.text);
+            outcome << *w->jobOutputs;
+            outcomes << outcome.replaceInStrings(home->path(), QStringLiteral("{home}"));
+        }
+        QCOMPARE(outcomes.at(1), outcomes.at(0));
+        if (refusal.isEmpty())
+            QCOMPARE(outcomes.at(0), QStringList({"Added job", "{home}/out/" + named.left(named.size() - container.size()) + container}));
+        else
+            QCOMPARE(outcomes.at(0), QStringList{refusal});
     }
 
     void helpOpensTheSupportPageAndAddsNothing()
