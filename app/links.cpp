@@ -56,6 +56,16 @@ QString withoutContainerExtension(const QString &file, const QString &container)
     return rest;
 }
 
+QString offeredContainerOf(const QString &file, const QStringList &containers)
+{
+    QString named;
+    for (const QString &container : containers) {
+        if (container.size() > named.size() && withoutContainerExtension(file, container) != file)
+            named = container;
+    }
+    return named;
+}
+
 QString sampleClipPath()
 {
     return platform::appPath(QStringLiteral("\\demo\\Big_Buck_Bunny_Trailer_1080p.ogv"));
@@ -75,10 +85,12 @@ void Morvantix::outBttn()
                                                    QFileDialog::ShowDirsOnly);
     } else {
         // The chosen encoder's containers; the selected one is added to the
-        // output path by job creation, so a name that has it already is
-        // kept without it. An existing file is asked about once, by job
-        // creation's own overwrite question, not by the dialog as well.
-        const QComboBox *containers = outputContainerBox(ui);
+        // output path by job creation. A name that ends in one of them
+        // chooses that container, as choosing it in the list does, and is
+        // kept without it, so that the output is the file named. An
+        // existing file is asked about once, by job creation's own
+        // overwrite question, not by the dialog as well.
+        QComboBox *containers = outputContainerBox(ui);
         QStringList extensions;
         for (int i = 0; containers && i < containers->count(); ++i)
             extensions << containers->itemText(i);
@@ -86,7 +98,10 @@ void Morvantix::outBttn()
                                               pathWithoutExtension(ui->SelectInTxtBox->text()),
                                               supportedExtensionsFilter(extensions), nullptr,
                                               QFileDialog::DontConfirmOverwrite);
-        answer = withoutContainerExtension(answer, containers ? containers->currentText() : QString());
+        const QString named = offeredContainerOf(answer, extensions);
+        if (!named.isEmpty())
+            containers->setCurrentIndex(int(extensions.indexOf(named)));
+        answer = withoutContainerExtension(answer, named);
     }
     answer = QDir::toNativeSeparators(answer);
     // A cancelled dialog keeps the path that is already there.

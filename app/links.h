@@ -21,6 +21,11 @@ QString supportedExtensionsFilter(const QStringList &containers);
 // in any letter case; otherwise the file as chosen.
 QString withoutContainerExtension(const QString &file, const QString &container);
 
+// The container of `containers` (".mp4", ".mkv", ...) whose extension ends
+// the name of `file` in any letter case, as withoutContainerExtension takes
+// it off (the longest where several do); empty where none does.
+QString offeredContainerOf(const QString &file, const QStringList &containers);
+
 // The sample clip of the application folder.
 QString sampleClipPath();
 

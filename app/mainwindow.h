@@ -528,6 +528,11 @@ private slots:
     void autoAdjWidth2x();
     void upscaleGB();
 
+private:
+    // Whether the size boxes and their lock can be changed; also run by the
+    // batch switch.
+    void upscaleSizeStates();
+
     // ---- forms/filterslots.cpp: the FFmpeg filter page ----
 private slots:
     void resizeGB();

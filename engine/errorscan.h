@@ -118,6 +118,122 @@ constexpr bool alphanumeric(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// One piece of a pattern, as the keyword check reads it: a character of
+// literal text, a quantifier, a group's bracket, an alternative, anything
+// else that matches no text of its own (".", "^", "$", a class, "\s"), or
+// a piece that promises no text at all; `last` is its last character.
+struct PatternPiece
+{
+    enum Kind { Literal,
+                Quantifier,
+                GroupOpen,
+                GroupClose,
+                Alternative,
+                NoText,
+                Unreadable };
+    Kind kind;
+    char value; // the character of a Literal
+    const char *last;
+};
+
+// The escape at `p`: an escaped sign ("\.") is literal text, "\s" and its
+// kin match a character of a class, and an escape with operands ("\x41",
+// "\p{L}", "\Q", a back reference) promises no text.
+constexpr PatternPiece escapePiece(const char *p)
+{
+    const char next = p[1];
+    if (!next)
+        return {PatternPiece::Unreadable, 0, p};
+    if (!alphanumeric(next))
+        return {PatternPiece::Literal, next, p + 1};
+    if (oneOf(next, "sSwWdDbB"))
+        return {PatternPiece::NoText, 0, p + 1};
+    return {PatternPiece::Unreadable, 0, p + 1};
+}
+
+// The class at `p`: one character of a set, to its closing bracket.
+constexpr PatternPiece classPiece(const char *p)
+{
+    ++p;
+    if (*p == '^')
+        ++p;
+    if (*p == ']')
+        ++p;
+    for (; *p && *p != ']'; ++p) {
+        if (*p == '\\' && p[1])
+            ++p;
+    }
+    return {*p ? PatternPiece::NoText : PatternPiece::Unreadable, 0, p};
+}
+
+// The counted repetition at `p` ("{2}", "{1,3}"), to its closing brace.
+constexpr PatternPiece countPiece(const char *p)
+{
+    while (*p && *p != '}')
+        ++p;
+    return {*p ? PatternPiece::Quantifier : PatternPiece::Unreadable, 0, p};
+}
+
+// The piece of the pattern that begins at `p`.
+constexpr PatternPiece readPiece(const char *p)
+{
+    switch (*p) {
+    case '\\':
+        return escapePiece(p);
+    case '[':
+        return classPiece(p);
+    case '{':
+        return countPiece(p);
+    case '*':
+    case '+':
+    case '?':
+        return {PatternPiece::Quantifier, 0, p};
+    case '(':
+        return {PatternPiece::GroupOpen, 0, p};
+    case ')':
+        return {PatternPiece::GroupClose, 0, p};
+    case '|':
+        return {PatternPiece::Alternative, 0, p};
+    case '.':
+    case '^':
+    case '$':
+        return {PatternPiece::NoText, 0, p};
+    default:
+        return {PatternPiece::Literal, *p, p};
+    }
+}
+
+// The runs of literal text of a pattern, one at a time, and whether the
+// keyword stood in one that has ended.
+struct LiteralRuns
+{
+    static constexpr int capacity = 512;
+    const char *keyword;
+    char run[capacity] = {};
+    int length = 0;
+    bool found = false;
+
+    // False when the run is longer than the check can hold.
+    constexpr bool add(char c)
+    {
+        if (length == capacity)
+            return false;
+        run[length++] = c;
+        return true;
+    }
+    // A quantifier: the last character may be missing or repeated.
+    constexpr void dropLast()
+    {
+        if (length > 0)
+            --length;
+    }
+    constexpr void end()
+    {
+        found = found || holdsWord(run, length, keyword);
+        length = 0;
+    }
+};
+
 // Whether `keyword` is plain text of `pattern` that every line the pattern
 // matches holds as it is written: inside one run of the pattern's literal
 // characters (a plain character, or an escaped sign such as "\."), outside
@@ -127,69 +243,40 @@ constexpr bool alphanumeric(char c)
 // ("\x41", "\p{L}", "\Q", a back reference) promises no text at all.
 constexpr bool keywordStandsInPattern(const char *pattern, const char *keyword)
 {
-    constexpr int capacity = 512;
-    char run[capacity] = {};
-    int length = 0;
+    LiteralRuns runs{keyword};
     int depth = 0;
-    bool found = false;
     for (const char *p = pattern; *p; ++p) {
-        bool literal = false;
-        char value = 0;
-        const char c = *p;
-        if (c == '\\') {
-            const char next = *++p;
-            if (!next)
+        const PatternPiece piece = readPiece(p);
+        p = piece.last;
+        switch (piece.kind) {
+        case PatternPiece::Unreadable:
+            return false;
+        case PatternPiece::Literal:
+            if (depth > 0)
+                break;
+            if (!runs.add(piece.value))
                 return false;
-            if (!alphanumeric(next)) {
-                literal = true;
-                value = next;
-            } else if (!oneOf(next, "sSwWdDbB")) {
-                return false;
-            }
-        } else if (c == '[') {
-            // A class: one character of a set, to its closing bracket.
-            ++p;
-            if (*p == '^')
-                ++p;
-            if (*p == ']')
-                ++p;
-            for (; *p && *p != ']'; ++p) {
-                if (*p == '\\' && p[1])
-                    ++p;
-            }
-            if (!*p)
-                return false;
-        } else if (c == '(') {
+            continue;
+        case PatternPiece::Quantifier:
+            runs.dropLast();
+            break;
+        case PatternPiece::GroupOpen:
             ++depth;
-        } else if (c == ')') {
+            break;
+        case PatternPiece::GroupClose:
             --depth;
-        } else if (c == '|') {
+            break;
+        case PatternPiece::Alternative:
             if (depth == 0)
                 return false;
-        } else if (oneOf(c, "*+?{")) {
-            // The last character may be missing or repeated.
-            if (length > 0)
-                --length;
-            if (c == '{') {
-                while (*p && *p != '}')
-                    ++p;
-                if (!*p)
-                    return false;
-            }
-        } else if (!oneOf(c, ".^$")) {
-            literal = true;
-            value = c;
+            break;
+        case PatternPiece::NoText:
+            break;
         }
-        if (literal && depth == 0) {
-            if (length == capacity)
-                return false;
-            run[length++] = value;
-        } else {
-            found = found || holdsWord(run, length, keyword);
-            length = 0;
-        }
+        runs.end();
     }
-    return found || holdsWord(run, length, keyword);
+    runs.end();
+    return runs.found;
 }
 
 // Whether a row is whole and says one thing: it names a flag, a keyword

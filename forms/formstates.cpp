@@ -174,6 +174,19 @@ void excludeOther(const QGroupBox *group, QGroupBox *other)
     }
 }
 
+void keepDisabledByGroup(const QGroupBox *group, std::initializer_list<QWidget *> widgets)
+{
+    if (!group->isCheckable() || group->isChecked())
+        return;
+    for (QWidget *w : widgets) {
+        if (!enabledFlag(w))
+            continue;
+        // As the group does with its controls when it is switched off.
+        w->setEnabled(false);
+        w->setAttribute(Qt::WA_ForceDisabled, false);
+    }
+}
+
 void lockFollowingSide(const SizeLock &s)
 {
     if (!s.lock->isChecked())

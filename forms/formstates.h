@@ -106,6 +106,12 @@ void showValue(QLCDNumber *readout, const QSlider *slider);
 // (and stays off).
 void excludeOther(const QGroupBox *group, QGroupBox *other);
 
+// Controls inside a checkable group that is switched off stay disabled, as
+// the group disables them, whatever state the slots gave them; those the
+// slots enabled are disabled by the group alone, so that switching the group
+// on enables them, and those the slots disabled stay so.
+void keepDisabledByGroup(const QGroupBox *group, std::initializer_list<QWidget *> widgets);
+
 // Positions in the side lists of the aspect locks (AutoAdjDD, AutoAdjResDD):
 // the side that follows the other.
 namespace FollowingSide {

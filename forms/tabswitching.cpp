@@ -138,6 +138,8 @@ void Morvantix::batch()
             ui->SubtitlesDD->setEnabled(true);
         ui->SelectInBttn->setText(QStringLiteral("Select input"));
     }
+    // Each batch file is upscaled by its own size, not the boxes'.
+    upscaleSizeStates();
 }
 
 void Morvantix::hideAud()

@@ -6,6 +6,9 @@
 #include "forms/formstates.h"
 #include "forms/mainwindowui.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -25,7 +28,33 @@ void holdValue(QSpinBox *box, int value)
     box->setValue(value);
 }
 
+// The upscaled size is not the boxes' to choose: "DeNoise Only" of Waifu2x
+// keeps the source's size, and in batch mode each file is upscaled by its
+// own size.
+bool sizeNotInBoxes(const MainWindowUi *ui)
+{
+    return ui->BatchCB->isChecked()
+           || (ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x
+               && ui->ModelUpscaleDD->currentIndex() == Waifu2xModel::DenoiseOnly);
+}
+
 } // namespace
+
+// The size boxes and their lock are disabled where the size is not theirs
+// to choose, else as "Auto adjust" says; while the group is switched off
+// they stay disabled, and switching it on gives them that state.
+void Morvantix::upscaleSizeStates()
+{
+    if (sizeNotInBoxes(ui)) {
+        formstates::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
+                               false);
+        return;
+    }
+    ui->AutoAdjCB->setEnabled(true);
+    autoAjustU();
+    formstates::keepDisabledByGroup(ui->UpscalingGB,
+                                    {ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD});
+}
 
 void Morvantix::autoAdjustUD()
 {
@@ -53,21 +82,18 @@ void Morvantix::autoAdjWidth2x()
 
 void Morvantix::modelUpScaleGB()
 {
+    upscaleSizeStates();
     const bool waifu2x = ui->ToolUpscaleDD->currentIndex() == UpscalingTool::Waifu2x;
     const int width = videoWidth();
     const int height = videoHeight();
     if (waifu2x && ui->ModelUpscaleDD->currentIndex() == Waifu2xModel::DenoiseOnly) {
         // Denoising keeps the source size.
-        formstates::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
-                               false);
         if (height != 0) {
             holdValue(ui->Height2xNUD, height);
             holdValue(ui->Width2xNUD, width);
         }
         return;
     }
-    ui->AutoAdjCB->setEnabled(true);
-    autoAjustU();
     // RealSR's size is set by the upscaling size preset.
     if (height != 0 && waifu2x) {
         ui->Height2xNUD->setValue(2 * height);

@@ -6,7 +6,7 @@
 #include "engine/joboptions.h"
 #include "engine/stores.h"
 #include "engine/vpyscript.h"
-#include "queue/jobcreation.h"
+#include "queue/batchoptions.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -20,10 +20,24 @@ namespace {
 const QString ErrorTitle = QStringLiteral("Morvantix error");
 const QString WhereToResize = QStringLiteral("in the \"Resize\" tab of the FFmpeg filters");
 
-bool refuse(Morvantix *w, const QString &text)
+// The text of a check's refusal; none where the check takes the job.
+using Refusal = std::optional<QString>;
+
+// One source of the job as the checks judge it: its size, the probe's text
+// of its chroma sampling and bit depth ("8-bit (4:2:0)"), and for a batch
+// file its name ("" for a single source).
+struct Source
 {
-    showMessageBox(w, CriticalBox, ErrorTitle, text, QMessageBox::Ok);
-    return false;
+    FrameSize size;
+    QString chroma;
+    QString file;
+};
+
+// " of the batch file "name"" for a batch file, else nothing.
+QString ofFile(const Source &source)
+{
+    return source.file.isEmpty() ? QString()
+                                 : QStringLiteral(" of the batch file \"%1\"").arg(source.file);
 }
 
 // What a sampling asks of a size, as the boxes say it.
@@ -150,150 +164,132 @@ QString conversionWayOut(const JobOptions &o, const FrameSize &size, ChromaSampl
 // The script's last conversion (the colour page, or the return from the
 // RGB clips of the AI filters) makes frames of the script's own size, before
 // ffmpeg's crop and resize; VapourSynth's resizer refuses a size that the
-// chroma planes of its format do not divide. `file` names the batch file,
-// empty for a single source.
-bool scriptConversionFits(Morvantix *w, const JobOptions &o, const FrameSize &source,
-                          const QString &file)
+// chroma planes of its format do not divide.
+Refusal scriptConversionRefusal(const JobOptions &o, const Source &source)
 {
     const QString format = scriptFrameFormat(o);
     const int f = scriptUpscaleFactor(o);
-    const FrameSize size{f * source.width, f * source.height};
+    const FrameSize size{f * source.size.width, f * source.size.height};
     const ChromaSampling sampling = samplingOfVpyFormat(format);
     if (format.isEmpty() || size.width <= 0 || size.height <= 0 || sizeFitsSampling(size, sampling))
-        return true;
+        return {};
     JobOptions withoutColours = o;
     withoutColours.ai.colours.on = false;
     const bool colourPageOnly = scriptFrameFormat(withoutColours).isEmpty();
-    const QString of = file.isEmpty() ? QString()
-                                      : QStringLiteral(" of the batch file \"%1\"").arg(file);
-    return refuse(w, QStringLiteral("The VapourSynth script would convert the %1 frames%2 to %3 "
-                                    "chroma sampling (%4), which needs %5; the conversion comes "
-                                    "before the crop and the resize of the FFmpeg filters. %6")
-                         .arg(frameSizeText(size), of, samplingName(sampling), format,
-                              evenNeed(sampling),
-                              conversionWayOut(o, size, sampling, colourPageOnly)));
-}
-
-bool scriptConversionsFit(Morvantix *w, const JobOptions &o)
-{
-    if (!o.paths.batch)
-        return scriptConversionFits(w, o, {videoWidth(), videoHeight()}, QString());
-    const QStringList &files = o.paths.batchFiles;
-    const int count = describedBatchCount(o.paths);
-    for (int i = 0; i < count; ++i) {
-        if (!scriptConversionFits(w, o, {batchWidth(i), batchHeight(i)}, QFileInfo(files.at(i)).fileName()))
-            return false;
-    }
-    return true;
+    return QStringLiteral("The VapourSynth script would convert the %1 frames%2 to %3 chroma "
+                          "sampling (%4), which needs %5; the conversion comes before the crop "
+                          "and the resize of the FFmpeg filters. %6")
+        .arg(frameSizeText(size), ofFile(source), samplingName(sampling), format,
+             evenNeed(sampling), conversionWayOut(o, size, sampling, colourPageOnly));
 }
 
 // A crop that ffmpeg can cut only a pixel smaller is refused.
-bool cropIsExact(Morvantix *w, const JobOptions &o, const QString &sourceChroma)
+Refusal cropRefusal(const JobOptions &o, const Source &source)
 {
     if (!o.filters.cropOn)
-        return true;
-    const ChromaSampling sampling = incomingSampling(o, sourceChroma);
+        return {};
+    const ChromaSampling sampling = incomingSampling(o, source.chroma);
     const FrameSize crop{o.filters.cropWidth, o.filters.cropHeight};
     const int f = scriptUpscaleFactor(o); // the crop is cut from the enlarged frames
     if (sizeFitsSampling({f * crop.width, f * crop.height}, sampling))
-        return true;
+        return {};
     const QString cut = frameSizeText(fittingSize(crop, sampling));
-    return refuse(w, QStringLiteral("The crop size %1 cannot be cut exactly from pictures with %2 "
-                                    "chroma sampling, which needs %3; ffmpeg would cut %4 "
-                                    "instead. Set an even crop size (for example %4) %5.")
-                         .arg(frameSizeText(crop), samplingName(sampling), evenNeed(sampling), cut,
-                              WhereToResize));
-}
-
-// The crop against the sampling of the source, or of every batch file.
-bool cropsAreExact(Morvantix *w, const JobOptions &o)
-{
-    if (!o.paths.batch)
-        return cropIsExact(w, o, videoChromaBitDepth());
-    const int count = describedBatchCount(o.paths);
-    for (int i = 0; i < count; ++i) {
-        if (!cropIsExact(w, o, batchChromaBitDepth(i)))
-            return false;
-    }
-    return true;
+    return QStringLiteral("The crop size %1 cannot be cut exactly from pictures with %2 chroma "
+                          "sampling, which needs %3; ffmpeg would cut %4 instead. Set an even "
+                          "crop size (for example %4) %5.")
+        .arg(frameSizeText(crop), samplingName(sampling), evenNeed(sampling), cut, WhereToResize);
 }
 
 // The encoded frames must have a size the encoder's sampling can hold.
-// `file` names the batch file, empty for a single source.
-bool sizeIsEncodable(Morvantix *w, const JobOptions &o, const FrameSize &source,
-                     const QString &sourceChroma, const QString &file)
+Refusal encodedSizeRefusal(const JobOptions &o, const Source &source)
 {
     const std::optional<ChromaSampling> sampling =
-        encodedSampling(o.video, incomingSampling(o, sourceChroma));
-    const FrameSize size = outputSize(o, source);
+        encodedSampling(o.video, incomingSampling(o, source.chroma));
+    const FrameSize size = outputSize(o, source.size);
     if (!sampling || size.width <= 0 || size.height <= 0 || sizeFitsSampling(size, *sampling))
-        return true;
-    const QString of = file.isEmpty() ? QString()
-                                      : QStringLiteral(" of the batch file \"%1\"").arg(file);
-    return refuse(w, QStringLiteral("The output frame size%1 would be %2, but %3 with %4 chroma "
-                                    "sampling needs %5. Resize or crop the video to such a size "
-                                    "(for example %6) %7.")
-                         .arg(of, frameSizeText(size), o.video.encoderName,
-                              samplingName(*sampling), evenNeed(*sampling),
-                              frameSizeText(fittingSize(size, *sampling)), WhereToResize));
+        return {};
+    return QStringLiteral("The output frame size%1 would be %2, but %3 with %4 chroma sampling "
+                          "needs %5. Resize or crop the video to such a size (for example %6) %7.")
+        .arg(ofFile(source), frameSizeText(size), o.video.encoderName, samplingName(*sampling),
+             evenNeed(*sampling), frameSizeText(fittingSize(size, *sampling)), WhereToResize);
 }
 
-bool sizesAreEncodable(Morvantix *w, const JobOptions &o)
+using SourceCheck = Refusal (*)(const JobOptions &, const Source &);
+
+// The first refusal of `check` on the job's sources: the single source, or
+// each batch file in turn, by its own size and sampling and by the upscaled
+// size its own job gets (not the Upscaling boxes, which a batch job does not
+// read).
+Refusal firstRefusalOfSources(const JobOptions &o, SourceCheck check)
 {
     if (!o.paths.batch)
-        return sizeIsEncodable(w, o, {videoWidth(), videoHeight()}, videoChromaBitDepth(), QString());
-    // Each batch file by its own size and sampling, and by the upscaled size
-    // its own job gets (not the Upscaling boxes, which a batch job does not
-    // read).
+        return check(o, {{videoWidth(), videoHeight()}, videoChromaBitDepth(), QString()});
     const QStringList &files = o.paths.batchFiles;
     const int count = describedBatchCount(o.paths);
     for (int i = 0; i < count; ++i) {
-        if (!sizeIsEncodable(w, batchFileOptions(o, i), {batchWidth(i), batchHeight(i)},
-                             batchChromaBitDepth(i), QFileInfo(files.at(i)).fileName()))
-            return false;
+        const Source file{{batchWidth(i), batchHeight(i)}, batchChromaBitDepth(i), QFileInfo(files.at(i)).fileName()};
+        if (Refusal refusal = check(batchFileOptions(o, i), file))
+            return refusal;
     }
-    return true;
+    return {};
 }
 
 // x265 encodes in the lowest profile that the picture format needs, so
 // "Main 12" at 8 or 10 bits gives a Main or Main 10 stream, "Main 10" at
 // 8 bits a Main stream and "Main 4:4:4" with 4:2:0 sampling a 4:2:0 one.
-bool hevcProfileIsReached(Morvantix *w, const VideoOptions &v)
+Refusal hevcProfileRefusal(const VideoOptions &v)
 {
     const HevcOptions &hevc = v.hevc;
     if (v.encoder != EncoderIndex::Hevc || hevc.hardware || !hevc.profileOn)
-        return true;
+        return {};
     const QString lower = x265LowerProfile(hevc.profileIndex, hevc.depth, hevc.sampling);
     if (lower.isEmpty())
-        return true;
+        return {};
     switch (hevc.profileIndex) {
     case HevcProfile::Main12:
-        return refuse(w, QStringLiteral("The Main 12 HEVC profile needs a 12-bit color depth, but "
-                                        "the bit depth is %1, which x265 encodes in a lower profile. "
-                                        "Select \"12-bit\" as the bit depth, or choose the Main 10 "
-                                        "profile for 10-bit video and Main for 8-bit video.")
-                             .arg(hevc.depthName));
+        return QStringLiteral("The Main 12 HEVC profile needs a 12-bit color depth, but "
+                              "the bit depth is %1, which x265 encodes in a lower profile. "
+                              "Select \"12-bit\" as the bit depth, or choose the Main 10 "
+                              "profile for 10-bit video and Main for 8-bit video.")
+            .arg(hevc.depthName);
     case HevcProfile::Main10:
-        return refuse(w, QStringLiteral("The Main 10 HEVC profile needs a 10-bit color depth, but "
-                                        "the bit depth is %1, which x265 encodes in the Main "
-                                        "profile. Select \"10-bit\" as the bit depth, or choose "
-                                        "the Main profile for 8-bit video.")
-                             .arg(hevc.depthName));
+        return QStringLiteral("The Main 10 HEVC profile needs a 10-bit color depth, but "
+                              "the bit depth is %1, which x265 encodes in the Main "
+                              "profile. Select \"10-bit\" as the bit depth, or choose "
+                              "the Main profile for 8-bit video.")
+            .arg(hevc.depthName);
     default:
-        return refuse(w, QStringLiteral("The Main 4:4:4 HEVC profile needs 4:4:4 (or 4:2:2) chroma "
-                                        "sampling, but the sampling is 4:2:0, which x265 encodes "
-                                        "in the %1 profile. Select \"4:4:4\" as the chroma "
-                                        "sampling, or choose the %1 profile for %2 4:2:0 video.")
-                             .arg(lower, hevc.depthName));
+        return QStringLiteral("The Main 4:4:4 HEVC profile needs 4:4:4 (or 4:2:2) chroma "
+                              "sampling, but the sampling is 4:2:0, which x265 encodes "
+                              "in the %1 profile. Select \"4:4:4\" as the chroma "
+                              "sampling, or choose the %1 profile for %2 4:2:0 video.")
+            .arg(lower, hevc.depthName);
     }
+}
+
+// The first refusal of the checks, in their order.
+Refusal firstRefusal(const JobOptions &o)
+{
+    if (isMuxing(o))
+        return {};
+    for (SourceCheck check : {scriptConversionRefusal, cropRefusal, encodedSizeRefusal}) {
+        if (Refusal refusal = firstRefusalOfSources(o, check))
+            return refusal;
+    }
+    return hevcProfileRefusal(o.video);
 }
 
 } // namespace
 
 bool encoderChecksPass(Morvantix *w, const JobOptions &options)
 {
-    if (isMuxing(options))
-        return true;
-    return scriptConversionsFit(w, options) && cropsAreExact(w, options)
-           && sizesAreEncodable(w, options) && hevcProfileIsReached(w, options.video);
+    const Refusal refusal = firstRefusal(options);
+    if (refusal)
+        showMessageBox(w, CriticalBox, ErrorTitle, *refusal, QMessageBox::Ok);
+    return !refusal;
+}
+
+bool encoderChecksTake(const JobOptions &options)
+{
+    return !firstRefusal(options);
 }

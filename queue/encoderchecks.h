@@ -10,3 +10,6 @@ struct JobOptions;
 
 // The first check that fails shows its box (on `w`) and gives false.
 bool encoderChecksPass(Morvantix *w, const JobOptions &options);
+// Whether every check takes the job of `options`, with no box: what an
+// earlier refusal may name as a way out is judged by it.
+bool encoderChecksTake(const JobOptions &options);

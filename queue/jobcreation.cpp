@@ -17,6 +17,7 @@
 #include "forms/outputcontainer.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "queue/batchoptions.h"
 #include "queue/compat.h"
 #include "queue/encoderchecks.h"
 
@@ -136,9 +137,10 @@ struct TabSize
     bool widthLocked;
     bool heightLocked;
     FrameSize source; // 0x0 where no source is probed (a batch)
-    // The boxes hold the source's size, locked: the upscaling model
-    // "DeNoise Only" keeps it.
-    bool sourceSizeKept = false;
+    // Where the boxes hold the source's size, locked (the upscaling model
+    // "DeNoise Only" keeps it), the ways out of it (keptSizeWays); empty
+    // where the boxes are the user's.
+    QString keptSizeWays;
 };
 
 // The value that "Auto adjust" gives a locked box from the other box, as
@@ -157,13 +159,39 @@ bool keepsSourceSize(const UpscalingOptions &u)
     return u.tool == UpscalingTool::Waifu2x && u.model == Waifu2xModel::DenoiseOnly;
 }
 
-// The ways out of an odd size that "DeNoise Only" keeps.
-QString keptSizeWays(const FrameSize &size)
+// The options with a model that enlarges the video twice in place of
+// "DeNoise Only", the size boxes holding twice the source's size as choosing
+// the model sets them.
+JobOptions enlargedTwice(const JobOptions &o, const FrameSize &source)
 {
-    return QStringLiteral("choose another model, which enlarges the video twice, switch off "
-                          "\"Resolution Upscaling\", or use a source of an even size (for "
-                          "example %1).")
-        .arg(frameSizeText(fittingSize(size, ChromaSampling::Yuv420)));
+    JobOptions enlarged = o;
+    UpscalingOptions &u = enlarged.ai.upscaling;
+    u.model = Waifu2xModel::UpconvAnime;
+    u.width = 2 * source.width;
+    u.height = 2 * source.height;
+    return enlarged;
+}
+
+// The ways out of an odd size that "DeNoise Only" keeps, as a clause: the
+// model that enlarges the video twice and the upscaling switched off, each
+// named only where the later checks take the job then (an encoder that
+// needs an even size refuses the odd source as it is), then a source of an
+// even size. `size` is the size kept: the boxes' for a single source, the
+// batch file's own in a batch.
+QString keptSizeWays(const JobOptions &o, const FrameSize &size)
+{
+    QStringList ways;
+    if (encoderChecksTake(enlargedTwice(o, size)))
+        ways << QStringLiteral("choose another model, which enlarges the video twice");
+    JobOptions withoutUpscaling = o;
+    withoutUpscaling.ai.upscaling.on = false;
+    if (encoderChecksTake(withoutUpscaling))
+        ways << QStringLiteral("switch off \"Resolution Upscaling\"");
+    const QString evenSource = QStringLiteral("use a source of an even size (for example %1).")
+                                   .arg(frameSizeText(fittingSize(size, ChromaSampling::Yuv420)));
+    if (ways.isEmpty())
+        return evenSource;
+    return ways.join(QStringLiteral(", ")) + QStringLiteral(", or ") + evenSource;
 }
 
 // What is to be done about an odd box that the user cannot type into: a
@@ -173,9 +201,9 @@ QString keptSizeWays(const FrameSize &size)
 // mend the odd box itself.
 QString oddSizeWayOut(const TabSize &s)
 {
-    if (s.sourceSizeKept) {
+    if (!s.keptSizeWays.isEmpty()) {
         const FrameSize size{s.width, s.height};
-        const QString ways = keptSizeWays(size);
+        const QString &ways = s.keptSizeWays;
         if (size == s.source)
             return QStringLiteral("The source's size (%1) is odd, and the model \"DeNoise Only\" "
                                   "keeps it in boxes that cannot be changed: ")
@@ -231,10 +259,12 @@ bool upscaledSizesAreEven(Morvantix *w, const JobOptions &o)
     if (!o.paths.batch) {
         if (!odd(upscaling.width) && !odd(upscaling.height))
             return true;
+        const FrameSize boxes{upscaling.width, upscaling.height};
+        const QString ways = keepsSourceSize(upscaling) ? keptSizeWays(o, boxes) : QString();
         return refuse(w, ErrorTitle,
                       oddSizeText({"Upscaling", upscaling.width, upscaling.height,
                                    upscaling.widthDerived, upscaling.heightDerived,
-                                   FrameSize{videoWidth(), videoHeight()}, keepsSourceSize(upscaling)}));
+                                   FrameSize{videoWidth(), videoHeight()}, ways}));
     }
     const int count = describedBatchCount(o.paths);
     for (int i = 0; i < count; ++i) {
@@ -251,7 +281,7 @@ bool upscaledSizesAreEven(Morvantix *w, const JobOptions &o)
                               + QStringLiteral(" The size of the batch file \"%1\" (%2) is odd, and "
                                                "the model \"DeNoise Only\" keeps it: ")
                                     .arg(name, frameSizeText(size))
-                              + keptSizeWays(size));
+                              + keptSizeWays(o, size));
         return refuse(w, ErrorTitle,
                       text
                           + QStringLiteral(" The batch file \"%1\" would be upscaled to %2.")
@@ -303,7 +333,8 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
     if (filters.resizeOn && (odd(filters.width) || odd(filters.height)))
         return refuse(w, ErrorTitle,
                       oddSizeText({"Resize", filters.width, filters.height, filters.widthDerived,
-                                   filters.heightDerived, FrameSize{videoWidth(), videoHeight()}}));
+                                   filters.heightDerived, FrameSize{videoWidth(), videoHeight()},
+                                   QString()}));
     if (interpolation.on && upscaling.on && upscaling.gpu == interpolation.gpu)
         return refuse(w, ErrorTitle,
                       QStringLiteral("You cannot use the same GPU for both Frame Interpolation "

@@ -33,15 +33,6 @@ QString outputFrameRateText(const JobOptions &options, const QString &probedRate
 // The audio list of a job with neither audio nor subtitles.
 QStringList noTrackArgs();
 
-// The number of batch files that both the folder's list and the probe
-// describe; their positions are 0 to that number less one.
-int describedBatchCount(const PathOptions &paths);
-// The form's options as they hold for the batch file at `position`: the
-// upscaled size is that file's own (the Upscaling boxes are not read). The
-// job of the file is built on them, and the checks of "Add job" judge the
-// file's size on them.
-JobOptions batchFileOptions(const JobOptions &options, int position);
-
 // ---- steps ----
 
 // The options of the job "Add job" makes now, read once from the form; the

@@ -523,15 +523,22 @@ private slots:
             "The size of the batch file \"2.mkv\" (321x241) is odd, and the model \"DeNoise Only\" "
             "keeps it: choose another model, which enlarges the video twice, switch off \"Resolution "
             "Upscaling\", or use a source of an even size (for example 320x240).");
+        // AVC of the 4:2:0 files needs an even size too: without the
+        // upscaling the odd file would be refused again.
+        const QString oddSecondAvc = QStringLiteral(
+            "Width and height of the upscaled video must consist of even (not odd) integral values. "
+            "The size of the batch file \"2.mkv\" (321x241) is odd, and the model \"DeNoise Only\" "
+            "keeps it: choose another model, which enlarges the video twice, or use a source of an "
+            "even size (for example 320x240).");
         // clang-format off
         QTest::newRow("DeNoise Only, even files after an odd source") << waifu2x << denoise << QStringList{"320x240", "640x360"} << "321x241" << "AVC" << QString() << QStringList{"scale=320x240", "scale=640x360"};
         QTest::newRow("DeNoise Only, even files after an odd source, AV1 (4:2:0 only)") << waifu2x << denoise << QStringList{"320x240", "640x360"} << "321x241" << "AV1" << QString() << QStringList{"scale=320x240", "scale=640x360"};
         QTest::newRow("DeNoise Only, even and unknown-sized files after an odd source") << waifu2x << denoise << QStringList{"320x240", "unknown"} << "321x241" << "AVC" << QString() << QStringList{"scale=320x240", ""};
         QTest::newRow("DeNoise Only, even files, no earlier source") << waifu2x << denoise << QStringList{"320x240", "640x360"} << QString() << "AVC" << QString() << QStringList{"scale=320x240", "scale=640x360"};
-        QTest::newRow("DeNoise Only, an odd file after an even source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "320x240" << "AVC" << oddSecond << QStringList{};
+        QTest::newRow("DeNoise Only, an odd file after an even source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "320x240" << "AVC" << oddSecondAvc << QStringList{};
         QTest::newRow("DeNoise Only, an odd file after an even source, HEVC 4:4:4") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "320x240" << "HEVC 4:4:4" << oddSecond << QStringList{};
-        QTest::newRow("DeNoise Only, an odd file, no earlier source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << QString() << "AVC" << oddSecond << QStringList{};
-        QTest::newRow("DeNoise Only, an odd file after an odd source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "321x241" << "AVC" << oddSecond << QStringList{};
+        QTest::newRow("DeNoise Only, an odd file, no earlier source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << QString() << "AVC" << oddSecondAvc << QStringList{};
+        QTest::newRow("DeNoise Only, an odd file after an odd source") << waifu2x << denoise << QStringList{"320x240", "321x241"} << "321x241" << "AVC" << oddSecondAvc << QStringList{};
         QTest::newRow("Upconv 7 Anime, odd files after an odd source") << waifu2x << anime << QStringList{"321x241", "641x361"} << "321x241" << "AVC" << QString() << QStringList{"scale=642x482", "scale=1282x722"};
         QTest::newRow("RealSR, odd files after an even source, HEVC 4:4:4") << int(UpscalingTool::RealSr) << anime << QStringList{"321x241", "321x241"} << "320x240" << "HEVC 4:4:4" << QString() << QStringList{"scale=1284x964", "scale=1284x964"};
         // clang-format on
@@ -561,27 +568,50 @@ private slots:
     }
 
     // The ways out that the refusal of an odd file under "DeNoise Only"
-    // offers are accepted: another model, or the upscaling off (with an
-    // encoder that takes the odd file as it is).
+    // names are accepted (another model; the upscaling off where the encoder
+    // takes the odd file as it is), and one that it does not name would be
+    // refused: AVC and AV1 of the 4:2:0 file need an even size themselves.
     void theWaysOutOfAnOddKeptSizeAreAccepted_data()
     {
+        QTest::addColumn<QString>("encoder");
         QTest::addColumn<bool>("anotherModel"); // else the upscaling switched off
+        QTest::addColumn<bool>("named");        // the refusal names the way, and the jobs are added
         QTest::addColumn<QStringList>("scales");
-        QTest::newRow("another model") << true << QStringList{"scale=640x480", "scale=642x482"};
-        QTest::newRow("upscaling off") << false << QStringList{"", ""};
+        const QStringList enlarged{"scale=640x480", "scale=642x482"};
+        // clang-format off
+        QTest::newRow("HEVC 4:4:4, another model") << "HEVC 4:4:4" << true << true << enlarged;
+        QTest::newRow("HEVC 4:4:4, upscaling off") << "HEVC 4:4:4" << false << true << QStringList{"", ""};
+        QTest::newRow("AVC, another model") << "AVC" << true << true << enlarged;
+        QTest::newRow("AVC, upscaling off") << "AVC" << false << false << QStringList{};
+        QTest::newRow("AV1, another model") << "AV1" << true << true << enlarged;
+        QTest::newRow("AV1, upscaling off") << "AV1" << false << false << QStringList{};
+        // clang-format on
     }
     void theWaysOutOfAnOddKeptSizeAreAccepted()
     {
+        QFETCH(QString, encoder);
         QFETCH(bool, anotherModel);
+        QFETCH(bool, named);
         QFETCH(QStringList, scales);
         QVERIFY(!queueUpscaledBatch(UpscalingTool::Waifu2x, Waifu2xModel::DenoiseOnly, {"320x240", "321x241"},
-                                    "320x240", true, QStringLiteral("HEVC 4:4:4")));
-        QVERIFY(shownBoxes().contains(QLatin1String("\"DeNoise Only\" keeps it")));
+                                    "320x240", true, encoder));
+        const QString refusal = shownBoxes();
+        QVERIFY(refusal.contains(QLatin1String("\"DeNoise Only\" keeps it")));
+        const QString way = anotherModel ? QStringLiteral("choose another model")
+                                         : QStringLiteral("switch off \"Resolution Upscaling\"");
+        QVERIFY2(refusal.contains(way) == named, qPrintable(refusal));
         if (anotherModel)
             w->ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::UpconvAnime);
         else
             w->ui->UpscalingGB->setChecked(false);
         addJob();
+        if (!named) {
+            QCOMPARE(w->jobCount(), 0);
+            QVERIFY2(shownBoxes().contains(QLatin1String("The output frame size of the batch file "
+                                                         "\"2.mkv\" would be 321x241")),
+                     qPrintable(shownBoxes()));
+            return;
+        }
         QVERIFY2(w->jobCount() == 2, qPrintable(shownBoxes()));
         QStringList got;
         for (int i = 0; i < 2; ++i)

@@ -8,15 +8,19 @@
 #include "forms/formstates.h"
 #include "forms/outputcontainer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
+#include <utility>
 
 using namespace jobcreation;
 
@@ -43,7 +47,8 @@ QString sourceDir;  // the folder of the fixture source (set by initTestCase)
 QString sourcePath; // the fixture source, AVC + AAC + SRT
 QString vp9Path;    // VP9 + AAC + SRT
 QString pcmPath;    // AVC + PCM + SRT
-QString oddPath;    // 321x241 video alone
+QString oddPath;    // 321x241 video alone, 4:4:4
+QString odd420Path; // 321x241 video alone, 4:2:0
 
 // Batch mode on a folder; the checks that concern one source are skipped.
 void batchOn(Fixture &f)
@@ -117,23 +122,41 @@ const QString OddSourceKept =
                      "boxes that cannot be changed: choose another model, which enlarges the video "
                      "twice, switch off \"Resolution Upscaling\", or use a source of an even size (for "
                      "example 320x240).");
+// The same, for an encoder that needs an even size too: without the
+// upscaling the odd source would be refused again.
+const QString OddSourceKeptForEvenEncoder =
+    OddUpscaling
+    + QStringLiteral(" The source's size (321x241) is odd, and the model \"DeNoise Only\" keeps it in "
+                     "boxes that cannot be changed: choose another model, which enlarges the video "
+                     "twice, or use a source of an even size (for example 320x240).");
 
-// ProRes 4444 of the 321x241 source, upscaled by Waifu2x with the model
-// "DeNoise Only", which keeps the source's size.
-void denoiseOnlyOfAnOddSource(Fixture &f)
+// A 321x241 source (`path`) upscaled by Waifu2x with the model "DeNoise
+// Only", which keeps the source's size, by the encoder at `encoder` into
+// ".mkv" (ProRes: 4444 into ".mov").
+void keptOddSize(Fixture &f, const QString &path, int encoder)
 {
-    QVERIFY(f.probe(oddPath));
+    QVERIFY(f.probe(path));
     f.plainForm();
     MainWindowUi *ui = f.w->ui;
-    ui->VideoEncDD->setCurrentIndex(EncoderIndex::ProRes);
-    ui->OutContainerProResDD->setCurrentText(QStringLiteral(".mov"));
-    ui->ProfileDD->setCurrentText(QStringLiteral("4444"));
+    ui->VideoEncDD->setCurrentIndex(encoder);
+    if (encoder == EncoderIndex::ProRes) {
+        ui->OutContainerProResDD->setCurrentText(QStringLiteral(".mov"));
+        ui->ProfileDD->setCurrentText(QStringLiteral("4444"));
+    } else {
+        outputContainerBox(ui)->setCurrentText(QStringLiteral(".mkv"));
+    }
     ui->UpscalingGB->setChecked(true);
     ui->ToolUpscaleDD->setCurrentIndex(UpscalingTool::Waifu2x);
     ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::DenoiseOnly);
     QCOMPARE(ui->Width2xNUD->value(), 321);
     QCOMPARE(ui->Height2xNUD->value(), 241);
     QVERIFY(!ui->Width2xNUD->isEnabled());
+}
+
+// ProRes 4444 of the 321x241 4:4:4 source: ProRes takes any size.
+void denoiseOnlyOfAnOddSource(Fixture &f)
+{
+    keptOddSize(f, oddPath, EncoderIndex::ProRes);
 }
 
 // A tab's group of a width and a height box with its aspect lock ("Auto
@@ -313,6 +336,18 @@ QList<Refusal> refusals()
                        "height, or switch off \"Auto adjust\" and enter an even width."}
       << Refusal{"upscaling, DeNoise Only of a 321x241 source", denoiseOnlyOfAnOddSource, ErrorTitle,
                  OddSourceKept}
+      << Refusal{"upscaling, DeNoise Only of a 321x241 4:4:4 source, AVC",
+                 [](Fixture &f) { keptOddSize(f, oddPath, EncoderIndex::Avc); }, ErrorTitle,
+                 OddSourceKept}
+      << Refusal{"upscaling, DeNoise Only of a 321x241 4:2:0 source, AVC",
+                 [](Fixture &f) { keptOddSize(f, odd420Path, EncoderIndex::Avc); }, ErrorTitle,
+                 OddSourceKeptForEvenEncoder}
+      << Refusal{"upscaling, DeNoise Only of a 321x241 4:2:0 source, HEVC",
+                 [](Fixture &f) { keptOddSize(f, odd420Path, EncoderIndex::Hevc); }, ErrorTitle,
+                 OddSourceKeptForEvenEncoder}
+      << Refusal{"upscaling, DeNoise Only of a 321x241 4:4:4 source, AV1",
+                 [](Fixture &f) { keptOddSize(f, oddPath, EncoderIndex::Av1); }, ErrorTitle,
+                 OddSourceKeptForEvenEncoder}
       << Refusal{"resize, odd width typed, then Auto adjust on",
                  [](Fixture &f) {
                      typedThenLocked(resizeBoxes(f.w->ui), formstates::FollowingSide::Width, 641);
@@ -905,16 +940,32 @@ QList<WayOut> waysOut()
                            }};
         }
     }
+    // Each way out of a size that "DeNoise Only" keeps that a refusal names.
+    const QList<std::pair<QString, Setup>> keptSizeWays{
+        {QStringLiteral("choose another model"),
+         [](Fixture &f) { f.w->ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::UpconvPhoto); }},
+        {QStringLiteral("switch off \"Resolution Upscaling\""),
+         [](Fixture &f) { f.w->ui->UpscalingGB->setChecked(false); }},
+        {QStringLiteral("use a source of an even size"), [](Fixture &f) {
+             QVERIFY(f.probe(sourcePath));
+             // Its audio and subtitles switched them on.
+             f.w->ui->AudioCB->setChecked(false);
+             f.w->ui->SubtitlesCB->setChecked(false);
+         }}};
+    for (const Refusal &r : refusals()) {
+        if (!r.text.contains(QLatin1String("\"DeNoise Only\" keeps")))
+            continue;
+        for (const auto &[named, follow] : keptSizeWays) {
+            if (r.text.contains(named))
+                ways << WayOut{QString::fromLatin1(r.name) + QStringLiteral(": ") + named, r.setup, follow};
+        }
+    }
     // The ways out of an odd size that the user cannot type.
     const Setup resizeTyped = [](Fixture &f) {
         typedThenLocked(resizeBoxes(f.w->ui), formstates::FollowingSide::Width, 641);
     };
     // clang-format off
-    ways << WayOut{"DeNoise Only: another model", denoiseOnlyOfAnOddSource,
-                   [](Fixture &f) { f.w->ui->ModelUpscaleDD->setCurrentIndex(Waifu2xModel::UpconvPhoto); }}
-         << WayOut{"DeNoise Only: upscaling off", denoiseOnlyOfAnOddSource,
-                   [](Fixture &f) { f.w->ui->UpscalingGB->setChecked(false); }}
-         << WayOut{"typed, then locked: another height", resizeTyped,
+    ways << WayOut{"typed, then locked: another height", resizeTyped,
                    [](Fixture &f) { f.w->ui->HeightNUD->setValue(480); }}
          << WayOut{"typed, then locked: Auto adjust off and an even width", resizeTyped,
                    [](Fixture &f) {
@@ -955,6 +1006,10 @@ private slots:
                                     {QStringLiteral("testsrc=size=321x241:rate=10:duration=1")},
                                     {"-c:v", "ffv1", "-pix_fmt", "yuv444p"});
         QVERIFY(!oddPath.isEmpty());
+        odd420Path = testenv::makeClip(others.filePath(QStringLiteral("odd420.mkv")),
+                                       {QStringLiteral("testsrc=size=321x241:rate=10:duration=1")},
+                                       {"-c:v", "ffv1", "-pix_fmt", "yuv420p"});
+        QVERIFY(!odd420Path.isEmpty());
         QVERIFY(QFile::link(sourceDir, sourceDir + QStringLiteral("/linked")));
         QVERIFY(QFile::link(sourcePath, sourceDir + QStringLiteral("/alias.mkv")));
     }
@@ -1041,6 +1096,69 @@ private slots:
         addJob();
         QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes().value(0))));
         QCOMPARE(recordedMessageBoxes().first().title, QStringLiteral("Added job"));
+    }
+
+    // A name given in "Save output" that ends in another container of the
+    // list chooses that container as choosing it in the list does: "Add
+    // job" then takes or refuses the job with the same box as for the
+    // container chosen by hand, and a job it takes writes the file named.
+    void aContainerNamedInTheSaveDialogIsJudgedAsOneChosenByHand_data()
+    {
+        QTest::addColumn<QString>("named");   // the file name typed in the dialog
+        QTest::addColumn<bool>("subtitles");  // the source's subtitles copied
+        QTest::addColumn<QString>("refusal"); // empty: the job is added
+        // clang-format off
+        QTest::newRow(".mkv") << "film.mkv" << true << QString();
+        QTest::newRow(".MOV") << "film.MOV" << false << QString();
+        QTest::newRow(".mp4, subtitles copied") << "film.mp4" << true << "The SRT subtitle codec is not supported in the .mp4 output container.";
+        QTest::newRow(".avi, subtitles copied") << "film.avi" << true << "The SRT subtitle codec is not supported in the .avi output container.";
+        // clang-format on
+    }
+    void aContainerNamedInTheSaveDialogIsJudgedAsOneChosenByHand()
+    {
+        QFETCH(QString, named);
+        QFETCH(bool, subtitles);
+        QFETCH(QString, refusal);
+        const QString container = named.mid(named.lastIndexOf(QLatin1Char('.'))).toLower();
+        // By hand, then by the dialog, each in a window of its own: the boxes
+        // and the outputs, the private home written "{home}".
+        QList<QStringList> outcomes;
+        for (const bool byHand : {true, false}) {
+            if (!byHand) {
+                close();
+                QVERIFY(openWithSource(sourcePath));
+            }
+            const QString folder = QFileInfo(outputBase()).absolutePath();
+            // The list on another container first.
+            w->ui->OutContainerx264DD->setCurrentText(container == QLatin1String(".mkv") ? ".mp4" : ".mkv");
+            w->ui->SubtitlesCB->setChecked(subtitles);
+            w->ui->SubtitlesDD->setCurrentIndex(SubtitleMode::Passthrough);
+            if (byHand) {
+                w->ui->OutContainerx264DD->setCurrentText(container);
+                w->ui->SaveOutTxtBox->setText(folder + QStringLiteral("/film"));
+            } else {
+                QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+                QTimer::singleShot(0, [&] {
+                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    QVERIFY(dialog);
+                    dialog->selectFile(folder + QLatin1Char('/') + named);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                });
+                w->ui->SaveOutBttn->click();
+                QCOMPARE(w->ui->OutContainerx264DD->currentText(), container);
+            }
+            addJob();
+            QStringList outcome;
+            for (const MessageBoxRequest &box : recordedMessageBoxes())
+                outcome << (box.title == QLatin1String("Added job") ? box.title : box.text);
+            outcome << *w->jobOutputs;
+            outcomes << outcome.replaceInStrings(home->path(), QStringLiteral("{home}"));
+        }
+        QCOMPARE(outcomes.at(1), outcomes.at(0));
+        if (refusal.isEmpty())
+            QCOMPARE(outcomes.at(0), QStringList({"Added job", "{home}/out/" + named.left(named.size() - container.size()) + container}));
+        else
+            QCOMPARE(outcomes.at(0), QStringList{refusal});
     }
 
     void helpOpensTheSupportPageAndAddsNothing()

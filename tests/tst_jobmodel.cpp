@@ -447,23 +447,29 @@ private slots:
     // table has: its id, status and progress, its buttons (which carry the
     // row), and a text column more, as the table may grow one (here added
     // to the table, a cell per row naming its job; the restore makes a
-    // window whose table has its own columns only).
+    // window whose table has its own columns only). The rows that go leave
+    // gaps, with the first row gone or staying.
     void everyCellStaysWithItsJob_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QList<int>>("kept");
-        QTest::newRow("Remove") << "removeJob" << QList<int>{0, 1, 3, 4, 5, 6, 7};
-        QTest::newRow("Clear finished") << "clearFinished" << QList<int>{1, 3, 5, 6};
-        QTest::newRow("Clear") << "clearBttn" << QList<int>{3};
-        QTest::newRow("the restore's drop") << "restore" << QList<int>{0, 1, 3, 5, 6, 7};
+        const QStringList statuses{JobFinished, JobWaiting, JobFinished, JobPaused,
+                                   JobFinished, JobWaiting, JobFailed, JobFinished};
+        QTest::newRow("Remove") << "removeJob" << statuses << QList<int>{0, 1, 3, 4, 5, 6, 7};
+        QTest::newRow("Clear finished") << "clearFinished" << statuses << QList<int>{1, 3, 5, 6};
+        QTest::newRow("Clear finished, the first row stays")
+            << "clearFinished" << QStringList{JobWaiting, JobFinished, JobWaiting, JobFinished}
+            << QList<int>{0, 2};
+        QTest::newRow("Clear") << "clearBttn" << statuses << QList<int>{3};
+        QTest::newRow("the restore's drop") << "restore" << statuses << QList<int>{0, 1, 3, 5, 6, 7};
     }
     void everyCellStaysWithItsJob()
     {
         QFETCH(QString, action);
+        QFETCH(QStringList, statuses);
         QFETCH(QList<int>, kept);
-        const QStringList ids = addJobs(*w, homePath(),
-                                        {JobFinished, JobWaiting, JobFinished, JobPaused, JobFinished,
-                                         JobWaiting, JobFailed, JobFinished});
+        const QStringList ids = addJobs(*w, homePath(), statuses);
         if (action == QLatin1String("restore")) {
             // The cells as the restore shows them.
             restart();

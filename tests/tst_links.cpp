@@ -74,19 +74,27 @@ private slots:
         QCOMPARE(withoutContainerExtension(file, container), kept);
     }
 
-    // The save dialog lists the files of the chosen encoder's containers and
-    // a typed extension of the selected container is not added twice.
+    // The save dialog lists the files of the chosen encoder's containers; a
+    // typed extension of the selected container is not added twice, and one
+    // of another container the list offers selects that container, so that
+    // the output is the file named.
     void saveDialogFilterAndChosenName_data()
     {
         QTest::addColumn<int>("encoder");
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("selected"); // the container the list then shows
         // clang-format off
-        QTest::newRow("AVC, name only") << 0 << ".mp4" << "clip" << "clip.mp4";
-        QTest::newRow("AVC, name with .mp4") << 0 << ".mp4" << "clip.mp4" << "clip.mp4";
-        QTest::newRow("AVC, .mkv selected") << 0 << ".mkv" << "clip.mkv" << "clip.mkv";
-        QTest::newRow("VP9, name with .webm") << 4 << ".webm" << "clip.webm" << "clip.webm";
+        QTest::newRow("AVC, name only") << 0 << ".mp4" << "clip" << "clip.mp4" << ".mp4";
+        QTest::newRow("AVC, name with .mp4") << 0 << ".mp4" << "clip.mp4" << "clip.mp4" << ".mp4";
+        QTest::newRow("AVC, .mkv selected") << 0 << ".mkv" << "clip.mkv" << "clip.mkv" << ".mkv";
+        QTest::newRow("VP9, name with .webm") << 4 << ".webm" << "clip.webm" << "clip.webm" << ".webm";
+        QTest::newRow("AVC, .mkv selected, name with .mp4") << 0 << ".mkv" << "film.mp4" << "film.mp4" << ".mp4";
+        QTest::newRow("AVC, .mp4 selected, name with .3GP") << 0 << ".mp4" << "film.3GP" << "film.3gp" << ".3gp";
+        QTest::newRow("VP9, .webm selected, name with .mkv") << 4 << ".webm" << "film.v2.mkv" << "film.v2.mkv" << ".mkv";
+        QTest::newRow("Muxing, .mp4 selected, name with .ts") << 6 << ".mp4" << "film.ts" << "film.ts" << ".ts";
+        QTest::newRow("AVC, .mkv selected, another encoder's extension") << 0 << ".mkv" << "film.webm" << "film.webm.mkv" << ".mkv";
         // clang-format on
     }
     void saveDialogFilterAndChosenName()
@@ -95,6 +103,7 @@ private slots:
         QFETCH(QString, container);
         QFETCH(QString, typed);
         QFETCH(QString, output);
+        QFETCH(QString, selected);
         MainWindowUi *ui = window()->ui;
         const QString folder = f.home->path() + QStringLiteral("/videos");
         QVERIFY(QDir().mkpath(folder));
@@ -136,8 +145,11 @@ private slots:
         QCOMPARE(filters, QStringList{QStringLiteral("Supported extensions (%1)").arg(patterns.join(' '))});
         QVERIFY2(listed.contains(encoder == 4 ? "b.webm" : "a.mp4"), qPrintable(listed.join(',')));
         QVERIFY(!listed.contains("notes.txt"));
+        QCOMPARE(containers->currentText(), selected);
         // Job creation adds the selected container to the output line.
         QCOMPARE(ui->SaveOutTxtBox->text() + outputContainer(ui),
+                 QDir::toNativeSeparators(folder + QLatin1Char('/') + output));
+        QCOMPARE(outputFile(readJobOptions(window()).paths, 0),
                  QDir::toNativeSeparators(folder + QLatin1Char('/') + output));
     }
 

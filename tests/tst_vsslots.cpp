@@ -580,6 +580,73 @@ private slots:
         }
     }
 
+    // In batch mode each file is upscaled by its own size, so the size boxes
+    // and their lock are disabled, as "DeNoise Only" disables them, whatever
+    // the tool, the model or the group do meanwhile; when batch mode goes
+    // they take the state the other controls say (with the group switched
+    // off, once it is switched on).
+    void batchModeGreysTheUpscaledSize_data()
+    {
+        QTest::addColumn<bool>("autoAdjust");
+        QTest::addColumn<int>("model");        // chosen before batch mode
+        QTest::addColumn<int>("modelInBatch"); // chosen in batch mode, -1 none
+        QTest::addColumn<QString>("group");    // "on", "off in batch mode", "on in batch mode"
+        QTest::addColumn<QStringList>("enabledAfter");
+        QTest::addColumn<QStringList>("disabledAfter");
+        const int anime = Waifu2xModel::UpconvAnime;
+        const int denoise = Waifu2xModel::DenoiseOnly;
+        const QStringList locked{"AutoAdjCB", "AutoAdjDD", "Height2xNUD"};
+        const QStringList free{"AutoAdjCB", "Width2xNUD", "Height2xNUD"};
+        const QStringList all{"Width2xNUD", "Height2xNUD", "AutoAdjCB", "AutoAdjDD"};
+        // clang-format off
+        QTest::newRow("auto adjust on") << true << anime << -1 << "on" << locked << QStringList{"Width2xNUD"};
+        QTest::newRow("auto adjust off") << false << anime << -1 << "on" << free << QStringList{"AutoAdjDD"};
+        QTest::newRow("DeNoise Only") << true << denoise << -1 << "on" << QStringList{} << all;
+        QTest::newRow("DeNoise Only left in batch mode") << true << denoise << anime << "on" << locked << QStringList{"Width2xNUD"};
+        QTest::newRow("DeNoise Only chosen in batch mode") << false << anime << denoise << "on" << QStringList{} << all;
+        QTest::newRow("the group off in batch mode") << false << anime << -1 << "off in batch mode" << free << QStringList{"AutoAdjDD"};
+        QTest::newRow("the group on in batch mode") << true << anime << -1 << "on in batch mode" << locked << QStringList{"Width2xNUD"};
+        // clang-format on
+    }
+    void batchModeGreysTheUpscaledSize()
+    {
+        QFETCH(bool, autoAdjust);
+        QFETCH(int, model);
+        QFETCH(int, modelInBatch);
+        QFETCH(QString, group);
+        QFETCH(QStringList, enabledAfter);
+        QFETCH(QStringList, disabledAfter);
+        const QStringList sizeControls{"Width2xNUD", "Height2xNUD", "AutoAdjCB", "AutoAdjDD"};
+
+        setProbe(*w, 1280, 720, QStringLiteral("25"));
+        ui->UpscalingGB->setChecked(group != QLatin1String("on in batch mode"));
+        ui->AutoAdjCB->setChecked(autoAdjust);
+        ui->ModelUpscaleDD->setCurrentIndex(model);
+        ui->BatchCB->setChecked(true);
+        if (group == QLatin1String("on in batch mode"))
+            ui->UpscalingGB->setChecked(true);
+        verifyEnabledFlag(sizeControls, false);
+        // Neither the tool nor the model gives them back.
+        ui->ToolUpscaleDD->setCurrentIndex(UpscalingTool::RealSr);
+        ui->ToolUpscaleDD->setCurrentIndex(UpscalingTool::Waifu2x);
+        if (modelInBatch >= 0)
+            ui->ModelUpscaleDD->setCurrentIndex(modelInBatch);
+        verifyEnabledFlag(sizeControls, false);
+        if (group == QLatin1String("off in batch mode"))
+            ui->UpscalingGB->setChecked(false);
+
+        ui->BatchCB->setChecked(false);
+        if (!ui->UpscalingGB->isChecked()) {
+            for (const QString &n : sizeControls)
+                QVERIFY2(!widget(n)->isEnabled(), qPrintable(n + " is enabled in the group switched off"));
+            ui->UpscalingGB->setChecked(true);
+        }
+        verifyEnabledFlag(enabledAfter, true);
+        verifyEnabledFlag(disabledAfter, false);
+        for (const QString &n : enabledAfter)
+            QVERIFY2(widget(n)->isEnabled(), qPrintable(n + " should be enabled"));
+    }
+
     void bothBoxesLocked_data()
     {
         QTest::addColumn<int>("sourceWidth");
