@@ -485,9 +485,11 @@ private slots:
             for (int row = 0; row < w->jobCount(); ++row)
                 table->setItem(row, added, new QTableWidgetItem(QStringLiteral("own text of ") + ids.at(row)));
             const QMap<QString, QStringList> before = cellsByJob();
-            // The paused job is the one under way.
-            w->jobRun->setRow(3);
-            w->jobRun->enter(JobRun::Phase::VideoPass);
+            // The paused job, where there is one, is the one under way.
+            if (const int paused = statuses.indexOf(JobPaused); paused >= 0) {
+                w->jobRun->setRow(paused);
+                w->jobRun->enter(JobRun::Phase::VideoPass);
+            }
             answer(QMessageBox::Yes);
             w->jobMenuRow = 2;
             QVERIFY(call(action.toLatin1().constData()));
