@@ -174,9 +174,17 @@ EarlyRead &earlyRead()
 // damage: during a run the copy keeps what it knew; at the start it takes
 // the last bytes read, which count as whole only when nothing was cut of
 // them (a file whose times alone kept changing).
+// A file the copy knew (read or written in this run) that a read during the
+// run found gone for its whole wait is not the store's truth either: the
+// copy keeps what it holds, and the next save writes it all again.
 void takeRead(StoreCopy &copy, const QString &path, StoreFileRead read, bool startOfRun)
 {
     const bool same = copy.filled && copy.path == path;
+    if (same && !startOfRun && !copy.damaged && copy.read.stamp.exists && !read.stamp.exists && !read.damaged) {
+        copy.read.stamp = read.stamp;
+        copy.unsettled = false;
+        return;
+    }
     if (read.unsettled && !startOfRun) {
         if (!same) {
             copy = StoreCopy();
@@ -625,6 +633,8 @@ bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenW
         StoreCopy &copy = *file;
         const bool readWhole = !copy.damaged && !copy.unsettled;
         const Values changes = readWhole ? changedValues(lookupIn(copy.read.values), values) : Values();
+        // The file is gone while the copy holds keys: it is written again.
+        const bool writes = !changes.isEmpty() || (!copy.read.stamp.exists && !copy.read.values.isEmpty());
         if (copy.beingWritten) {
             why = QStringLiteral("another program was writing it when Morvantix started, so it "
                                  "is not replaced");
@@ -638,9 +648,9 @@ bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenW
             until = QStringLiteral("until the file stays unchanged for a moment: close any other "
                                    "program that keeps writing to it");
         } else {
-            saved = changes.isEmpty() || replaceStoreFile(copy, changes, whenWritten, &why, &until);
+            saved = !writes || replaceStoreFile(copy, changes, whenWritten, &why, &until);
         }
-        if (saved && changes.isEmpty() && whenWritten)
+        if (saved && !writes && whenWritten)
             whenWritten();
     } else {
         saved = storeThroughQSettings(values, whenWritten, &why);

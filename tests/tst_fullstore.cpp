@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -840,27 +841,32 @@ private slots:
 
     // Another program writes the store in place (it empties the file and
     // writes its bytes back after a gap, or holds it emptied past the
-    // read's wait) while the window saves a preference ("Show FPS"
-    // unticked) or a removal ("Remove"), or while the start reads it: the
-    // store never loses what the window holds. A save held past the wait
-    // is refused, a start held past it says so in one box and saves
-    // nothing; after the next good save and at the next start the window's
-    // queue and preferences are what the file holds.
+    // read's wait), or deletes it for good, while the window saves a
+    // preference ("Show FPS" unticked) or a removal ("Remove"), or while
+    // the start reads it: the store never loses what the window holds. A
+    // save held past the wait is refused, a start held past it says so in
+    // one box and saves nothing; a save that finds the file gone writes all
+    // the window holds. After the next good save and at the next start the
+    // window's queue and preferences are what the file holds.
     void aStoreWrittenInPlaceLosesNothing_data()
     {
         QTest::addColumn<QString>("during"); // "fps", "remove", "start"
-        QTest::addColumn<int>("gap");        // microseconds from emptying to rewriting; -1: held past the wait
+        QTest::addColumn<int>("gap");        // microseconds from emptying to rewriting; -1: held past the wait; -2: deleted
         for (const char *during : {"fps", "remove", "start"}) {
             QTest::addRow("%s, rewritten at once", during) << QString::fromLatin1(during) << 0;
             QTest::addRow("%s, rewritten after 200 us", during) << QString::fromLatin1(during) << 200;
             QTest::addRow("%s, rewritten after 0.6 s", during) << QString::fromLatin1(during) << 600000;
             QTest::addRow("%s, held past the wait", during) << QString::fromLatin1(during) << -1;
         }
+        for (const char *during : {"fps", "remove"})
+            QTest::addRow("%s, deleted before it", during) << QString::fromLatin1(during) << -2;
     }
     void aStoreWrittenInPlaceLosesNothing()
     {
         QFETCH(QString, during);
         QFETCH(int, gap);
+        const bool held = gap == -1;
+        const bool deleted = gap == -2;
         open();
         const QStringList ids = queueJobs({JobWaiting, JobWaiting});
         w->ui->PercentageCB->setChecked(false);
@@ -869,15 +875,21 @@ private slots:
         const QByteArray bytes = fileBytes(storePath());
         if (during == QLatin1String("start"))
             w.reset();
-        // Written beside the window once, so that its next use reads it.
-        jobqueue::writeFile(storePath(), bytes);
+        // Written (or deleted) beside the window once, so that its next use
+        // reads it.
+        if (deleted)
+            QVERIFY(QFile::remove(storePath()));
+        else
+            jobqueue::writeFile(storePath(), bytes);
         storetoucher::InPlaceWriter::Shape shape;
         shape.gap = std::chrono::microseconds(std::max(gap, 0));
-        shape.held = gap < 0;
+        shape.held = held;
         storetoucher::InPlaceWriter writer(storePath(), bytes, shape);
         clearRecordedMessageBoxes();
         {
-            const storetoucher::WrittenAtTheNextRead written(writer);
+            std::optional<storetoucher::WrittenAtTheNextRead> written;
+            if (!deleted)
+                written.emplace(writer);
             if (during == QLatin1String("fps")) {
                 w->ui->FPSCB->setChecked(false);
             } else if (during == QLatin1String("remove")) {
@@ -888,11 +900,17 @@ private slots:
                 w = startupwindow::makeWindow();
             }
         }
-        writer.release();
-        QTRY_VERIFY(writer.done());
-        QVERIFY(!writer.failed());
+        if (deleted) {
+            compareStoreWithWindow(*w);
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            writer.release();
+            QTRY_VERIFY(writer.done());
+            QVERIFY(!writer.failed());
+        }
         QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
-        if (gap < 0) {
+        if (held) {
             QCOMPARE(fileBytes(storePath()), bytes);
             if (during == QLatin1String("start")) {
                 QVERIFY2(recordedMessageBoxes().size() == 1, qPrintable(hooks->boxTexts().join('\n')));
@@ -906,7 +924,7 @@ private slots:
                 QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("kept changing")), 1);
             }
         }
-        QVERIFY2(recordedMessageBoxes().size() == (during == QLatin1String("start") && gap < 0 ? 1 : 0),
+        QVERIFY2(recordedMessageBoxes().size() == (during == QLatin1String("start") && held ? 1 : 0),
                  qPrintable(hooks->boxTexts().join('\n')));
         // The next good save.
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
