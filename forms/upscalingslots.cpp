@@ -45,15 +45,15 @@ bool sizeNotInBoxes(const MainWindowUi *ui)
 // they stay disabled, and switching it on gives them that state.
 void Morvantix::upscaleSizeStates()
 {
+    const std::initializer_list<QWidget *> controls{ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB,
+                                                    ui->AutoAdjDD};
     if (sizeNotInBoxes(ui)) {
-        formstates::setEnabled({ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD},
-                               false);
+        formstates::setEnabled(controls, false);
         return;
     }
     ui->AutoAdjCB->setEnabled(true);
     autoAjustU();
-    formstates::keepDisabledByGroup(ui->UpscalingGB,
-                                    {ui->Width2xNUD, ui->Height2xNUD, ui->AutoAdjCB, ui->AutoAdjDD});
+    formstates::keepDisabledByGroup(ui->UpscalingGB, controls);
 }
 
 void Morvantix::autoAdjustUD()

@@ -67,8 +67,7 @@ void clearEndedJob(Morvantix &w, const QString &id)
 int nextWaitingRow(const Morvantix &w)
 {
     for (int r = 0; r < w.ui->JobQueue->rowCount(); ++r) {
-        const QString status = w.jobStatus(r);
-        if (status.contains(JobWaiting) && !status.contains(JobFailed))
+        if (waitsToRun(w.jobStatus(r)))
             return r;
     }
     return -1;

@@ -65,7 +65,7 @@ QStringList jobInputFiles(const QueuedJob &job)
 namespace {
 
 // Whether two looks at files found one file.
-bool sameFileStamp(const platform::FileStamp &a, const platform::FileStamp &b)
+bool sameFile(const platform::FileStamp &a, const platform::FileStamp &b)
 {
     return a.exists && b.exists && a.device == b.device && a.file == b.file;
 }
@@ -77,15 +77,13 @@ int otherReaderOf(const Morvantix *window, const platform::FileStamp &source)
     const JobRun &run = *window->jobRun;
     const int self = run.row();
     for (int row = 0; row < window->jobCount(); ++row) {
-        const QString status = window->jobStatus(row);
-        const bool canRun = run.runsRow(row) || (status.contains(JobWaiting) && !status.contains(JobFailed));
-        if (row == self || !canRun)
+        if (row == self || !(run.runsRow(row) || waitsToRun(window->jobStatus(row))))
             continue;
         // Every file it names is looked at as it is (its own temporary video
         // among them, which is never a source): one look at each, no path
         // resolved.
         for (const QString &file : namedInputs(queuedJob(*window, row))) {
-            if (sameFileStamp(platform::fileStamp(file), source))
+            if (sameFile(platform::fileStamp(file), source))
                 return row;
         }
     }
@@ -314,7 +312,7 @@ void deleteUnlessRead(Morvantix *window, const QString &path, const QString &own
                                        "reads it. It is deleted after the last job that reads it "
                                        "has finished.")
                             .arg(owner, queuedJob(*window, reader).id));
-        run.sourcesStillRead.append({path, owner, stamp.device, stamp.file});
+        run.sourcesStillRead.append({path, owner, stamp});
         return;
     }
     const QString spelled = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -330,11 +328,6 @@ void deleteUnlessRead(Morvantix *window, const QString &path, const QString &own
                                          .arg(owner, last));
 }
 
-bool isFile(const JobRun::SharedSource &kept, const platform::FileStamp &stamp)
-{
-    return stamp.exists && stamp.device == kept.device && stamp.file == kept.file;
-}
-
 // The sources of finished jobs kept while other jobs read them, that the
 // finished running job read too (`reads`: what each of its files is): the
 // last job that reads one deletes it. One that is its own source was decided
@@ -345,13 +338,13 @@ void deleteSourcesReadLast(Morvantix *window, const QString &id, const QList<pla
     const QList<JobRun::SharedSource> kept = std::exchange(run.sourcesStillRead, {});
     for (const JobRun::SharedSource &source : kept) {
         const bool readHere =
-            std::any_of(reads.begin(), reads.end(), [&](const platform::FileStamp &s) { return isFile(source, s); });
+            std::any_of(reads.begin(), reads.end(), [&](const platform::FileStamp &s) { return sameFile(source.stamp, s); });
         if (!readHere || source.jobId == id) {
             run.sourcesStillRead.append(source);
             continue;
         }
         const platform::FileStamp now = platform::fileStamp(source.path);
-        if (!isFile(source, reads.constFirst()) && isFile(source, now))
+        if (!sameFile(source.stamp, reads.constFirst()) && sameFile(source.stamp, now))
             deleteUnlessRead(window, source.path, source.jobId, now, id);
     }
 }

@@ -112,6 +112,11 @@ QueuedJob queuerun::runningJob(const Morvantix &window)
     return job;
 }
 
+bool queuerun::waitsToRun(const QString &status)
+{
+    return status.contains(JobWaiting) && !status.contains(JobFailed);
+}
+
 bool queuerun::outcomeTold(const QString &status)
 {
     return status.contains(JobFinished) || status.contains(JobFailed) || status.contains(JobCanceled);

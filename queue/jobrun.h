@@ -4,6 +4,7 @@
 // the job across its runs, the Dolby Vision RPU extraction). The window owns
 // one; the queue-run slots record each phase as it starts and read it back,
 // instead of guessing it from the argument lists or from the files on disk.
+#include "platform/filesystem.h"
 #include "queue/queuerun.h"
 
 #include <QHash>
@@ -136,13 +137,12 @@ public:
     // (links resolved): the id of that job.
     QHash<QString, QString> deletedSources;
     // A source of a finished job kept because other jobs still read it: its
-    // path, that job, and which file it was (device and file number).
+    // path, that job, and which file it was when it was kept.
     struct SharedSource
     {
         QString path;
         QString jobId;
-        quint64 device = 0;
-        quint64 file = 0;
+        platform::FileStamp stamp;
     };
     QList<SharedSource> sourcesStillRead;
 
@@ -170,5 +170,8 @@ QueuedJob runningJob(const Morvantix &window);
 // "Canceled"): a job under way with such a status is only ending (a box of
 // its end may be open).
 bool outcomeTold(const QString &status);
+
+// Whether a job's status lets the queue run it ("Waiting", not "Failed").
+bool waitsToRun(const QString &status);
 
 } // namespace queuerun
