@@ -67,11 +67,11 @@ void refuseUnwritable(Morvantix *w, const QString &path)
                    QMessageBox::Ok);
 }
 
-// The store could not take the queue with the new jobs: the store's own
-// cause and way out, as the red line of the refused save says them.
-void refuseUnsaved(Morvantix *w)
+// The store could not take the queue with the new jobs (`failure`): the
+// store's own cause and way out, as the red line of the refused save says
+// them.
+void refuseUnsaved(Morvantix *w, const SettingsSaveFailure &failure)
 {
-    const SettingsSaveFailure failure = lastSettingsSaveFailure();
     if (failure.why.isEmpty()) {
         refuseUnwritable(w, settingsStorePath());
         return;
@@ -84,15 +84,15 @@ void refuseUnsaved(Morvantix *w)
 }
 
 // Takes the jobs from `firstRow` on out of the queue again, their folders
-// with them.
+// with them, and saves the queue as the window holds it again (the copy of
+// the store still held the jobs of the refused save).
 void dropAddedJobs(Morvantix *w, int firstRow)
 {
     for (int row = w->jobCount() - 1; row >= firstRow; --row)
         w->removeJobEntries(row);
     w->adjustJobColumnWidths();
     w->syncSavedJobLists();
-    // The next save that succeeds writes the queue without them.
-    retractUnsavedSettings(savedQueueValues(*w));
+    w->saveJobQueue();
 }
 
 } // namespace
@@ -213,10 +213,11 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
     for (const JobDraft &draft : drafts)
         w->addJobToQueue(draft.job, false);
     if (!w->saveJobQueue()) {
+        const SettingsSaveFailure failure = lastSettingsSaveFailure();
         dropAddedJobs(w, firstRow);
         for (const QString &id : madeFolders)
             removeJobFolder(id);
-        refuseUnsaved(w);
+        refuseUnsaved(w, failure);
         return false;
     }
     for (const JobDraft &draft : drafts) {
