@@ -6,6 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "app/settingsfile.h"
 #include "app/settingsstore.h"
 #include "engine/argtemplates.h"
 #include "engine/audioargs.h"
@@ -80,6 +81,29 @@ void refuseUnsaved(Morvantix *w, const SettingsSaveFailure &failure)
                    QStringLiteral("The job could not be added because the job queue could not be "
                                   "saved to \"%1\" (%2). Jobs and settings are not saved %3.")
                        .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
+                   QMessageBox::Ok);
+}
+
+// The first path of the job (its input, output or temporary file) that the
+// store's file cannot hold (settingsFileCanHold: a lone UTF-16 surrogate,
+// which an NTFS name can carry), or an empty text.
+QString pathTheStoreCannotHold(const QueuedJob &job)
+{
+    for (const QString &path : {job.input, job.output, job.temp}) {
+        if (!settingsFileCanHold(path))
+            return path;
+    }
+    return QString();
+}
+
+void refuseUnstorablePath(Morvantix *w, const QString &path)
+{
+    showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("The job could not be added because its path \"%1\" cannot be "
+                                  "saved to \"%2\": it holds a character that has no written form "
+                                  "in that file. Choose another name for the file, then add the job "
+                                  "again.")
+                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(settingsStorePath())),
                    QMessageBox::Ok);
 }
 
@@ -183,6 +207,12 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, JobDraft *draft)
 
 bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
 {
+    for (const JobDraft &draft : drafts) {
+        if (const QString path = pathTheStoreCannotHold(draft.job); !path.isEmpty()) {
+            refuseUnstorablePath(w, path);
+            return false;
+        }
+    }
     // The folders made here carry their unsaved mark until the store holds
     // their jobs.
     QStringList madeFolders;

@@ -492,6 +492,48 @@ private slots:
                  folders);
     }
 
+    // "Add job" for an output path that the store's file cannot hold (a lone
+    // UTF-16 surrogate, which an NTFS name can carry): one critical box names
+    // the path and the store, and nothing of the job is kept; the jobs added
+    // before and after it are saved whole, so that after a Remove the next
+    // start gives every job its own output path.
+    void aJobWhosePathTheStoreCannotHoldIsRefused()
+    {
+        open();
+        QDir().mkpath(home->path() + QStringLiteral("/in"));
+        const QString source = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
+        QVERIFY(!source.isEmpty() && probe(source));
+        plainForm();
+        addJobs(1);
+        QCOMPARE(w->jobCount(), 1);
+        const QString unstorable = outputBase() + QStringLiteral("-") + QChar(0xdc00);
+        w->ui->SaveOutTxtBox->setText(unstorable);
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(CriticalBox));
+        QCOMPARE(box.title, QStringLiteral("Morvantix error"));
+        for (const QString &said : {QStringLiteral("The job could not be added because"),
+                                    QDir::toNativeSeparators(unstorable + QStringLiteral(".mkv")),
+                                    QDir::toNativeSeparators(storePath())})
+            QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        QVERIFY(snapshot(*w) == before);
+        QVERIFY(redLogLines(*w).isEmpty());
+
+        for (int i = 1; i <= 2; ++i) {
+            w->ui->SaveOutTxtBox->setText(outputBase() + QString::number(i));
+            addJob();
+        }
+        QCOMPARE(w->jobCount(), 3);
+        w->jobMenuRow = 0;
+        QVERIFY(call("removeJob"));
+        const QStringList outputs = *w->jobOutputs;
+        restart();
+        QCOMPARE(*w->jobOutputs, outputs);
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
+    }
+
     // A saved queue whose output list holds a path the file cannot hold
     // again (an escape of a lone surrogate, as another program may write
     // it): a Remove cannot save the queue without that job, so none of the
