@@ -177,22 +177,26 @@ StoreCopy &theCopy()
     return storeCopy();
 }
 
-// Puts `values` into the copy; true when one of them changes it. A value
-// the copy holds in the form an INI file gives it back (sameReadBack: a
-// boolean as its text, a list of one as its value, ...) changes nothing.
-bool takeIntoCopy(StoreCopy &copy, const Values &values)
+// The values that would change the copy, in order. A value the copy holds
+// in the form an INI file gives it back (sameReadBack: a boolean as its
+// text, a list of one as its value, ...) changes nothing.
+Values changesOf(const StoreCopy &copy, const Values &values)
 {
-    bool changed = false;
+    Values changes;
     for (const auto &entry : values) {
-        reports().toldUnstorable.remove(entry.first);
         const auto it = copy.values.constFind(entry.first);
-        if (it != copy.values.cend() && sameReadBack(it.value(), entry.second))
-            continue;
-        copy.values.insert(entry.first, entry.second);
-        copy.lines.remove(entry.first);
-        changed = true;
+        if (it == copy.values.cend() || !sameReadBack(it.value(), entry.second))
+            changes << entry;
     }
-    return changed;
+    return changes;
+}
+
+void takeIntoCopy(StoreCopy &copy, const Values &changes)
+{
+    for (const auto &[key, value] : changes) {
+        copy.values.insert(key, value);
+        copy.lines.remove(key);
+    }
 }
 
 // The first key whose value the store's file cannot hold at all, or an
@@ -587,8 +591,15 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
         return saved;
     }
     StoreCopy &copy = theCopy();
-    const QString refused = keyNotHeld(values);
-    const bool changed = refused.isEmpty() && takeIntoCopy(copy, values);
+    const Values changes = changesOf(copy, values);
+    const QString refused = keyNotHeld(changes);
+    const bool changed = refused.isEmpty() && !changes.isEmpty();
+    if (changed)
+        takeIntoCopy(copy, changes);
+    if (refused.isEmpty()) {
+        for (const auto &entry : values)
+            reports().toldUnstorable.remove(entry.first);
+    }
     const WhenWritten written = refused.isEmpty() ? whenWritten : WhenWritten();
     if (!openBatch)
         return saveCopy(copy, changed, written, refused.isEmpty() ? QStringList() : QStringList{refused});
