@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // The job's audio and subtitle list, by the first case that applies. The
@@ -84,26 +86,28 @@ void refuseUnsaved(Morvantix *w, const SettingsSaveFailure &failure)
                    QMessageBox::Ok);
 }
 
-// The first path of the job (its input, output or temporary file) that the
-// store's file cannot hold (settingsFileCanHold: a lone UTF-16 surrogate,
-// which an NTFS name can carry), or an empty text.
-QString pathTheStoreCannotHold(const QueuedJob &job)
+// The first text of the job that the store's file cannot hold
+// (settingsFileCanHold: a lone UTF-16 surrogate, which an NTFS name can
+// carry): one of its paths, or an entry of its argument lists (the path of
+// an extra audio or subtitle file, a track's title), or an empty text.
+QString textTheStoreCannotHold(const QueuedJob &job)
 {
-    for (const QString &path : {job.input, job.output, job.temp}) {
-        if (!settingsFileCanHold(path))
-            return path;
+    QStringList texts{job.input, job.output, job.temp};
+    texts << job.videoArgs << job.audioArgs << job.vsArgs.toStringList();
+    for (const QString &text : std::as_const(texts)) {
+        if (!settingsFileCanHold(text))
+            return text;
     }
     return QString();
 }
 
-void refuseUnstorablePath(Morvantix *w, const QString &path)
+void refuseUnstorableText(Morvantix *w, const QString &text)
 {
     showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
-                   QStringLiteral("The job could not be added because its path \"%1\" cannot be "
-                                  "saved to \"%2\": it holds a character that has no written form "
-                                  "in that file. Choose another name for the file, then add the job "
-                                  "again.")
-                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(settingsStorePath())),
+                   QStringLiteral("The job could not be added because \"%1\" cannot be saved to "
+                                  "\"%2\": it holds a character that has no written form in that "
+                                  "file. Choose another name, then add the job again.")
+                       .arg(QDir::toNativeSeparators(text), QDir::toNativeSeparators(settingsStorePath())),
                    QMessageBox::Ok);
 }
 
@@ -208,8 +212,8 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, JobDraft *draft)
 bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
 {
     for (const JobDraft &draft : drafts) {
-        if (const QString path = pathTheStoreCannotHold(draft.job); !path.isEmpty()) {
-            refuseUnstorablePath(w, path);
+        if (const QString text = textTheStoreCannotHold(draft.job); !text.isEmpty()) {
+            refuseUnstorableText(w, text);
             return false;
         }
     }
