@@ -8,9 +8,9 @@
 
 #include <functional>
 
-// `step`, when given, runs in every try of a read of the store's file right
-// after the file was opened, with the try's number (0 first). Set it while
-// no read runs.
+// `step`, when given, runs in every try of a read of the store's file (the
+// start's: no save reads it) right after the file was opened, or found
+// gone, with the try's number (0 first). Set it while no read runs.
 void injectStoreReadStep(std::function<void(int)> step);
 
 // `encoder`, when given, encodes the store's lines in place of

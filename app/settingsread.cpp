@@ -47,6 +47,8 @@ Look lookAt(const QString &path, int attempt)
     look.stamp = platform::fileStamp(path);
     if (!look.stamp.exists) {
         look.kind = Look::Kind::Gone;
+        if (readStep())
+            readStep()(attempt);
         return look;
     }
     if (QFileInfo(path).isDir())
@@ -72,8 +74,8 @@ Look lookAt(const QString &path, int attempt)
 // How bytes read fall short of the whole file.
 enum class Shortfall {
     None,
-    Lacking, // fewer than the same file held at a try, or parsing whole without a key the last read found
-    Form,    // they do not parse whole, do not end their last line, or fail the start's test
+    Fewer, // fewer than the same file held at a try
+    Form,  // they do not parse whole, do not end their last line, or fail the start's test
 };
 
 // `largest`: the largest size a try of the read found the file at (the same
@@ -82,13 +84,9 @@ Shortfall shortfallOf(const QByteArray &bytes, const ParsedSettings &parsed,
                       const StoreExpectation &expected, std::int64_t largest)
 {
     if (bytes.size() < largest)
-        return Shortfall::Lacking;
+        return Shortfall::Fewer;
     if (!parsed.made || parsed.withError)
         return Shortfall::Form;
-    for (const QString &key : expected.keys) {
-        if (!parsed.values.contains(key))
-            return Shortfall::Lacking;
-    }
     const bool ended = bytes.isEmpty() || bytes.endsWith('\n');
     return ended && (!expected.whole || expected.whole(parsed.values)) ? Shortfall::None : Shortfall::Form;
 }
@@ -160,9 +158,8 @@ StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expecte
             return read;
         }
         if (look.kind == Look::Kind::Gone) {
-            // A file no try found there, which the last read did not find
-            // either or which stayed gone for the whole wait, was removed.
-            if (!seen && !(expected.known && waiting))
+            // A file no try found there was removed (or never made).
+            if (!seen)
                 return readOf({}, parseSettingsBytes({}), look.stamp);
             changed = true;
         } else {
@@ -174,10 +171,9 @@ StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expecte
                 parsed = parseSettingsBytes(look.bytes);
             last = std::move(look);
             shortfall = shortfallOf(last->bytes, parsed, expected, largest.size);
-            // A read that knows nothing of the file (the first of a run)
-            // takes a file it found changing only as it is after the wait.
+            // A file it found changing is taken only as it is after the wait.
             const bool settled = last->still && shortfall == Shortfall::None;
-            if (settled && (expected.known || !changed || !waiting))
+            if (settled && (!changed || !waiting))
                 return readOf(last->bytes, parsed, last->stamp);
         }
         if (!waiting)
@@ -193,8 +189,6 @@ StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expecte
     read.damaged = false;
     read.unsettled = true;
     read.cut = !last || shortfall != Shortfall::None;
-    // No stamp of the file: the next use reads it again.
-    read.stamp.exists = true;
     return read;
 }
 

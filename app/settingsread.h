@@ -1,14 +1,14 @@
 #pragma once
-// The reading of the settings store's file, by QSettings' own reader and by
-// nothing else: the bytes of the file are read between two looks at it and
-// parsed from a scratch copy of their own (parseSettingsBytes, which says
-// what QSettings keeps of a parse). Either function may run on any thread.
+// The start's reading of the settings store's file (the one read of it in a
+// run), by QSettings' own reader and by nothing else: the bytes of the file
+// are read between two looks at it and parsed from a scratch copy of their
+// own (parseSettingsBytes, which says what QSettings keeps of a parse).
+// Either function may run on any thread.
 #include "platform/filesystem.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -22,17 +22,12 @@ struct ParsedSettings
 };
 ParsedSettings parseSettingsBytes(const QByteArray &bytes);
 
-// What a read expects of the file beside bytes that parse without an error
-// and end their last line: bytes that fall short of it are those of a file
-// being written (another program writing it in place), and are read again.
+// What the start's read expects of the file beside bytes that parse without
+// an error and end their last line: bytes that fall short of it are those of
+// a file being written (another program writing it in place), and are read
+// again.
 struct StoreExpectation
 {
-    // The file was there at the last read, which found these keys: a file
-    // found gone is waited for as one renamed away for a moment, and one
-    // found without one of the keys (emptied, cut short) is never the
-    // store's truth.
-    bool known = false;
-    QStringList keys;
     // The start's own test of what it read (its queue's lists of one length).
     std::function<bool(const QMap<QString, QVariant> &)> whole;
     // The file as the read before found it at its largest (StoreFileRead::
@@ -53,7 +48,7 @@ struct StoreFileRead
     // it changed between the two looks of every try, or went after a look
     // found it there, or its bytes fell short of what was expected (`cut`:
     // so were the last ones read; none read is cut). `values` and `lines`
-    // are those of the last bytes read, and `stamp` is no stamp the file has.
+    // are those of the last bytes read.
     bool unsettled = false;
     bool cut = false;
     platform::FileStamp largest; // the file as a try found it at its largest
@@ -65,7 +60,8 @@ struct StoreFileRead
 // after it was there, or its bytes fall short of `expected`, with short
 // pauses for StoreReadWaitMs at most. Bytes that fall short of it only by
 // their own form or by the start's test are the file as it stands once it
-// held still for the whole wait (a hand edit).
+// held still for the whole wait (a hand edit). A file no try found is
+// read: it is empty.
 StoreFileRead readStoreFile(const QString &path, const StoreExpectation &expected = {});
 
 // How long a read waits, at most, for a file that changes, goes or is

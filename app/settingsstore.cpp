@@ -9,14 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QSet>
+#include <QSettings>
 
 #include <chrono>
 #include <future>
 #include <optional>
 
 namespace {
+using Values = QList<QPair<QString, QVariant>>;
+using WhenWritten = std::function<void()>;
+
 SettingsBatch *openBatch = nullptr;
 bool checkedWrites = true;
 
@@ -26,11 +29,12 @@ struct Reports
     std::function<void(const QString &)> failure;
     std::function<void(const QString &)> notice;
     std::function<void()> saved;
-    // A failed save is reported once, not again until a save succeeds.
+    // The last save was refused, and why: said once, not again until a
+    // save succeeds.
     bool failing = false;
     SettingsSaveFailure lastFailure;
     // The keys whose values were refused for what they are, each said
-    // once until a save of it succeeds.
+    // once until a value of it is taken.
     QSet<QString> toldUnstorable;
 };
 
@@ -38,59 +42,6 @@ Reports &reports()
 {
     static Reports told;
     return told;
-}
-
-using Values = QList<QPair<QString, QVariant>>;
-using WhenWritten = std::function<void()>;
-using Lookup = std::function<std::optional<QVariant>(const QString &)>;
-
-// ---- what a store already holds ----
-
-// Whether a store whose value under a key is `stored` (none: the key is
-// not there) already holds `value`, as the store would write it and read
-// it back (sameReadBack: the native store keeps plain values, booleans
-// and numbers of every width, as text, a list of texts as a text list, a
-// lone text for a list of one, and an empty list as an invalid value).
-bool holds(const std::optional<QVariant> &stored, const QVariant &value)
-{
-    return stored && sameReadBack(*stored, value);
-}
-
-// The values that differ from what the store holds (`stored` gives a key's
-// value, none when it is not there), in order; a key given twice keeps both
-// entries once one of them differs, so that the last one wins.
-Values changedValues(const Lookup &stored, const Values &values, const Values &pending = {})
-{
-    QSet<QString> keys;
-    for (const auto &entry : pending)
-        keys.insert(entry.first);
-    Values changed;
-    for (const auto &entry : values) {
-        if (keys.contains(entry.first) || !holds(stored(entry.first), entry.second)) {
-            changed << entry;
-            keys.insert(entry.first);
-        }
-    }
-    return changed;
-}
-
-Lookup lookupIn(const QSettings &settings)
-{
-    return [&settings](const QString &key) -> std::optional<QVariant> {
-        if (!settings.contains(key))
-            return std::nullopt;
-        return settings.value(key);
-    };
-}
-
-Lookup lookupIn(const QMap<QString, QVariant> &values)
-{
-    return [&values](const QString &key) -> std::optional<QVariant> {
-        const auto it = values.constFind(key);
-        if (it == values.cend())
-            return std::nullopt;
-        return it.value();
-    };
 }
 
 QSettings userStore()
@@ -126,26 +77,20 @@ struct Fallbacks
     QSettings system;
 };
 
-// ---- the program's copy of the store's file ----
+// ---- the program's copy of the store ----
 
-// The store's file as this program last read or wrote it: its keys, the
-// line of each where the file has the writer's form, and whether a read of
-// it found it damaged, which a save never replaces. It is read again
-// whenever the file is no longer the one last read or written.
+// The store as this run holds it: what the start read of its file, with
+// every value set since, and the line of each key the file had in the
+// writer's form and that has not changed since it was read or written.
 struct StoreCopy
 {
-    QString path;
-    bool filled = false;
-    StoreFileRead read; // its damaged field: what the last read of the file found
-    // Whether the store counts as damaged for this run: found so by any read,
-    // or being written all through the start's read (`beingWritten`), and
-    // found whole again only by a read at the start of a run.
-    bool damaged = false;
-    bool beingWritten = false;
-    // The last read found the file changing, gone or being written until its
-    // wait ended: during a run the copy is what the file held before, the
-    // save that read it is refused, and the next use reads the file again.
-    bool unsettled = false;
+    QString path; // the store's file; empty until a run read it
+    QMap<QString, QVariant> values;
+    QMap<QString, QByteArray> lines;
+    // The file as this run last read or wrote it; none where it may not
+    // hold the copy (the last write failed, or the start's read found the
+    // file changing).
+    std::optional<platform::FileStamp> written;
 };
 
 StoreCopy &storeCopy()
@@ -154,7 +99,21 @@ StoreCopy &storeCopy()
     return copy;
 }
 
-// The read of the store started at start-up on a thread of its own.
+// Why no save of this run writes the store, as the start's read found it
+// (for the registry, a start or a write that found it so).
+enum class Unwritten {
+    No,
+    Damaged,      // read with an error, or it could not be read
+    BeingWritten, // another program wrote it all through the start's read
+};
+
+Unwritten &unwritten()
+{
+    static Unwritten why = Unwritten::No;
+    return why;
+}
+
+// The start's read of the store, begun on a thread of its own.
 struct EarlyRead
 {
     QString path;
@@ -167,161 +126,89 @@ EarlyRead &earlyRead()
     return early;
 }
 
-// Takes a read of the store's file `path` into the copy. A store the copy
-// knew damaged stays so unless the read is one at the start of a run: a
-// store mended while the program runs is not written over by a window that
-// could not show all of it. A read that found the file changing is no
-// damage: during a run the copy keeps what it knew; at the start it takes
-// the last bytes read, which count as whole only when nothing was cut of
-// them (a file whose times alone kept changing).
-// A file the copy knew (read or written in this run) that a read during the
-// run found gone for its whole wait is not the store's truth either: the
-// copy keeps what it holds, and the next save writes it all again.
-void takeRead(StoreCopy &copy, const QString &path, StoreFileRead read, bool startOfRun)
+// The start's read of the file at `path`: the early read's (waited for)
+// where it held still and the file is as it found it, and it passes
+// `whole`; else a read of its own, which knows how large the early read
+// found the file being written.
+StoreFileRead readAtStart(const QString &path, const SettingsBatch::WholeTest &whole)
 {
-    const bool same = copy.filled && copy.path == path;
-    if (same && !startOfRun && !copy.damaged && copy.read.stamp.exists && !read.stamp.exists && !read.damaged) {
-        copy.read.stamp = read.stamp;
-        copy.unsettled = false;
-        return;
+    std::optional<StoreFileRead> early;
+    if (earlyRead().read.valid()) {
+        StoreFileRead read = earlyRead().read.get();
+        if (earlyRead().path == path)
+            early = std::move(read);
     }
-    if (read.unsettled && !startOfRun) {
-        if (!same) {
-            copy = StoreCopy();
-            copy.path = path;
-            copy.filled = true;
-        }
-        copy.read.stamp = read.stamp; // no stamp of the file: read again next time
-        copy.unsettled = true;
-        return;
-    }
-    const bool stillDamaged = same && !startOfRun && copy.damaged;
-    copy.beingWritten = startOfRun ? read.unsettled && read.cut : same && copy.beingWritten;
-    copy.path = path;
-    copy.filled = true;
-    copy.read = std::move(read);
-    copy.unsettled = copy.read.unsettled;
-    copy.damaged = copy.read.damaged || copy.beingWritten || stillDamaged;
-}
-
-// What a read of the copy's file expects of it: during a run, the keys the
-// copy holds; at the start, `whole`.
-StoreExpectation expectationOf(const StoreCopy &copy, const QString &path, bool startOfRun,
-                               const SettingsBatch::WholeTest &whole)
-{
+    if (early && !early->unsettled && early->stamp == platform::fileStamp(path)
+        && (early->damaged || !whole || whole(early->values)))
+        return std::move(*early);
     StoreExpectation expected;
-    if (startOfRun) {
-        // The read before found the file being written: the same file
-        // holds at least the bytes that read saw of it once it is whole.
-        expected.whole = whole;
-        if (copy.filled && copy.path == path && copy.unsettled)
-            expected.largest = copy.read.largest;
-    } else if (copy.filled && copy.path == path) {
-        expected.known = copy.unsettled || copy.read.stamp.exists;
-        expected.keys = copy.read.values.keys();
-    }
-    return expected;
+    expected.whole = whole;
+    if (early && early->unsettled)
+        expected.largest = early->largest;
+    return readStoreFile(path, expected);
 }
 
-// The copy as the file is now; the early read first, when there is one (it
-// is waited for). At the start of a run an unchanged file counts as what its
-// last read found, once it passes `whole`.
-StoreCopy &currentCopy(bool startOfRun = false, const SettingsBatch::WholeTest &whole = {})
+// A run of the store's file `path` starts: the copy is what its read found,
+// and that read alone decides whether the run writes the store. Whole bytes
+// whose times alone kept changing are the store; bytes being written all
+// through the read are not written over.
+void startRun(const QString &path, const SettingsBatch::WholeTest &whole)
 {
+    StoreFileRead read = readAtStart(path, whole);
     StoreCopy &copy = storeCopy();
+    copy.path = path;
+    copy.values = std::move(read.values);
+    copy.lines = std::move(read.lines);
+    copy.written = read.unsettled ? std::nullopt : std::optional(read.stamp);
+    unwritten() = read.damaged                 ? Unwritten::Damaged
+                  : read.unsettled && read.cut ? Unwritten::BeingWritten
+                                               : Unwritten::No;
+    reports().failing = false;
+    reports().lastFailure = {};
+}
+
+// The copy of the store's file, read at the first use of the store in a
+// run (and when the early read waits to be taken).
+StoreCopy &theCopy()
+{
     const QString path = settingsStorePath();
-    EarlyRead &early = earlyRead();
-    if (early.read.valid()) {
-        StoreFileRead read = early.read.get();
-        if (early.path == path)
-            takeRead(copy, path, std::move(read), true);
+    if (storeCopy().path != path || earlyRead().read.valid())
+        startRun(path, {});
+    return storeCopy();
+}
+
+// The values that would change the copy, in order. A value the copy holds
+// in the form an INI file gives it back (sameReadBack: a boolean as its
+// text, a list of one as its value, ...) changes nothing.
+Values changesOf(const StoreCopy &copy, const Values &values)
+{
+    Values changes;
+    for (const auto &entry : values) {
+        const auto it = copy.values.constFind(entry.first);
+        if (it == copy.values.cend() || !sameReadBack(it.value(), entry.second))
+            changes << entry;
     }
-    const bool stale = !copy.filled || copy.path != path || copy.read.stamp != platform::fileStamp(path);
-    if (stale || (startOfRun && whole && !copy.read.damaged && !whole(copy.read.values))) {
-        takeRead(copy, path, readStoreFile(path, expectationOf(copy, path, startOfRun, whole)), startOfRun);
-    } else if (startOfRun) {
-        copy.damaged = copy.read.damaged;
-        copy.beingWritten = false;
+    return changes;
+}
+
+void takeIntoCopy(StoreCopy &copy, const Values &changes)
+{
+    for (const auto &[key, value] : changes) {
+        copy.values.insert(key, value);
+        copy.lines.remove(key);
     }
-    return copy;
 }
 
-// The copy for a question that a save does not depend on (a key's value,
-// whether the store is damaged): while the last read found the file
-// changing, as it is (a save reads the file again), else currentCopy.
-StoreCopy &copyAsKnown()
+// The first key whose value the store's file cannot hold at all, or an
+// empty text.
+template<typename Entries>
+QString keyNotHeld(const Entries &entries)
 {
-    StoreCopy &copy = storeCopy();
-    if (copy.filled && copy.unsettled && copy.path == settingsStorePath() && !earlyRead().read.valid())
-        return copy;
-    return currentCopy();
-}
-
-// ---- a store that is no file (the registry) ----
-
-// Whether a read of this run found the store damaged, which QSettings reads.
-bool registryDamaged = false;
-
-void noteRegistryRead(const QSettings &settings, bool startOfRun)
-{
-    if (settings.status() != QSettings::NoError)
-        registryDamaged = true;
-    else if (startOfRun)
-        registryDamaged = false;
-}
-
-bool storeDamaged()
-{
-    return platform::settingsStoreIsFile() ? copyAsKnown().damaged : registryDamaged;
-}
-
-// ---- what saves that failed held ----
-
-// The values of the saves of this run that were refused since the last one
-// that succeeded, by key, the latest of each: what the window holds and the
-// store does not. They belong to one store.
-struct Unsaved
-{
-    QString store;
-    QMap<QString, QVariant> values;
-};
-
-Unsaved &unsaved()
-{
-    static Unsaved values;
-    return values;
-}
-
-QMap<QString, QVariant> &unsavedValues()
-{
-    return unsaved().values;
-}
-
-// The values of a save of `store`: the refused ones first, then `values`,
-// which win.
-Values withUnsaved(const QString &store, const Values &values)
-{
-    if (unsaved().store != store)
-        unsaved() = {store, {}};
-    Values all;
-    const QMap<QString, QVariant> &refused = unsavedValues();
-    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
-        all.append({it.key(), it.value()});
-    return all + values;
-}
-
-// `whole`: no value of the save was refused for what it is; only then does
-// the store hold everything the window gave it.
-void noteSaveOutcome(const Values &values, bool saved, bool whole)
-{
-    if (!saved) {
-        for (const auto &entry : values)
-            unsavedValues().insert(entry.first, entry.second);
-        return;
+    for (const auto &[key, value] : entries) {
+        if (!settingsFileCanHold(value))
+            return key;
     }
-    unsavedValues().clear();
-    if (whole && reports().saved)
-        reports().saved();
+    return QString();
 }
 
 // ---- the checked replacement of the settings file ----
@@ -447,42 +334,27 @@ bool encodingHolds(const QString &store, const QMap<QString, QVariant> &values,
     return false;
 }
 
-// The store's keys with `changes`, written whole (platform::writeFileWhole:
-// a new file beside the one the store leads to, forced to the disk, read
-// back and compared byte for byte, then renamed over it with its mode and
+// The whole copy written into the store's file (platform::writeFileWhole: a
+// new file beside the one the store leads to, forced to the disk, read back
+// and compared byte for byte, then renamed over it with its mode and
 // owner): QSettings' own write can replace the store with a file that a
-// full disk cut short without seeing it. Only the keys that changed are
-// encoded again; the other lines are the file's own.
-// The first key whose value the file cannot hold (a hand edit wrote it):
-// written again by QSettings, it would not come back as it was; an empty
-// text when there is none.
-QString keyNotWrittenAgain(const QMap<QString, QVariant> &values)
+// full disk cut short without seeing it. Only the keys without a line are
+// encoded; the others keep their bytes. Values the encoding does not cover
+// are written by QSettings (replaceThroughQSettings).
+bool writeCopy(StoreCopy &copy, const WhenWritten &whenWritten, QString *error, QString *until)
 {
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!settingsFileCanHold(it.value()))
-            return it.key();
-    }
-    return QString();
-}
-
-bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten &whenWritten,
-                      QString *error, QString *until)
-{
-    QMap<QString, QVariant> values = copy.read.values;
-    QMap<QString, QByteArray> lines = copy.read.lines;
-    for (const auto &entry : changes) {
-        values.insert(entry.first, entry.second);
-        lines.remove(entry.first);
-    }
+    QMap<QString, QByteArray> lines = copy.lines;
     QSet<QString> encoded;
-    const bool encodable = encoding().proof != ProofState::Refuted && encodeMissingLines(values, lines, &encoded);
+    const bool encodable = encoding().proof != ProofState::Refuted && encodeMissingLines(copy.values, lines, &encoded);
     QDir().mkpath(QFileInfo(platform::linkedFile(copy.path)).absolutePath());
-    const bool ownLines = encodable && encodingHolds(copy.path, values, lines, encoded);
-    // Only a line kept byte for byte keeps such a value: the store is left
-    // as it is rather than written with another.
-    if (const QString key = ownLines ? QString() : keyNotWrittenAgain(values); !key.isEmpty()) {
+    const bool ownLines = encodable && encodingHolds(copy.path, copy.values, lines, encoded);
+    // A value the file cannot hold (a hand edit wrote it) is kept only by its
+    // own line, byte for byte: written again it would not come back, and the
+    // store is left as it is rather than written with another.
+    if (const QString key = ownLines ? QString() : keyNotHeld(copy.values.asKeyValueRange()); !key.isEmpty()) {
         *error = QStringLiteral("its value of \"%1\" cannot be written again").arg(key);
-        *until = QStringLiteral("while the file holds that value: change or remove it by hand");
+        *until = QStringLiteral("while Morvantix runs: close it, change or remove that value in the "
+                                "file by hand, then start Morvantix again");
         return false;
     }
     const auto beforeReplace = [&whenWritten](const QString &, QString *) {
@@ -491,28 +363,52 @@ bool replaceStoreFile(StoreCopy &copy, const Values &changes, const WhenWritten 
         return true;
     };
     const bool saved = ownLines ? platform::writeFileWhole(copy.path, settingsFileBytes(lines), error, beforeReplace)
-                                : replaceThroughQSettings(copy.path, values, whenWritten, error);
+                                : replaceThroughQSettings(copy.path, copy.values, whenWritten, error);
     if (!saved)
         return false;
-    copy.read.values = values;
-    copy.read.lines = ownLines ? lines : QMap<QString, QByteArray>();
-    copy.read.stamp = platform::fileStamp(copy.path);
+    copy.lines = ownLines ? lines : QMap<QString, QByteArray>();
+    copy.written = platform::fileStamp(copy.path);
     return true;
 }
 
-// ---- saves refused ----
+// Sets `values` where QSettings on the store holds others, and syncs it:
+// the registry's own write, and the plain write measurements compare with.
+// A store QSettings reads with an error is not written for the run.
+bool writeThroughQSettings(const Values &values, const WhenWritten &whenWritten, QString *why)
+{
+    QSettings current = userStore();
+    if (current.status() != QSettings::NoError)
+        unwritten() = Unwritten::Damaged;
+    if (unwritten() != Unwritten::No) {
+        *why = QStringLiteral("the saved copy could not be read, so it is not replaced");
+        return false;
+    }
+    if (whenWritten)
+        whenWritten();
+    for (const auto &entry : values) {
+        if (!current.contains(entry.first) || !sameReadBack(current.value(entry.first), entry.second))
+            current.setValue(entry.first, entry.second);
+    }
+    current.sync();
+    if (current.status() == QSettings::NoError)
+        return true;
+    *why = QStringLiteral("the store refused the write");
+    return false;
+}
+
+// ---- what a save tells ----
 
 // Until when saves stay refused, and what the user can do about it, as the
-// store's own state tells: a store read with an error stays as it is for
-// the run, one on a read-only file system or read-only itself until it may
-// be written, one in a folder that takes no new file until it does, any
-// other until its disk takes the write.
+// store's own state tells: a store the start read with an error or found
+// being written stays as it is for the run, one on a read-only file system
+// or read-only itself until it may be written, one in a folder that takes
+// no new file until it does, any other until its disk takes the write.
 QString refusedUntil(const QString &store)
 {
-    if (platform::settingsStoreIsFile() && copyAsKnown().beingWritten)
+    if (unwritten() == Unwritten::BeingWritten)
         return QStringLiteral("while Morvantix runs: close it once the other program has "
                               "finished writing the file, then start Morvantix again");
-    if (storeDamaged())
+    if (unwritten() == Unwritten::Damaged)
         return QStringLiteral("while Morvantix runs: close it, mend the file or move it elsewhere, "
                               "then start Morvantix again");
     if (!platform::settingsStoreIsFile())
@@ -537,7 +433,7 @@ void reportSave(const QString &store, bool saved, const QString &why, const QStr
         reports().lastFailure = {};
         return;
     }
-    reports().lastFailure = {why, until.isEmpty() || storeDamaged() ? refusedUntil(store) : until};
+    reports().lastFailure = {why, until.isEmpty() || unwritten() != Unwritten::No ? refusedUntil(store) : until};
     if (reports().failing)
         return;
     reports().failing = true;
@@ -548,29 +444,9 @@ void reportSave(const QString &store, bool saved, const QString &why, const QStr
                               .arg(QDir::toNativeSeparators(store), why, reports().lastFailure.until));
 }
 
-// ---- values the file cannot hold ----
-
-// One write's values and what runs once the store holds them.
-struct Group
-{
-    Values values;
-    WhenWritten whenWritten;
-};
-
-// Whether the store's file `copy` can hold `entry`'s value: one it holds
-// already (where the copy was read whole), or one settingsFileCanHold.
-// Without a copy (the registry, or QSettings writing the file) any value
-// is held.
-bool storable(const QPair<QString, QVariant> &entry, const StoreCopy *copy)
-{
-    if (!copy || settingsFileCanHold(entry.second))
-        return true;
-    return !copy->damaged && !copy->unsettled && holds(lookupIn(copy->read.values)(entry.first), entry.second);
-}
-
 // A value refused for what it is (no encoding reads back as it): it is not
-// written, nor carried into later saves, and its red line names the key,
-// once until a save of it succeeds.
+// taken into the copy, and its red line names the key, once until a value
+// of that key is taken.
 void tellUnstorable(const QString &store, const QString &key)
 {
     reports().lastFailure = {QStringLiteral("the value of \"%1\" cannot be stored in it").arg(key),
@@ -585,111 +461,54 @@ void tellUnstorable(const QString &store, const QString &key)
                               .arg(key, QDir::toNativeSeparators(store)));
 }
 
-// ---- storing ----
+// ---- saving ----
 
-// Writes the changes into a store that is not a file of its own (the
-// registry), or with the checks off.
-bool storeThroughQSettings(const Values &values, const WhenWritten &whenWritten, QString *why)
+// One save of the copy, after values were put into it (`changed`: one of
+// them changed it) and values of `refused` keys were kept out of it. It
+// writes the whole copy unless nothing changed and the file is the one
+// this run last read or wrote. True when it wrote and refused nothing.
+bool saveCopy(StoreCopy &copy, bool changed, const WhenWritten &whenWritten, const QStringList &refused)
 {
-    QSettings current = userStore();
-    noteRegistryRead(current, false);
-    if (registryDamaged) {
-        *why = QStringLiteral("the saved copy could not be read, so it is not replaced");
-        return false;
-    }
-    const Values changes = changedValues(lookupIn(current), values);
-    if (whenWritten)
-        whenWritten();
-    if (changes.isEmpty())
-        return true;
-    for (const auto &entry : changes)
-        current.setValue(entry.first, entry.second);
-    current.sync();
-    if (current.status() == QSettings::NoError)
-        return true;
-    *why = QStringLiteral("the store refused the write");
-    return false;
-}
-
-// The program's copy of the store's file as it is now, where a save writes
-// the file itself (the store is one and the checks are on); else none.
-StoreCopy *fileCopy()
-{
-    return platform::settingsStoreIsFile() && checkedWrites ? &currentCopy() : nullptr;
-}
-
-// Writes `values` into the store, whole or not at all: into its own file
-// (`file`, fileCopy) or through QSettings. A store read with an error in
-// this run is not written at all. `whenWritten` runs once the store's new
-// copy is written and checked, before it replaces the store (and when the
-// store holds every value already).
-bool storeValues(StoreCopy *file, const Values &values, const WhenWritten &whenWritten)
-{
-    const QString path = settingsStorePath();
     QString why;
     QString until;
     bool saved = false;
-    if (file) {
-        StoreCopy &copy = *file;
-        const bool readWhole = !copy.damaged && !copy.unsettled;
-        const Values changes = readWhole ? changedValues(lookupIn(copy.read.values), values) : Values();
-        // The file is gone while the copy holds keys: it is written again.
-        const bool writes = !changes.isEmpty() || (!copy.read.stamp.exists && !copy.read.values.isEmpty());
-        if (copy.beingWritten) {
-            why = QStringLiteral("another program was writing it when Morvantix started, so it "
-                                 "is not replaced");
-        } else if (copy.damaged) {
-            why = QStringLiteral("the saved copy could not be read, so it is not replaced");
-        } else if (copy.unsettled) {
-            // A file that kept changing or was being written while it was
-            // read is not written over: this save is refused, and the next
-            // one reads it again.
-            why = QStringLiteral("the file kept changing while Morvantix read it");
-            until = QStringLiteral("until the file stays unchanged for a moment: close any other "
-                                   "program that keeps writing to it");
-        } else {
-            saved = !writes || replaceStoreFile(copy, changes, whenWritten, &why, &until);
-        }
-        if (saved && !writes && whenWritten)
+    if (unwritten() == Unwritten::BeingWritten) {
+        why = QStringLiteral("another program was writing it when Morvantix started, so it "
+                             "is not replaced");
+    } else if (unwritten() == Unwritten::Damaged) {
+        why = QStringLiteral("the saved copy could not be read, so it is not replaced");
+    } else if (!changed && copy.written && *copy.written == platform::fileStamp(copy.path)) {
+        if (whenWritten)
             whenWritten();
+        saved = true;
+    } else if (!checkedWrites) {
+        Values all;
+        for (auto it = copy.values.cbegin(); it != copy.values.cend(); ++it)
+            all.append({it.key(), it.value()});
+        saved = writeThroughQSettings(all, whenWritten, &why);
+        copy.lines.clear();
+        copy.written.reset();
     } else {
-        saved = storeThroughQSettings(values, whenWritten, &why);
+        saved = writeCopy(copy, whenWritten, &why, &until);
     }
-    reportSave(path, saved, why, until);
-    return saved;
+    if (!saved)
+        copy.written.reset();
+    reportSave(copy.path, saved, why, until);
+    for (const QString &key : refused)
+        tellUnstorable(copy.path, key);
+    if (saved && refused.isEmpty() && reports().saved)
+        reports().saved();
+    return saved && refused.isEmpty();
 }
 
-// One save of the groups, with what the refused saves before it held. A
-// value the store cannot hold is refused on its own: the rest is written.
-// True when every value was.
-bool saveGroups(const QList<Group> &groups)
+WhenWritten allOf(const QList<WhenWritten> &steps)
 {
-    const QString store = settingsStorePath();
-    StoreCopy *file = fileCopy();
-    Values values;
-    QStringList refused;
-    for (const Group &group : groups) {
-        for (const auto &entry : group.values) {
-            if (storable(entry, file))
-                values << entry;
-            else
-                refused << entry.first;
-        }
-    }
-    const bool saved = storeValues(file, withUnsaved(store, values), [&groups] {
-        for (const Group &group : groups) {
-            if (group.whenWritten)
-                group.whenWritten();
-        }
-    });
-    noteSaveOutcome(values, saved, refused.isEmpty());
-    if (saved) {
-        for (const auto &entry : values)
-            reports().toldUnstorable.remove(entry.first);
-    }
-    for (const QString &key : refused)
-        tellUnstorable(store, key);
-    return saved && refused.isEmpty();
+    if (steps.isEmpty())
+        return {};
+    return [steps] {
+        for (const WhenWritten &step : steps)
+            step();
+    };
 }
 } // namespace
 
@@ -697,43 +516,24 @@ bool saveGroups(const QList<Group> &groups)
 
 struct SettingsBatch::State
 {
-    // Where the store is a file: the program's copy's keys as the batch
-    // opened, and the fallback files; elsewhere QSettings' object on it.
-    QMap<QString, QVariant> stored;
+    // Where the store is a file: the fallback files, and what the batch's
+    // writes did to the copy (the registry is written as they come).
     std::unique_ptr<Fallbacks> fallbacks;
-    std::unique_ptr<QSettings> registry;
-    // What the batch wrote, for its reads and for the store when it closes
-    // (each write a group of its own, with what runs once the store holds
-    // it).
-    QMap<QString, QVariant> written;
-    Values pending;
-    QList<Group> groups;
-
-    std::optional<QVariant> lookup(const QString &key) const
-    {
-        if (registry)
-            return lookupIn(*registry)(key);
-        if (const auto it = written.constFind(key); it != written.cend())
-            return it.value();
-        if (const auto it = stored.constFind(key); it != stored.cend())
-            return it.value();
-        return fallbacks->value(key);
-    }
+    bool changed = false;
+    QList<WhenWritten> whenWritten;
+    QStringList refused;
 };
 
 SettingsBatch::SettingsBatch(const WholeTest &whole)
     : state(std::make_unique<State>())
     , outer(openBatch)
 {
-    // A run starts here: nothing an earlier one could not save waits.
-    unsavedValues().clear();
     if (platform::settingsStoreIsFile()) {
-        state->stored = currentCopy(true, whole).read.values;
+        startRun(settingsStorePath(), whole);
         state->fallbacks = std::make_unique<Fallbacks>();
     } else {
-        state->registry = std::make_unique<QSettings>(QString::fromLatin1(SettingsOrganization),
-                                                      QString::fromLatin1(SettingsApplication));
-        noteRegistryRead(*state->registry, true);
+        unwritten() = userStore().status() == QSettings::NoError ? Unwritten::No : Unwritten::Damaged;
+        reports().failing = false;
     }
     openBatch = this;
 }
@@ -741,23 +541,27 @@ SettingsBatch::SettingsBatch(const WholeTest &whole)
 SettingsBatch::~SettingsBatch()
 {
     openBatch = outer;
-    if (!state->groups.isEmpty())
-        saveGroups(state->groups);
+    if (state->changed || !state->whenWritten.isEmpty() || !state->refused.isEmpty())
+        saveCopy(storeCopy(), state->changed, allOf(state->whenWritten), state->refused);
 }
 
 QVariant SettingsBatch::value(const QString &key, const QVariant &defaultValue) const
 {
-    const std::optional<QVariant> found = state->lookup(key);
-    return found ? *found : defaultValue;
+    if (!state->fallbacks)
+        return userStore().value(key, defaultValue);
+    const QMap<QString, QVariant> &values = storeCopy().values;
+    if (const auto it = values.constFind(key); it != values.cend())
+        return it.value();
+    const std::optional<QVariant> fallback = state->fallbacks->value(key);
+    return fallback ? *fallback : defaultValue;
 }
 
 QStringList SettingsBatch::keys() const
 {
-    if (state->registry)
-        return state->registry->allKeys();
-    QSet<QString> keys;
-    for (const QMap<QString, QVariant> *map : {&state->stored, &state->written})
-        keys.unite(QSet<QString>(map->keyBegin(), map->keyEnd()));
+    if (!state->fallbacks)
+        return userStore().allKeys();
+    const QMap<QString, QVariant> &values = storeCopy().values;
+    QSet<QString> keys(values.keyBegin(), values.keyEnd());
     for (const QSettings *file : {&state->fallbacks->organization, &state->fallbacks->system}) {
         const QStringList more = file->allKeys();
         keys.unite(QSet<QString>(more.cbegin(), more.cend()));
@@ -777,44 +581,47 @@ bool writeSetting(const QString &key, const QVariant &value)
 bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                    const std::function<void()> &whenWritten)
 {
+    // The registry holds every value, and QSettings writes it as it goes.
+    if (!platform::settingsStoreIsFile()) {
+        QString why;
+        const bool saved = writeThroughQSettings(values, whenWritten, &why);
+        reportSave(settingsStorePath(), saved, why, QString());
+        if (saved && reports().saved)
+            reports().saved();
+        return saved;
+    }
+    StoreCopy &copy = theCopy();
+    const Values changes = changesOf(copy, values);
+    const QString refused = keyNotHeld(changes);
+    const bool changed = refused.isEmpty() && !changes.isEmpty();
+    if (changed)
+        takeIntoCopy(copy, changes);
+    if (refused.isEmpty()) {
+        for (const auto &entry : values)
+            reports().toldUnstorable.remove(entry.first);
+    }
+    const WhenWritten written = refused.isEmpty() ? whenWritten : WhenWritten();
     if (!openBatch)
-        return saveGroups({{values, whenWritten}});
+        return saveCopy(copy, changed, written, refused.isEmpty() ? QStringList() : QStringList{refused});
     SettingsBatch::State &batch = *openBatch->state;
-    const Values changed = changedValues([&batch](const QString &key) { return batch.lookup(key); },
-                                         values, batch.pending);
-    for (const auto &entry : changed) {
-        if (batch.registry)
-            batch.registry->setValue(entry.first, entry.second);
-        batch.written.insert(entry.first, entry.second);
-    }
-    batch.pending += changed;
-    if (!changed.isEmpty() || whenWritten)
-        batch.groups << Group{changed, whenWritten};
-    return true;
-}
-
-void retractUnsavedSettings(const QList<QPair<QString, QVariant>> &values)
-{
-    QMap<QString, QVariant> &unsaved = unsavedValues();
-    for (const auto &entry : values) {
-        if (const auto it = unsaved.find(entry.first); it != unsaved.end())
-            it.value() = entry.second;
-    }
+    batch.changed = batch.changed || changed;
+    if (written)
+        batch.whenWritten << written;
+    if (!refused.isEmpty())
+        batch.refused << refused;
+    return refused.isEmpty();
 }
 
 bool settingsSavesWaiting()
 {
-    return unsaved().store == settingsStorePath() && !unsavedValues().isEmpty();
+    return reports().failing;
 }
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)
 {
-    if (!platform::settingsStoreIsFile()) {
-        const QSettings settings = userStore();
-        noteRegistryRead(settings, false);
-        return settings.value(key, defaultValue);
-    }
-    const QMap<QString, QVariant> &values = copyAsKnown().read.values;
+    if (!platform::settingsStoreIsFile())
+        return userStore().value(key, defaultValue);
+    const QMap<QString, QVariant> &values = theCopy().values;
     if (const auto it = values.constFind(key); it != values.cend())
         return it.value();
     const std::optional<QVariant> fallback = Fallbacks().value(key);
@@ -824,7 +631,7 @@ QVariant readSetting(const QString &key, const QVariant &defaultValue)
 bool settingsStoreHolds(const QString &key)
 {
     if (platform::settingsStoreIsFile())
-        return copyAsKnown().read.values.contains(key);
+        return theCopy().values.contains(key);
     QSettings settings = userStore();
     settings.setFallbacksEnabled(false);
     return settings.contains(key);
@@ -862,7 +669,7 @@ void injectSettingsEncoding(SettingsLineEncoder encoder)
     encoding().injected = std::move(encoder);
     encoding().proof = ProofState::Pending;
     // What the store last wrote was encoded otherwise.
-    storeCopy().read.lines.clear();
+    storeCopy().lines.clear();
 }
 
 QString settingsStorePath()
@@ -898,12 +705,16 @@ bool settingsStorePrefetched()
 
 bool settingsStoreReadable()
 {
-    return !storeDamaged();
+    if (platform::settingsStoreIsFile())
+        theCopy();
+    return unwritten() == Unwritten::No;
 }
 
 bool settingsStoreWasBeingWritten()
 {
-    return platform::settingsStoreIsFile() && copyAsKnown().beingWritten;
+    if (platform::settingsStoreIsFile())
+        theCopy();
+    return unwritten() == Unwritten::BeingWritten;
 }
 
 SettingsStoreBlock settingsStoreBlock()

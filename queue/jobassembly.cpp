@@ -6,6 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "app/settingsfile.h"
 #include "app/settingsstore.h"
 #include "engine/argtemplates.h"
 #include "engine/audioargs.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -67,11 +70,11 @@ void refuseUnwritable(Morvantix *w, const QString &path)
                    QMessageBox::Ok);
 }
 
-// The store could not take the queue with the new jobs: the store's own
-// cause and way out, as the red line of the refused save says them.
-void refuseUnsaved(Morvantix *w)
+// The store could not take the queue with the new jobs (`failure`): the
+// store's own cause and way out, as the red line of the refused save says
+// them.
+void refuseUnsaved(Morvantix *w, const SettingsSaveFailure &failure)
 {
-    const SettingsSaveFailure failure = lastSettingsSaveFailure();
     if (failure.why.isEmpty()) {
         refuseUnwritable(w, settingsStorePath());
         return;
@@ -83,16 +86,41 @@ void refuseUnsaved(Morvantix *w)
                    QMessageBox::Ok);
 }
 
+// The first text of the job that the store's file cannot hold
+// (settingsFileCanHold: a lone UTF-16 surrogate, which an NTFS name can
+// carry): one of its paths, or an entry of its argument lists (the path of
+// an extra audio or subtitle file, a track's title), or an empty text.
+QString textTheStoreCannotHold(const QueuedJob &job)
+{
+    QStringList texts{job.input, job.output, job.temp};
+    texts << job.videoArgs << job.audioArgs << job.vsArgs.toStringList();
+    for (const QString &text : std::as_const(texts)) {
+        if (!settingsFileCanHold(text))
+            return text;
+    }
+    return QString();
+}
+
+void refuseUnstorableText(Morvantix *w, const QString &text)
+{
+    showMessageBox(w, CriticalBox, QStringLiteral("Morvantix error"),
+                   QStringLiteral("The job could not be added because \"%1\" cannot be saved to "
+                                  "\"%2\": it holds a character that has no written form in that "
+                                  "file. Choose another name, then add the job again.")
+                       .arg(QDir::toNativeSeparators(text), QDir::toNativeSeparators(settingsStorePath())),
+                   QMessageBox::Ok);
+}
+
 // Takes the jobs from `firstRow` on out of the queue again, their folders
-// with them.
+// with them, and saves the queue as the window holds it again (the copy of
+// the store still held the jobs of the refused save).
 void dropAddedJobs(Morvantix *w, int firstRow)
 {
     for (int row = w->jobCount() - 1; row >= firstRow; --row)
         w->removeJobEntries(row);
     w->adjustJobColumnWidths();
     w->syncSavedJobLists();
-    // The next save that succeeds writes the queue without them.
-    retractUnsavedSettings(savedQueueValues(*w));
+    w->saveJobQueue();
 }
 
 } // namespace
@@ -183,6 +211,12 @@ bool draftSingleJob(Morvantix *w, const JobOptions &options, JobDraft *draft)
 
 bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
 {
+    for (const JobDraft &draft : drafts) {
+        if (const QString text = textTheStoreCannotHold(draft.job); !text.isEmpty()) {
+            refuseUnstorableText(w, text);
+            return false;
+        }
+    }
     // The folders made here carry their unsaved mark until the store holds
     // their jobs.
     QStringList madeFolders;
@@ -213,10 +247,11 @@ bool queueJobDrafts(Morvantix *w, const QList<JobDraft> &drafts)
     for (const JobDraft &draft : drafts)
         w->addJobToQueue(draft.job, false);
     if (!w->saveJobQueue()) {
+        const SettingsSaveFailure failure = lastSettingsSaveFailure();
         dropAddedJobs(w, firstRow);
         for (const QString &id : madeFolders)
             removeJobFolder(id);
-        refuseUnsaved(w);
+        refuseUnsaved(w, failure);
         return false;
     }
     for (const JobDraft &draft : drafts) {

@@ -12,17 +12,20 @@
 // only; the tests that need it skip where mounting is not permitted) and
 // unmounted when the test ends; so are the mounts on job folders.
 #include "jobcreationfixture.h"
+#include "queuerunfixture.h"
 #include "storedqueue.h"
 #include "storetoucher.h"
 
 #include "app/settingsfile.h"
 #include "app/settingshooks.h"
+#include "app/settingsproof.h"
 #include "app/settingsread.h"
 #include "platform/filesystem.h"
 #include "queue/jobfolders.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -34,6 +37,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace jobcreation;
@@ -162,20 +166,37 @@ QStringList storedIds()
     return ids;
 }
 
-// What the window holds of the store: its queue's ids and the
-// preferences the in-place tests change, as the file holds them.
+// Empty when the store's file holds exactly what the window holds: each
+// queue key as its saved copy, and each preference as its control shows it
+// (a key the file lacks counts as its default); otherwise what differs.
+QString storeAndWindowDiffer(const Morvantix &w)
+{
+    static int copies = 0;
+    const QString copy = QDir::tempPath() + QStringLiteral("/fullstore-%1-whole-%2.conf").arg(::getpid()).arg(++copies);
+    QFile::remove(copy);
+    QFile::copy(platform::linkedFile(storePath()), copy);
+    const QSettings file(copy, QSettings::IniFormat);
+    const auto cleanup = qScopeGuard([&copy] { QFile::remove(copy); });
+    if (file.status() != QSettings::NoError)
+        return QStringLiteral("the store does not parse");
+    for (const auto &entry : savedQueueValues(w)) {
+        if (!sameReadBack(file.value(entry.first), entry.second))
+            return QStringLiteral("the store's \"%1\" is not the window's").arg(entry.first);
+    }
+    const MainWindowUi *ui = w.ui;
+    const QList<std::tuple<const char *, QVariant, QVariant>> preferences{
+        {"delsource", false, ui->AutoDelSourceCB->isChecked()}, {"errormsg", true, ui->ErrorMessageCB->isChecked()}, {"updateopt", true, ui->UpdateOptCB->isChecked()}, {"genout", false, ui->GenerateOutCB->isChecked()}, {"nextjob", true, ui->NotificationCB->isChecked()}, {"jobs", true, ui->JobsCB->isChecked()}, {"fps", true, ui->FPSCB->isChecked()}, {"bitrate", true, ui->BitrateCB->isChecked()}, {"timeleft", true, ui->TimeLeftCB->isChecked()}, {"timer", true, ui->TimeElapsedCB->isChecked()}, {"percent", true, ui->PercentageCB->isChecked()}, {"dgpu", false, ui->MultiGPUGB->isChecked()}, {"gpu1", 0, ui->GPU1IDNUD->value()}, {"gpu2", 1, ui->GPU2IDNUD->value()}, {"threads", false, ui->LimitThreadsCB->isChecked()}, {"preview", true, ui->EnablePreviewCB->isChecked()}};
+    for (const auto &[key, otherwise, shown] : preferences) {
+        const QVariant stored = file.value(QLatin1String(key), otherwise);
+        if (stored.toString() != shown.toString())
+            return QStringLiteral("the store's \"%1\" is %2, the window's %3").arg(QLatin1String(key), stored.toString(), shown.toString());
+    }
+    return QString();
+}
+
 void compareStoreWithWindow(const Morvantix &w)
 {
-    const auto stored = [](const char *key, const QVariant &otherwise) {
-        const QVariant value = storedValue(QString::fromLatin1(key));
-        return value.isValid() ? value : otherwise;
-    };
-    QCOMPARE(storedIds(), *w.jobIds);
-    QCOMPARE(stored("fps", true).toBool(), w.ui->FPSCB->isChecked());
-    QCOMPARE(stored("percent", true).toBool(), w.ui->PercentageCB->isChecked());
-    QCOMPARE(stored("preview", true).toBool(), w.ui->EnablePreviewCB->isChecked());
-    QCOMPARE(stored("gpu1", 0).toInt(), w.ui->GPU1IDNUD->value());
-    QCOMPARE(stored("gpu2", 1).toInt(), w.ui->GPU2IDNUD->value());
+    QCOMPARE(storeAndWindowDiffer(w), QString());
 }
 
 // What a refused save of each kind says until when saves are refused.
@@ -253,9 +274,10 @@ private:
     }
     // From now on saves of the store are refused as `how` says: "read-only"
     // (the file's mode), "damaged" (a section header without its "]" after
-    // its last line, found by the next save), "folder" (its folder takes no
-    // new file), "full" (`freeBytes` left on the small disk). False when that
-    // cannot be made here.
+    // its last line, found by the start of a new window, as only a start
+    // reads the file), "folder" (its folder takes no new file), "full"
+    // (`freeBytes` left on the small disk). False when that cannot be made
+    // here.
     bool refuseSaves(const QString &how, qint64 freeBytes = 0)
     {
         const QString file = platform::linkedFile(storePath());
@@ -263,7 +285,8 @@ private:
             return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         if (how == QLatin1String("damaged")) {
             jobqueue::writeFile(file, fileBytes(file) + "[broken\nx=1\n");
-            return true;
+            restart();
+            return !settingsStoreReadable();
         }
         if (how == QLatin1String("folder")) {
             readOnly = std::make_unique<testenv::ReadOnlyFolder>(QFileInfo(file).absolutePath());
@@ -467,6 +490,76 @@ private slots:
         QCOMPARE(*w->jobIds, added);
         QCOMPARE(QDir(platform::dataFolder()).entryList({QStringLiteral("job-*")}, QDir::Dirs),
                  folders);
+    }
+
+    // "Add job" for an output path that the store's file cannot hold (a lone
+    // UTF-16 surrogate, which an NTFS name can carry): one critical box names
+    // the path and the store, and nothing of the job is kept; the jobs added
+    // before and after it are saved whole, so that after a Remove the next
+    // start gives every job its own output path.
+    void aJobWhosePathTheStoreCannotHoldIsRefused()
+    {
+        open();
+        QDir().mkpath(home->path() + QStringLiteral("/in"));
+        const QString source = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
+        QVERIFY(!source.isEmpty() && probe(source));
+        plainForm();
+        addJobs(1);
+        QCOMPARE(w->jobCount(), 1);
+        const QString unstorable = outputBase() + QStringLiteral("-") + QChar(0xdc00);
+        w->ui->SaveOutTxtBox->setText(unstorable);
+        const Snapshot before = snapshot(*w);
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.kind, int(CriticalBox));
+        QCOMPARE(box.title, QStringLiteral("Morvantix error"));
+        for (const QString &said : {QStringLiteral("The job could not be added because"),
+                                    QDir::toNativeSeparators(unstorable + QStringLiteral(".mkv")),
+                                    QDir::toNativeSeparators(storePath())})
+            QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        QVERIFY(snapshot(*w) == before);
+        QVERIFY(redLogLines(*w).isEmpty());
+
+        for (int i = 1; i <= 2; ++i) {
+            w->ui->SaveOutTxtBox->setText(outputBase() + QString::number(i));
+            addJob();
+        }
+        QCOMPARE(w->jobCount(), 3);
+        w->jobMenuRow = 0;
+        QVERIFY(call("removeJob"));
+        const QStringList outputs = *w->jobOutputs;
+        restart();
+        QCOMPARE(*w->jobOutputs, outputs);
+        QCOMPARE(jobqueue::outOfStep(*w), QString());
+    }
+
+    // A saved queue whose output list holds a path the file cannot hold
+    // again (an escape of a lone surrogate, as another program may write
+    // it): a Remove cannot save the queue without that job, so none of the
+    // queue's keys is saved, and the next start gives every job its own
+    // output path.
+    void aQueueTheFileCannotHoldIsSavedWholeOrNotAtAll()
+    {
+        open();
+        storedqueue::Shape shape;
+        shape.count = 3;
+        const QStringList ids = storedqueue::write(home->path(), shape);
+        QByteArray bytes = fileBytes(storePath());
+        QVERIFY(bytes.contains(ids.at(1).toLatin1() + "-mvtx.mkv"));
+        bytes.replace(ids.at(1).toLatin1() + "-mvtx.mkv", ids.at(1).toLatin1() + "\\xdc00-mvtx.mkv");
+        jobqueue::writeFile(storePath(), bytes);
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        const QStringList outputs = *w->jobOutputs;
+        QVERIFY(outputs.at(1).contains(QChar(0xdc00)));
+
+        w->jobMenuRow = 0;
+        QVERIFY(call("removeJob"));
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("\"output\" cannot be stored")), 1);
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(*w->jobOutputs, outputs);
     }
 
 private:
@@ -800,9 +893,9 @@ private slots:
 
     // A store another program keeps touching while the program starts (its
     // times changed over and over, the file whole): the start shows the
-    // whole queue and no box; the save it makes then is refused with that
-    // cause and no other, once; the first save after the touching stopped
-    // writes it all, and the next start shows the queue again.
+    // whole queue and no box; the saves made while the touching goes on and
+    // after it write all the window holds, and the next start shows the
+    // queue again.
     void aStoreTouchedDuringTheStartShowsItsQueue()
     {
         open();
@@ -817,23 +910,16 @@ private slots:
             QTRY_VERIFY(toucher.touches() > 0);
             const storetoucher::EveryReadTouched touched(toucher);
             w = startupwindow::makeWindow();
-            // Each save refused meanwhile is refused for that cause.
             w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+            QCOMPARE(storedValue(QStringLiteral("gpu1")).toInt(), w->ui->GPU1IDNUD->value());
         }
         QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(hooks->boxTexts().join('\n')));
         QCOMPARE(*w->jobIds, ids);
         QCOMPARE(w->ui->JobQueue->rowCount(), ids.size());
-        const QStringList red = redLogLines(*w);
-        QCOMPARE(linesWith(red, SaveFailedText), 1);
-        QCOMPARE(linesWith(red, QStringLiteral("kept changing")), 1);
-        QCOMPARE(linesWith(red, QStringLiteral("mend the file")), 0);
-        QCOMPARE(linesWith(red, QStringLiteral("automatically removed")), 0);
+        QVERIFY2(redLogLines(*w).isEmpty(), qPrintable(redLogLines(*w).join('\n')));
 
-        const int gpu2 = w->ui->GPU2IDNUD->value() + 1;
-        w->ui->GPU2IDNUD->setValue(gpu2);
-        QCOMPARE(storedValue(QStringLiteral("gpu2")).toInt(), gpu2);
-        QCOMPARE(storedValue(QStringLiteral("gpu1")).toInt(), w->ui->GPU1IDNUD->value());
-        QCOMPARE(storedIds(), ids);
+        w->ui->GPU2IDNUD->setValue(w->ui->GPU2IDNUD->value() + 1);
+        compareStoreWithWindow(*w);
         restart();
         QCOMPARE(*w->jobIds, ids);
         QVERIFY(recordedMessageBoxes().isEmpty());
@@ -841,100 +927,144 @@ private slots:
 
     // Another program writes the store in place (it empties the file and
     // writes its bytes back after a gap, or holds it emptied past the
-    // read's wait), or deletes it for good, while the window saves a
-    // preference ("Show FPS" unticked) or a removal ("Remove"), or while
-    // the start reads it: the store never loses what the window holds. A
-    // save held past the wait is refused, a start held past it says so in
-    // one box and saves nothing; a save that finds the file gone writes all
-    // the window holds. After the next good save and at the next start the
-    // window's queue and preferences are what the file holds.
+    // read's wait) while the start reads it: the start never takes the
+    // emptied or cut file for the store. Held past the wait, the start says
+    // so in one box and saves nothing; the next start shows it all. After
+    // the next good save and at the next start the window's queue and
+    // preferences are what the file holds.
     void aStoreWrittenInPlaceLosesNothing_data()
     {
-        QTest::addColumn<QString>("during"); // "fps", "remove", "start"
-        QTest::addColumn<int>("gap");        // microseconds from emptying to rewriting; -1: held past the wait; -2: deleted
-        for (const char *during : {"fps", "remove", "start"}) {
-            QTest::addRow("%s, rewritten at once", during) << QString::fromLatin1(during) << 0;
-            QTest::addRow("%s, rewritten after 200 us", during) << QString::fromLatin1(during) << 200;
-            QTest::addRow("%s, rewritten after 0.6 s", during) << QString::fromLatin1(during) << 600000;
-            QTest::addRow("%s, held past the wait", during) << QString::fromLatin1(during) << -1;
-        }
-        for (const char *during : {"fps", "remove"})
-            QTest::addRow("%s, deleted before it", during) << QString::fromLatin1(during) << -2;
+        QTest::addColumn<int>("gap"); // microseconds from emptying to rewriting; -1: held past the wait
+        QTest::newRow("rewritten at once") << 0;
+        QTest::newRow("rewritten after 200 us") << 200;
+        QTest::newRow("rewritten after 0.6 s") << 600000;
+        QTest::newRow("held past the wait") << -1;
     }
     void aStoreWrittenInPlaceLosesNothing()
     {
-        QFETCH(QString, during);
         QFETCH(int, gap);
-        const bool held = gap == -1;
-        const bool deleted = gap == -2;
+        const bool held = gap < 0;
         open();
         const QStringList ids = queueJobs({JobWaiting, JobWaiting});
         w->ui->PercentageCB->setChecked(false);
         w->ui->EnablePreviewCB->setChecked(false);
         w->ui->GPU2IDNUD->setValue(w->ui->GPU2IDNUD->value() + 1);
         const QByteArray bytes = fileBytes(storePath());
-        if (during == QLatin1String("start"))
-            w.reset();
-        // Written (or deleted) beside the window once, so that its next use
-        // reads it.
-        if (deleted)
-            QVERIFY(QFile::remove(storePath()));
-        else
-            jobqueue::writeFile(storePath(), bytes);
+        w.reset();
         storetoucher::InPlaceWriter::Shape shape;
         shape.gap = std::chrono::microseconds(std::max(gap, 0));
         shape.held = held;
         storetoucher::InPlaceWriter writer(storePath(), bytes, shape);
         clearRecordedMessageBoxes();
         {
-            std::optional<storetoucher::WrittenAtTheNextRead> written;
-            if (!deleted)
-                written.emplace(writer);
-            if (during == QLatin1String("fps")) {
-                w->ui->FPSCB->setChecked(false);
-            } else if (during == QLatin1String("remove")) {
-                w->jobMenuRow = 0;
-                QVERIFY(call("removeJob"));
-                QCOMPARE(w->jobCount(), 1);
-            } else {
-                w = startupwindow::makeWindow();
-            }
+            const storetoucher::WrittenAtTheNextRead written(writer);
+            w = startupwindow::makeWindow();
         }
-        if (deleted) {
-            compareStoreWithWindow(*w);
-            if (QTest::currentTestFailed())
-                return;
-        } else {
-            writer.release();
-            QTRY_VERIFY(writer.done());
-            QVERIFY(!writer.failed());
-        }
+        writer.release();
+        QTRY_VERIFY(writer.done());
+        QVERIFY(!writer.failed());
         QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
         if (held) {
             QCOMPARE(fileBytes(storePath()), bytes);
-            if (during == QLatin1String("start")) {
-                QVERIFY2(recordedMessageBoxes().size() == 1, qPrintable(hooks->boxTexts().join('\n')));
-                const QString box = recordedMessageBoxes().first().text;
-                for (const QString &said : {QDir::toNativeSeparators(storePath()), QStringLiteral("another program was writing")})
-                    QVERIFY2(box.contains(said), qPrintable(box));
-                QVERIFY(!w->saveJobQueue());
-                QCOMPARE(fileBytes(storePath()), bytes);
-                restart();
-            } else {
-                QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("kept changing")), 1);
-            }
+            QVERIFY2(recordedMessageBoxes().size() == 1, qPrintable(hooks->boxTexts().join('\n')));
+            const QString box = recordedMessageBoxes().first().text;
+            for (const QString &said : {QDir::toNativeSeparators(storePath()), QStringLiteral("another program was writing")})
+                QVERIFY2(box.contains(said), qPrintable(box));
+            QVERIFY(!w->saveJobQueue());
+            QCOMPARE(fileBytes(storePath()), bytes);
+            restart();
         }
-        QVERIFY2(recordedMessageBoxes().size() == (during == QLatin1String("start") && held ? 1 : 0),
-                 qPrintable(hooks->boxTexts().join('\n')));
+        QVERIFY2(recordedMessageBoxes().size() == (held ? 1 : 0), qPrintable(hooks->boxTexts().join('\n')));
         // The next good save.
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
         compareStoreWithWindow(*w);
         if (QTest::currentTestFailed())
             return;
-        const QStringList shown = *w->jobIds;
-        QCOMPARE(shown, during == QLatin1String("remove") ? ids.mid(1) : ids);
+        QCOMPARE(*w->jobIds, ids);
         restart();
-        QCOMPARE(*w->jobIds, shown);
+        QCOMPARE(*w->jobIds, ids);
+        compareStoreWithWindow(*w);
+    }
+
+    // A user's steps: two queued jobs, "Show FPS" and "Show percentage"
+    // unticked; while the window runs another hand changes its store
+    // (storetoucher::OtherHand: a key removed by hand, a backup put back,
+    // the file deleted, emptied, cut, rewritten again and again, its link
+    // pointed elsewhere, ...); then a preference unticked, job 2 removed, a
+    // job added, the queue started and run to its end, the window closed.
+    // No save reads the file or waits for it, none is refused, no box but
+    // the added job's is shown; once the hand is done the next save leaves
+    // the file holding exactly what the window holds, and the next start
+    // shows it, the jobs that ran "Finished".
+    void whatAnotherHandDoesToTheStoreIsWrittenOver_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how :
+             {"a key removed, renamed over", "a key removed, written in place", "a value changed",
+              "a job's keys removed", "a backup put back by cp", "a backup put back by mv", "deleted",
+              "emptied", "cut", "rewritten in place every 50 ms", "rewritten in place every 200 ms",
+              "away for 2.5 s and back", "its link pointed elsewhere", "of unusual lines",
+              "rewritten in unusual lines with a new key"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void whatAnotherHandDoesToTheStoreIsWrittenOver()
+    {
+        QFETCH(QString, how);
+        open();
+        QDir().mkpath(home->path() + QStringLiteral("/in"));
+        const QString source = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
+        QVERIFY(!source.isEmpty() && probe(source));
+        plainForm();
+        w->ui->EnablePreviewCB->setChecked(false);
+        addJobs(2);
+        QCOMPARE(w->jobCount(), 2);
+        const QByteArray backup = fileBytes(storePath());
+        w->ui->FPSCB->setChecked(false);
+        w->ui->PercentageCB->setChecked(false);
+        w.reset();
+        QVERIFY(storetoucher::OtherHand::prepare(how, storePath()));
+        w = startupwindow::makeWindow();
+        QCOMPARE(w->jobCount(), 2);
+        QVERIFY(probe(source));
+        plainForm();
+
+        // From here on no read of the file: the window knows what it holds.
+        int reads = 0;
+        injectStoreReadStep([&reads](int) { ++reads; });
+        storetoucher::OtherHand hand(how, storePath(), backup);
+        QVERIFY(hand.done());
+        w->ui->TimeElapsedCB->setChecked(false);
+        w->jobMenuRow = 1;
+        QVERIFY(call("removeJob"));
+        w->ui->SaveOutTxtBox->setText(outputBase() + QStringLiteral("-added"));
+        addJob();
+        QCOMPARE(w->jobCount(), 2);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        QCOMPARE(recordedMessageBoxes().first().kind, int(InformationBox));
+        clearRecordedMessageBoxes();
+        QVERIFY(queuerunfixture::runQueue(*w));
+        QCOMPARE(queuerunfixture::statuses(*w), (QStringList{JobFinished, JobFinished}));
+        hand.stop();
+        // The next save, once the hand is done.
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        w->show();
+        QVERIFY(w->close());
+        injectStoreReadStep({});
+        QCOMPARE(reads, 0);
+        QVERIFY2(redLogLines(*w).isEmpty(), qPrintable(redLogLines(*w).join('\n')));
+        for (const MessageBoxRequest &box : recordedMessageBoxes())
+            QVERIFY2(box.kind == int(InformationBox), qPrintable(box.text));
+        if (how == QLatin1String("its link pointed elsewhere"))
+            QCOMPARE(platform::linkedFile(storePath()), storetoucher::OtherHand::otherFile(storePath()));
+        compareStoreWithWindow(*w);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QStringList ids = *w->jobIds;
+        const QStringList states = *w->jobStates;
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(*w->jobStates, states);
         compareStoreWithWindow(*w);
     }
 
@@ -958,8 +1088,10 @@ private slots:
         storedqueue::Shape queue;
         queue.count = 2000;
         const QStringList ids = storedqueue::write(home->path(), queue);
+        restart();
+        w->ui->FPSCB->setChecked(false);
+        w->ui->PercentageCB->setChecked(false);
         w.reset();
-        QVERIFY(writeSettings({{QStringLiteral("fps"), false}, {QStringLiteral("percent"), false}}));
         const QByteArray bytes = fileBytes(storePath());
         QVERIFY(bytes.size() > 4 * 64 * 1024);
         storetoucher::InPlaceWriter::Shape shape;
@@ -1610,6 +1742,11 @@ private slots:
         // On a full disk there is room for the job's script, not the queue.
         if (!refuseSaves(how, 4096))
             QSKIP("saves of the store cannot be refused that way here");
+        // A damaged store is found by a new window, which probes anew.
+        if (how == QLatin1String("damaged")) {
+            QVERIFY(probe(source));
+            plainForm();
+        }
         clearRecordedMessageBoxes();
         addJob();
 

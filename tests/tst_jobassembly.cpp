@@ -280,6 +280,42 @@ private slots:
         QVERIFY(snapshot(*w) == before);
     }
 
+    // A job that names a text the store's file cannot hold (a lone UTF-16
+    // surrogate, which an NTFS name can carry), in its output path or in a
+    // queued track's title: it is refused with a box naming that text, and
+    // nothing of it is added.
+    void aTextTheStoreCannotHoldRefusesTheJob_data()
+    {
+        QTest::addColumn<bool>("inTitle");
+        QTest::newRow("the output path") << false;
+        QTest::newRow("an audio track's title") << true;
+    }
+    void aTextTheStoreCannotHoldRefusesTheJob()
+    {
+        QFETCH(bool, inTitle);
+        const QString odd = QStringLiteral("odd-") + QChar(0xdc00);
+        QString named;
+        if (inTitle) {
+            w->ui->AudioCB->setChecked(true);
+            w->ui->AudioDD->setCurrentIndex(1);
+            queueCopiedAudio(extraPath, 0, odd, QStringLiteral("German (GER)"));
+            named = QStringLiteral("title=") + odd;
+        } else {
+            w->ui->SaveOutTxtBox->setText(outputBase() + odd);
+            named = QDir::toNativeSeparators(outputBase() + odd + QStringLiteral(".mkv"));
+        }
+        const Snapshot before = snapshot(*w);
+        clearRecordedMessageBoxes();
+        addJob();
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest box = recordedMessageBoxes().first();
+        QCOMPARE(box.title, QStringLiteral("Morvantix error"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("The job could not be added because \"") + named),
+                 qPrintable(box.text));
+        QVERIFY(snapshot(*w) == before);
+        QCOMPARE(w->jobCount(), 0);
+    }
+
     // Tracks A, B, A: from the extra file, the main input and the extra file
     // again, and a subtitle from the main input. Both jobs must map every
     // track to its own file and stream, whatever job came first.

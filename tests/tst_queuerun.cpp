@@ -653,7 +653,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("keep");
         }
-        writeSetting(QStringLiteral("temp"), QVariantList{precious});
+        // Edited by another program before the start.
+        QSettings(QString::fromLatin1(SettingsOrganization), QString::fromLatin1(SettingsApplication))
+            .setValue(QStringLiteral("temp"), QVariantList{precious});
         f.window = startupwindow::makeWindow();
         Morvantix &w = *f.window;
         QCOMPARE(*w.jobIds, QStringList{id});

@@ -7,6 +7,7 @@
 
 #include "app/preview.h"
 #include "engine/progressparser.h"
+#include "platform/filesystem.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
 
@@ -132,11 +133,13 @@ private slots:
         w->addJobToQueue(makeJob(home->path(), QStringLiteral("1200001")));
         QVERIFY(!storeFileAged());
         QCOMPARE(outOfStep(*w), QString());
-        // Saving what the store holds leaves it alone.
-        ageStoreFile();
+        // Saving what the store holds leaves it alone (a file changed
+        // beside the window would be written again: here it is as the
+        // window wrote it).
+        const platform::FileStamp written = platform::fileStamp(storeFile());
         w->saveJobQueue();
         w->saveJobStates();
-        QVERIFY(storeFileAged());
+        QVERIFY(platform::fileStamp(storeFile()) == written);
     }
 
     void writesOfABatchReachTheFileOnceItCloses()

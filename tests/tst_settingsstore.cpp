@@ -7,6 +7,7 @@
 // is written by the next save of its run and store; a store read with an
 // error is known as such from the read the program made, however often
 // QSettings is asked again.
+#include "storedqueue.h"
 #include "storetoucher.h"
 #include "testenv.h"
 
@@ -15,6 +16,7 @@
 #include "app/settingsproof.h"
 #include "app/settingsread.h"
 #include "app/settingsstore.h"
+#include "platform/filesystem.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -108,44 +110,6 @@ private:
     struct rlimit m_before;
     void (*m_signal)(int);
     bool m_held = false;
-};
-
-// A file renamed away and, on a thread of its own, put back after `after`.
-class RenamedAway
-{
-public:
-    RenamedAway(const QString &path, std::chrono::milliseconds after)
-        : m_path(QFile::encodeName(path))
-        , m_away(m_path + ".away")
-    {
-        m_renamed = ::rename(m_path.constData(), m_away.constData()) == 0;
-        if (m_renamed && after.count() >= 0)
-            m_thread = std::thread([this, after] {
-                std::this_thread::sleep_for(after);
-                putBack();
-            });
-    }
-    ~RenamedAway()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        putBack();
-    }
-    RenamedAway(const RenamedAway &) = delete;
-    RenamedAway &operator=(const RenamedAway &) = delete;
-    bool renamed() const { return m_renamed; }
-    // Puts it back at once (once).
-    void putBack()
-    {
-        if (m_renamed.exchange(false))
-            ::rename(m_away.constData(), m_path.constData());
-    }
-
-private:
-    QByteArray m_path;
-    QByteArray m_away;
-    std::atomic<bool> m_renamed{false};
-    std::thread m_thread;
 };
 
 } // namespace
@@ -418,10 +382,11 @@ private slots:
     // A store's file put in place beside the program (renamed over it with
     // the old file's size and time, as a sync tool or an editor that keeps
     // times leaves it; or only its mode changed) while the early read reads
-    // the store, after it or after a start: what the store reads and saves
-    // next is that file, whole or damaged, never a parse of the one before
-    // it. Only a start's read finds a damaged store whole again: one mended
-    // after the start stays unwritten for the run.
+    // the store, or after it: what the start reads and the run saves is that
+    // file, whole or damaged, never a parse of the one before it. After a
+    // start the run's copy is the store's truth: the file put in place is
+    // written over by the next save, whole or damaged; a store the start
+    // found damaged stays unwritten for the run, mended or not.
     void aFileChangedBesideTheProgramIsReadAnew_data()
     {
         // "during": while the early read reads the store; "held": while the
@@ -431,20 +396,21 @@ private slots:
         QTest::addColumn<QString>("before"); // what the store was: "whole", "damaged"
         QTest::addColumn<QString>("change"); // what is put in its place: "whole", "damaged", or "mode" (its mode changed)
         QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("gpu1"); // what the run holds of "gpu1": "2" in the first file, "3" in the next
         // clang-format off
-        QTest::newRow("a whole file after the early read")                           << "early"  << "whole"   << "whole"   << true;
-        QTest::newRow("a damaged file after the early read")                         << "early"  << "whole"   << "damaged" << false;
-        QTest::newRow("a damaged file's mode after the early read")                  << "early"  << "damaged" << "mode"    << false;
-        QTest::newRow("a whole file over a damaged one after the early read")        << "early"  << "damaged" << "whole"   << true;
-        QTest::newRow("a whole file while the early read reads")                     << "during" << "whole"   << "whole"   << true;
-        QTest::newRow("a damaged file while the early read reads")                   << "during" << "whole"   << "damaged" << false;
-        QTest::newRow("a whole file over a damaged one while the early read reads")  << "during" << "damaged" << "whole"   << true;
-        QTest::newRow("a whole file while the early read is held")                   << "held"   << "whole"   << "whole"   << true;
-        QTest::newRow("a damaged file while the early read is held")                 << "held"   << "whole"   << "damaged" << false;
-        QTest::newRow("a whole file over a damaged one while the early read is held") << "held"  << "damaged" << "whole"   << true;
-        QTest::newRow("a whole file after a start")                                  << "run"    << "whole"   << "whole"   << true;
-        QTest::newRow("a damaged file after a start")                                << "run"    << "whole"   << "damaged" << false;
-        QTest::newRow("a whole file over a damaged one after a start")               << "run"    << "damaged" << "whole"   << false;
+        QTest::newRow("a whole file after the early read")                           << "early"  << "whole"   << "whole"   << true  << "3";
+        QTest::newRow("a damaged file after the early read")                         << "early"  << "whole"   << "damaged" << false << "3";
+        QTest::newRow("a damaged file's mode after the early read")                  << "early"  << "damaged" << "mode"    << false << "3";
+        QTest::newRow("a whole file over a damaged one after the early read")        << "early"  << "damaged" << "whole"   << true  << "3";
+        QTest::newRow("a whole file while the early read reads")                     << "during" << "whole"   << "whole"   << true  << "3";
+        QTest::newRow("a damaged file while the early read reads")                   << "during" << "whole"   << "damaged" << false << "3";
+        QTest::newRow("a whole file over a damaged one while the early read reads")  << "during" << "damaged" << "whole"   << true  << "3";
+        QTest::newRow("a whole file while the early read is held")                   << "held"   << "whole"   << "whole"   << true  << "3";
+        QTest::newRow("a damaged file while the early read is held")                 << "held"   << "whole"   << "damaged" << false << "3";
+        QTest::newRow("a whole file over a damaged one while the early read is held") << "held"  << "damaged" << "whole"   << true  << "3";
+        QTest::newRow("a whole file after a start, written over")                    << "run"    << "whole"   << "whole"   << true  << "2";
+        QTest::newRow("a damaged file after a start, written over")                  << "run"    << "whole"   << "damaged" << true  << "2";
+        QTest::newRow("a whole file over a damaged one after a start")               << "run"    << "damaged" << "whole"   << false << "3";
         // clang-format on
     }
     void aFileChangedBesideTheProgramIsReadAnew()
@@ -453,6 +419,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, change);
         QFETCH(bool, readable);
+        QFETCH(QString, gpu1);
         const QString store = settingsStorePath();
         const QByteArray path = QFile::encodeName(store);
         // Of one size: QSettings' own cache tells files apart by size and time.
@@ -508,13 +475,13 @@ private slots:
             const SettingsBatch start;
         }
         QCOMPARE(settingsStoreReadable(), readable);
-        QCOMPARE(readSetting(QStringLiteral("gpu1")).toString(), QStringLiteral("3"));
+        QCOMPARE(readSetting(QStringLiteral("gpu1")).toString(), gpu1);
         QCOMPARE(writeSetting(QStringLiteral("gpu2"), 5), readable);
         if (!readable) {
             QCOMPARE(fileBytes(store), placed);
             return;
         }
-        QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("3"));
+        QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), gpu1);
         QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QStringLiteral("5"));
     }
 
@@ -563,141 +530,175 @@ private slots:
         QCOMPARE(proof, proved ? EncodingProof::Proved : EncodingProof::Refuted);
     }
 
-    // A store that keeps changing while it is read (another program touches
-    // its times, over and over), or is renamed away for a moment, is not
-    // damaged: the read waits for it a moment. A save whose read it never
-    // held still for is refused with that cause (not "mend the file"), and
-    // the next save reads it again and writes what both held; one it held
-    // still for within the wait is written at once. At the start the queue
-    // is read from bytes that parse whole, and the store counts as whole.
+    // While the program runs its copy is the store's truth: whatever another
+    // hand does to the file beside it (a key removed by hand, a value
+    // changed, an older backup put back, the file deleted, emptied, cut,
+    // rewritten again and again, touched, away for a while, its link
+    // pointed elsewhere), no save of the run reads the file, waits for it
+    // or is refused for it; once the hand is done, the next save leaves the
+    // file holding exactly the copy (all the start read, and every value set
+    // since), and the next start reads that. So does a store of unusual
+    // lines saved with a new key.
+    void theRunsSavesWriteItsCopyWhateverTheFileBecame_data()
+    {
+        QTest::addColumn<QString>("how"); // what the other hand does (storetoucher::OtherHand)
+        for (const char *how :
+             {"a key removed, renamed over", "a key removed, written in place", "a value changed",
+              "a job's keys removed", "a backup put back by cp", "a backup put back by mv", "deleted",
+              "emptied", "cut", "rewritten in place every 50 ms", "rewritten in place every 200 ms",
+              "touched all the while", "away for 2.5 s and back", "its link pointed elsewhere",
+              "of unusual lines", "rewritten in unusual lines with a new key"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void theRunsSavesWriteItsCopyWhateverTheFileBecame()
+    {
+        QFETCH(QString, how);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
+        const QString store = settingsStorePath();
+        // A queue of jobs 0 to 2 as stored (copy jobs: no files needed).
+        storedqueue::Shape shape;
+        shape.count = 3;
+        const QList<QPair<QString, QVariant>> jobs = storedqueue::keys(home->path(), shape);
+        const auto queueOf = [&jobs](const QList<int> &rows) {
+            QList<QPair<QString, QVariant>> queue;
+            for (const auto &entry : jobs) {
+                QVariantList list;
+                for (const int row : rows)
+                    list << entry.second.toList().at(row);
+                queue.append({entry.first, list});
+            }
+            return queue;
+        };
+        QMap<QString, QVariant> expected;
+        const auto save = [&expected](const QList<QPair<QString, QVariant>> &values) {
+            for (const auto &entry : values)
+                expected.insert(entry.first, entry.second);
+            return writeSettings(values);
+        };
+        QVERIFY(save(queueOf({0, 1}) + QList<QPair<QString, QVariant>>{{QStringLiteral("gpu2"), 3}}));
+        // A backup made before "Show FPS" and "Show percentage" were first unticked.
+        const QByteArray backup = fileBytes(store);
+        QVERIFY(save({{QStringLiteral("fps"), false}, {QStringLiteral("percent"), false}}));
+        QVERIFY(storetoucher::OtherHand::prepare(how, store));
+        if (how == QLatin1String("of unusual lines"))
+            expected.insert(QStringLiteral("mine/x"), 1);
+        {
+            const SettingsBatch start;
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
+        }
+
+        // From here on no read of the file: the run knows what it holds.
+        int reads = 0;
+        injectStoreReadStep([&reads](int) { ++reads; });
+        storetoucher::OtherHand hand(how, store, backup);
+        QVERIFY(hand.done());
+        // A preference unticked, job 1 removed, a job added, a job's state saved.
+        const QList<QList<QPair<QString, QVariant>>> saves{
+            {{QStringLiteral("timer"), false}},
+            queueOf({0}),
+            queueOf({0, 2}),
+            {{QStringLiteral("state"), QVariantList{QStringLiteral("Finished"), QStringLiteral("Waiting")}}}};
+        for (const auto &values : saves)
+            QVERIFY2(save(values), qPrintable(values.first().first));
+        hand.stop();
+        // The next save.
+        QVERIFY(save({{QStringLiteral("gpu1"), 4}}));
+        injectStoreReadStep({});
+        QCOMPARE(reads, 0);
+        QVERIFY2(red.isEmpty(), qPrintable(red.join('\n')));
+        QVERIFY(lastSettingsSaveFailure().why.isEmpty());
+        if (how == QLatin1String("its link pointed elsewhere")) {
+            QVERIFY(QFileInfo(store).isSymLink());
+            QCOMPARE(platform::linkedFile(store), storetoucher::OtherHand::otherFile(store));
+        }
+        const QMap<QString, QVariant> held = parseSettingsBytes(fileBytes(platform::linkedFile(store))).values;
+        QVERIFY2(readsBackAs(held, expected), qPrintable(QStringList(held.keys()).join(' ')));
+
+        const SettingsBatch start;
+        QVERIFY(settingsStoreReadable());
+        QCOMPARE(start.keys(), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
+    }
+
+    // A store that keeps changing while the start reads it (another program
+    // touches its times, over and over), or is renamed away right after the
+    // start opened it (back in a moment, or not), is not damaged: the start
+    // takes the whole bytes it read, and the run's saves write the store.
     void aFileThatWillNotHoldStillIsNoDamage_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("saved"); // the first save is written
-        // clang-format off
-        QTest::newRow("touched for a moment while a save reads it")        << "touched briefly"     << true;
-        QTest::newRow("touched all the while a save reads it")             << "touched"             << false;
-        QTest::newRow("touched all the while the start reads it")          << "touched at a start"  << true;
-        QTest::newRow("renamed away at the read's open, back in a moment") << "away at open"        << true;
-        QTest::newRow("renamed away at the read's open for longer")        << "away at open, long"  << false;
-        QTest::newRow("renamed away before the read, back in a moment")    << "away before"         << true;
-        // The save after a refused one reads the file anew, and waits for it
-        // as any read does for a store it found there.
-        QTest::newRow("touched all the while a save reads it, then away before the next") << "touched, then away" << false;
-        // clang-format on
+        QTest::newRow("touched all the while the start reads it") << "touched";
+        QTest::newRow("renamed away at the start's open, back in a moment") << "away";
+        QTest::newRow("renamed away at the start's open for longer") << "away for long";
     }
     void aFileThatWillNotHoldStillIsNoDamage()
     {
         QFETCH(QString, how);
-        QFETCH(bool, saved);
         QStringList red;
         setSettingsFailureReport([&red](const QString &line) { red << line; });
         const QString store = settingsStorePath();
         // Large enough that no read of it is over before the next touch.
         const QString notes(4 * 1024 * 1024, QLatin1Char('n'));
         QVERIFY(writeSettings({{QStringLiteral("notes"), notes}, {QStringLiteral("gpu1"), 2}}));
-        // Read anew, as by another run.
-        writeBytes(store, fileBytes(store));
         const auto wholeStore = [&](int gpu2) {
             QCOMPARE(freshValue(store, QStringLiteral("notes"), home->path()).toString(), notes);
             QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("2"));
             QCOMPARE(freshValue(store, QStringLiteral("gpu2"), home->path()).toString(), QString::number(gpu2));
         };
 
-        // What came of the save made while the file would not hold still
-        // (none at a start, which only reads).
-        bool first = false;
-        bool saveMade = true;
-        if (how.startsWith(QLatin1String("touched"))) {
-            const bool brief = how == QLatin1String("touched briefly");
-            storetoucher::Toucher toucher(store, brief ? std::chrono::milliseconds(200)
-                                                       : std::chrono::milliseconds(20000));
+        if (how == QLatin1String("touched")) {
+            storetoucher::Toucher toucher(store, std::chrono::milliseconds(20000));
             QTRY_VERIFY(toucher.touches() > 0);
             const storetoucher::EveryReadTouched touched(toucher);
-            if (how == QLatin1String("touched at a start")) {
-                const SettingsBatch start;
-                QCOMPARE(start.value(QStringLiteral("notes")).toString(), notes);
-                QVERIFY(settingsStoreReadable());
-                toucher.stop();
-                saveMade = false;
-            } else {
-                first = writeSetting(QStringLiteral("gpu2"), 5);
-            }
-            if (brief)
-                QTRY_VERIFY(toucher.done());
-        } else if (how == QLatin1String("away before")) {
-            const RenamedAway away(store, std::chrono::milliseconds(100));
-            QVERIFY(away.renamed());
-            first = writeSetting(QStringLiteral("gpu2"), 5);
+            const SettingsBatch start;
+            QCOMPARE(start.value(QStringLiteral("notes")).toString(), notes);
         } else {
-            std::unique_ptr<RenamedAway> away;
-            const bool briefly = how == QLatin1String("away at open");
+            const bool briefly = how == QLatin1String("away");
+            std::unique_ptr<storetoucher::RenamedAway> away;
             injectStoreReadStep([&](int attempt) {
                 if (attempt == 0)
-                    away = std::make_unique<RenamedAway>(store, briefly ? std::chrono::milliseconds(100)
-                                                                        : std::chrono::milliseconds(-1));
+                    away = std::make_unique<storetoucher::RenamedAway>(
+                        store, briefly ? std::chrono::milliseconds(100) : std::chrono::milliseconds(-1));
             });
-            first = writeSetting(QStringLiteral("gpu2"), 5);
+            {
+                const SettingsBatch start;
+                QCOMPARE(start.value(QStringLiteral("notes")).toString(), notes);
+            }
             injectStoreReadStep({});
             QVERIFY(away);
             QCOMPARE(away->renamed(), !briefly);
             away.reset();
         }
-        if (saveMade)
-            QCOMPARE(first, saved);
         QVERIFY(settingsStoreReadable());
-        if (!saved) {
-            const SettingsSaveFailure failure = lastSettingsSaveFailure();
-            QVERIFY2(failure.why.contains(QStringLiteral("kept changing")), qPrintable(failure.why));
-            QCOMPARE(red.size(), 1);
-            QVERIFY2(!red.first().contains(QStringLiteral("mend the file")), qPrintable(red.first()));
-            QVERIFY2(!red.first().contains(QStringLiteral("disk")), qPrintable(red.first()));
-        }
-        // The next save, the file left alone (or away for a moment), writes
-        // what the window holds.
-        if (!first) {
-            std::optional<RenamedAway> away;
-            if (how == QLatin1String("touched, then away")) {
-                away.emplace(store, std::chrono::milliseconds(100));
-                QVERIFY(away->renamed());
-            }
-            QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
-        }
+        QVERIFY(writeSetting(QStringLiteral("gpu2"), 5));
+        QVERIFY2(red.isEmpty(), qPrintable(red.join('\n')));
         wholeStore(5);
         QVERIFY(writeSetting(QStringLiteral("gpu2"), 6));
         wholeStore(6);
     }
 
     // Another program writes the store in place (it empties the file, and
-    // writes its bytes back after a gap) while a save of a preference, a save
-    // of the queue or the start reads it: the read waits for the file as for
-    // one gone for a moment, and an emptied or cut file is never the
-    // store's truth. A read the writer holds past the wait refuses that save
-    // (with the cause of a file that kept changing), or at the start leaves
-    // the store unwritten for the run; the next good save writes everything,
-    // and the next start reads it all.
+    // writes its bytes back after a gap) while the start reads it: the read
+    // waits for the file as for one gone for a moment, and an emptied or cut
+    // file is never the store's truth. A read the writer holds past the
+    // wait leaves the store unwritten for the run; the next start reads it
+    // all, and its next save writes everything.
     void aFileWrittenInPlaceIsWaitedFor_data()
     {
-        QTest::addColumn<QString>("during"); // "preference", "queue", "start"
-        QTest::addColumn<int>("gap");        // microseconds from emptying to rewriting; -1: held past the wait
-        QTest::addColumn<bool>("whole");     // the read meets the file whole within its wait
-        for (const char *during : {"preference", "queue", "start"}) {
-            const QByteArray name = QByteArray("during a save of the ") + during;
-            const QByteArray start = "during the start's read";
-            const QByteArray what = qstrcmp(during, "start") == 0 ? start : name;
-            QTest::newRow(what + ", rewritten at once") << QString::fromLatin1(during) << 0 << true;
-            QTest::newRow(what + ", rewritten after 200 us") << QString::fromLatin1(during) << 200 << true;
-            QTest::newRow(what + ", rewritten after 0.6 s") << QString::fromLatin1(during) << 600000 << true;
-            QTest::newRow(what + ", held past the wait") << QString::fromLatin1(during) << -1 << false;
-        }
+        QTest::addColumn<int>("gap");    // microseconds from emptying to rewriting; -1: held past the wait
+        QTest::addColumn<bool>("whole"); // the read meets the file whole within its wait
+        QTest::newRow("rewritten at once") << 0 << true;
+        QTest::newRow("rewritten after 200 us") << 200 << true;
+        QTest::newRow("rewritten after 0.6 s") << 600000 << true;
+        QTest::newRow("held past the wait") << -1 << false;
     }
     void aFileWrittenInPlaceIsWaitedFor()
     {
-        QFETCH(QString, during);
         QFETCH(int, gap);
         QFETCH(bool, whole);
-        QStringList red;
-        setSettingsFailureReport([&red](const QString &line) { red << line; });
         const QString store = settingsStorePath();
         const QStringList ids{QStringLiteral("1200001"), QStringLiteral("1200002")};
         QMap<QString, QVariant> expected{{QStringLiteral("fps"), false},
@@ -710,62 +711,36 @@ private slots:
             values.append({it.key(), it.value()});
         QVERIFY(writeSettings(values));
         const QByteArray bytes = fileBytes(store);
-        // Read anew, as by another run, and changed once more beside the
-        // program, so that the next use reads it.
-        writeBytes(store, bytes);
-        {
-            const SettingsBatch start;
-        }
-        writeBytes(store, bytes);
         storetoucher::InPlaceWriter::Shape shape;
         shape.gap = std::chrono::microseconds(std::max(gap, 0));
         shape.held = gap < 0;
         storetoucher::InPlaceWriter writer(store, bytes, shape);
-        bool first = false;
         {
             const storetoucher::WrittenAtTheNextRead written(writer);
-            if (during == QLatin1String("preference")) {
-                first = writeSetting(QStringLiteral("fps"), true);
-                expected.insert(QStringLiteral("fps"), true);
-            } else if (during == QLatin1String("queue")) {
-                first = writeSettings({{QStringLiteral("jobid"), QStringList{ids.first()}},
-                                       {QStringLiteral("input"), QStringList{"/in/a.mkv"}}});
-                expected.insert(QStringLiteral("jobid"), QStringList{ids.first()});
-                expected.insert(QStringLiteral("input"), QStringList{"/in/a.mkv"});
-            } else {
-                const SettingsBatch start;
-                first = settingsStoreReadable();
-                if (first) {
-                    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-                        QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
-                }
+            const SettingsBatch start;
+            QCOMPARE(settingsStoreReadable(), whole);
+            if (whole) {
+                for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                    QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
             }
         }
-        QCOMPARE(first, whole);
         writer.release();
         QTRY_VERIFY(writer.done());
         QVERIFY(!writer.failed());
         if (!whole) {
             QCOMPARE(fileBytes(store), bytes);
-            if (during == QLatin1String("start")) {
-                QVERIFY(settingsStoreWasBeingWritten());
-                QVERIFY(!writeSetting(QStringLiteral("gpu1"), 7));
-                QCOMPARE(fileBytes(store), bytes);
-                // The next start reads it whole.
-                const SettingsBatch start;
-                QVERIFY(settingsStoreReadable());
-            } else {
-                QVERIFY2(lastSettingsSaveFailure().why.contains(QStringLiteral("kept changing")),
-                         qPrintable(lastSettingsSaveFailure().why));
-                QCOMPARE(red.size(), 1);
-            }
+            QVERIFY(settingsStoreWasBeingWritten());
+            QVERIFY(!writeSetting(QStringLiteral("gpu1"), 7));
+            QCOMPARE(fileBytes(store), bytes);
+            // The next start reads it whole.
+            const SettingsBatch start;
+            QVERIFY(settingsStoreReadable());
         }
         // The next good save writes everything the window holds.
         QVERIFY(writeSetting(QStringLiteral("gpu1"), 7));
         expected.insert(QStringLiteral("gpu1"), 7);
         QVERIFY(readsBackAs(parseSettingsBytes(fileBytes(store)).values, expected));
         // And the next start reads it all.
-        writeBytes(store, fileBytes(store));
         const SettingsBatch start;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QVERIFY2(sameReadBack(start.value(it.key()), it.value()), qPrintable(it.key()));
@@ -773,10 +748,10 @@ private slots:
 
     // A value the store's file cannot hold (a text with a lone UTF-16
     // surrogate has no UTF-8 form: nothing reads back as it) is refused for
-    // what it is: it is not written and is not carried into later saves;
-    // the rest of its save (a key saved with it) and every later save are
-    // written; the red line names the key and says its value cannot be
-    // stored, once.
+    // what it is, and with it the values of its write, which go into the
+    // copy together or not at all (a job's lists): none of them is written
+    // or carried into later saves; every later save is written; the red
+    // line names the key and says its value cannot be stored, once.
     void aValueTheFileCannotHoldBlocksNoOtherSave_data()
     {
         QTest::addColumn<QString>("key");
@@ -810,9 +785,9 @@ private slots:
         if (!with.isEmpty())
             save.append({with, ids});
         QCOMPARE(writeSettings(save), held);
-        // What was saved with it is written either way.
+        // What was saved with it is written with it, or not at all.
         if (!with.isEmpty())
-            QCOMPARE(freshValue(store, with, home->path()).toStringList(), ids);
+            QCOMPARE(freshValue(store, with, home->path()).toStringList(), held ? ids : QStringList());
         QCOMPARE(freshValue(store, QStringLiteral("gpu1"), home->path()).toString(), QStringLiteral("2"));
         if (held) {
             QCOMPARE(freshValue(store, key, home->path()), value);
