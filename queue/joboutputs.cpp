@@ -56,7 +56,7 @@ QStringList jobInputFiles(const QueuedJob &job)
 {
     QStringList files;
     for (const QString &file : namedInputs(job)) {
-        if (files.isEmpty() || (!files.contains(file) && !platform::sameFile(file, job.temp)))
+        if (files.isEmpty() || (!files.contains(file) && !platform::sameResolvedPath(file, job.temp)))
             files << file;
     }
     return files;
@@ -167,7 +167,7 @@ QString clearJobOutputs(Morvantix *window)
     const QString &id = job.id;
     const QString &output = job.output;
     for (const QString &input : jobInputFiles(job)) {
-        if (platform::sameFile(output, input))
+        if (platform::sameResolvedPath(output, input))
             return QStringLiteral("The output file \"%1\" of job %2 is one of the job's own input "
                                   "files, so the job was not started and the file was left as it "
                                   "is. Remove the job and add it again with another output path.")
