@@ -4,11 +4,63 @@
 // file that is gone cannot be reset.
 #include "queuerunfixture.h"
 
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace queuerunfixture;
 
 namespace {
+
+// The user-log lines that say what became of sources, in their order.
+QStringList deletionLines(const Morvantix &w)
+{
+    QStringList said;
+    for (const QString &line : startupwindow::logLines(w)) {
+        if (line.startsWith("Keeping the source file") || line.startsWith("Deleting source file"))
+            said << line;
+    }
+    return said;
+}
+
+// The line that says the source of job `owner`, finished, is kept because
+// job `reader` of the queue still reads that file.
+QString keptLine(const QString &owner, const QString &reader)
+{
+    return QStringLiteral("Keeping the source file of job %1: job %2 of the queue still reads it. "
+                          "It is deleted after the last job that reads it has finished.")
+        .arg(owner, reader);
+}
+
+// The line that says the source of job `owner` went once job `last`, the
+// last job that read it, had finished.
+QString goneAfterLine(const QString &owner, const QString &last)
+{
+    return QStringLiteral("Deleting source file for job %1: job %2, the last job that read it, has "
+                          "finished.")
+        .arg(owner, last);
+}
+
+// Answers Yes to the question of a cancel, Ok to every other box.
+QMessageBox::StandardButton confirmCancels(const MessageBoxRequest &r)
+{
+    return r.title == QLatin1String("Cancel confirmation") ? QMessageBox::Yes : QMessageBox::Ok;
+}
+
+// A clip of 6 s cut to 2.7 s with an edit list: an MP4 whose copy keeps
+// the frames the edit list hides.
+QString makeTrimmedClip(const QString &media)
+{
+    const QString full = media + "/full.mp4";
+    if (testenv::makeClip(full, {"testsrc2=size=64x36:rate=25:duration=6"},
+                          {"-c:v", "libx264", "-preset", "ultrafast", "-g", "100", "-pix_fmt", "yuv420p"})
+            .isEmpty())
+        return QString();
+    const QString trimmed = media + "/trim.mp4";
+    return testenv::runFfmpeg({"-ss", "1.3", "-i", full, "-t", "2.7", "-c", "copy", trimmed}) ? trimmed
+                                                                                              : QString();
+}
 
 // Job `row`'s muxing pass also takes the audio of `file`, as a track of its
 // own (an extra audio file, as the audio table adds one).
@@ -45,26 +97,26 @@ private slots:
     // own source another). Each job ends "Finished", "Failed" (its output
     // folder is gone at its start) or "Canceled" (during its video pass). A
     // source goes only once no job that can still run reads it, after the
-    // last job that reads it has finished; a line says why it is kept, and
-    // names the job that still reads it. The queue always runs to its end.
+    // last job that reads it has finished, under each name a finished job
+    // gave it; a line says why it is kept, and names the job that still
+    // reads it. The queue always runs to its end.
     void sharedSourceGoesAfterItsLastReader_data()
     {
         QTest::addColumn<bool>("asAudio");       // the second job reads it as an extra audio file
         QTest::addColumn<QStringList>("ends");   // how each job ends
         QTest::addColumn<QStringList>("lines");  // %1, %2: the jobs' ids
         QTest::addColumn<bool>("sharedDeleted"); // the shared file is gone at the end
-        const QString keep = "Keeping the source file of job %1: job %2 of the queue still reads it. "
-                             "It is deleted after the last job that reads it has finished.";
-        const QString first = "Deleting source file for job %1";
+        const QString keep = keptLine("%1", "%2");
+        const QString firstAfterSecond = goneAfterLine("%1", "%2");
         const QString second = "Deleting source file for job %2";
         const QStringList finished{JobFinished, JobFinished};
         // clang-format off
-        QTest::newRow("source, Finished then Finished") << false << finished << QStringList{keep, second} << true;
+        QTest::newRow("source, Finished then Finished") << false << finished << QStringList{keep, second, firstAfterSecond} << true;
         QTest::newRow("source, Finished then Failed") << false << QStringList{JobFinished, JobFailed} << QStringList{keep} << false;
         QTest::newRow("source, Finished then Canceled") << false << QStringList{JobFinished, JobCanceled} << QStringList{keep} << false;
         QTest::newRow("source, Failed then Finished") << false << QStringList{JobFailed, JobFinished} << QStringList{second} << true;
         QTest::newRow("source, Canceled then Finished") << false << QStringList{JobCanceled, JobFinished} << QStringList{second} << true;
-        QTest::newRow("audio, Finished then Finished") << true << finished << QStringList{keep, second, first + ": job %2, the last job that read it, has finished."} << true;
+        QTest::newRow("audio, Finished then Finished") << true << finished << QStringList{keep, second, firstAfterSecond} << true;
         QTest::newRow("audio, Finished then Failed") << true << QStringList{JobFinished, JobFailed} << QStringList{keep} << false;
         QTest::newRow("audio, Canceled then Finished") << true << QStringList{JobCanceled, JobFinished} << QStringList{second} << false;
         // clang-format on
@@ -104,9 +156,7 @@ private slots:
         }
         if (asAudio)
             readAsExtraAudio(w, 1, spelled);
-        f.hooks->answer = [](const MessageBoxRequest &r) {
-            return r.title == QLatin1String("Cancel confirmation") ? QMessageBox::Yes : QMessageBox::Ok;
-        };
+        f.hooks->answer = confirmCancels;
         QString canceled;
         QTimer watch;
         connect(&watch, &QTimer::timeout, [&] {
@@ -122,13 +172,8 @@ private slots:
         watch.stop();
 
         QCOMPARE(statuses(w), ends);
-        QStringList said;
-        for (const QString &line : startupwindow::logLines(w)) {
-            if (line.startsWith("Keeping the source file") || line.startsWith("Deleting source file"))
-                said << line;
-        }
         lines.replaceInStrings("%1", ids.at(0)).replaceInStrings("%2", ids.at(1));
-        QCOMPARE(said, lines);
+        QCOMPARE(deletionLines(w), lines);
         QCOMPARE(!QFile::exists(shared), sharedDeleted);
         if (asAudio)
             QCOMPARE(!QFile::exists(own), ends.at(1) == JobFinished);
@@ -206,6 +251,106 @@ private slots:
         QCOMPARE(f.hooks->boxTexts(), QStringList{box.replace("%1", id).replace("%2", shared).replace("%3", next)});
         QCOMPARE(w.jobStatus(0), before);
         QCOMPARE(queuedJob(w, 0).state, before);
+    }
+
+    // Jobs whose sources are names of files: s and a hard link hl to it, t
+    // and a symbolic link sl to it, and a symbolic link ul to a file u that
+    // no job names. All finish. Once the last job that reads a file has
+    // finished, every name a finished job gave that file has gone, each
+    // name itself (a link is removed, not followed), and each job's
+    // deletion was said; no other name goes.
+    void everyNameOfASourceGoes_data()
+    {
+        QTest::addColumn<QStringList>("sources"); // the jobs' sources, in queue order
+        QTest::addColumn<QStringList>("left");    // the names there at the end
+        // clang-format off
+        QTest::newRow("s, hl, t, sl") << QStringList{"s", "hl", "t", "sl"} << QStringList{"u", "ul"};
+        QTest::newRow("the hard link first") << QStringList{"hl", "s"} << QStringList{"sl", "t", "u", "ul"};
+        QTest::newRow("the symbolic link first") << QStringList{"sl", "t"} << QStringList{"hl", "s", "u", "ul"};
+        QTest::newRow("a symbolic link to a file no job names") << QStringList{"ul"} << QStringList{"hl", "s", "sl", "t", "u"};
+        // clang-format on
+    }
+    void everyNameOfASourceGoes()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, left);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QDir names(f.media + "/names");
+        QVERIFY(QDir().mkpath(names.path()));
+        const auto name = [&](const QString &n) { return names.filePath(n + ".mkv"); };
+        for (const QString &file : {"s", "t", "u"})
+            QVERIFY(!makeSource(name(file), true, 1, "64x36").isEmpty());
+        QCOMPARE(::link(QFile::encodeName(name("s")).constData(), QFile::encodeName(name("hl")).constData()), 0);
+        QVERIFY(QFile::link(name("t"), name("sl")));
+        QVERIFY(QFile::link(name("u"), name("ul")));
+        JobShape shape;
+        shape.width = 64;
+        shape.height = 36;
+        QStringList ids;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString folder = f.media + QStringLiteral("/out%1").arg(i);
+            QVERIFY(QDir().mkpath(folder));
+            ids << addJob(w, name(sources.at(i)), folder + "/out", shape);
+        }
+        QVERIFY(runQueue(w, 60000));
+
+        QCOMPARE(statuses(w), QStringList(sources.size(), JobFinished));
+        QStringList there = names.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(there.replaceInStrings(QRegularExpression("\\.mkv$"), QString()), left);
+        QVERIFY(QFileInfo(name("u")).isFile() && !QFileInfo(name("u")).isSymLink());
+        const QStringList said = deletionLines(w);
+        for (const QString &id : ids) {
+            const QRegularExpression gone("^Deleting source file for job " + id + "($|: )");
+            QVERIFY2(said.filter(gone).size() == 1, qPrintable(id + ": " + said.join('\n')));
+        }
+    }
+
+    // A clip trimmed with an edit list, read by two jobs: an x264 encode,
+    // which finishes and would let it go, then a "Muxing" job, whose copy
+    // keeps the frames the edit list hides, so that only the source plays as
+    // the trim says. The last job that reads the file keeps it as its own
+    // source: so it is kept for the first job too, whether the second names
+    // it by the same name or by a hard link of its own.
+    void aLastReaderThatKeepsItsSourceKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("hardLink");
+        QTest::newRow("the same name") << false;
+        QTest::newRow("a hard link") << true;
+    }
+    void aLastReaderThatKeepsItsSourceKeepsTheFile()
+    {
+        QFETCH(bool, hardLink);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString trimmed = makeTrimmedClip(f.media);
+        QVERIFY(!trimmed.isEmpty());
+        QString second = trimmed;
+        if (hardLink) {
+            second = f.media + "/trim-link.mp4";
+            QCOMPARE(::link(QFile::encodeName(trimmed).constData(), QFile::encodeName(second).constData()), 0);
+        }
+        JobShape shape;
+        shape.audio = false;
+        shape.width = 64;
+        shape.height = 36;
+        shape.duration = QTime(0, 0, 2, 700);
+        const QString encoded = addJob(w, trimmed, f.media + "/encoded", shape);
+        shape.kind = Kind::Muxing;
+        const QString muxed = addJob(w, second, f.media + "/muxed", shape);
+        QVERIFY(runQueue(w));
+
+        QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+        QVERIFY(QFile::exists(trimmed));
+        QVERIFY(QFile::exists(second));
+        const QStringList said = deletionLines(w);
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.at(0), keptLine(encoded, muxed));
+        QVERIFY2(said.at(1).startsWith("Keeping the source file of job " + muxed + ": the output is "),
+                 qPrintable(said.at(1)));
+        QCOMPARE(said.at(2), QStringLiteral("Keeping the source file of job %1 as well: it is the same "
+                                            "file as the source of job %2, which is kept.")
+                                 .arg(encoded, muxed));
     }
 };
 
