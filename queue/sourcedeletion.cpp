@@ -77,15 +77,21 @@ bool sameDeviceAndFileNumber(const platform::FileStamp &a, const platform::FileS
     return a.exists && b.exists && a.device == b.device && a.file == b.file;
 }
 
-// The first job of the queue but the running one that can still run (it
-// waits, or is under way) and reads the file `file` (looked at just now); -1
-// when none does.
+// Whether a job of the queue in this status may still read its files: every
+// job but a finished one. It waits or is under way, or it failed or was
+// cancelled, and can be reset to run again.
+bool mayReadAgain(const QString &status)
+{
+    return !status.contains(JobFinished);
+}
+
+// The first job of the queue but the running one that may still read the
+// file `file` (looked at just now); -1 when none does.
 int otherReaderOf(const Morvantix *window, const platform::FileStamp &file)
 {
-    const JobRun &run = *window->jobRun;
-    const int self = run.row();
+    const int self = window->jobRun->row();
     for (int row = 0; row < window->jobCount(); ++row) {
-        if (row == self || !(run.runsRow(row) || waitsToRun(window->jobStatus(row))))
+        if (row == self || !mayReadAgain(window->jobStatus(row)))
             continue;
         // Every file it names is looked at as it is (its own temporary video
         // among them, which is never a source): one look at each, no path
@@ -187,8 +193,10 @@ void settleFile(Morvantix *window, SourceMemory &memory, const QueuedJob &job,
     if (const int reader = otherReaderOf(window, file); reader >= 0) {
         if (ownGoes) {
             window->userLog(QStringLiteral("Keeping the source file of job %1: job %2 of the queue still "
-                                           "reads it. It is deleted after the last job that reads it has "
-                                           "finished.")
+                                           "reads it. It is deleted when the last job that reads it has "
+                                           "finished, unless that job keeps the file as its own source. "
+                                           "The file stays if that job is removed from the queue, source "
+                                           "deletion is turned off or Morvantix is closed first.")
                                 .arg(job.id, queuedJob(*window, reader).id));
             names << ownName;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // Source deletion: with the preference on, the source of a finished job goes
-// once no other job of the queue that can still run reads that file. What it
-// keeps for other readers, and what it deleted, is remembered for this run of
-// the program only, by the window's queue run.
+// once no other job of the queue may still read that file. What it keeps for
+// other readers, and what it deleted, is remembered for this run of the
+// program only, by the window's queue run.
 #include <QString>
 
 class Morvantix;
@@ -14,12 +14,13 @@ namespace queuerun {
 // keeps it (nothing told the source's length, so the output was held to the
 // encoder's report only; or the output is longer than the source plays, so
 // only the source keeps the way it plays), when it is the sample video, or
-// when another job of the queue that can still run (it waits, or is under
-// way) reads that file, as its source or as an extra audio or subtitle file.
-// Then the last job that reads the file deletes it when that job finishes,
-// unless it keeps that file as its own source. The file goes under every
-// name that a finished job gave it as its source, each name itself (a link
-// is removed, never followed); no other name goes. Which file a path is, is read from
+// when another job of the queue that may run again reads that file, as its
+// source or as an extra audio or subtitle file: one that waits or is under
+// way, and one that failed or was cancelled, since it can be reset. Then the
+// last job that reads the file deletes it when that job finishes, unless it
+// keeps that file as its own source. The file goes under every name that a
+// finished job gave it as its source, each name itself (a link is removed,
+// never followed); no other name goes. Which file a path is, is read from
 // the file system at that moment (its device and file number): two names of
 // one file are one source.
 void deleteFinishedSources(Morvantix *window);

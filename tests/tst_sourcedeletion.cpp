@@ -29,7 +29,10 @@ QStringList deletionLines(const Morvantix &w)
 QString keptLine(const QString &owner, const QString &reader)
 {
     return QStringLiteral("Keeping the source file of job %1: job %2 of the queue still reads it. "
-                          "It is deleted after the last job that reads it has finished.")
+                          "It is deleted when the last job that reads it has finished, unless that "
+                          "job keeps the file as its own source. The file stays if that job is "
+                          "removed from the queue, source deletion is turned off or Morvantix is "
+                          "closed first.")
         .arg(owner, reader);
 }
 
@@ -96,10 +99,11 @@ private slots:
     // its source, the second as its source or as an extra audio file (its
     // own source another). Each job ends "Finished", "Failed" (its output
     // folder is gone at its start) or "Canceled" (during its video pass). A
-    // source goes only once no job that can still run reads it, after the
-    // last job that reads it has finished, under each name a finished job
-    // gave it; a line says why it is kept, and names the job that still
-    // reads it. The queue always runs to its end.
+    // source goes only once no other job of the queue that may run again
+    // reads it (a failed or cancelled one can be reset), after the last job
+    // that reads it has finished, under each name a finished job gave it; a
+    // line says why it is kept, and names the job that still reads it. The
+    // queue always runs to its end.
     void sharedSourceGoesAfterItsLastReader_data()
     {
         QTest::addColumn<bool>("asAudio");       // the second job reads it as an extra audio file
@@ -107,6 +111,7 @@ private slots:
         QTest::addColumn<QStringList>("lines");  // %1, %2: the jobs' ids
         QTest::addColumn<bool>("sharedDeleted"); // the shared file is gone at the end
         const QString keep = keptLine("%1", "%2");
+        const QString keepSecond = keptLine("%2", "%1");
         const QString firstAfterSecond = goneAfterLine("%1", "%2");
         const QString second = "Deleting source file for job %2";
         const QStringList finished{JobFinished, JobFinished};
@@ -114,8 +119,8 @@ private slots:
         QTest::newRow("source, Finished then Finished") << false << finished << QStringList{keep, second, firstAfterSecond} << true;
         QTest::newRow("source, Finished then Failed") << false << QStringList{JobFinished, JobFailed} << QStringList{keep} << false;
         QTest::newRow("source, Finished then Canceled") << false << QStringList{JobFinished, JobCanceled} << QStringList{keep} << false;
-        QTest::newRow("source, Failed then Finished") << false << QStringList{JobFailed, JobFinished} << QStringList{second} << true;
-        QTest::newRow("source, Canceled then Finished") << false << QStringList{JobCanceled, JobFinished} << QStringList{second} << true;
+        QTest::newRow("source, Failed then Finished") << false << QStringList{JobFailed, JobFinished} << QStringList{keepSecond} << false;
+        QTest::newRow("source, Canceled then Finished") << false << QStringList{JobCanceled, JobFinished} << QStringList{keepSecond} << false;
         QTest::newRow("audio, Finished then Finished") << true << finished << QStringList{keep, second, firstAfterSecond} << true;
         QTest::newRow("audio, Finished then Failed") << true << QStringList{JobFinished, JobFailed} << QStringList{keep} << false;
         QTest::newRow("audio, Canceled then Finished") << true << QStringList{JobCanceled, JobFinished} << QStringList{second} << false;
@@ -213,28 +218,31 @@ private slots:
         QFETCH(QString, gone);
         QFETCH(QString, box);
         Morvantix &w = *f.window;
-        w.ui->AutoDelSourceCB->setChecked(gone == "own" || gone == "other");
+        w.ui->AutoDelSourceCB->setChecked(gone == "own");
         const QString shared = makeSource(f.media + "/shared.mkv", true, 1, "64x36");
         const QString own = makeSource(f.media + "/own.mkv", true, 1, "64x36");
         QVERIFY(!shared.isEmpty() && !own.isEmpty());
         JobShape shape;
         shape.width = 64;
         shape.height = 36;
-        // "other": the job reset reads the file as an extra audio file, and
-        // fails (its output folder is gone); the job after it has it as its
-        // source, finishes and deletes it.
+        // "other": the job reset reads the file as an extra audio file and
+        // finishes while source deletion is off, so that its own source
+        // stays; with source deletion on, a job added after it has the file
+        // as its source, finishes and deletes it (a finished job no longer
+        // reads its files).
         const bool other = gone == "other";
-        QVERIFY(QDir().mkpath(f.media + "/out"));
-        const QString id = addJob(w, other ? own : shared, f.media + "/out/reset", shape);
+        const QString id = addJob(w, other ? own : shared, f.media + "/reset", shape);
+        if (other)
+            readAsExtraAudio(w, 0, shared);
+        QVERIFY(runQueue(w));
         QString next;
         if (other) {
-            readAsExtraAudio(w, 0, shared);
-            QVERIFY(QDir().mkpath(f.media + "/out2"));
-            next = addJob(w, shared, f.media + "/out2/next", shape);
-            QVERIFY(QDir(f.media + "/out").removeRecursively());
+            w.ui->AutoDelSourceCB->setChecked(true);
+            next = addJob(w, shared, f.media + "/next", shape);
+            QVERIFY(runQueue(w));
+            QCOMPARE(statuses(w).last(), JobFinished);
         }
-        QVERIFY(runQueue(w));
-        QCOMPARE(statuses(w).first(), other ? JobFailed : JobFinished);
+        QCOMPARE(statuses(w).first(), JobFinished);
         if (gone == "elsewhere")
             QVERIFY(QFile::remove(shared));
         QCOMPARE(QFile::exists(shared), gone.isEmpty());
@@ -251,6 +259,82 @@ private slots:
         QCOMPARE(f.hooks->boxTexts(), QStringList{box.replace("%1", id).replace("%2", shared).replace("%3", next)});
         QCOMPARE(w.jobStatus(0), before);
         QCOMPARE(queuedJob(w, 0).state, before);
+    }
+
+    // Three jobs of one film; the second is cancelled as its video pass
+    // starts, or fails (its output folder is gone at its start). A job that
+    // failed or was cancelled can be reset, so it still reads the film: the
+    // other two finish and keep it, each with a line naming that job. Reset
+    // then is not refused, and once the job has run again and finished, its
+    // end deletes the film, for all three jobs. Removed from the queue
+    // instead, it leaves the film where it is.
+    void aFailedOrCanceledReaderKeepsTheSource_data()
+    {
+        QTest::addColumn<QString>("end"); // how the second job ends
+        QTest::addColumn<bool>("reset");  // it is reset and run again; else removed
+        for (const QString &end : {JobCanceled, JobFailed}) {
+            QTest::newRow(qPrintable(end + ", then reset")) << end << true;
+            QTest::newRow(qPrintable(end + ", then removed")) << end << false;
+        }
+    }
+    void aFailedOrCanceledReaderKeepsTheSource()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, reset);
+        // The frame server renders no faster than the clip plays, so that a
+        // video pass lasts long enough to be canceled.
+        if (end == JobCanceled)
+            qputenv("MORVANTIX_VSPIPE_REALTIME", "1");
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString film = makeSource(f.media + "/film.mkv", true, 1, "64x36");
+        QVERIFY(!film.isEmpty());
+        JobShape shape;
+        shape.width = 64;
+        shape.height = 36;
+        QStringList ids;
+        for (int i = 1; i <= 3; ++i) {
+            const QString folder = f.media + QStringLiteral("/out%1").arg(i);
+            QVERIFY(QDir().mkpath(folder));
+            ids << addJob(w, film, folder + "/version", shape);
+        }
+        const QString secondFolder = f.media + "/out2";
+        if (end == JobFailed)
+            QVERIFY(QDir(secondFolder).removeRecursively());
+        f.hooks->answer = confirmCancels;
+        const QMetaObject::Connection cancel =
+            connect(w.jobRun, &JobRun::phaseChanged, this, [&](JobRun::Phase phase) {
+                if (end == JobCanceled && phase == JobRun::Phase::VideoPass && w.jobRun->jobId() == ids.at(1))
+                    QMetaObject::invokeMethod(&w, "cancelMain", Qt::QueuedConnection);
+            });
+        QVERIFY(runQueue(w, 60000));
+        disconnect(cancel);
+        qunsetenv("MORVANTIX_VSPIPE_REALTIME");
+
+        QCOMPARE(statuses(w), (QStringList{JobFinished, end, JobFinished}));
+        QVERIFY(QFile::exists(film));
+        const QStringList kept{keptLine(ids.at(0), ids.at(1)), keptLine(ids.at(2), ids.at(1))};
+        QCOMPARE(deletionLines(w), kept);
+        clearRecordedMessageBoxes();
+        w.jobMenuRow = 1;
+        if (!reset) {
+            QVERIFY(QMetaObject::invokeMethod(&w, "removeJob"));
+            QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+            QVERIFY(QFile::exists(film));
+            QCOMPARE(deletionLines(w), kept);
+            return;
+        }
+        QVERIFY(QDir().mkpath(secondFolder));
+        QVERIFY(QMetaObject::invokeMethod(&w, "resetJob"));
+        QVERIFY2(f.hooks->boxTexts().isEmpty(), qPrintable(f.hooks->boxTexts().join('\n')));
+        QCOMPARE(w.jobStatus(1), JobWaiting);
+        QVERIFY(runQueue(w, 60000));
+        QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished, JobFinished}));
+        QVERIFY(probe(secondFolder + "/version.mkv").duration > 0.9);
+        QVERIFY(!QFile::exists(film));
+        const QStringList gone{"Deleting source file for job " + ids.at(1), goneAfterLine(ids.at(0), ids.at(1)),
+                               goneAfterLine(ids.at(2), ids.at(1))};
+        QCOMPARE(deletionLines(w), kept + gone);
     }
 
     // Jobs whose sources are names of files: s and a hard link hl to it, t
