@@ -53,6 +53,10 @@ public:
     // absolute) and, for a name that was not a link, by the file it was
     // (its canonical path): the id of the job whose source it was.
     QHash<QString, QString> deleted;
+    // The sources that a finished job kept as its own (its output check, or
+    // the sample video): that file stays under every name for the rest of
+    // the run, whichever job reads it later.
+    QList<SourceName> keptByTheirJob;
 };
 
 SourceMemory *SourceMemory::find(const Morvantix *window)
@@ -187,29 +191,38 @@ void settleFile(Morvantix *window, SourceMemory &memory, const QueuedJob &job,
     }
     memory.kept = otherFiles;
     const bool ownGoes = own == OwnSource::Goes;
+    const SourceName ownName{job.input, job.id, file};
+    if (own == OwnSource::Kept)
+        memory.keptByTheirJob << ownName;
+    // A file a job kept as its own source stays, under the names of the
+    // jobs that finished before it and after it alike.
+    const auto keeper = std::find_if(memory.keptByTheirJob.cbegin(), memory.keptByTheirJob.cend(),
+                                     [&](const SourceName &k) { return sameDeviceAndFileNumber(k.look, file); });
+    if (keeper != memory.keptByTheirJob.cend()) {
+        if (ownGoes)
+            names.prepend(ownName);
+        for (const QString &owner : ownersOf(names)) {
+            if (owner != keeper->jobId)
+                window->userLog(QStringLiteral("Keeping the source file of job %1 as well: it is the "
+                                               "same file as the source of job %2, which is kept.")
+                                    .arg(owner, keeper->jobId));
+        }
+        return;
+    }
     if (names.isEmpty() && !ownGoes)
         return;
-    const SourceName ownName{job.input, job.id, file};
     if (const int reader = otherReaderOf(window, file); reader >= 0) {
         if (ownGoes) {
             window->userLog(QStringLiteral("Keeping the source file of job %1: job %2 of the queue still "
                                            "reads it. It is deleted when the last job that reads it has "
-                                           "finished, unless that job keeps the file as its own source. "
-                                           "The file stays if that job is removed from the queue, source "
-                                           "deletion is turned off or Morvantix is closed first.")
+                                           "finished, unless one of the jobs that read it keeps the file "
+                                           "as its own source. The file stays if that job is removed from "
+                                           "the queue, source deletion is turned off or Morvantix is "
+                                           "closed first.")
                                 .arg(job.id, queuedJob(*window, reader).id));
             names << ownName;
         }
         memory.kept << names;
-        return;
-    }
-    if (own == OwnSource::Kept) {
-        for (const QString &owner : ownersOf(names)) {
-            if (owner != job.id)
-                window->userLog(QStringLiteral("Keeping the source file of job %1 as well: it is the "
-                                               "same file as the source of job %2, which is kept.")
-                                    .arg(owner, job.id));
-        }
         return;
     }
     // The job's own name goes first, and is said first.

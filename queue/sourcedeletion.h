@@ -17,8 +17,9 @@ namespace queuerun {
 // when another job of the queue that may run again reads that file, as its
 // source or as an extra audio or subtitle file: one that waits or is under
 // way, and one that failed or was cancelled, since it can be reset. Then the
-// last job that reads the file deletes it when that job finishes, unless it
-// keeps that file as its own source. The file goes under every name that a
+// last job that reads the file deletes it when that job finishes, unless one
+// of the jobs that read it kept that file as its own source: such a file
+// stays under every name for the rest of the run. The file goes under every name that a
 // finished job gave it as its source, each name itself (a link is removed,
 // never followed); no other name goes. Which file a path is, is read from
 // the file system at that moment (its device and file number): two names of

@@ -29,8 +29,9 @@ QStringList deletionLines(const Morvantix &w)
 QString keptLine(const QString &owner, const QString &reader)
 {
     return QStringLiteral("Keeping the source file of job %1: job %2 of the queue still reads it. "
-                          "It is deleted when the last job that reads it has finished, unless that "
-                          "job keeps the file as its own source. The file stays if that job is "
+                          "It is deleted when the last job that reads it has finished, unless one of "
+                          "the jobs that read it keeps the file as its own source. The file stays "
+                          "if that job is "
                           "removed from the queue, source deletion is turned off or Morvantix is "
                           "closed first.")
         .arg(owner, reader);
@@ -399,12 +400,15 @@ private slots:
     void aLastReaderThatKeepsItsSourceKeepsTheFile_data()
     {
         QTest::addColumn<bool>("hardLink");
-        QTest::newRow("the same name") << false;
-        QTest::newRow("a hard link") << true;
+        QTest::addColumn<bool>("laterReader"); // a third job reads the file after the one that keeps it
+        QTest::newRow("the same name") << false << false;
+        QTest::newRow("a hard link") << true << false;
+        QTest::newRow("a reader after the one that keeps it") << false << true;
     }
     void aLastReaderThatKeepsItsSourceKeepsTheFile()
     {
         QFETCH(bool, hardLink);
+        QFETCH(bool, laterReader);
         Morvantix &w = *f.window;
         w.ui->AutoDelSourceCB->setChecked(true);
         const QString trimmed = makeTrimmedClip(f.media);
@@ -420,21 +424,25 @@ private slots:
         shape.height = 36;
         shape.duration = QTime(0, 0, 2, 700);
         const QString encoded = addJob(w, trimmed, f.media + "/encoded", shape);
-        shape.kind = Kind::Muxing;
-        const QString muxed = addJob(w, second, f.media + "/muxed", shape);
+        JobShape muxing = shape;
+        muxing.kind = Kind::Muxing;
+        const QString muxed = addJob(w, second, f.media + "/muxed", muxing);
+        const QString later = laterReader ? addJob(w, trimmed, f.media + "/later", shape) : QString();
         QVERIFY(runQueue(w));
 
-        QCOMPARE(statuses(w), (QStringList{JobFinished, JobFinished}));
+        QCOMPARE(statuses(w), QStringList(laterReader ? 3 : 2, JobFinished));
         QVERIFY(QFile::exists(trimmed));
         QVERIFY(QFile::exists(second));
+        const QString asWell = QStringLiteral("Keeping the source file of job %1 as well: it is the same "
+                                              "file as the source of job %2, which is kept.");
         const QStringList said = deletionLines(w);
-        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.size(), laterReader ? 4 : 3);
         QCOMPARE(said.at(0), keptLine(encoded, muxed));
         QVERIFY2(said.at(1).startsWith("Keeping the source file of job " + muxed + ": the output is "),
                  qPrintable(said.at(1)));
-        QCOMPARE(said.at(2), QStringLiteral("Keeping the source file of job %1 as well: it is the same "
-                                            "file as the source of job %2, which is kept.")
-                                 .arg(encoded, muxed));
+        QCOMPARE(said.at(2), asWell.arg(encoded, muxed));
+        if (laterReader)
+            QCOMPARE(said.at(3), asWell.arg(later, muxed));
     }
 };
 
