@@ -53,7 +53,7 @@ PassInputs passInputs(const JobOptions &o, int batchFileIndex)
     const bool needsMain = muxing || (audioOn && !audioEncode) || (subtitlesOn && !subtitleEncode);
     int at = -1;
     for (int i = 0; i < inputs.files.size() && at < 0; ++i) {
-        if (platform::sameFile(inputs.files.at(i), main))
+        if (platform::sameResolvedPath(inputs.files.at(i), main))
             at = i;
     }
     if (at < 0 && needsMain) {

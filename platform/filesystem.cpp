@@ -501,7 +501,7 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && QFile::exists(path);
 }
 
-bool sameFile(const QString &a, const QString &b)
+bool sameResolvedPath(const QString &a, const QString &b)
 {
     const QFileInfo fa(QDir::fromNativeSeparators(a));
     const QFileInfo fb(QDir::fromNativeSeparators(b));

@@ -1,8 +1,8 @@
 #pragma once
 // Whether a file exists; whether a file can be created at a path, asked of
 // the file system itself before any work is spent on writing it; whether two
-// paths name one file; links, mounts and what a file is when looked at; and
-// files written whole or not at all, keeping their links and modes.
+// paths resolve to one path; links, mounts and what a file is when looked at;
+// and files written whole or not at all, keeping their links and modes.
 #include <QByteArray>
 #include <QString>
 
@@ -22,11 +22,14 @@ enum class NewFileProblem {
 // True when a file or folder exists at the path; false for an empty path.
 bool fileExists(const QString &path);
 
-// Whether two paths name the same file. When both exist they are compared
-// by their canonical paths (links, "." and ".." resolved), so that a link
-// and its file are one; otherwise by their cleaned absolute paths. Either
-// separator is taken; letter case counts except on Windows.
-bool sameFile(const QString &a, const QString &b);
+// Whether two paths are one path once resolved. When both exist they are
+// compared by their canonical paths (links, "." and ".." resolved), so that
+// a link and its file are one; otherwise by their cleaned absolute paths.
+// Two names of one file that are not links of each other (the names of a
+// hard link) are two paths: what a file is, is told by its stamp
+// (fileStamp). Either separator is taken; letter case counts except on
+// Windows.
+bool sameResolvedPath(const QString &a, const QString &b);
 
 // What stands in the way of creating the file `path` (which may exist
 // already: it is not touched). The folder is tried with a temporary file of

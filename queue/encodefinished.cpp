@@ -20,6 +20,7 @@
 #include "queue/jobmodel.h"
 #include "queue/joboutputs.h"
 #include "queue/jobrun.h"
+#include "queue/sourcedeletion.h"
 
 #include <QCheckBox>
 #include <QFile>

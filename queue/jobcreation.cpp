@@ -101,7 +101,7 @@ bool outputsAreNotSources(Morvantix *w, const QList<OutputOfSource> &outputs)
 {
     for (const OutputOfSource &planned : outputs) {
         for (const OutputOfSource &other : outputs) {
-            if (platform::sameFile(planned.output, other.source))
+            if (platform::sameResolvedPath(planned.output, other.source))
                 return refuse(w, ErrorTitle, SameAsSourceText);
         }
     }

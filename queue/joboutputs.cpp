@@ -3,7 +3,6 @@
 // and a job counts as finished only once its output has been checked.
 #include "queue/joboutputs.h"
 
-#include "app/links.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
 #include "engine/ffloader.h"
@@ -15,6 +14,7 @@
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
+#include "queue/sourcedeletion.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,9 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-
-#include <algorithm>
-#include <utility>
 
 namespace queuerun {
 
@@ -36,9 +33,9 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The files a job's lists name as inputs, as they are written: its source,
-// then every "-i" input but the frame server's pipe.
-QStringList namedInputs(const QueuedJob &job)
+} // namespace
+
+QStringList namedInputFiles(const QueuedJob &job)
 {
     QStringList files{job.input};
     for (const QStringList &args : {job.videoArgs, job.audioArgs}) {
@@ -50,56 +47,17 @@ QStringList namedInputs(const QueuedJob &job)
     return files;
 }
 
-} // namespace
-
 QStringList jobInputFiles(const QueuedJob &job)
 {
     QStringList files;
-    for (const QString &file : namedInputs(job)) {
-        if (files.isEmpty() || (!files.contains(file) && !platform::sameFile(file, job.temp)))
+    for (const QString &file : namedInputFiles(job)) {
+        if (files.isEmpty() || (!files.contains(file) && !platform::sameResolvedPath(file, job.temp)))
             files << file;
     }
     return files;
 }
 
 namespace {
-
-// Whether two looks at files found one file.
-bool sameFile(const platform::FileStamp &a, const platform::FileStamp &b)
-{
-    return a.exists && b.exists && a.device == b.device && a.file == b.file;
-}
-
-// The first job of the queue but the running one that can still run (it
-// waits, or is under way) and reads the file `source` is; -1 when none does.
-int otherReaderOf(const Morvantix *window, const platform::FileStamp &source)
-{
-    const JobRun &run = *window->jobRun;
-    const int self = run.row();
-    for (int row = 0; row < window->jobCount(); ++row) {
-        if (row == self || !(run.runsRow(row) || waitsToRun(window->jobStatus(row))))
-            continue;
-        // Every file it names is looked at as it is (its own temporary video
-        // among them, which is never a source): one look at each, no path
-        // resolved.
-        for (const QString &file : namedInputs(queuedJob(*window, row))) {
-            if (sameFile(platform::fileStamp(file), source))
-                return row;
-        }
-    }
-    return -1;
-}
-
-// Where a file gone from `path` was when the program deleted it: its path
-// as spelled, or the file a link at `path` still names.
-QString deletedBy(const Morvantix *window, const QString &path)
-{
-    const QHash<QString, QString> &deleted = window->jobRun->deletedSources;
-    const QString spelled = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (deleted.contains(spelled))
-        return deleted.value(spelled);
-    return platform::isLink(path) ? deleted.value(QDir::cleanPath(platform::linkedFile(path))) : QString();
-}
 
 const QString ToLogs = QStringLiteral("Click \"Open\" below to see the associated process logs.");
 const QString KeptBoth = QStringLiteral("The output file and the source file were kept");
@@ -167,7 +125,7 @@ QString clearJobOutputs(Morvantix *window)
     const QString &id = job.id;
     const QString &output = job.output;
     for (const QString &input : jobInputFiles(job)) {
-        if (platform::sameFile(output, input))
+        if (platform::sameResolvedPath(output, input))
             return QStringLiteral("The output file \"%1\" of job %2 is one of the job's own input "
                                   "files, so the job was not started and the file was left as it "
                                   "is. Remove the job and add it again with another output path.")
@@ -279,96 +237,6 @@ bool outputWasChecked(const Morvantix *window)
     return window->loader->outputVerdict().checked;
 }
 
-namespace {
-
-// Why the finished running job's source is kept for what its check found
-// (the user-log line); empty when that lets it go.
-QString lengthKeptReason(const Morvantix *window, const QString &id)
-{
-    const OutputVerdict verdict = window->loader->outputVerdict();
-    if (!verdict.sourceLengthKnown)
-        return QStringLiteral("Keeping the source file of job %1: its length could not be found "
-                              "out, so the output could not be checked against it.")
-            .arg(id);
-    if (!verdict.longerThanSource.isEmpty())
-        return QStringLiteral("Keeping the source file of job %1: %2. The output holds frames that "
-                              "the source does not show (such as those its edit list hides), so "
-                              "only the source plays as it is meant to.")
-            .arg(id, verdict.longerThanSource);
-    return QString();
-}
-
-// Deletes `path`, the source of job `owner`, finished, which is the file
-// `stamp` (read just now), unless another job of the queue that can still
-// run reads that file: then it is kept, with a line naming that job, until
-// the last job that reads it has finished. `last`: the job that read it last,
-// when that is not its owner.
-void deleteUnlessRead(Morvantix *window, const QString &path, const QString &owner,
-                      const platform::FileStamp &stamp, const QString &last)
-{
-    JobRun &run = *window->jobRun;
-    if (const int reader = otherReaderOf(window, stamp); reader >= 0) {
-        window->userLog(QStringLiteral("Keeping the source file of job %1: job %2 of the queue still "
-                                       "reads it. It is deleted after the last job that reads it "
-                                       "has finished.")
-                            .arg(owner, queuedJob(*window, reader).id));
-        run.sourcesStillRead.append({path, owner, stamp});
-        return;
-    }
-    const QString spelled = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (QFile::remove(path)) {
-        run.deletedSources.insert(spelled, owner);
-        if (!file.isEmpty())
-            run.deletedSources.insert(file, owner);
-    }
-    window->userLog(last.isEmpty() ? QStringLiteral("Deleting source file for job %1").arg(owner)
-                                   : QStringLiteral("Deleting source file for job %1: job %2, the last "
-                                                    "job that read it, has finished.")
-                                         .arg(owner, last));
-}
-
-// The sources of finished jobs kept while other jobs read them, that the
-// finished running job read too (`reads`: what each of its files is): the
-// last job that reads one deletes it. One that is its own source was decided
-// with it; one that is no longer the file that was kept stays.
-void deleteSourcesReadLast(Morvantix *window, const QString &id, const QList<platform::FileStamp> &reads)
-{
-    JobRun &run = *window->jobRun;
-    const QList<JobRun::SharedSource> kept = std::exchange(run.sourcesStillRead, {});
-    for (const JobRun::SharedSource &source : kept) {
-        const bool readHere =
-            std::any_of(reads.begin(), reads.end(), [&](const platform::FileStamp &s) { return sameFile(source.stamp, s); });
-        if (!readHere || source.jobId == id) {
-            run.sourcesStillRead.append(source);
-            continue;
-        }
-        const platform::FileStamp now = platform::fileStamp(source.path);
-        if (!sameFile(source.stamp, reads.constFirst()) && sameFile(source.stamp, now))
-            deleteUnlessRead(window, source.path, source.jobId, now, id);
-    }
-}
-
-} // namespace
-
-void deleteFinishedSources(Morvantix *window)
-{
-    const QueuedJob job = runningJob(*window);
-    // What each file the job read is, before any of them goes.
-    QList<platform::FileStamp> reads;
-    for (const QString &file : jobInputFiles(job))
-        reads << platform::fileStamp(file);
-    if (const QString kept = lengthKeptReason(window, job.id); !kept.isEmpty())
-        window->userLog(kept);
-    else if (job.input.contains(sampleClipPath()))
-        window->userLog(QStringLiteral("Aborting source file deletion for job %1 since the source "
-                                       "video is the sample video.")
-                            .arg(job.id));
-    else
-        deleteUnlessRead(window, job.input, job.id, reads.constFirst(), QString());
-    deleteSourcesReadLast(window, job.id, reads);
-}
-
 QString missingInputReason(const Morvantix *window, const QueuedJob &job)
 {
     const QStringList files = jobInputFiles(job);
@@ -378,7 +246,7 @@ QString missingInputReason(const Morvantix *window, const QueuedJob &job)
         const QString what = file == files.constFirst() ? QStringLiteral("source video")
                                                         : QStringLiteral("input file");
         const QString head = QStringLiteral("Job %1 cannot be reset: its %2 \"%3\"").arg(job.id, what, shown(file));
-        const QString by = deletedBy(window, file);
+        const QString by = sourceDeletedFor(window, file);
         if (by.isEmpty())
             return head + QStringLiteral(" is missing. Restore the file, then reset the job.");
         return head

@@ -36,25 +36,18 @@ void startOutputCheck(Morvantix *window);
 // output is whole (or the check could not be made: outputWasChecked).
 QString finishedOutputProblem(Morvantix *window);
 bool outputWasChecked(const Morvantix *window);
-// The running job has finished and the user asked for its source to go: it
-// is deleted, or kept with a user-log line that says why: nothing told the
-// source's length, so the output was held to the encoder's report only; the
-// output is longer than the source plays, so only the source keeps the way
-// it plays; it is the sample video; or another job of the queue that can
-// still run (it waits, or is under way) reads that file, as its source or as
-// an extra audio or subtitle file: then the last job that reads it deletes
-// it when that job finishes, as it does the job's own. Which file each path
-// is is read from the file system at that moment (its device and file
-// number): two paths that lead to one file are one source. The program
-// remembers which job each deleted source went after (missingInputReason).
-void deleteFinishedSources(Morvantix *window);
+// The files a job's lists name as inputs, as they are written: its source
+// first, then every "-i" input but the frame server's pipe (its own
+// temporary video among them).
+QStringList namedInputFiles(const QueuedJob &job);
 // The files a job reads: its source and every "-i" input of its lists
 // (extra audio and subtitle files), but not its own temporary video or the
 // frame server's pipe.
 QStringList jobInputFiles(const QueuedJob &job);
 // Why `job` cannot run again as it stands (Reset): the first file it reads
 // that is not there, named, with why it is gone where the program knows (it
-// deleted it after a job's successful encode); empty when all are there.
+// deleted it after a job's successful encode: sourceDeletedFor); empty when
+// all are there.
 QString missingInputReason(const Morvantix *window, const QueuedJob &job);
 // The failure of a job whose output could not be checked: output and source
 // are kept.

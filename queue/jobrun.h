@@ -4,10 +4,8 @@
 // the job across its runs, the Dolby Vision RPU extraction). The window owns
 // one; the queue-run slots record each phase as it starts and read it back,
 // instead of guessing it from the argument lists or from the files on disk.
-#include "platform/filesystem.h"
 #include "queue/queuerun.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -132,19 +130,6 @@ public:
     EncoderRunWatch &watch() { return m_watch; }
 
     RpuExtraction rpu;
-    // The sources deleted after a job's successful encode in this run of the
-    // program, each by its path as the job named it and by the file it was
-    // (links resolved): the id of that job.
-    QHash<QString, QString> deletedSources;
-    // A source of a finished job kept because other jobs still read it: its
-    // path, that job, and which file it was when it was kept.
-    struct SharedSource
-    {
-        QString path;
-        QString jobId;
-        platform::FileStamp stamp;
-    };
-    QList<SharedSource> sourcesStillRead;
 
 signals:
     void phaseChanged(JobRun::Phase phase);

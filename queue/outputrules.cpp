@@ -46,7 +46,7 @@ QStringList otherJobInputs(const JobOptions &o)
 bool notAnInput(Morvantix *w, const JobOptions &options, const QString &output)
 {
     for (const QString &input : otherJobInputs(options)) {
-        if (platform::sameFile(output, input))
+        if (platform::sameResolvedPath(output, input))
             return refuse(w, QStringLiteral("The output file \"%1\" is one of this job's input "
                                             "files. Choose another output path.")
                                  .arg(shown(output)));
@@ -104,7 +104,7 @@ int queuedJobWithOutput(const Morvantix *w, const QString &output, int exceptRow
         if (row == exceptRow || status.contains(JobFailed) || status.contains(JobCanceled))
             continue;
         const QString theirs = queuedJobOutput(*w, row);
-        if (!platform::sameFile(output, theirs))
+        if (!platform::sameResolvedPath(output, theirs))
             continue;
         if (untilItsFileIsGone && status.contains(JobFinished)
             && !QFileInfo::exists(QDir::fromNativeSeparators(theirs)))
@@ -119,7 +119,7 @@ bool outputsCanBeWritten(Morvantix *w, const JobOptions &options, const QStringL
     for (int i = 0; i < outputs.size(); ++i) {
         const QString &output = outputs.at(i);
         for (int j = 0; j < i; ++j) {
-            if (platform::sameFile(output, outputs.at(j)))
+            if (platform::sameResolvedPath(output, outputs.at(j)))
                 return refuse(w, QStringLiteral("Two files of the batch would be written to the "
                                                 "same output file \"%1\".")
                                      .arg(shown(output)));

@@ -76,10 +76,10 @@ private slots:
         QVERIFY(!platform::hardwareEncoderLibraryPresent(platform::HardwareEncoderLibrary::Nvenc, "C:\\Windows"));
     }
 
-    // One rule for whether two paths are one file: a link and its file are
-    // one, a file that does not exist yet is known by its cleaned path, and
-    // letter case tells files apart except on Windows.
-    void sameFile_data()
+    // One rule for whether two paths resolve to one path: a link and its
+    // file are one, a file that does not exist yet is known by its cleaned
+    // path, and letter case tells files apart except on Windows.
+    void sameResolvedPath_data()
     {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
@@ -118,13 +118,13 @@ private slots:
         // clang-format on
     }
 
-    void sameFile()
+    void sameResolvedPath()
     {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
-        QCOMPARE(platform::sameFile(a, b), same);
-        QCOMPARE(platform::sameFile(b, a), same);
+        QCOMPARE(platform::sameResolvedPath(a, b), same);
+        QCOMPARE(platform::sameResolvedPath(b, a), same);
     }
 
     // A file written whole, or a copy put in place with replaceFile (as a
