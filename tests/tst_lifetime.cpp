@@ -68,33 +68,45 @@ using testenv::fileBytes;
 
 // Asks the window `window` (its id, as xdotool gives it) on `display` to
 // close, as a window manager does when its close button is pressed: the
-// WM_DELETE_WINDOW message of the window's protocols.
+// WM_DELETE_WINDOW message of the window's protocols. The message is sent
+// checked, and the connection is closed only once the server has answered:
+// a client that hangs up before the server has read its request loses it.
+// False when the message was not taken.
 bool askToClose(const QString &display, const QString &window)
 {
     xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
     const auto atom = [connection](const char *name) {
+        xcb_generic_error_t *error = nullptr;
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), &error);
+        const xcb_atom_t found = reply && !error ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
+        std::free(error);
         return found;
     };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window.toUInt();
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&message));
-    const bool sent = xcb_flush(connection) > 0;
+    const auto send = [connection, &window, &atom] {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        bool isId = false;
+        // Window 0 would be taken as the one under the pointer.
+        message.window = window.toUInt(&isId);
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        if (!isId || message.window == XCB_WINDOW_NONE || message.type == XCB_ATOM_NONE
+            || message.data.data32[0] == XCB_ATOM_NONE)
+            return false;
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char *>(&message)));
+        std::free(error);
+        // A connection broken on the way gives no error either.
+        return !error && !xcb_connection_has_error(connection);
+    };
+    const bool asked = !xcb_connection_has_error(connection) && send();
     xcb_disconnect(connection);
-    return sent;
+    return asked;
 }
 
 // A copy of the built program's application folder under `folder` (links to
