@@ -197,11 +197,10 @@ class TestLifetime : public QObject
     // empty text.
     QString windowTitled(const QProcess &program, const QString &title)
     {
-        return xdotool(*display, {QStringLiteral("search"), QStringLiteral("--all"),
-                                  QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                  QString::number(program.processId()), QStringLiteral("--name"),
-                                  QLatin1Char('^') + title + QLatin1Char('$')})
-            .section(QLatin1Char('\n'), 0, 0);
+        return searchWindow(*display, {QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(program.processId()),
+                                       QStringLiteral("--name"),
+                                       QLatin1Char('^') + title + QLatin1Char('$')});
     }
 
     // Two re-encoding jobs of a short source, saved by a window of this
@@ -244,15 +243,26 @@ class TestLifetime : public QObject
         return tab;
     }
 
-    // Clicks the points of the program's window, in order.
-    void clickAt(const QString &window, const QList<QStringList> &points)
+    // Clicks the points of the program's window, in order; false when a
+    // click could not be made.
+    bool clickAt(const QString &window, const QList<QStringList> &points)
     {
-        for (const QStringList &point : points)
-            xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
-                                  + point + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        for (const QStringList &point : points) {
+            if (!xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
+                                       + point + QStringList{QStringLiteral("click"), QStringLiteral("1")}))
+                return false;
+        }
+        return true;
     }
 
-    void pressStart(const QString &window) { clickAt(window, {StartButton}); }
+    bool pressStart(const QString &window) { return clickAt(window, {StartButton}); }
+
+    // Answers the box `box` with its default button, from the keyboard.
+    bool pressReturnIn(const QString &box)
+    {
+        return xdotool(*display, {QStringLiteral("windowfocus"), box})
+               && xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+    }
 
     // The encode of the job runs: ffmpeg fed by the frame server, which runs
     // its own ffmpeg.
@@ -307,7 +317,7 @@ private slots:
         startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_REALTIME=1")});
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        pressStart(window);
+        QVERIFY(pressStart(window));
         QTRY_VERIFY_WITH_TIMEOUT(encodeRuns(home), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(jobFilePath(JobFile::TempVideo, jobId)), 20000);
 
@@ -331,7 +341,7 @@ private slots:
         const QString nextWindow = waitForWindow(next);
         QVERIFY2(!nextWindow.isEmpty(), next.readAllStandardError().constData());
         checkQueueAsSaved(JobWaiting);
-        pressStart(nextWindow);
+        QVERIFY(pressStart(nextWindow));
         QTRY_VERIFY_WITH_TIMEOUT(storedQueueKey(home, "state").toList() == QVariantList{JobFinished},
                                  90000);
         QVERIFY(qAbs(queuerunfixture::probe(output).duration - 30.0) < 0.2);
@@ -358,7 +368,7 @@ private slots:
         startProgram(running, home, display.get(), {}, program);
         const QString window = waitForWindow(running);
         QVERIFY2(!window.isEmpty(), running.readAllStandardError().constData());
-        pressStart(window);
+        QVERIFY(pressStart(window));
         QTRY_VERIFY_WITH_TIMEOUT(names(processesOfHome(home)).contains(QStringLiteral("sleep")), 60000);
         QVERIFY(QFile::exists(jobFilePath(JobFile::TempVideo, jobId)));
 
@@ -427,7 +437,7 @@ private slots:
         startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_FAIL=3")});
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        pressStart(window);
+        QVERIFY(pressStart(window));
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix error")).isEmpty(),
                                  60000);
 
@@ -463,7 +473,7 @@ private slots:
         startProgram(program, home, display.get());
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        clickAt(window, {tab, box});
+        QVERIFY(clickAt(window, {tab, box}));
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Warning")).isEmpty(), 20000);
 
         ::kill(pid_t(program.processId()), signal);
@@ -502,7 +512,7 @@ private slots:
         QVERIFY(QFile::setPermissions(storeFile(), QFileDevice::ReadOwner));
         const QByteArray before = fileBytes(storeFile());
         // The box comes once the click on "fps" was taken.
-        clickAt(window, {tab, fps, addJob});
+        QVERIFY(clickAt(window, {tab, fps, addJob}));
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix Error")).isEmpty(), 20000);
         if (mended)
             QVERIFY(QFile::setPermissions(storeFile(), writable));
@@ -570,8 +580,7 @@ private slots:
                                       .contains("cannot take over its lock file \""
                                                 + lockFile().toUtf8() + "\""),
                                   said.constData(), 10000);
-        xdotool(*display, {QStringLiteral("windowfocus"), box});
-        xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(pressReturnIn(box));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(fileBytes(lockFile()), otherComputersLock());
@@ -595,8 +604,7 @@ private slots:
         QByteArray said;
         QTRY_VERIFY2_WITH_TIMEOUT((said += second.readAllStandardError()).contains("already running"),
                                   said.constData(), 10000);
-        xdotool(*display, {QStringLiteral("windowfocus"), box});
-        xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(pressReturnIn(box));
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 1);
 
