@@ -57,25 +57,38 @@ private:
     QString m_name;
 };
 
-// xdotool on the display; its output, or an empty text when it failed.
-inline QString xdotool(const OwnDisplay &display, const QStringList &args)
+// Runs xdotool on the display: true when it ran to its end and did what it
+// was asked (an X error ends it with a failure), its output in `output`.
+// xdotool closes its connection only after the server has answered its
+// requests, so what it sent has been taken when it returns.
+inline bool xdotool(const OwnDisplay &display, const QStringList &args, QString *output = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    const bool done = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit
+                      && p.exitCode() == 0;
+    if (output)
+        *output = done ? QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed() : QString();
+    return done;
+}
+
+// The first visible window that xdotool finds with the search `args`, or an
+// empty text.
+inline QString searchWindow(const OwnDisplay &display, const QStringList &args)
+{
+    QString found;
+    xdotool(display, QStringList{QStringLiteral("search")} + args, &found);
+    return found.section(QLatin1Char('\n'), 0, 0);
 }
 
 // The first visible window of the process `pid`, or an empty text.
 inline QString windowOf(const OwnDisplay &display, qint64 pid)
 {
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"), QString::number(pid)})
-        .section(QLatin1Char('\n'), 0, 0);
+    return searchWindow(display, {QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                  QString::number(pid)});
 }
 
 // A process of the machine, as /proc shows it.

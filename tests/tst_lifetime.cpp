@@ -68,33 +68,45 @@ using testenv::fileBytes;
 
 // Asks the window `window` (its id, as xdotool gives it) on `display` to
 // close, as a window manager does when its close button is pressed: the
-// WM_DELETE_WINDOW message of the window's protocols.
+// WM_DELETE_WINDOW message of the window's protocols. The message is sent
+// checked, and the connection is closed only once the server has answered:
+// a client that hangs up before the server has read its request loses it.
+// False when the message was not taken.
 bool askToClose(const QString &display, const QString &window)
 {
     xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
     const auto atom = [connection](const char *name) {
+        xcb_generic_error_t *error = nullptr;
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), &error);
+        const xcb_atom_t found = reply && !error ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
+        std::free(error);
         return found;
     };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window.toUInt();
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&message));
-    const bool sent = xcb_flush(connection) > 0;
+    const auto send = [connection, &window, &atom] {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        bool isId = false;
+        // Window 0 would be taken as the one under the pointer.
+        message.window = window.toUInt(&isId);
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        if (!isId || message.window == XCB_WINDOW_NONE || message.type == XCB_ATOM_NONE
+            || message.data.data32[0] == XCB_ATOM_NONE)
+            return false;
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char *>(&message)));
+        std::free(error);
+        // A connection broken on the way gives no error either.
+        return !error && !xcb_connection_has_error(connection);
+    };
+    const bool asked = !xcb_connection_has_error(connection) && send();
     xcb_disconnect(connection);
-    return sent;
+    return asked;
 }
 
 // A copy of the built program's application folder under `folder` (links to
@@ -185,11 +197,10 @@ class TestLifetime : public QObject
     // empty text.
     QString windowTitled(const QProcess &program, const QString &title)
     {
-        return xdotool(*display, {QStringLiteral("search"), QStringLiteral("--all"),
-                                  QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                  QString::number(program.processId()), QStringLiteral("--name"),
-                                  QLatin1Char('^') + title + QLatin1Char('$')})
-            .section(QLatin1Char('\n'), 0, 0);
+        return searchWindow(*display, {QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(program.processId()),
+                                       QStringLiteral("--name"),
+                                       QLatin1Char('^') + title + QLatin1Char('$')});
     }
 
     // Two re-encoding jobs of a short source, saved by a window of this
@@ -232,15 +243,26 @@ class TestLifetime : public QObject
         return tab;
     }
 
-    // Clicks the points of the program's window, in order.
-    void clickAt(const QString &window, const QList<QStringList> &points)
+    // Clicks the points of the program's window, in order; false when a
+    // click could not be made.
+    bool clickAt(const QString &window, const QList<QStringList> &points)
     {
-        for (const QStringList &point : points)
-            xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
-                                  + point + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        for (const QStringList &point : points) {
+            if (!xdotool(*display, QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window}
+                                       + point + QStringList{QStringLiteral("click"), QStringLiteral("1")}))
+                return false;
+        }
+        return true;
     }
 
-    void pressStart(const QString &window) { clickAt(window, {StartButton}); }
+    bool pressStart(const QString &window) { return clickAt(window, {StartButton}); }
+
+    // Answers the box `box` with its default button, from the keyboard.
+    bool pressReturnIn(const QString &box)
+    {
+        return xdotool(*display, {QStringLiteral("windowfocus"), box})
+               && xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+    }
 
     // The encode of the job runs: ffmpeg fed by the frame server, which runs
     // its own ffmpeg.
@@ -295,7 +317,7 @@ private slots:
         startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_REALTIME=1")});
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        pressStart(window);
+        QVERIFY(pressStart(window));
         QTRY_VERIFY_WITH_TIMEOUT(encodeRuns(home), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(jobFilePath(JobFile::TempVideo, jobId)), 20000);
 
@@ -319,7 +341,7 @@ private slots:
         const QString nextWindow = waitForWindow(next);
         QVERIFY2(!nextWindow.isEmpty(), next.readAllStandardError().constData());
         checkQueueAsSaved(JobWaiting);
-        pressStart(nextWindow);
+        QVERIFY(pressStart(nextWindow));
         QTRY_VERIFY_WITH_TIMEOUT(storedQueueKey(home, "state").toList() == QVariantList{JobFinished},
                                  90000);
         QVERIFY(qAbs(queuerunfixture::probe(output).duration - 30.0) < 0.2);
@@ -346,7 +368,7 @@ private slots:
         startProgram(running, home, display.get(), {}, program);
         const QString window = waitForWindow(running);
         QVERIFY2(!window.isEmpty(), running.readAllStandardError().constData());
-        pressStart(window);
+        QVERIFY(pressStart(window));
         QTRY_VERIFY_WITH_TIMEOUT(names(processesOfHome(home)).contains(QStringLiteral("sleep")), 60000);
         QVERIFY(QFile::exists(jobFilePath(JobFile::TempVideo, jobId)));
 
@@ -415,7 +437,7 @@ private slots:
         startProgram(program, home, display.get(), {QStringLiteral("MORVANTIX_VSPIPE_FAIL=3")});
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        pressStart(window);
+        QVERIFY(pressStart(window));
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix error")).isEmpty(),
                                  60000);
 
@@ -451,7 +473,7 @@ private slots:
         startProgram(program, home, display.get());
         const QString window = waitForWindow(program);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
-        clickAt(window, {tab, box});
+        QVERIFY(clickAt(window, {tab, box}));
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Warning")).isEmpty(), 20000);
 
         ::kill(pid_t(program.processId()), signal);
@@ -490,7 +512,7 @@ private slots:
         QVERIFY(QFile::setPermissions(storeFile(), QFileDevice::ReadOwner));
         const QByteArray before = fileBytes(storeFile());
         // The box comes once the click on "fps" was taken.
-        clickAt(window, {tab, fps, addJob});
+        QVERIFY(clickAt(window, {tab, fps, addJob}));
         QTRY_VERIFY_WITH_TIMEOUT(!windowTitled(program, QStringLiteral("Morvantix Error")).isEmpty(), 20000);
         if (mended)
             QVERIFY(QFile::setPermissions(storeFile(), writable));
@@ -558,8 +580,7 @@ private slots:
                                       .contains("cannot take over its lock file \""
                                                 + lockFile().toUtf8() + "\""),
                                   said.constData(), 10000);
-        xdotool(*display, {QStringLiteral("windowfocus"), box});
-        xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(pressReturnIn(box));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(fileBytes(lockFile()), otherComputersLock());
@@ -583,8 +604,7 @@ private slots:
         QByteArray said;
         QTRY_VERIFY2_WITH_TIMEOUT((said += second.readAllStandardError()).contains("already running"),
                                   said.constData(), 10000);
-        xdotool(*display, {QStringLiteral("windowfocus"), box});
-        xdotool(*display, {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(pressReturnIn(box));
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 1);
 
