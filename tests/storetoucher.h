@@ -3,6 +3,8 @@
 // the program runs: one that keeps touching its times, one that writes it in
 // place, one that renames it away for a while, and a user's hand that edits
 // it, puts a backup in its place or points its link elsewhere.
+#include "testenv.h"
+
 #include "app/settingshooks.h"
 #include "app/settingsread.h"
 
@@ -371,7 +373,7 @@ public:
             return QFile::rename(store, file) && QFile::link(file, store);
         }
         if (how == QLatin1String("of unusual lines"))
-            return putInPlace(store, unusualForm(readAll(store)), false);
+            return putInPlace(store, unusualForm(testenv::fileBytes(store)), false);
         return true;
     }
     static QString linkFolder(const QString &store) { return QFileInfo(store).absolutePath() + QStringLiteral("/dotfiles"); }
@@ -381,7 +383,7 @@ public:
     OtherHand(const QString &how, const QString &store, const QByteArray &backup)
         : m_how(how)
     {
-        const QByteArray bytes = readAll(store);
+        const QByteArray bytes = testenv::fileBytes(store);
         if (how.startsWith(QLatin1String("a key removed")))
             m_done = putInPlace(store, withoutKeys(bytes, {QStringLiteral("percent")}),
                                 how.endsWith(QLatin1String("renamed over")));
@@ -445,11 +447,6 @@ public:
     ~OtherHand() { stop(); }
 
 private:
-    static QByteArray readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     QString m_how;
     bool m_done = false;
     std::unique_ptr<InPlaceWriter> m_writer;

@@ -25,7 +25,6 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -171,23 +170,27 @@ QStringList storedIds()
 // (a key the file lacks counts as its default); otherwise what differs.
 QString storeAndWindowDiffer(const Morvantix &w)
 {
-    static int copies = 0;
-    const QString copy = QDir::tempPath() + QStringLiteral("/fullstore-%1-whole-%2.conf").arg(::getpid()).arg(++copies);
-    QFile::remove(copy);
-    QFile::copy(platform::linkedFile(storePath()), copy);
-    const QSettings file(copy, QSettings::IniFormat);
-    const auto cleanup = qScopeGuard([&copy] { QFile::remove(copy); });
-    if (file.status() != QSettings::NoError)
+    const ParsedSettings file = parseSettingsBytes(fileBytes(platform::linkedFile(storePath())));
+    if (!file.made || file.withError)
         return QStringLiteral("the store does not parse");
     for (const auto &entry : savedQueueValues(w)) {
-        if (!sameReadBack(file.value(entry.first), entry.second))
+        if (!sameReadBack(file.values.value(entry.first), entry.second))
             return QStringLiteral("the store's \"%1\" is not the window's").arg(entry.first);
     }
     const MainWindowUi *ui = w.ui;
+    // clang-format off
     const QList<std::tuple<const char *, QVariant, QVariant>> preferences{
-        {"delsource", false, ui->AutoDelSourceCB->isChecked()}, {"errormsg", true, ui->ErrorMessageCB->isChecked()}, {"updateopt", true, ui->UpdateOptCB->isChecked()}, {"genout", false, ui->GenerateOutCB->isChecked()}, {"nextjob", true, ui->NotificationCB->isChecked()}, {"jobs", true, ui->JobsCB->isChecked()}, {"fps", true, ui->FPSCB->isChecked()}, {"bitrate", true, ui->BitrateCB->isChecked()}, {"timeleft", true, ui->TimeLeftCB->isChecked()}, {"timer", true, ui->TimeElapsedCB->isChecked()}, {"percent", true, ui->PercentageCB->isChecked()}, {"dgpu", false, ui->MultiGPUGB->isChecked()}, {"gpu1", 0, ui->GPU1IDNUD->value()}, {"gpu2", 1, ui->GPU2IDNUD->value()}, {"threads", false, ui->LimitThreadsCB->isChecked()}, {"preview", true, ui->EnablePreviewCB->isChecked()}};
+        {"delsource", false, ui->AutoDelSourceCB->isChecked()}, {"errormsg", true, ui->ErrorMessageCB->isChecked()},
+        {"updateopt", true, ui->UpdateOptCB->isChecked()},      {"genout", false, ui->GenerateOutCB->isChecked()},
+        {"nextjob", true, ui->NotificationCB->isChecked()},     {"jobs", true, ui->JobsCB->isChecked()},
+        {"fps", true, ui->FPSCB->isChecked()},                  {"bitrate", true, ui->BitrateCB->isChecked()},
+        {"timeleft", true, ui->TimeLeftCB->isChecked()},        {"timer", true, ui->TimeElapsedCB->isChecked()},
+        {"percent", true, ui->PercentageCB->isChecked()},       {"dgpu", false, ui->MultiGPUGB->isChecked()},
+        {"gpu1", 0, ui->GPU1IDNUD->value()},                    {"gpu2", 1, ui->GPU2IDNUD->value()},
+        {"threads", false, ui->LimitThreadsCB->isChecked()},    {"preview", true, ui->EnablePreviewCB->isChecked()}};
+    // clang-format on
     for (const auto &[key, otherwise, shown] : preferences) {
-        const QVariant stored = file.value(QLatin1String(key), otherwise);
+        const QVariant stored = file.values.value(QLatin1String(key), otherwise);
         if (stored.toString() != shown.toString())
             return QStringLiteral("the store's \"%1\" is %2, the window's %3").arg(QLatin1String(key), stored.toString(), shown.toString());
     }
