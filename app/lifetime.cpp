@@ -1,6 +1,7 @@
 #include "app/lifetime.h"
 
 #include "app/messagebox.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "platform/termination.h"
 
@@ -9,6 +10,7 @@
 #include <QSysInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -23,21 +25,30 @@ void refuseStart(int kind, const QString &title, const QString &text)
     showMessageBox(nullptr, kind, title, text, QMessageBox::Ok);
 }
 
-// Whether the lock file names a copy that may run: one on this computer that
-// Qt found alive. A lock whose content cannot be read (an empty file after a
-// power cut, a damaged one) names no copy at all, and one written under
-// another computer name is a leftover too (a copied or restored profile):
-// the data folder lies in this computer's home. Only a file that no running
-// copy holds open can be removed, so taking a leftover over never ends the
-// lock of a copy that truly runs.
-bool namesRunningCopy(const QLockFile &lock)
+// The computer name the lock file was written under (empty where it names
+// none), or nothing when its content cannot be read.
+std::optional<QString> lockHost(const QLockFile &lock)
 {
     qint64 pid = 0;
     QString host;
     QString application;
     if (!lock.getLockInfo(&pid, &host, &application))
-        return false;
-    return host.isEmpty() || host == QSysInfo::machineHostName();
+        return std::nullopt;
+    return host;
+}
+
+// Whether the lock file names a copy that may run: one on this computer that
+// Qt found alive. A lock whose content cannot be read (an empty file after a
+// power cut, a damaged one) names no copy at all, and one written under
+// another computer name is a leftover too (a copied or restored profile):
+// the data folder lies in this computer's home. Only a file that no running
+// copy holds can be removed, so taking a leftover over never ends the lock
+// of a copy that truly runs; one that stays held is a running copy's
+// wherever it was written (platform::lockFileHeld).
+bool namesRunningCopy(const QLockFile &lock)
+{
+    const std::optional<QString> host = lockHost(lock);
+    return host && (host->isEmpty() || *host == QSysInfo::machineHostName());
 }
 
 } // namespace
@@ -65,6 +76,19 @@ bool InstanceLock::claim()
                     QStringLiteral("Morvantix is already running for this user account. Only one "
                                    "copy can run at a time, so that no job of the queue is lost: "
                                    "use the Morvantix window that is already open."));
+    } else if (m_lock.error() == QLockFile::LockFailedError && platform::lockFileHeld(lockPath())) {
+        // Held by a live copy whatever it names: another computer that
+        // shares this home, or this one under a name it had before.
+        const QString host = lockHost(m_lock).value_or(QString());
+        refuseStart(WarningBox, QStringLiteral("Morvantix warning"),
+                    QStringLiteral("Morvantix is already running for this user account: its lock "
+                                   "file \"%1\" is held by a running copy%2. Morvantix may be "
+                                   "running on another computer with this home. Only one copy can "
+                                   "run at a time, so that no job of the queue is lost: use the "
+                                   "Morvantix window that is already open.")
+                        .arg(QDir::toNativeSeparators(lockPath()),
+                             host.isEmpty() ? QString()
+                                            : QStringLiteral(" under the computer name \"%1\"").arg(host)));
     } else if (m_lock.error() == QLockFile::LockFailedError) {
         refuseStart(CriticalBox, QStringLiteral("Morvantix error"),
                     QStringLiteral("Morvantix cannot take over its lock file \"%1\", which was "

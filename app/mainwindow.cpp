@@ -360,18 +360,26 @@ bool encoderRunActive(const FFLoader *loader)
 }
 
 // The last save before the window closes was refused: the user is told the
-// store's cause and way out, and asked whether to close all the same and
-// lose what waits. An unanswered box keeps the window open.
+// store's cause and way out, and what is lost (the changes since the last
+// save, or all the window shows where the copy saved before is not there
+// any more), and asked whether to close all the same. An unanswered box
+// keeps the window open.
 bool closeLosingUnsavedChanges(Morvantix *w)
 {
     const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    const QString text = failure.kept
+                             ? QStringLiteral("The settings and the job queue could not be saved to \"%1\" "
+                                              "(%2), so the changes made since they were last saved are "
+                                              "lost if Morvantix closes now: they are not saved %3.\n\n"
+                                              "Close Morvantix anyway and lose those changes?")
+                             : QStringLiteral("The settings and the job queue could not be saved to \"%1\" "
+                                              "(%2), and the copy saved before is not there, so the jobs "
+                                              "and settings as the window shows them are lost if Morvantix "
+                                              "closes now: they are not saved %3.\n\nClose Morvantix "
+                                              "anyway and lose them?");
     return showMessageBoxDefaulting(
                w, WarningBox, QStringLiteral("Morvantix warning"),
-               QStringLiteral("The settings and the job queue could not be saved to \"%1\" (%2), "
-                              "so the changes made since they were last saved are lost if "
-                              "Morvantix closes now: they are not saved %3.\n\nClose Morvantix "
-                              "anyway and lose those changes?")
-                   .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
+               text.arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
@@ -389,9 +397,14 @@ void Morvantix::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Closing ends the run: no later save would write what refused saves
-    // held, so it is saved now, or the user chooses to lose it.
-    if (!saveWaitingChanges() && !closeLosingUnsavedChanges(this)) {
+    // Closing ends the run: no later save would write what the store lacks
+    // of the window (what refused saves held, or all of it where the file
+    // is no longer the one this run last wrote: deleted, or a backup put
+    // back), so it is saved now, or the user chooses to lose it. A store
+    // unchanged since this run last wrote it, and holding all the window
+    // holds, is not written; nor is the user asked where the store, read
+    // again, still holds all of it (only its mode changed, say).
+    if (!saveWaitingChanges() && !settingsStoreHoldsCopy() && !closeLosingUnsavedChanges(this)) {
         event->ignore();
         return;
     }

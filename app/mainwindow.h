@@ -118,10 +118,12 @@ public:
     // Whether any tool process of the worker is starting or running.
     bool toolProcessActive() const;
     // The last save of a run, as the window closes or the system ends the
-    // program: when saves were refused since the last one that succeeded,
-    // the queue as the window holds it is saved with what they held (the
-    // folders of the jobs it no longer holds go once it is written). Nothing
-    // is written when nothing waits. False when the store refused it again.
+    // program: when the store lacks something the window holds
+    // (settingsSavesWaiting: what refused saves held, or all of it where the
+    // file is no longer the one this run last wrote), the whole copy is
+    // saved (the folders of the jobs it no longer holds go once it is
+    // written). Nothing is written when nothing waits. False when the store
+    // refused it again.
     bool saveWaitingChanges();
     // The end the system asks for (app/lifetime.h): the run ends as the
     // program ends (queuerun::abandonRunningJob) and what waits gets its

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -87,10 +89,14 @@ struct StoreCopy
     QString path; // the store's file; empty until a run read it
     QMap<QString, QVariant> values;
     QMap<QString, QByteArray> lines;
-    // The file as this run last read or wrote it; none where it may not
-    // hold the copy (the last write failed, or the start's read found the
-    // file changing).
+    // The file as this run last read or wrote it (a write that failed left
+    // it so); none where that is not known (the start's read found the file
+    // changing, or QSettings wrote it).
     std::optional<platform::FileStamp> written;
+    // What the file held then, and the keys set since (some of them may
+    // have been set back to what it holds: a refused job taken out again).
+    QMap<QString, QVariant> stored;
+    QSet<QString> unsaved;
 };
 
 StoreCopy &storeCopy()
@@ -160,6 +166,8 @@ void startRun(const QString &path, const SettingsBatch::WholeTest &whole)
     copy.values = std::move(read.values);
     copy.lines = std::move(read.lines);
     copy.written = read.unsettled ? std::nullopt : std::optional(read.stamp);
+    copy.stored = copy.values;
+    copy.unsaved.clear();
     unwritten() = read.damaged                 ? Unwritten::Damaged
                   : read.unsettled && read.cut ? Unwritten::BeingWritten
                                                : Unwritten::No;
@@ -196,7 +204,59 @@ void takeIntoCopy(StoreCopy &copy, const Values &changes)
     for (const auto &[key, value] : changes) {
         copy.values.insert(key, value);
         copy.lines.remove(key);
+        copy.unsaved.insert(key);
     }
+}
+
+// The copy is in the file: this run's last read or write, the file as it
+// left it.
+void takeAsStored(StoreCopy &copy)
+{
+    copy.stored = copy.values;
+    copy.unsaved.clear();
+}
+
+// Whether the file is the one this run last read or wrote, unchanged.
+bool fileAsLastSeen(const StoreCopy &copy)
+{
+    return copy.written && *copy.written == platform::fileStamp(copy.path);
+}
+
+// Whether a save writes the copy: a value was set since the file was last
+// read or written, or the file is no longer the one this run last read or
+// wrote (deleted, replaced, edited, touched, a folder in its place).
+bool copyToWrite(const StoreCopy &copy)
+{
+    return !copy.unsaved.isEmpty() || !fileAsLastSeen(copy);
+}
+
+// Whether a value set since the file was last read or written is not the
+// one it holds (set back to it, a value counts no more).
+bool valuesUnsaved(const StoreCopy &copy)
+{
+    for (const QString &key : copy.unsaved) {
+        const auto held = copy.stored.constFind(key);
+        if (held == copy.stored.cend() || !sameReadBack(held.value(), copy.values.value(key)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the file at `path` (links followed) is a folder.
+bool folderInPlace(const QString &path)
+{
+    return QFileInfo(platform::linkedFile(path)).isDir();
+}
+
+// Whether what the file held before a write that failed is still there: a
+// file (no folder) in the store's place, the very one this run last read or
+// wrote, its bytes changed or not, or one the run never knew another of.
+bool savedCopyThere(const StoreCopy &copy)
+{
+    const platform::FileStamp now = platform::fileStamp(copy.path);
+    if (!now.exists || folderInPlace(copy.path))
+        return false;
+    return !copy.written || (copy.written->device == now.device && copy.written->file == now.file);
 }
 
 // The first key whose value the store's file cannot hold at all, or an
@@ -341,7 +401,8 @@ bool encodingHolds(const QString &store, const QMap<QString, QVariant> &values,
 // full disk cut short without seeing it. Only the keys without a line are
 // encoded; the others keep their bytes. Values the encoding does not cover
 // are written by QSettings (replaceThroughQSettings).
-bool writeCopy(StoreCopy &copy, const WhenWritten &whenWritten, QString *error, QString *until)
+bool writeCopy(StoreCopy &copy, const WhenWritten &whenWritten, QString *error, QString *until,
+               qint64 *wanted)
 {
     QMap<QString, QByteArray> lines = copy.lines;
     QSet<QString> encoded;
@@ -362,12 +423,16 @@ bool writeCopy(StoreCopy &copy, const WhenWritten &whenWritten, QString *error, 
             whenWritten();
         return true;
     };
-    const bool saved = ownLines ? platform::writeFileWhole(copy.path, settingsFileBytes(lines), error, beforeReplace)
+    const QByteArray bytes = ownLines ? settingsFileBytes(lines) : QByteArray();
+    // QSettings' own write takes about as much room as the file had.
+    *wanted = ownLines ? bytes.size() : QFileInfo(platform::linkedFile(copy.path)).size();
+    const bool saved = ownLines ? platform::writeFileWhole(copy.path, bytes, error, beforeReplace)
                                 : replaceThroughQSettings(copy.path, copy.values, whenWritten, error);
     if (!saved)
         return false;
     copy.lines = ownLines ? lines : QMap<QString, QByteArray>();
     copy.written = platform::fileStamp(copy.path);
+    takeAsStored(copy);
     return true;
 }
 
@@ -398,22 +463,44 @@ bool writeThroughQSettings(const Values &values, const WhenWritten &whenWritten,
 
 // ---- what a save tells ----
 
+// Whether the disk that holds `file` has no room for a new copy of `bytes`
+// beside it (a block more than they fill, as a file system hands out room).
+bool noRoomFor(const QString &file, qint64 bytes)
+{
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (!disk.isValid())
+        return false;
+    return disk.bytesAvailable() < bytes + std::max<qint64>(disk.blockSize(), 4096);
+}
+
 // Until when saves stay refused, and what the user can do about it, as the
 // store's own state tells: a store the start read with an error or found
-// being written stays as it is for the run, one on a read-only file system
-// or read-only itself until it may be written, one in a folder that takes
-// no new file until it does, any other until its disk takes the write.
-QString refusedUntil(const QString &store)
+// being written stays as it is for the run, a folder in the file's place
+// until it is removed or renamed, one on a read-only file system or
+// read-only itself until it may be written, one in a folder that takes no
+// new file until it does, one on a disk without room for the `wanted`
+// bytes of its new copy until the disk has room again; for any other cause
+// each save tries again.
+QString refusedUntil(const QString &store, qint64 wanted)
 {
     if (unwritten() == Unwritten::BeingWritten)
         return QStringLiteral("while Morvantix runs: close it once the other program has "
                               "finished writing the file, then start Morvantix again");
+    const QString file = platform::settingsStoreIsFile() ? platform::linkedFile(store) : QString();
+    if (!file.isEmpty() && folderInPlace(file)) {
+        const QString folder = QDir::toNativeSeparators(file);
+        if (unwritten() == Unwritten::Damaged)
+            return QStringLiteral("while Morvantix runs: close it, remove or rename the folder "
+                                  "\"%1\", then start Morvantix again")
+                .arg(folder);
+        return QStringLiteral("while that folder is there: remove or rename the folder \"%1\"").arg(folder);
+    }
     if (unwritten() == Unwritten::Damaged)
         return QStringLiteral("while Morvantix runs: close it, mend the file or move it elsewhere, "
                               "then start Morvantix again");
-    if (!platform::settingsStoreIsFile())
-        return QStringLiteral("until the disk has room again");
-    const QString file = platform::linkedFile(store);
+    const QString anotherTry = QStringLiteral("until a save succeeds; the next save tries again");
+    if (file.isEmpty())
+        return anotherTry;
     if (platform::onReadOnlyFileSystem(file))
         return QStringLiteral("while the file system it is on is read-only");
     if (platform::isReadOnlyFile(file))
@@ -421,27 +508,38 @@ QString refusedUntil(const QString &store)
     if (platform::newFileProblem(file) == platform::NewFileProblem::FolderNotWritable)
         return QStringLiteral("while Morvantix has no permission to write in the folder \"%1\"")
             .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
-    return QStringLiteral("until the disk has room again");
+    if (noRoomFor(file, wanted))
+        return QStringLiteral("until the disk has room again");
+    return anotherTry;
 }
 
-// `until`: what the save itself found of until when saves are refused, or
-// an empty text for what the store's state tells (refusedUntil).
-void reportSave(const QString &store, bool saved, const QString &why, const QString &until)
+// A save succeeded, or was refused (`why`; `until`: until when saves are
+// refused; `kept`: what the file held before is still there).
+void reportSave(const QString &store, bool saved, const SettingsSaveFailure &failure)
 {
     if (saved) {
         reports().failing = false;
         reports().lastFailure = {};
         return;
     }
-    reports().lastFailure = {why, until.isEmpty() || unwritten() != Unwritten::No ? refusedUntil(store) : until};
+    reports().lastFailure = failure;
     if (reports().failing)
         return;
     reports().failing = true;
-    if (reports().failure)
+    if (!reports().failure)
+        return;
+    const QString path = QDir::toNativeSeparators(store);
+    if (failure.kept)
         reports().failure(QStringLiteral("Error: The settings and the job queue could not be saved "
                                          "to \"%1\" (%2). The copy saved before was kept; changes "
                                          "since then are not saved %3.")
-                              .arg(QDir::toNativeSeparators(store), why, reports().lastFailure.until));
+                              .arg(path, failure.why, failure.until));
+    else
+        reports().failure(QStringLiteral("Error: The settings and the job queue could not be saved "
+                                         "to \"%1\" (%2). Nothing was written, and the copy saved "
+                                         "before is not there; the settings and the job queue are "
+                                         "not saved %3.")
+                              .arg(path, failure.why, failure.until));
 }
 
 // A value refused for what it is (no encoding reads back as it): it is not
@@ -463,24 +561,28 @@ void tellUnstorable(const QString &store, const QString &key)
 
 // ---- saving ----
 
-// One save of the copy, after values were put into it (`changed`: one of
-// them changed it) and values of `refused` keys were kept out of it. It
-// writes the whole copy unless nothing changed and the file is the one
-// this run last read or wrote. True when it wrote and refused nothing.
-bool saveCopy(StoreCopy &copy, bool changed, const WhenWritten &whenWritten, const QStringList &refused)
+// One save of the copy, after values were put into it and values of
+// `refused` keys were kept out of it. It writes the whole copy when a value
+// was set or the file changed since this run last read or wrote it
+// (copyToWrite). True when it wrote (or had nothing to write) and refused
+// nothing.
+bool saveCopy(StoreCopy &copy, const WhenWritten &whenWritten, const QStringList &refused)
 {
     QString why;
     QString until;
+    qint64 wanted = 0;
     bool saved = false;
     if (unwritten() == Unwritten::BeingWritten) {
         why = QStringLiteral("another program was writing it when Morvantix started, so it "
                              "is not replaced");
     } else if (unwritten() == Unwritten::Damaged) {
         why = QStringLiteral("the saved copy could not be read, so it is not replaced");
-    } else if (!changed && copy.written && *copy.written == platform::fileStamp(copy.path)) {
+    } else if (!copyToWrite(copy)) {
         if (whenWritten)
             whenWritten();
         saved = true;
+    } else if (folderInPlace(copy.path)) {
+        why = QStringLiteral("a folder stands in its place");
     } else if (!checkedWrites) {
         Values all;
         for (auto it = copy.values.cbegin(); it != copy.values.cend(); ++it)
@@ -488,12 +590,14 @@ bool saveCopy(StoreCopy &copy, bool changed, const WhenWritten &whenWritten, con
         saved = writeThroughQSettings(all, whenWritten, &why);
         copy.lines.clear();
         copy.written.reset();
+        if (saved)
+            takeAsStored(copy);
     } else {
-        saved = writeCopy(copy, whenWritten, &why, &until);
+        saved = writeCopy(copy, whenWritten, &why, &until, &wanted);
     }
-    if (!saved)
-        copy.written.reset();
-    reportSave(copy.path, saved, why, until);
+    if (!saved && (until.isEmpty() || unwritten() != Unwritten::No))
+        until = refusedUntil(copy.path, wanted);
+    reportSave(copy.path, saved, {why, until, saved || savedCopyThere(copy)});
     for (const QString &key : refused)
         tellUnstorable(copy.path, key);
     if (saved && refused.isEmpty() && reports().saved)
@@ -542,7 +646,7 @@ SettingsBatch::~SettingsBatch()
 {
     openBatch = outer;
     if (state->changed || !state->whenWritten.isEmpty() || !state->refused.isEmpty())
-        saveCopy(storeCopy(), state->changed, allOf(state->whenWritten), state->refused);
+        saveCopy(storeCopy(), allOf(state->whenWritten), state->refused);
 }
 
 QVariant SettingsBatch::value(const QString &key, const QVariant &defaultValue) const
@@ -585,7 +689,7 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
     if (!platform::settingsStoreIsFile()) {
         QString why;
         const bool saved = writeThroughQSettings(values, whenWritten, &why);
-        reportSave(settingsStorePath(), saved, why, QString());
+        reportSave(settingsStorePath(), saved, {why, saved ? QString() : refusedUntil(settingsStorePath(), 0)});
         if (saved && reports().saved)
             reports().saved();
         return saved;
@@ -602,7 +706,7 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
     }
     const WhenWritten written = refused.isEmpty() ? whenWritten : WhenWritten();
     if (!openBatch)
-        return saveCopy(copy, changed, written, refused.isEmpty() ? QStringList() : QStringList{refused});
+        return saveCopy(copy, written, refused.isEmpty() ? QStringList() : QStringList{refused});
     SettingsBatch::State &batch = *openBatch->state;
     batch.changed = batch.changed || changed;
     if (written)
@@ -614,7 +718,33 @@ bool writeSettings(const QList<QPair<QString, QVariant>> &values,
 
 bool settingsSavesWaiting()
 {
-    return reports().failing;
+    if (!platform::settingsStoreIsFile())
+        return reports().failing;
+    const StoreCopy &copy = storeCopy();
+    if (copy.path.isEmpty())
+        return false;
+    // A run that does not write the store loses only what it was given.
+    if (unwritten() == Unwritten::No && !fileAsLastSeen(copy))
+        return true;
+    return valuesUnsaved(copy);
+}
+
+bool settingsStoreHoldsCopy()
+{
+    if (!platform::settingsStoreIsFile())
+        return !reports().failing;
+    const StoreCopy &copy = storeCopy();
+    if (copy.path.isEmpty())
+        return true;
+    const StoreFileRead read = readStoreFile(copy.path);
+    if (read.damaged || read.unsettled)
+        return false;
+    for (auto it = copy.values.cbegin(); it != copy.values.cend(); ++it) {
+        const auto held = read.values.constFind(it.key());
+        if (held == read.values.cend() || !sameReadBack(held.value(), it.value()))
+            return false;
+    }
+    return true;
 }
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)

@@ -12,9 +12,10 @@
 // is written over by the next save. A save that changes nothing writes
 // nothing, unless the file is no longer the one this run last read or
 // wrote (its stamp, platform::fileStamp: deleted, replaced, edited,
-// touched) or the last write failed; then it writes the whole copy again.
-// A write that fails leaves the file as it was and keeps the copy, so the
-// next save that succeeds writes all of it. A write holds the store's own
+// touched) or the copy holds a value the file lacks (one a write that
+// failed held); then it writes the whole copy again. A write that fails
+// leaves the file as it was and keeps the copy, so the next save that
+// succeeds writes all of it. A write holds the store's own
 // keys only, never those Qt reads from its fallback files (the
 // organization's file, the system's defaults), which still answer for a key
 // the store does not hold. Where the store is not a file (the registry)
@@ -48,9 +49,18 @@ bool writeSetting(const QString &key, const QVariant &value);
 // between.
 bool writeSettings(const QList<QPair<QString, QVariant>> &values,
                    const std::function<void()> &whenWritten = {});
-// Whether the last save of the run was refused (the store then lacks what
-// the copy holds: the next save that succeeds writes it).
+// Whether the store lacks something the copy holds, so that a save would
+// write it: a value set since the store's file was last read or written
+// (a refused save's among them; one set back to what the file holds
+// counts no more), or anything at all, the file being no longer the one
+// this run last read or wrote (deleted, replaced, edited, touched). In a
+// run that does not write the store (settingsStoreReadable) only the
+// values set count.
 bool settingsSavesWaiting();
+// Whether the store, read now, holds every value of the copy: for a last
+// save that was refused, whether it loses anything (a file whose mode alone
+// changed still holds all of it). It reads the file, as no save does.
+bool settingsStoreHoldsCopy();
 // The copy's value of one key (a key the store does not hold from the
 // fallback files), or `defaultValue`.
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
@@ -70,11 +80,15 @@ void setSettingsSavedReport(std::function<void()> report);
 
 // Why the last write of the store failed and until when writes stay refused,
 // as its error line says them (why: "the file is read-only"; until: "while
-// the file is read-only"); empty texts once a write succeeded.
+// the file is read-only"), and whether what the store held before is still
+// there (false: the file was deleted or replaced since this run last read
+// or wrote it, or a folder stands in its place); empty texts once a write
+// succeeded.
 struct SettingsSaveFailure
 {
     QString why;
     QString until;
+    bool kept = true;
 };
 SettingsSaveFailure lastSettingsSaveFailure();
 

@@ -131,4 +131,11 @@ using BeforeReplace = std::function<bool(const QString &written, QString *error)
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                     const BeforeReplace &beforeReplace = {});
 
+// Whether a live holder holds the lock file `path` as QLockFile holds a
+// lock it took: here a lock of the whole file on another open of it (which
+// a network file system passes on to the server too), on Windows the file
+// open without sharing its writes. False for a file that nobody holds (a
+// leftover) and for one that does not exist.
+bool lockFileHeld(const QString &path);
+
 } // namespace platform

@@ -213,6 +213,8 @@ QString refusedUntil(const QString &how)
         return QStringLiteral("no permission to write in the folder");
     if (how == QLatin1String("read-only mount"))
         return QStringLiteral("while the file system it is on is read-only");
+    if (how == QLatin1String("folder in place"))
+        return QStringLiteral("remove or rename the folder \"%1\"").arg(QDir::toNativeSeparators(storePath()));
     return QStringLiteral("until the disk has room again");
 }
 
@@ -275,10 +277,24 @@ private:
         open();
         return true;
     }
+    // A window for `how` (openFor) whose form holds a source of the
+    // private home, probed (`probed`), and is set plain; false where that
+    // window cannot be made here.
+    bool openWithSource(const QString &how)
+    {
+        if (!openFor(how))
+            return false;
+        QDir().mkpath(home->path() + QStringLiteral("/in"));
+        sourcePath = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
+        probed = !sourcePath.isEmpty() && probe(sourcePath);
+        plainForm();
+        return true;
+    }
     // From now on saves of the store are refused as `how` says: "read-only"
     // (the file's mode), "damaged" (a section header without its "]" after
     // its last line, found by the start of a new window, as only a start
-    // reads the file), "folder" (its folder takes no new file), "full"
+    // reads the file), "folder" (its folder takes no new file), "folder in
+    // place" (the file gone, a folder of its name there), "full"
     // (`freeBytes` left on the small disk). False when that cannot be made
     // here.
     bool refuseSaves(const QString &how, qint64 freeBytes = 0)
@@ -295,6 +311,8 @@ private:
             readOnly = std::make_unique<testenv::ReadOnlyFolder>(QFileInfo(file).absolutePath());
             return readOnly->isLocked();
         }
+        if (how == QLatin1String("folder in place"))
+            return QFile::remove(file) && QDir().mkdir(file);
         if (how == QLatin1String("read-only mount")) {
             const QString folder = QFileInfo(file).absolutePath();
             readOnlyMount = std::make_unique<testenv::Mount>(folder, folder);
@@ -316,6 +334,8 @@ private:
             jobqueue::writeFile(file, fileBytes(file).replace("[broken\nx=1\n", ""));
         else if (how == QLatin1String("folder"))
             readOnly.reset();
+        else if (how == QLatin1String("folder in place"))
+            QDir().rmdir(file);
         else if (how == QLatin1String("read-only mount"))
             readOnlyMount.reset();
         else
@@ -1578,6 +1598,7 @@ private slots:
         QTest::newRow("read-only, still, answered Yes") << "read-only" << false << int(QMessageBox::Yes);
         QTest::newRow("folder, still, answered Yes") << "folder" << false << int(QMessageBox::Yes);
         QTest::newRow("damaged, answered Yes") << "damaged" << false << int(QMessageBox::Yes);
+        QTest::newRow("a folder in the file's place, still, answered No") << "folder in place" << false << int(QMessageBox::No);
         // clang-format on
     }
     void closingSavesWhatRefusedSavesHeld()
@@ -1621,15 +1642,19 @@ private slots:
             return;
         }
         // The box: the store's cause and way out, as the other refusals
-        // give them, with No as its safe answer.
+        // give them, with No as its safe answer; with a folder in the
+        // file's place no copy saved before is left, and all is lost.
         QCOMPARE(recordedMessageBoxes().size(), 1);
         const MessageBoxRequest box = recordedMessageBoxes().first();
         QCOMPARE(box.kind, int(WarningBox));
         QCOMPARE(box.title, QStringLiteral("Morvantix warning"));
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.safe, QMessageBox::No);
-        for (const QString &said : {QDir::toNativeSeparators(storePath()), refusedUntil(how),
-                                    QStringLiteral("Close Morvantix anyway and lose those changes?")})
+        const QString question = how == QLatin1String("folder in place")
+                                     ? QStringLiteral("the copy saved before is not there, so the jobs and settings "
+                                                      "as the window shows them are lost")
+                                     : QStringLiteral("Close Morvantix anyway and lose those changes?");
+        for (const QString &said : {QDir::toNativeSeparators(storePath()), refusedUntil(how), question})
             QVERIFY2(box.text.contains(said), qPrintable(box.text));
         QCOMPARE(fileBytes(store), before);
         QVERIFY(QFileInfo::exists(folder));
@@ -1657,6 +1682,115 @@ private slots:
         QTRY_VERIFY(!QFileInfo::exists(folder));
         QVERIFY(!w->ui->FPSCB->isChecked());
         QCOMPARE(*w->jobIds, ids.mid(1));
+    }
+
+    // While Morvantix runs its copy is the store's truth: two jobs saved,
+    // another hand deletes the store's file, puts a backup without the
+    // jobs in its place, empties it or edits it, and the user closes the
+    // window with nothing else done. The close writes the copy whole, so
+    // the next start shows what the window showed. Where that write is
+    // refused too (the file deleted, its folder then taking no new file),
+    // one box says that the copy saved before is not there and asks before
+    // all the window shows is lost; No keeps the window open, and a close
+    // once the folder takes the file again writes it.
+    void aCloseWritesTheWindowOverAnotherHand_data()
+    {
+        QTest::addColumn<QString>("how");  // what the other hand does (storetoucher::OtherHand)
+        QTest::addColumn<bool>("blocked"); // then the store's folder takes no new file
+        for (const char *how : {"deleted", "a backup put back by cp", "a backup put back by mv", "emptied", "a value changed"})
+            QTest::newRow(how) << QString::fromLatin1(how) << false;
+        QTest::newRow("deleted, its folder then taking no new file") << "deleted" << true;
+    }
+    void aCloseWritesTheWindowOverAnotherHand()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, blocked);
+        open();
+        const QString store = storePath();
+        w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
+        const QByteArray backup = fileBytes(store);
+        QVERIFY(!backup.isEmpty());
+        const QStringList ids = queueJobs({JobWaiting, JobWaiting});
+        QCOMPARE(storedIds(), ids);
+        storetoucher::OtherHand hand(how, store, backup);
+        QVERIFY(hand.done());
+        if (blocked && !refuseSaves(QStringLiteral("folder")))
+            QSKIP("the store's folder cannot be made to take no new file here");
+        clearRecordedMessageBoxes();
+        answer(QMessageBox::No);
+        w->show();
+        const bool closed = w->close();
+
+        if (blocked) {
+            QVERIFY(!closed);
+            QCOMPARE(recordedMessageBoxes().size(), 1);
+            const MessageBoxRequest box = recordedMessageBoxes().first();
+            QCOMPARE(box.safe, QMessageBox::No);
+            for (const QString &said : {refusedUntil(QStringLiteral("folder")),
+                                        QStringLiteral("the copy saved before is not there"),
+                                        QStringLiteral("Close Morvantix anyway and lose them?")})
+                QVERIFY2(box.text.contains(said), qPrintable(box.text));
+            QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("Nothing was written")), 1);
+            allowSaves(QStringLiteral("folder"));
+            clearRecordedMessageBoxes();
+            QVERIFY(w->close());
+        } else {
+            QVERIFY(closed);
+            QVERIFY2(redLogLines(*w).isEmpty(), qPrintable(redLogLines(*w).join('\n')));
+        }
+        QVERIFY2(hooks->boxTexts().isEmpty(), qPrintable(hooks->boxTexts().join('\n')));
+        compareStoreWithWindow(*w);
+        restart();
+        QCOMPARE(*w->jobIds, ids);
+    }
+
+    // "Add job" refused alone (the store's disk full, the store read-only,
+    // its folder taking no new file, a folder in its place): the window
+    // then holds nothing the store lacks, as the refused job is not in it,
+    // so the close asks nothing and writes nothing; the next start shows
+    // the jobs saved before.
+    void aCloseAfterARefusedAddJobAloneAsksNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"full", "read-only", "folder"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void aCloseAfterARefusedAddJobAloneAsksNothing()
+    {
+        QFETCH(QString, how);
+        if (!openWithSource(how))
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
+        QVERIFY(probed);
+        // A store larger than the page the full disk leaves.
+        while (fileBytes(storePath()).size() < 6 * 1024 && w->jobCount() < 40)
+            addJobs(1);
+        const QStringList ids = *w->jobIds;
+        QCOMPARE(storedIds(), ids);
+        // On a full disk there is room for the job's script, not the queue.
+        if (!refuseSaves(how, 4096))
+            QSKIP("saves of the store cannot be refused that way here");
+        const QString store = platform::linkedFile(storePath());
+        const QByteArray before = fileBytes(store);
+        const platform::FileStamp stamp = platform::fileStamp(store);
+        clearRecordedMessageBoxes();
+        addJobs(1);
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(recordedMessageBoxes().size(), 1);
+        const MessageBoxRequest refusal = recordedMessageBoxes().first();
+        QVERIFY2(refusal.text.startsWith(QStringLiteral("The job could not be added because")), qPrintable(refusal.text));
+        if (how == QLatin1String("full"))
+            QVERIFY2(refusal.text.contains(QStringLiteral("No space left on device")), qPrintable(refusal.text));
+
+        clearRecordedMessageBoxes();
+        this->answer(QMessageBox::No);
+        w->show();
+        QVERIFY(w->close());
+        QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(recordedMessageBoxes().first().text));
+        QCOMPARE(fileBytes(store), before);
+        QVERIFY(platform::fileStamp(store) == stamp);
+        allowSaves(how);
+        restart();
+        QCOMPARE(*w->jobIds, ids);
     }
 
     // "Remove", "Clear finished" and "Clear" with a save of the store
@@ -1730,18 +1864,17 @@ private slots:
         QTest::newRow("a folder without write permission") << "folder" << "";
         QTest::newRow("a store on a read-only file system") << "read-only mount" << "(the file system it is on is read-only)";
         QTest::newRow("a full disk") << "full" << "";
+        QTest::newRow("a folder in the file's place") << "folder in place" << "(a folder stands in its place)";
         // clang-format on
     }
     void aRefusedSaveIsToldWithTheStoresCause()
     {
         QFETCH(QString, how);
         QFETCH(QString, why);
-        if (!openFor(how))
+        if (!openWithSource(how))
             QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk->why()));
-        QDir().mkpath(home->path() + QStringLiteral("/in"));
-        const QString source = makeSource(home->path() + QStringLiteral("/in/source.mkv"));
-        QVERIFY(!source.isEmpty() && probe(source));
-        plainForm();
+        QVERIFY(probed);
+        const QString source = sourcePath;
         // On a full disk there is room for the job's script, not the queue.
         if (!refuseSaves(how, 4096))
             QSKIP("saves of the store cannot be refused that way here");
@@ -1765,6 +1898,10 @@ private slots:
         QCOMPARE(linesWith(redLogLines(*w), refusedUntil(how)), 1);
         if (!why.isEmpty())
             QCOMPARE(linesWith(redLogLines(*w), why), 1);
+        // The line says the copy saved before was kept only where it is there.
+        const bool kept = how != QLatin1String("folder in place");
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("The copy saved before was kept")), kept ? 1 : 0);
+        QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("Nothing was written")), kept ? 0 : 1);
     }
 
     // A store that no save can replace is told once at the start, in a box

@@ -8,7 +8,8 @@
 // it turns the option on for nobody; with saves of the store refused during
 // the run, it gives what they held one last try. A start that finds no store
 // (another config folder, the store moved away) keeps every job's folder. A
-// second copy on the same account refuses to start and changes nothing.
+// second copy on the same account refuses to start and changes nothing, as
+// does one that finds the lock held under another computer name.
 #include "programfixture.h"
 #include "queuerunfixture.h"
 
@@ -563,27 +564,77 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
     }
 
-    // A lock file that a live process holds open is never removed, whatever
-    // it says: the start is refused with a box that names the file.
+    // A lock file that a live holder holds is a running copy's, whatever it
+    // says and wherever it was written: it is never removed, and the start
+    // is refused as "already running", saying that Morvantix may run on
+    // another computer with this home, and never advising to delete it.
+    // The holder: this test, the lock naming another computer (a home that
+    // two computers share) or of damaged content; or a running copy of the
+    // program, the second one started under another host name (a host name
+    // changed while the first runs).
+    void heldLockIsNotTakenOver_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("named"); // the computer the box names; empty: none
+        QTest::newRow("a lock of another computer") << "test, another computer" << QStringLiteral("ANOTHER-PC-") + QSysInfo::machineHostName();
+        QTest::newRow("a lock of damaged content") << "test, damaged" << QString();
+        QTest::newRow("a running copy, this one under another host name") << "program" << QSysInfo::machineHostName();
+    }
     void heldLockIsNotTakenOver()
     {
+        QFETCH(QString, holder);
+        QFETCH(QString, named);
         QVERIFY(QDir().mkpath(QFileInfo(lockFile()).path()));
         QLockFile held(lockFile());
-        QVERIFY(held.tryLock(0));
-        writeLockFile(otherComputersLock());
+        QProcess first;
+        QString executable = testenv::buildDir() + QStringLiteral("/morvantix");
+        if (holder == QLatin1String("program")) {
+            // The second copy's host name is its own, in a namespace of its own.
+            const QString renamed = home + QStringLiteral("/renamed-host");
+            QFile script(renamed);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec unshare --uts -- sh -c 'hostname \"$0\" && exec \"$@\"' OTHER-NAME \""
+                         + QFile::encodeName(executable) + "\"\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QProcess probe;
+            probe.start(QStringLiteral("unshare"),
+                        {QStringLiteral("--uts"), QStringLiteral("--"), QStringLiteral("hostname"), QStringLiteral("OTHER-NAME")});
+            if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+                QSKIP("no namespace of its own for a host name here");
+            startProgram(first, home, display.get());
+            QVERIFY2(!waitForWindow(first).isEmpty(), first.readAllStandardError().constData());
+            executable = renamed;
+        } else {
+            QVERIFY(held.tryLock(0));
+            QByteArray noise(64, '\0');
+            for (char &c : noise)
+                c = char(QRandomGenerator::global()->bounded(256));
+            writeLockFile(holder.endsWith(QLatin1String("damaged")) ? noise : otherComputersLock());
+        }
+        const QByteArray lock = fileBytes(lockFile());
         QProcess program;
-        startProgram(program, home, display.get());
+        startProgram(program, home, display.get(), {}, executable);
         const QString box = waitForWindow(program);
         QVERIFY(!box.isEmpty());
         QByteArray said;
-        QTRY_VERIFY2_WITH_TIMEOUT((said += program.readAllStandardError())
-                                      .contains("cannot take over its lock file \""
-                                                + lockFile().toUtf8() + "\""),
+        QTRY_VERIFY2_WITH_TIMEOUT((said += program.readAllStandardError()).contains("Morvantix may be running on another computer with this home"),
                                   said.constData(), 10000);
+        for (const QByteArray &text : {QByteArray("Morvantix is already running for this user account"),
+                                       "\"" + lockFile().toUtf8() + "\" is held by a running copy"})
+            QVERIFY2(said.contains(text), said.constData());
+        QCOMPARE(said.contains("under the computer name \"" + named.toUtf8() + "\""), !named.isEmpty());
+        QVERIFY2(!said.contains("delete") && !said.contains("no longer runs"), said.constData());
         QVERIFY(pressReturnIn(box));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 1);
-        QCOMPARE(fileBytes(lockFile()), otherComputersLock());
+        QCOMPARE(fileBytes(lockFile()), lock);
+        if (holder != QLatin1String("program"))
+            return;
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
     }
 
     void secondCopyRefusesAndChangesNothing()

@@ -331,6 +331,78 @@ private slots:
         QCOMPARE(freshValue(saved, QStringLiteral("fps"), home->path()).toString(), written ? QStringLiteral("false") : QString());
     }
 
+    // A save the store refuses names its cause and the way out, and says
+    // the copy saved before was kept only where it is still there: a folder
+    // in the file's place is named, with "remove or rename the folder"; a
+    // cause the store does not know (here a limit on the size of a file, on
+    // a disk with room) says what failed and that the next save tries
+    // again, never that the disk is full; a store deleted beside a folder
+    // that takes no new file has no copy left. Once the cause is gone the
+    // next save writes the whole copy.
+    void aRefusedSaveNamesItsCauseAndWayOut_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("why");   // in the line's brackets; empty: the system's words
+        QTest::addColumn<QString>("until"); // %1: the store's file, %2: its folder
+        QTest::addColumn<bool>("kept");
+        // clang-format off
+        QTest::newRow("a folder in the file's place") << "folder" << "a folder stands in its place" << "while that folder is there: remove or rename the folder \"%1\"" << false;
+        QTest::newRow("a limit on a file's size, the disk with room") << "size limit" << "" << "until a save succeeds; the next save tries again" << true;
+        QTest::newRow("deleted, its folder taking no new file") << "deleted" << "" << "while Morvantix has no permission to write in the folder \"%2\"" << false;
+        // clang-format on
+    }
+    void aRefusedSaveNamesItsCauseAndWayOut()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, why);
+        QFETCH(QString, until);
+        QFETCH(bool, kept);
+        QStringList red;
+        setSettingsFailureReport([&red](const QString &line) { red << line; });
+        const QString store = settingsStorePath();
+        const QString folder = QFileInfo(store).absolutePath();
+        QVERIFY(writeSettings({{QStringLiteral("gpu1"), 2}, {QStringLiteral("fps"), false}}));
+        std::optional<FileSizeLimit> limit;
+        std::optional<testenv::ReadOnlyFolder> locked;
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(store) && QDir().mkdir(store));
+        } else if (how == QLatin1String("size limit")) {
+            limit.emplace(16);
+            QVERIFY(limit->held());
+        } else {
+            QVERIFY(QFile::remove(store));
+            locked.emplace(folder);
+            if (!locked->isLocked())
+                QSKIP("the folder cannot be made to take no new file here");
+        }
+        const bool refused = !writeSetting(QStringLiteral("gpu2"), 5);
+        limit.reset();
+        locked.reset();
+        QVERIFY(refused);
+
+        QCOMPARE(red.size(), 1);
+        const QString line = red.first();
+        const SettingsSaveFailure failure = lastSettingsSaveFailure();
+        until.replace(QStringLiteral("%1"), QDir::toNativeSeparators(store)).replace(QStringLiteral("%2"), QDir::toNativeSeparators(folder));
+        QCOMPARE(failure.until, until);
+        QCOMPARE(failure.kept, kept);
+        QVERIFY(!failure.why.isEmpty());
+        if (!why.isEmpty())
+            QCOMPARE(failure.why, why);
+        QVERIFY2(line.contains(QStringLiteral("(%1)").arg(failure.why)), qPrintable(line));
+        QVERIFY2(line.contains(failure.until), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("disk")), qPrintable(line));
+        QCOMPARE(line.contains(QStringLiteral("The copy saved before was kept")), kept);
+        QCOMPARE(line.contains(QStringLiteral("Nothing was written")), !kept);
+
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir().rmdir(store));
+        QVERIFY(writeSetting(QStringLiteral("gpu1"), 3));
+        QVERIFY(lastSettingsSaveFailure().why.isEmpty());
+        for (const auto &[key, value] : {std::pair("gpu1", "3"), std::pair("gpu2", "5"), std::pair("fps", "false")})
+            QCOMPARE(freshValue(store, QLatin1String(key), home->path()).toString(), QLatin1String(value));
+    }
+
     // A save keeps the file's own lines of the keys it does not change when
     // the file has the form QSettings writes, and encodes every key again
     // when it has another (a hand edit): either way every key reads back
