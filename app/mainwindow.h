@@ -265,6 +265,8 @@ public:
     void fitSizeBoxesToBatchFile(int i);
     // The end of a batch once no file is left to probe.
     void finishBatch();
+    // The audio switch after a complete batch, by the files' audio streams.
+    void enableBatchAudio();
     // A critical box, and the input line emptied: the folder is refused.
     void refuseBatch(const QString &title, const QString &text);
 

@@ -29,6 +29,7 @@ void removeBatchEntry(int i)
     removeBatchHeight(i);
     removeBatchWidth(i);
     removeBatchChromaBitDepth(i);
+    removeBatchAudioStreams(i);
 }
 
 void showNotAVideo(QWidget *window, const QString &file)
@@ -100,6 +101,11 @@ void Morvantix::batchFinished()
     if (i < 0 || i >= batchFiles->size())
         return; // no batch file is being probed
 
+    // The probe read the file's audio streams into the source's store,
+    // which stays empty in a batch.
+    const int audioStreams = audioStreamCount();
+    clearAudioStreams();
+
     // A file with several video streams is described by its first one, so
     // that entry k of the store keeps describing file k.
     while (batchCount() > i + 1)
@@ -114,6 +120,7 @@ void Morvantix::batchFinished()
         return;
     }
     acceptBatchFile(i);
+    addBatchAudioStreams(audioStreams);
     ++batchIndex;
     if (batchIndex < batchFiles->size())
         probeBatchFileAt(batchIndex);
@@ -172,6 +179,21 @@ void Morvantix::fitSizeBoxesToBatchFile(int i)
     connectSizeBoxes();
 }
 
+void Morvantix::enableBatchAudio()
+{
+    // As a single source turns audio on: when every file has some. A file
+    // without audio disables the switch and leaves its tick as it was
+    // (each job copies whatever audio its file has).
+    for (int i = 0; i < batchCount(); ++i) {
+        if (batchAudioStreams(i) == 0) {
+            ui->AudioCB->setEnabled(false);
+            return;
+        }
+    }
+    ui->AudioCB->setEnabled(true);
+    ui->AudioCB->setChecked(true);
+}
+
 void Morvantix::finishBatch()
 {
     if (batchIndex < batchFiles->size())
@@ -180,6 +202,7 @@ void Morvantix::finishBatch()
         refuseBatch(QStringLiteral("Input error"), kTooFewVideos);
         return;
     }
+    enableBatchAudio();
     if (!ui->GetVidInfoCB->isChecked())
         return;
     QLabel *const labels[] = {
