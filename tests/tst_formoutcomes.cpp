@@ -704,6 +704,66 @@ private slots:
         }
     }
 
+    // A copied track titled in the Audio tab, as a user adds it: the title
+    // reaches the output in the tag its container keeps it in (the
+    // handler's name in MP4, MOV and 3GP); a container that keeps no track
+    // title refuses the job, naming the ones that would keep it.
+    void trackTitlesReachTheOutput_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("tagName"); // empty: refused
+        // clang-format off
+        QTest::newRow(".mp4") << ".mp4" << "handler_name";
+        QTest::newRow(".mov") << ".mov" << "handler_name";
+        QTest::newRow(".3gp") << ".3gp" << "handler_name";
+        QTest::newRow(".mkv") << ".mkv" << "title";
+        QTest::newRow(".avi") << ".avi" << "title";
+        QTest::newRow(".ts") << ".ts" << "";
+        QTest::newRow(".asf") << ".asf" << "";
+        QTest::newRow(".flv") << ".flv" << "";
+        // clang-format on
+    }
+    void trackTitlesReachTheOutput()
+    {
+        QFETCH(QString, container);
+        QFETCH(QString, tagName);
+        const QString source = makeSource(sources.path(), Source{"64x36", "25", probefixture::x264(), "stereo", "aac"});
+        QVERIFY(!source.isEmpty());
+        QVERIFY(openWithSource(source));
+        w->ui->EnablePreviewCB->setChecked(false);
+        fastestPresets();
+        MainWindowUi *ui = w->ui;
+        setEncoder(*this, 0, ui->OutContainerx264DD, container);
+        ui->AudioCB->setChecked(true);
+        ui->AudioDD->setCurrentIndex(1);
+        ui->EncodingAudioGB->setChecked(false);
+        ui->AudioTitleCB->setChecked(true);
+        ui->AudioTitleTxtBox->setText(QStringLiteral("Commentary"));
+        queueAudio(ui->SelectInTxtBox->text(), 0);
+        const Snapshot before = snapshot(*w);
+
+        addJob();
+        if (tagName.isEmpty()) {
+            QCOMPARE(hooks->boxTexts(),
+                     QStringList{QStringLiteral("The %1 output container keeps no track title, so the title of "
+                                                "audio track 1 (\"Commentary\") would be lost. Choose the .mp4, "
+                                                ".mkv, .mov, .avi or .3gp output container, which keeps it, or "
+                                                "remove the track from the audio queue and add it again with "
+                                                "\"Title:\" unticked.")
+                                     .arg(container)});
+            QCOMPARE(w->jobCount(), 0);
+            QVERIFY(snapshot(*w) == before);
+            return;
+        }
+        QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes())));
+        QVERIFY(queuerunfixture::runQueue(*w));
+        QCOMPARE(w->jobStatus(0), JobFinished);
+        const QString tags = testenv::runFfprobe({"-v", "error", "-select_streams", "a", "-show_entries",
+                                                  "stream=codec_name:stream_tags=" + tagName, "-of", "csv=p=0",
+                                                  outputBase() + container});
+        QCOMPARE(tags.trimmed(), QStringLiteral("aac,Commentary"));
+    }
+
     // The bit rates the DTS encoder opens with, for the layouts a probe
     // names (without "(side)") and the rates it runs at: ffmpeg opens at the
     // least rate of the range and refuses one below it.
