@@ -240,6 +240,9 @@ private slots:
     // reaches regexFinished, batchFinished, audioFinished or subtitleFinished.
 public:
     void loadInputFile(const QString &path, const QString &probeTool);
+    // A source whose name cannot be read (nameCannotBeRead) is not probed:
+    // a box says so and the input line is emptied.
+    void refuseUnreadableName(const QString &path);
     // The steps of regexFinished: false when the probed source is refused;
     // the audio, subtitle and chapter options; the size boxes; the stream
     // selectors and the "Video Info" box.

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <memory>
+#include <vector>
+
 using namespace probefixture;
 
 namespace {
@@ -201,6 +204,72 @@ private slots:
         QCOMPARE(boxTexts(), texts);
         QVERIFY(w()->ui->SelectInTxtBox->text().isEmpty());
         QVERIFY(!w()->loader->probeProcess);
+    }
+
+    // Files whose names are not text (bytes of an old archive's names):
+    // one box names them as they read and says that renaming helps; they
+    // leave the batch and the other files make it as before.
+    void unreadableNamesLeaveTheBatch_data()
+    {
+        QTest::addColumn<QStringList>("good");
+        QTest::addColumn<QList<QByteArray>>("unreadable");
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("beside two good files") << QStringList{"a.mkv", "b.mkv"} << QList<QByteArray>{"caf\xe9 \xff.mkv"} << false;
+        QTest::newRow("two beside two good files") << QStringList{"a.mkv", "z.mkv"} << QList<QByteArray>{"\xffb.mkv", "c\xe9.mkv"} << false;
+        QTest::newRow("beside one good file") << QStringList{"a.mkv"} << QList<QByteArray>{"caf\xe9 \xff.mkv"} << true;
+        QTest::newRow("no good file") << QStringList{} << QList<QByteArray>{"\xe9a.mkv", "\xe9b.mkv"} << true;
+        QTest::newRow("a hidden one is left out") << QStringList{"a.mkv", "b.mkv"} << QList<QByteArray>{".caf\xe9.mkv"} << false;
+        // clang-format on
+    }
+    void unreadableNamesLeaveTheBatch()
+    {
+        QFETCH(QStringList, good);
+        QFETCH(QList<QByteArray>, unreadable);
+        QFETCH(bool, refused);
+        QList<QPair<QString, QString>> files;
+        for (const QString &name : good)
+            files << qMakePair(name, small);
+        const QString folder = folderWith(files);
+        std::vector<std::unique_ptr<BytesNamedCopy>> copies;
+        QStringList named; // as the box names them
+        for (const QByteArray &name : unreadable) {
+            copies.push_back(std::make_unique<BytesNamedCopy>(small, QFile::encodeName(folder) + '/' + name));
+            QVERIFY(copies.back()->ok());
+            if (!name.startsWith('.'))
+                named << copies.back()->readPath();
+        }
+        named.sort(Qt::CaseInsensitive);
+        probeFolder(folder);
+
+        QStringList texts;
+        const QString cause = QStringLiteral("the characters shown as \"\uFFFD\" are bytes that are not UTF-8 text, so Morvantix cannot open");
+        if (named.size() == 1)
+            texts << QStringLiteral("The name of the file (%1) in the selected source directory cannot be read: %2 the file "
+                                    "by its name and leaves it out of the batch. Rename the file, then choose the folder "
+                                    "again.")
+                         .arg(named.first(), cause);
+        else if (named.size() > 1)
+            texts << QStringLiteral("The names of %1 files in the selected source directory cannot be read: %2 these files "
+                                    "by their names and leaves them out of the batch. Rename the files, then choose the "
+                                    "folder again.\n\n%3")
+                         .arg(QString::number(named.size()), cause, named.join('\n'));
+        if (refused)
+            texts << kTooFew;
+        QCOMPARE(boxTexts(), texts);
+        if (!texts.isEmpty())
+            QCOMPARE(boxTitles().first(), QStringLiteral("Import file error"));
+        if (refused) {
+            QCOMPARE(boxTitles().last(), QStringLiteral("Input directory error"));
+            QVERIFY(w()->ui->SelectInTxtBox->text().isEmpty());
+            return;
+        }
+        QStringList paths;
+        for (const QString &name : good)
+            paths << in(folder, name);
+        QCOMPARE(*w()->batchFiles, paths);
+        QCOMPARE(batchCount(), int(good.size()));
+        QCOMPARE(w()->ui->SelectInTxtBox->text(), QDir::toNativeSeparators(folder));
     }
 
     void hiddenFilesAreLeftOut()
