@@ -536,7 +536,7 @@ QString trackTitleAdvice(const QStringList &holding)
                                             "with \"Title:\" unticked.");
     if (holding.isEmpty())
         return untitled.at(0).toUpper() + untitled.mid(1);
-    return QStringLiteral("Choose the %1 output container, which keeps it, or ").arg(containerChoices(holding))
+    return QStringLiteral("Choose the %1 output container for this track, which keeps its title, or ").arg(containerChoices(holding))
            + untitled;
 }
 

@@ -706,21 +706,18 @@ private slots:
 
     // A copied track titled in the Audio tab, as a user adds it: the title
     // reaches the output in the tag its container keeps it in (the
-    // handler's name in MP4, MOV and 3GP); a container that keeps no track
-    // title refuses the job, naming the ones that would keep it.
+    // handler's name in MP4, MOV and 3GP). The containers that keep no
+    // track title refuse the job (tst_jobcreation).
     void trackTitlesReachTheOutput_data()
     {
         QTest::addColumn<QString>("container");
-        QTest::addColumn<QString>("tagName"); // empty: refused
+        QTest::addColumn<QString>("tagName");
         // clang-format off
         QTest::newRow(".mp4") << ".mp4" << "handler_name";
         QTest::newRow(".mov") << ".mov" << "handler_name";
         QTest::newRow(".3gp") << ".3gp" << "handler_name";
         QTest::newRow(".mkv") << ".mkv" << "title";
         QTest::newRow(".avi") << ".avi" << "title";
-        QTest::newRow(".ts") << ".ts" << "";
-        QTest::newRow(".asf") << ".asf" << "";
-        QTest::newRow(".flv") << ".flv" << "";
         // clang-format on
     }
     void trackTitlesReachTheOutput()
@@ -740,21 +737,8 @@ private slots:
         ui->AudioTitleCB->setChecked(true);
         ui->AudioTitleTxtBox->setText(QStringLiteral("Commentary"));
         queueAudio(ui->SelectInTxtBox->text(), 0);
-        const Snapshot before = snapshot(*w);
 
         addJob();
-        if (tagName.isEmpty()) {
-            QCOMPARE(hooks->boxTexts(),
-                     QStringList{QStringLiteral("The %1 output container keeps no track title, so the title of "
-                                                "audio track 1 (\"Commentary\") would be lost. Choose the .mp4, "
-                                                ".mkv, .mov, .avi or .3gp output container, which keeps it, or "
-                                                "remove the track from the audio queue and add it again with "
-                                                "\"Title:\" unticked.")
-                                     .arg(container)});
-            QCOMPARE(w->jobCount(), 0);
-            QVERIFY(snapshot(*w) == before);
-            return;
-        }
         QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes())));
         QVERIFY(queuerunfixture::runQueue(*w));
         QCOMPARE(w->jobStatus(0), JobFinished);
