@@ -242,6 +242,9 @@ private slots:
     // reaches regexFinished, batchFinished, audioFinished or subtitleFinished.
 public:
     void loadInputFile(const QString &path, const QString &probeTool);
+    // A source whose name cannot be read (nameCannotBeRead) is not probed:
+    // a box says so and the input line is emptied.
+    void refuseUnreadableName(const QString &path);
     // The steps of regexFinished: false when the probed source is refused;
     // the audio, subtitle and chapter options; the size boxes; the stream
     // selectors and the "Video Info" box.
@@ -267,6 +270,8 @@ public:
     void fitSizeBoxesToBatchFile(int i);
     // The end of a batch once no file is left to probe.
     void finishBatch();
+    // The audio switch after a complete batch, by the files' audio streams.
+    void enableBatchAudio();
     // A critical box, and the input line emptied: the folder is refused.
     void refuseBatch(const QString &title, const QString &text);
 

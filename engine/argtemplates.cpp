@@ -214,6 +214,7 @@ QString subtitleTrackCodecOpt(int track, const QString &codec)
 
 QString subtitleTrackMetaOpt(int track) { return fill("-metadata:s:s:%1", {n(track)}); }
 QString titleMetaOpt(const QString &title) { return fill("title=%2", {title}); }
+QString handlerNameMetaOpt(const QString &name) { return fill("handler_name=%1", {name}); }
 QString languageMetaOpt(const QString &language) { return fill("language=%2", {language}); }
 
 QString mapInputStreamOpt(int input, const QString &type, int stream)
@@ -319,6 +320,7 @@ void addSubtitleCodec(const QString &codec) { addSplitArgs(subtitleCodecOpt(code
 void addSubtitleTrackCodec(const QString &codec, int track) { addSplitArgs(subtitleTrackCodecOpt(track, codec)); }
 void addSubtitleTrackMetaOpt(int track) { addArg(subtitleTrackMetaOpt(track)); }
 void addTitleMeta(const QString &title) { addArg(titleMetaOpt(title)); }
+void addHandlerNameMeta(const QString &name) { addArg(handlerNameMetaOpt(name)); }
 void addLanguageMeta(const QString &language) { addArg(languageMetaOpt(language)); }
 
 void addMapInputStream(const QString &type, int input, int stream)

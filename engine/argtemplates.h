@@ -96,6 +96,7 @@ QString subtitleCodecOpt(const QString &codec);                        // "-c:s 
 QString subtitleTrackCodecOpt(int track, const QString &codec);        // "-c:s:%1 %2"
 QString subtitleTrackMetaOpt(int track);                               // "-metadata:s:s:%1"
 QString titleMetaOpt(const QString &title);                            // "title=%2"
+QString handlerNameMetaOpt(const QString &name);                       // "handler_name=%1"
 QString languageMetaOpt(const QString &language);                      // "language=%2"
 QString mapInputStreamOpt(int input, const QString &type, int stream); // "-map %1:%2:%3"
 QString mapOptionalOpt(int input, const QString &type);                // "-map %1:%2?"
@@ -169,6 +170,7 @@ void addSubtitleCodec(const QString &codec);
 void addSubtitleTrackCodec(const QString &codec, int track);
 void addSubtitleTrackMetaOpt(int track);
 void addTitleMeta(const QString &title);
+void addHandlerNameMeta(const QString &name);
 void addLanguageMeta(const QString &language);
 void addMapInputStream(const QString &type, int input, int stream);
 void addMapOptional(const QString &type, int input);

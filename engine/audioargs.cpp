@@ -170,13 +170,17 @@ void addTrackMap(const JobOptions &o, const QString &type, const QString &input,
         addMapTypeIndex(type, stream);
 }
 
-// "-metadata:s:<type>:<row>" before a title and before a language, each when set.
-void addTrackMeta(void (*metaOpt)(int), int row, bool hasTitle, const QString &title, bool hasLanguage,
-                  const QString &language)
+// "-metadata:s:<type>:<row>" before a title and before a language, each when
+// set; the title in the tag the container keeps it in.
+void addTrackMeta(const JobOptions &o, void (*metaOpt)(int), int row, bool hasTitle, const QString &title,
+                  bool hasLanguage, const QString &language)
 {
     if (hasTitle) {
         metaOpt(row);
-        addTitleMeta(title);
+        if (trackTitleTag(o.paths.container) == TrackTitleTag::HandlerName)
+            addHandlerNameMeta(title);
+        else
+            addTitleMeta(title);
     }
     if (hasLanguage) {
         metaOpt(row);
@@ -188,7 +192,7 @@ void addAudioTrack(const JobOptions &o, int row, int stream)
 {
     const AudioTrackRow &t = o.tracks.audioRows.at(row);
     addTrackMap(o, audioType, t.input, stream);
-    addTrackMeta(addAudioTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
+    addTrackMeta(o, addAudioTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
     if (!t.encode) {
         addAudioTrackCodec(copiedAudioCodec(t.sourceCodec, o.paths.container), row);
         return;
@@ -209,7 +213,7 @@ void addSubtitleTrack(const JobOptions &o, int row, int stream)
 {
     const SubtitleTrackRow &t = o.tracks.subtitleRows.at(row);
     addTrackMap(o, subtitleType, t.input, stream);
-    addTrackMeta(addSubtitleTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
+    addTrackMeta(o, addSubtitleTrackMetaOpt, row, t.hasTitle, t.title, t.hasLanguage, t.language);
     addSubtitleTrackCodec(t.encode ? t.codec : QStringLiteral("copy"), row);
 }
 
@@ -271,6 +275,19 @@ void addSubtitleStreams(const JobOptions &o, TrackCursors &cursors, int batchFil
 }
 
 } // namespace
+
+TrackTitleTag trackTitleTag(const QString &container)
+{
+    for (const char *handler : {".mp4", ".mov", ".3gp"}) {
+        if (container.contains(QLatin1String(handler)))
+            return TrackTitleTag::HandlerName;
+    }
+    for (const char *none : {".ts", ".asf", ".flv"}) {
+        if (container.contains(QLatin1String(none)))
+            return TrackTitleTag::None;
+    }
+    return TrackTitleTag::Title;
+}
 
 QStringList buildAudioEncodeArgs(const JobOptions &options, TrackCursors &cursors, int sourceNumber,
                                  int streamPosition, const QList<int> &sourceStreams,

@@ -18,6 +18,17 @@
 
 struct JobOptions;
 
+// Where a container keeps a queued track's title, as ffmpeg writes it and
+// reads it back: a stream's "title" tag; the name of the track's handler
+// (MP4, MOV and 3GP, whose muxers write no "title"); or nowhere (MPEG-TS,
+// ASF and FLV keep no track title).
+enum class TrackTitleTag {
+    Title,
+    HandlerName,
+    None,
+};
+TrackTitleTag trackTitleTag(const QString &container);
+
 // The next audio and subtitle queue rows to emit while one job's track
 // arguments are built; a new build starts from a value-initialised one.
 struct TrackCursors

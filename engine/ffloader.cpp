@@ -384,6 +384,7 @@ void FFLoader::handleLine(const Run &run, const QString &line)
     case BatchProbeOutput:
         parseDurationLine(line);
         parseBatchVideoStream(line);
+        parseAudioStream(line);
         break;
     case AudioProbeOutput:
         parseAudioStream(line);

@@ -137,6 +137,9 @@ void removeBatchFrameRate(int i) { removeEntry(g_batch.frameRate, i); }
 QString batchChromaBitDepth(int i) { return entry(g_batch.chromaBitDepth, i); }
 void addBatchChromaBitDepth(const QString &value) { g_batch.chromaBitDepth.append(value); }
 void removeBatchChromaBitDepth(int i) { removeEntry(g_batch.chromaBitDepth, i); }
+int batchAudioStreams(int i) { return entry(g_batch.audioStreams, i); }
+void addBatchAudioStreams(int value) { g_batch.audioStreams.append(value); }
+void removeBatchAudioStreams(int i) { removeEntry(g_batch.audioStreams, i); }
 
 void clearBatchInfo()
 {

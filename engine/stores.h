@@ -58,6 +58,8 @@ void setVideoFrameRate(const QString &value);
 void resetVideoInfo();
 
 // ---- SourceAudioStreams: audio streams of the last probed source ----
+// (of a batch file only until the batch probe has counted them: a batch
+// leaves this store empty)
 struct SourceAudioStreams
 {
     int streamCount = 0;
@@ -107,6 +109,9 @@ void clearSubtitleStreams();
 void clearSubtitleStreamLists();
 
 // ---- BatchFileInfo: one entry per accepted video stream of a batch file ----
+// The probe parser adds an entry for each video stream it reads; the audio
+// stream count of a file is added by the batch probe when it takes the file,
+// so that list holds one entry per file taken so far.
 struct BatchFileInfo
 {
     QStringList codec;
@@ -118,6 +123,7 @@ struct BatchFileInfo
     QList<Duration> duration;
     QStringList frameRate;
     QStringList chromaBitDepth; // as the main input's ("4:4:4/8-bit", "?")
+    QList<int> audioStreams;
 };
 
 int batchCount();
@@ -148,6 +154,9 @@ void removeBatchFrameRate(int i);
 QString batchChromaBitDepth(int i);
 void addBatchChromaBitDepth(const QString &value);
 void removeBatchChromaBitDepth(int i);
+int batchAudioStreams(int i);
+void addBatchAudioStreams(int value);
+void removeBatchAudioStreams(int i);
 void clearBatchInfo();
 
 // ---- VulkanDevices: GPU names printed by the Vulkan device check ----

@@ -14,6 +14,7 @@
 #else
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -557,6 +558,32 @@ bool lockFileHeld(const QString &path)
     ::close(fd);
     return held;
 #endif
+}
+
+QList<UnreadableEntry> unreadableEntries(const QString &folder)
+{
+    QList<UnreadableEntry> entries;
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+#else
+    DIR *listing = opendir(QFile::encodeName(QDir::fromNativeSeparators(folder)).constData());
+    if (!listing)
+        return entries;
+    while (const dirent *entry = readdir(listing)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        // A name is text when it reads back as the same bytes.
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) == bytes)
+            continue;
+        struct stat info;
+        const bool isFile = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        entries.append({name, isFile});
+    }
+    closedir(listing);
+#endif
+    return entries;
 }
 
 } // namespace platform

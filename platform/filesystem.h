@@ -4,6 +4,7 @@
 // paths resolve to one path; links, mounts and what a file is when looked at;
 // and files written whole or not at all, keeping their links and modes.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -137,5 +138,19 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
 // open without sharing its writes. False for a file that nobody holds (a
 // leftover) and for one that does not exist.
 bool lockFileHeld(const QString &path);
+// An entry of a folder whose name cannot be read as text (a name an old
+// archive may leave), as Qt reads it: its name with each byte that is not
+// UTF-8 read as U+FFFD. A path made of that name names nothing, and Qt's
+// own listings leave the entry out, so the entry can be named to the user
+// but not opened.
+struct UnreadableEntry
+{
+    QString name;
+    bool isFile = false; // a file (links followed), not a folder or other entry
+};
+// The entries of `folder` whose names cannot be read, in the order the
+// system lists them; none for a folder that cannot be listed. None on
+// Windows, where every name is text.
+QList<UnreadableEntry> unreadableEntries(const QString &folder);
 
 } // namespace platform

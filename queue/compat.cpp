@@ -120,6 +120,12 @@ bool audioCodecFitsContainer(int codecNumber, QString container)
     return containsAny(container, audioContainers(codecNumber));
 }
 
+QString containerChoices(QStringList names)
+{
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
 QString audioContainerAdvice(int codecNumber, QString container, const QStringList &offered,
                              const QStringList &holdingTheRest)
 {
@@ -142,9 +148,8 @@ QString audioContainerAdvice(int codecNumber, QString container, const QStringLi
         return QStringLiteral("No output container holds this track together with the video and "
                               "the other tracks of this job: ")
                + encode;
-    const QString last = choices.takeLast();
-    const QString named = choices.isEmpty() ? last : choices.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
-    return QStringLiteral("Choose the %1 output container for this track, or ").arg(named) + encode;
+    return QStringLiteral("Choose the %1 output container for this track, or ").arg(containerChoices(choices))
+           + encode;
 }
 
 bool subtitleCodecFitsContainer(QString codecText, QString container)

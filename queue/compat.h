@@ -21,6 +21,10 @@ int audioCodecNumber(QString codecText);
 // any other text.
 int audioEncoderNumber(QString itemText);
 
+// Container names (at least one) as a box lists them: ".mp4", ".mp4 or .mkv",
+// ".mp4, .mkv or .mov".
+QString containerChoices(QStringList names);
+
 // False for a number outside the table.
 bool videoCodecFitsContainer(int codecNumber, QString container);
 bool audioCodecFitsContainer(int codecNumber, QString container);

@@ -10,6 +10,7 @@
 #include "app/links.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
+#include "engine/audioargs.h"
 #include "engine/encoderlimits.h"
 #include "engine/ffloader.h"
 #include "engine/joboptions.h"
@@ -355,7 +356,8 @@ bool formChecksPass(Morvantix *w, const JobOptions &o)
 
 // Something of the job that a container cannot hold: the refusal's text and
 // whether its box has Help; for an audio track, its codec's number, for
-// which the box names the containers to choose instead.
+// which the box names the containers to choose instead, as it does for a
+// track title.
 struct Misfit
 {
     QString text;
@@ -364,6 +366,9 @@ struct Misfit
     // Refused whatever the container (a codec that cannot be copied at
     // all): no container is to blame.
     bool anyContainer = false;
+    // A track title the container cannot keep: the box names the
+    // containers that can.
+    bool trackTitle = false;
 };
 using MaybeMisfit = std::optional<Misfit>;
 
@@ -463,6 +468,26 @@ MaybeMisfit sourceSubtitleMisfit(const JobOptions &o, const QString &container)
     return {};
 }
 
+// A queued track's title must reach the output: a container that keeps no
+// track title would drop it without a word. (Every container that holds a
+// queued subtitle track keeps its title.)
+MaybeMisfit titleMisfit(const JobOptions &o, const QString &container)
+{
+    if (!encodesAudioTracks(o) || trackTitleTag(container) != TrackTitleTag::None)
+        return {};
+    const QList<AudioTrackRow> &rows = o.tracks.audioRows;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).hasTitle)
+            return Misfit{QStringLiteral("The %1 output container keeps no track title, so the title "
+                                         "of audio track %2 (\"%3\") would be lost.")
+                              .arg(container)
+                              .arg(i + 1)
+                              .arg(rows.at(i).title),
+                          false, -1, false, true};
+    }
+    return {};
+}
+
 // Every queued track must fit the container as well, not only the encoder
 // item shown now: a track encoded to another codec or copied from its source
 // that the container cannot hold would make the muxing pass fail every time.
@@ -487,7 +512,7 @@ MaybeMisfit queuedTrackMisfit(const JobOptions &o, const QString &container)
                 return subtitleNotInContainer(codec, container);
         }
     }
-    return {};
+    return titleMisfit(o, container);
 }
 
 // Whether `container` holds everything of the job that the checks above
@@ -502,6 +527,19 @@ bool containerHoldsJob(const JobOptions &o, const QString &container)
     return true;
 }
 
+// The ways out of a track title that the container cannot keep: the
+// offered containers that keep it and hold the rest of the job, or a track
+// without the title.
+QString trackTitleAdvice(const QStringList &holding)
+{
+    const QString untitled = QStringLiteral("remove the track from the audio queue and add it again "
+                                            "with \"Title:\" unticked.");
+    if (holding.isEmpty())
+        return untitled.at(0).toUpper() + untitled.mid(1);
+    return QStringLiteral("Choose the %1 output container for this track, which keeps its title, or ").arg(containerChoices(holding))
+           + untitled;
+}
+
 // The refusal of a misfit in the job's own container. For an audio track
 // the advice names only containers of the chosen video encoder's list that
 // hold the whole job: the copied video, this track and every other.
@@ -510,12 +548,14 @@ bool refuseMisfit(Morvantix *w, const JobOptions &o, const MaybeMisfit &misfit)
     if (!misfit)
         return true;
     QString text = misfit->text;
-    if (misfit->audioCodec >= 0) {
+    if (misfit->audioCodec >= 0 || misfit->trackTitle) {
         const QStringList offered = offeredContainers(o.video.encoder);
         QStringList holding;
         std::copy_if(offered.cbegin(), offered.cend(), std::back_inserter(holding),
                      [&](const QString &container) { return containerHoldsJob(o, container); });
-        const QString advice = audioContainerAdvice(misfit->audioCodec, o.paths.container, offered, holding);
+        const QString advice = misfit->trackTitle
+                                   ? trackTitleAdvice(holding)
+                                   : audioContainerAdvice(misfit->audioCodec, o.paths.container, offered, holding);
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;
     }

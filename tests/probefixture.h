@@ -22,6 +22,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace probefixture {
 
 // The probe tool of the application folder ("lib/ffprobe.exe" beside the
@@ -148,5 +152,46 @@ inline QString writeChapters(const QString &path)
                ? path
                : QString();
 }
+
+// A copy of a file under a name that need not be text (the bytes of an
+// old archive's names, which Qt's own file calls cannot make or remove),
+// removed with the folder made for it when the object goes.
+class BytesNamedCopy
+{
+public:
+    // `path` in bytes; `madeFolder`, when given, is the folder on it that
+    // is made first (its parent must exist).
+    BytesNamedCopy(const QString &source, const QByteArray &path, const QByteArray &madeFolder = {})
+        : m_path(path)
+    {
+        if (!madeFolder.isEmpty()) {
+            if (::mkdir(madeFolder.constData(), 0700) != 0)
+                return;
+            m_folder = madeFolder;
+        }
+        const QString staged = source + QStringLiteral(".staged");
+        QFile::remove(staged);
+        m_ok = QFile::copy(source, staged)
+               && std::rename(QFile::encodeName(staged).constData(), path.constData()) == 0;
+    }
+    ~BytesNamedCopy()
+    {
+        std::remove(m_path.constData());
+        if (!m_folder.isEmpty())
+            ::rmdir(m_folder.constData());
+    }
+    BytesNamedCopy(const BytesNamedCopy &) = delete;
+    BytesNamedCopy &operator=(const BytesNamedCopy &) = delete;
+
+    bool ok() const { return m_ok; }
+    // The path as the program reads it: U+FFFD for the bytes that are not
+    // text, native separators.
+    QString readPath() const { return QDir::toNativeSeparators(QFile::decodeName(m_path)); }
+
+private:
+    QByteArray m_path;
+    QByteArray m_folder;
+    bool m_ok = false;
+};
 
 } // namespace probefixture

@@ -464,6 +464,61 @@ private slots:
         QCOMPARE(streamAt(s, 4).value("codec_type").toString(), QStringLiteral("subtitle"));
     }
 
+    // A queued track's title reaches the output in the tag its container
+    // keeps it in: the handler's name in MP4, MOV and 3GP (whose muxers
+    // write no "title"), the "title" tag in the others. The list is the
+    // same but for that tag; the pass, run, gives the titles back.
+    void trackTitlesReachTheOutput_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("tagName");
+        QTest::addColumn<QString>("subtitleCodec");    // empty: no subtitle track
+        QTest::addColumn<QStringList>("videoOptions"); // what the copied video needs there
+        // clang-format off
+        QTest::newRow(".mkv") << ".mkv" << "title" << "srt" << QStringList{};
+        QTest::newRow(".mp4") << ".mp4" << "handler_name" << "mov_text" << QStringList{};
+        QTest::newRow(".mov") << ".mov" << "handler_name" << "mov_text" << QStringList{};
+        QTest::newRow(".3gp") << ".3gp" << "handler_name" << "mov_text" << QStringList{};
+        QTest::newRow(".avi") << ".avi" << "title" << "" << QStringList{"-bsf:v", "h264_mp4toannexb"};
+        // clang-format on
+    }
+    void trackTitlesReachTheOutput()
+    {
+        QFETCH(QString, ext);
+        QFETCH(QString, tagName);
+        QFETCH(QString, subtitleCodec);
+        QFETCH(QStringList, videoOptions);
+        const QString out = m_media.filePath("titled");
+        JobOptions o = neutral(m_main, out);
+        TrackQueues tracks(o);
+        audioEncode(o);
+        tracks.addAudio(m_main, 0, {"Commentary", {}, {}, 0, 0, "0"});
+        QStringList files{m_main};
+        QStringList expected{"-map", "1:a:0", "-metadata:s:a:0", tagName + "=Commentary", "-c:a:0", "copy"};
+        if (!subtitleCodec.isEmpty()) {
+            subtitles(o, 2);
+            tracks.addSubtitle(m_subs, 0, {"Signs", {}, subtitleCodec});
+            files << m_subs;
+            expected << QStringList{"-map", "2:s:0", "-metadata:s:s:0", tagName + "=Signs", "-c:s:0", subtitleCodec};
+        }
+        const QStringList list = encodeAllSources(o, ext);
+        QCOMPARE(list, passHead(files) + videoOptions + expected + passTail(ext, out));
+
+        QJsonArray s;
+        QVERIFY(runPass(list, out + ext, &s));
+        // Each stream's type and, after the video's (which has a handler of
+        // its own in some containers), its title where the container keeps it.
+        QStringList found;
+        const QString probed = testenv::runFfprobe(
+            {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=" + tagName, "-of", "csv=p=0", out + ext});
+        for (const QString &line : probed.split('\n', Qt::SkipEmptyParts))
+            found << line.trimmed().section(',', 0, found.isEmpty() ? 0 : 1);
+        QStringList titles{"video", "audio,Commentary"};
+        if (!subtitleCodec.isEmpty())
+            titles << "subtitle,Signs";
+        QCOMPARE(found, titles);
+    }
+
     void everyAudioEncoderRuns()
     {
         const QString out = m_media.filePath("codecs");

@@ -5,8 +5,13 @@
 
 #include "engine/stores.h"
 
+#include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QSpinBox>
+
+#include <memory>
+#include <vector>
 
 using namespace probefixture;
 
@@ -39,7 +44,9 @@ class TestBatchProbe : public QObject
     QString small;  // 640x360 at 10 fps
     QString tiny;   // 480x270 at 8 fps
     QString rawVideo;
-    QString twoVideo; // two video streams
+    QString twoVideo;   // two video streams
+    QString withSound;  // 640x360 at 10 fps with an AAC tone
+    QString soundFirst; // the same with the tone as its first stream
     startupwindow::Fixture fixture;
 
     Morvantix *w() const { return fixture.window.get(); }
@@ -93,7 +100,12 @@ private slots:
         twoVideo = testenv::makeClip(d.filePath("two.mkv"),
                                      {lavfiVideo("80x60", "25"), lavfiVideo("32x24", "25")},
                                      x264() + QStringList{"-map", "0:v", "-map", "1:v"});
-        for (const QString &c : {medium, small, tiny, rawVideo, twoVideo})
+        withSound = testenv::makeClip(d.filePath("sound.mkv"), {lavfiVideo("640x360", "10"), lavfiTone(440, 48000, "stereo")},
+                                      x264() + QStringList{"-c:a", "aac"});
+        soundFirst = testenv::makeClip(d.filePath("sound first.mkv"),
+                                       {lavfiTone(440, 48000, "stereo"), lavfiVideo("640x360", "10")},
+                                       x264() + QStringList{"-c:a", "aac"});
+        for (const QString &c : {medium, small, tiny, rawVideo, twoVideo, withSound, soundFirst})
             QVERIFY2(!c.isEmpty(), "ffmpeg could not make a test clip");
     }
 
@@ -194,6 +206,72 @@ private slots:
         QVERIFY(!w()->loader->probeProcess);
     }
 
+    // Files whose names are not text (bytes of an old archive's names):
+    // one box names them as they read and says that renaming helps; they
+    // leave the batch and the other files make it as before.
+    void unreadableNamesLeaveTheBatch_data()
+    {
+        QTest::addColumn<QStringList>("good");
+        QTest::addColumn<QList<QByteArray>>("unreadable");
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("beside two good files") << QStringList{"a.mkv", "b.mkv"} << QList<QByteArray>{"caf\xe9 \xff.mkv"} << false;
+        QTest::newRow("two beside two good files") << QStringList{"a.mkv", "z.mkv"} << QList<QByteArray>{"\xffb.mkv", "c\xe9.mkv"} << false;
+        QTest::newRow("beside one good file") << QStringList{"a.mkv"} << QList<QByteArray>{"caf\xe9 \xff.mkv"} << true;
+        QTest::newRow("no good file") << QStringList{} << QList<QByteArray>{"\xe9a.mkv", "\xe9b.mkv"} << true;
+        QTest::newRow("a hidden one is left out") << QStringList{"a.mkv", "b.mkv"} << QList<QByteArray>{".caf\xe9.mkv"} << false;
+        // clang-format on
+    }
+    void unreadableNamesLeaveTheBatch()
+    {
+        QFETCH(QStringList, good);
+        QFETCH(QList<QByteArray>, unreadable);
+        QFETCH(bool, refused);
+        QList<QPair<QString, QString>> files;
+        for (const QString &name : good)
+            files << qMakePair(name, small);
+        const QString folder = folderWith(files);
+        std::vector<std::unique_ptr<BytesNamedCopy>> copies;
+        QStringList named; // as the box names them
+        for (const QByteArray &name : unreadable) {
+            copies.push_back(std::make_unique<BytesNamedCopy>(small, QFile::encodeName(folder) + '/' + name));
+            QVERIFY(copies.back()->ok());
+            if (!name.startsWith('.'))
+                named << copies.back()->readPath();
+        }
+        named.sort(Qt::CaseInsensitive);
+        probeFolder(folder);
+
+        QStringList texts;
+        const QString cause = QStringLiteral("the characters shown as \"\uFFFD\" are bytes that are not UTF-8 text, so Morvantix cannot open");
+        if (named.size() == 1)
+            texts << QStringLiteral("The name of the file (%1) in the selected source directory cannot be read: %2 the file "
+                                    "by its name and leaves it out of the batch. Rename the file, then choose the folder "
+                                    "again.")
+                         .arg(named.first(), cause);
+        else if (named.size() > 1)
+            texts << QStringLiteral("The names of %1 files in the selected source directory cannot be read: %2 these files "
+                                    "by their names and leaves them out of the batch. Rename the files, then choose the "
+                                    "folder again.\n\n%3")
+                         .arg(QString::number(named.size()), cause, named.join('\n'));
+        if (refused)
+            texts << kTooFew;
+        QCOMPARE(boxTexts(), texts);
+        if (!texts.isEmpty())
+            QCOMPARE(boxTitles().first(), QStringLiteral("Import file error"));
+        if (refused) {
+            QCOMPARE(boxTitles().last(), QStringLiteral("Input directory error"));
+            QVERIFY(w()->ui->SelectInTxtBox->text().isEmpty());
+            return;
+        }
+        QStringList paths;
+        for (const QString &name : good)
+            paths << in(folder, name);
+        QCOMPARE(*w()->batchFiles, paths);
+        QCOMPARE(batchCount(), int(good.size()));
+        QCOMPARE(w()->ui->SelectInTxtBox->text(), QDir::toNativeSeparators(folder));
+    }
+
     void hiddenFilesAreLeftOut()
     {
         const QString folder = folderWith({{"a.mkv", small}, {".hidden.mkv", medium}, {"b.mkv", tiny}});
@@ -243,6 +321,50 @@ private slots:
         QCOMPARE(storeSizes(), QStringList({"480x270@8", "960x540@12"}));
         QVERIFY(recordedMessageBoxes().isEmpty());
         QCOMPARE(w()->ui->SelectInTxtBox->text(), QDir::toNativeSeparators(second));
+    }
+
+    // The audio switch after a batch, in a fresh window (audio off) and after a single source with audio turned it on: on when
+    // every file has audio, disabled by a file without; the batch leaves
+    // the single source's audio store empty.
+    void audioFollowsTheFiles_data()
+    {
+        QTest::addColumn<QStringList>("files"); // "sound", "first" (audio before video), "silent", "text"
+        QTest::addColumn<bool>("audioBefore");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("checked");
+        // clang-format off
+        QTest::newRow("every file with sound, fresh window") << QStringList{"sound", "sound", "first"} << false << true << true;
+        QTest::newRow("every video with sound beside a text file") << QStringList{"sound", "text", "sound"} << false << true << true;
+        QTest::newRow("every file with sound, audio on before") << QStringList{"sound", "sound"} << true << true << true;
+        QTest::newRow("a silent file, fresh window") << QStringList{"sound", "silent"} << false << false << false;
+        QTest::newRow("a silent file, audio on before") << QStringList{"silent", "sound", "sound"} << true << false << true;
+        QTest::newRow("no file with sound, audio on before") << QStringList{"silent", "silent"} << true << false << true;
+        // clang-format on
+    }
+    void audioFollowsTheFiles()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, audioBefore);
+        QFETCH(bool, enabled);
+        QFETCH(bool, checked);
+        if (audioBefore) {
+            w()->loadInputFile(withSound, probeToolPath());
+            QVERIFY(waitForProbes(w()));
+            QVERIFY(w()->ui->AudioCB->isEnabled() && w()->ui->AudioCB->isChecked());
+        } else {
+            QVERIFY(!w()->ui->AudioCB->isChecked());
+        }
+        w()->ui->BatchCB->setChecked(true);
+        const QHash<QString, QString> clips{{"sound", withSound}, {"first", soundFirst}, {"silent", small}, {"text", QString()}};
+        QList<QPair<QString, QString>> named;
+        for (int i = 0; i < files.size(); ++i)
+            named << qMakePair(QStringLiteral("%1 %2.mkv").arg(i).arg(files[i]), clips.value(files[i]));
+        clearRecordedMessageBoxes();
+        probeFolder(folderWith(named));
+        QCOMPARE(batchCount(), int(files.size() - files.count("text")));
+        QCOMPARE(w()->ui->AudioCB->isEnabled(), enabled);
+        QCOMPARE(w()->ui->AudioCB->isChecked(), checked);
+        QCOMPARE(audioStreamCount(), 0);
     }
 
     void batchResetsTheSource()

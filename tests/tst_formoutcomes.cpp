@@ -649,6 +649,105 @@ private slots:
         checkOutput(c.out, output, source);
     }
 
+    // A batch folder in a fresh window, as a user sets it: "Batch (folder)"
+    // ticked, the folder chosen, AVC, "Add job", "Start". Every file's
+    // sound reaches its output; a silent file beside them, with audio
+    // turned on by a single source before, gives an output without sound.
+    void batchFoldersKeepTheirSound_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("layouts"); // per file; "" is a silent file
+        QTest::addColumn<bool>("audioBefore");
+        QTest::newRow("two files with sound into .mp4") << ".mp4" << QStringList{"stereo", "mono"} << false;
+        QTest::newRow("two files with sound into .mkv") << ".mkv" << QStringList{"stereo", "stereo"} << false;
+        QTest::newRow("a silent file beside one with sound") << ".mkv" << QStringList{"stereo", ""} << true;
+    }
+    void batchFoldersKeepTheirSound()
+    {
+        QFETCH(QString, container);
+        QFETCH(QStringList, layouts);
+        QFETCH(bool, audioBefore);
+        open();
+        const QString folder = home->path() + QStringLiteral("/episodes");
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < layouts.size(); ++i) {
+            Source s{"64x36", "25", probefixture::x264(), layouts[i], "aac"};
+            const QString made = makeSource(sources.path(), s);
+            QVERIFY(!made.isEmpty());
+            QVERIFY(QFile::copy(made, QStringLiteral("%1/episode %2.mkv").arg(folder).arg(i + 1)));
+        }
+        if (audioBefore) {
+            QVERIFY(probe(QStringLiteral("%1/episode 1.mkv").arg(folder)));
+            QVERIFY(w->ui->AudioCB->isChecked());
+        }
+        QVERIFY(probeBatch(folder));
+        QCOMPARE(batchCount(), int(layouts.size()));
+        w->ui->EnablePreviewCB->setChecked(false);
+        fastestPresets();
+        setEncoder(*this, 0, w->ui->OutContainerx264DD, container);
+        const QString out = home->path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(out));
+        w->ui->SaveOutTxtBox->setText(QDir::toNativeSeparators(out));
+
+        addJob();
+        QVERIFY2(w->jobCount() == int(layouts.size()), qPrintable(describe(recordedMessageBoxes())));
+        clearRecordedMessageBoxes();
+        QVERIFY(queuerunfixture::runQueue(*w));
+        for (int i = 0; i < layouts.size(); ++i) {
+            QCOMPARE(w->jobStatus(i), JobFinished);
+            const QJsonArray streams = probeOutput(w->jobOutputs->at(i));
+            QCOMPARE(streamOf(streams, "video").value("codec_name").toString(), QStringLiteral("h264"));
+            const QJsonObject a = streamOf(streams, "audio");
+            QCOMPARE(a.value("codec_name").toString(), layouts[i].isEmpty() ? QString() : QStringLiteral("aac"));
+            QCOMPARE(a.value("channels").toInt(), layouts[i].isEmpty() ? 0 : layouts[i] == "mono" ? 1
+                                                                                                  : 2);
+        }
+    }
+
+    // A copied track titled in the Audio tab, as a user adds it: the title
+    // reaches the output in the tag its container keeps it in (the
+    // handler's name in MP4, MOV and 3GP). The containers that keep no
+    // track title refuse the job (tst_jobcreation).
+    void trackTitlesReachTheOutput_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("tagName");
+        // clang-format off
+        QTest::newRow(".mp4") << ".mp4" << "handler_name";
+        QTest::newRow(".mov") << ".mov" << "handler_name";
+        QTest::newRow(".3gp") << ".3gp" << "handler_name";
+        QTest::newRow(".mkv") << ".mkv" << "title";
+        QTest::newRow(".avi") << ".avi" << "title";
+        // clang-format on
+    }
+    void trackTitlesReachTheOutput()
+    {
+        QFETCH(QString, container);
+        QFETCH(QString, tagName);
+        const QString source = makeSource(sources.path(), Source{"64x36", "25", probefixture::x264(), "stereo", "aac"});
+        QVERIFY(!source.isEmpty());
+        QVERIFY(openWithSource(source));
+        w->ui->EnablePreviewCB->setChecked(false);
+        fastestPresets();
+        MainWindowUi *ui = w->ui;
+        setEncoder(*this, 0, ui->OutContainerx264DD, container);
+        ui->AudioCB->setChecked(true);
+        ui->AudioDD->setCurrentIndex(1);
+        ui->EncodingAudioGB->setChecked(false);
+        ui->AudioTitleCB->setChecked(true);
+        ui->AudioTitleTxtBox->setText(QStringLiteral("Commentary"));
+        queueAudio(ui->SelectInTxtBox->text(), 0);
+
+        addJob();
+        QVERIFY2(w->jobCount() == 1, qPrintable(describe(recordedMessageBoxes())));
+        QVERIFY(queuerunfixture::runQueue(*w));
+        QCOMPARE(w->jobStatus(0), JobFinished);
+        const QString tags = testenv::runFfprobe({"-v", "error", "-select_streams", "a", "-show_entries",
+                                                  "stream=codec_name:stream_tags=" + tagName, "-of", "csv=p=0",
+                                                  outputBase() + container});
+        QCOMPARE(tags.trimmed(), QStringLiteral("aac,Commentary"));
+    }
+
     // The bit rates the DTS encoder opens with, for the layouts a probe
     // names (without "(side)") and the rates it runs at: ffmpeg opens at the
     // least rate of the range and refuses one below it.

@@ -14,10 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 
 using namespace probefixture;
 
@@ -320,6 +322,65 @@ private slots:
         QCOMPARE(w()->ui->SelectInTxtBox->text(), path);
         QCOMPARE(videoInfoLabels(*w()).at(2), QStringLiteral("640x360"));
         QCOMPARE(w()->ui->SelectedAudioDD->count(), 2);
+    }
+
+    // A name that is not text (bytes of an old archive's names): the box
+    // says that the name cannot be read, naming the file as it reads, and
+    // no probe runs; dropped on the window or chosen, and with the bytes in
+    // a folder's name. A name that holds U+FFFD as text is probed as any.
+    void unreadableNamesAreSaidSo_data()
+    {
+        QTest::addColumn<QByteArray>("folder"); // under the clip folder; may be empty
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("dropped") << QByteArray() << QByteArray("caf\xe9 \xff.mp4") << true << true;
+        QTest::newRow("chosen") << QByteArray() << QByteArray("caf\xe9 \xff.mp4") << false << true;
+        QTest::newRow("in a folder whose name cannot be read") << QByteArray("\xe9t\xe9") << QByteArray("clip.mp4") << true << true;
+        QTest::newRow("U+FFFD as text") << QByteArray() << QByteArray("caf\xef\xbf\xbd.mp4") << true << false;
+        // clang-format on
+    }
+    void unreadableNamesAreSaidSo()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
+        QFETCH(bool, dropped);
+        QFETCH(bool, refused);
+        const QByteArray where = QFile::encodeName(clipDir.path()) + (folder.isEmpty() ? "" : "/" + folder);
+        const QByteArray bytes = where + '/' + name;
+        const BytesNamedCopy file(avc, bytes, folder.isEmpty() ? QByteArray() : where);
+        QVERIFY(file.ok());
+        const QString path = file.readPath();
+
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w(), &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w(), &drop);
+        } else {
+            w()->loadInputFile(path, probeToolPath());
+        }
+        QVERIFY(waitForProbes(w()));
+        if (!refused) {
+            QVERIFY2(recordedMessageBoxes().isEmpty(), qPrintable(boxTexts().join('|')));
+            QCOMPARE(w()->ui->SelectInTxtBox->text(), path);
+            QCOMPARE(videoInfoLabels(*w()).at(2), QStringLiteral("640x360"));
+            return;
+        }
+        QCOMPARE(boxTitles(), QStringList{"Import file error"});
+        QCOMPARE(recordedMessageBoxes()[0].kind, int(CriticalBox));
+        QCOMPARE(boxTexts(),
+                 QStringList{QStringLiteral("The name of the input file (%1) cannot be read: the characters "
+                                            "shown as \"\uFFFD\" are bytes that are not UTF-8 text, so "
+                                            "Morvantix cannot open the file by its name. Rename the file, "
+                                            "then choose it again.")
+                                 .arg(path)});
+        QVERIFY(path.contains(QChar(QChar::ReplacementCharacter)));
+        QVERIFY(w()->ui->SelectInTxtBox->text().isEmpty());
+        QCOMPARE(videoCodec(), QStringLiteral("?"));
     }
 
     void generatedOutputName_data()

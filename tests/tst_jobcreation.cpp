@@ -896,6 +896,42 @@ QList<Refusal> refusals()
                  "The audio and subtitle settings gave no track arguments for this job, so its "
                  "audio and subtitles could not be muxed. Check the audio and subtitle queues, "
                  "then add the job again."};
+    // A titled track into a container that keeps no track title; the
+    // containers named keep it and the rest of the job.
+    const auto titledTrack = [](Fixture &f, const QString &container, int encoder) {
+        f.w->ui->AudioCB->setChecked(true);
+        f.w->ui->AudioDD->setCurrentIndex(AudioMode::Encode);
+        f.w->ui->EncodingAudioGB->setChecked(encoder >= 0);
+        if (encoder >= 0)
+            f.w->ui->AudioEncoderDD->setCurrentIndex(encoder);
+        f.w->ui->AudioTitleCB->setChecked(true);
+        f.w->ui->AudioTitleTxtBox->setText(QStringLiteral("Commentary"));
+        f.queueAudio(sourcePath, 0);
+        f.w->ui->OutContainerx264DD->setCurrentText(container);
+    };
+    const QString untitled = QStringLiteral("remove the track from the audio queue and add it again with "
+                                            "\"Title:\" unticked.");
+    for (const char *container : {".ts", ".asf", ".flv"}) {
+        static QList<QByteArray> names;
+        names << QByteArray("a titled track copied into ") + container;
+        r << Refusal{names.last().constData(),
+                     [=](Fixture &f) { titledTrack(f, QString::fromLatin1(container), -1); },
+                     ErrorTitle,
+                     QStringLiteral("The %1 output container keeps no track title, so the title of audio "
+                                    "track 1 (\"Commentary\") would be lost. Choose the .mp4, .mkv, .mov, "
+                                    ".avi or .3gp output container for this track, which keeps its title, "
+                                    "or ")
+                             .arg(QString::fromLatin1(container))
+                         + untitled};
+    }
+    // The containers an audio refusal names keep the track's title too.
+    r << Refusal{"a titled track encoded to DTS into .mp4",
+                 [=](Fixture &f) { titledTrack(f, QStringLiteral(".mp4"), AudioEncoderIndex::Dts); },
+                 ErrorTitle,
+                 "DTS audio codec isn't supported with the .mp4 output container. Choose the .mkv, "
+                 ".mov or .avi output container for this track, or encode the track to a codec that "
+                 ".mp4 holds.",
+                 OkHelp};
     return r;
 }
 

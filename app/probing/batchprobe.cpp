@@ -8,6 +8,7 @@
 #include "engine/probeparser.h"
 #include "engine/stores.h"
 #include "forms/mainwindowui.h"
+#include "platform/filesystem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@ void removeBatchEntry(int i)
     removeBatchHeight(i);
     removeBatchWidth(i);
     removeBatchChromaBitDepth(i);
+    removeBatchAudioStreams(i);
 }
 
 void showNotAVideo(QWidget *window, const QString &file)
@@ -36,6 +38,50 @@ void showNotAVideo(QWidget *window, const QString &file)
     showMessageBox(window, CriticalBox, QStringLiteral("Import file error"),
                    QStringLiteral("The input file (%1) is not a video. Skipping...\n").arg(file),
                    QMessageBox::Ok);
+}
+
+// The folder's files, as the batch lists them, whose names cannot be read:
+// the listing leaves them out. Each as a path with U+FFFD where it was
+// read, in name order.
+QStringList unreadableFileNames(const QString &folder)
+{
+    QStringList names;
+    for (const platform::UnreadableEntry &entry : platform::unreadableEntries(folder)) {
+        if (entry.isFile && !entry.name.startsWith(QLatin1Char('.')))
+            names << entry.name;
+    }
+    names.sort(Qt::CaseInsensitive);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << QDir::toNativeSeparators(QDir(folder).filePath(name));
+    return paths;
+}
+
+// One box for them all, naming at most kShownNames.
+constexpr int kShownNames = 20;
+
+void showUnreadableNames(QWidget *window, const QStringList &paths)
+{
+    const QChar unreadable(QChar::ReplacementCharacter);
+    QString text;
+    if (paths.size() == 1) {
+        text = QStringLiteral("The name of the file (%1) in the selected source directory cannot be "
+                              "read: the characters shown as \"%2\" are bytes that are not UTF-8 "
+                              "text, so Morvantix cannot open the file by its name and leaves it "
+                              "out of the batch. Rename the file, then choose the folder again.")
+                   .arg(paths.first(), unreadable);
+    } else {
+        QStringList shown = paths.mid(0, kShownNames);
+        if (paths.size() > kShownNames)
+            shown << QStringLiteral("... and %1 more").arg(paths.size() - kShownNames);
+        text = QStringLiteral("The names of %1 files in the selected source directory cannot be "
+                              "read: the characters shown as \"%2\" are bytes that are not UTF-8 "
+                              "text, so Morvantix cannot open these files by their names and "
+                              "leaves them out of the batch. Rename the files, then choose the "
+                              "folder again.\n\n%3")
+                   .arg(QString::number(paths.size()), unreadable, shown.join(QLatin1Char('\n')));
+    }
+    showMessageBox(window, CriticalBox, QStringLiteral("Import file error"), text, QMessageBox::Ok);
 }
 
 const QString kTooFewVideos =
@@ -79,13 +125,16 @@ void Morvantix::loadBatchFolder(const QString &folder, const QString &probeTool)
         QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries)
         batchFiles->append(QDir::toNativeSeparators(entry.absoluteFilePath()));
+    const QStringList unreadable = unreadableFileNames(folder);
 
-    if (batchFiles->isEmpty()) {
+    if (batchFiles->isEmpty() && unreadable.isEmpty()) {
         refuseBatch(QStringLiteral("Input directory error"),
                     QStringLiteral("The selected source directory does not contain any files."));
         return;
     }
-    if (batchFiles->size() == 1) {
+    if (!unreadable.isEmpty())
+        showUnreadableNames(this, unreadable);
+    if (batchFiles->size() <= 1) {
         refuseBatch(QStringLiteral("Input directory error"), kTooFewVideos);
         return;
     }
@@ -99,6 +148,11 @@ void Morvantix::batchFinished()
     const int i = batchIndex;
     if (i < 0 || i >= batchFiles->size())
         return; // no batch file is being probed
+
+    // The probe read the file's audio streams into the source's store,
+    // which stays empty in a batch.
+    const int audioStreams = audioStreamCount();
+    clearAudioStreams();
 
     // A file with several video streams is described by its first one, so
     // that entry k of the store keeps describing file k.
@@ -114,6 +168,7 @@ void Morvantix::batchFinished()
         return;
     }
     acceptBatchFile(i);
+    addBatchAudioStreams(audioStreams);
     ++batchIndex;
     if (batchIndex < batchFiles->size())
         probeBatchFileAt(batchIndex);
@@ -172,6 +227,21 @@ void Morvantix::fitSizeBoxesToBatchFile(int i)
     connectSizeBoxes();
 }
 
+void Morvantix::enableBatchAudio()
+{
+    // As a single source turns audio on: when every file has some. A file
+    // without audio disables the switch and leaves its tick as it was
+    // (each job copies whatever audio its file has).
+    for (int i = 0; i < batchCount(); ++i) {
+        if (batchAudioStreams(i) == 0) {
+            ui->AudioCB->setEnabled(false);
+            return;
+        }
+    }
+    ui->AudioCB->setEnabled(true);
+    ui->AudioCB->setChecked(true);
+}
+
 void Morvantix::finishBatch()
 {
     if (batchIndex < batchFiles->size())
@@ -180,6 +250,7 @@ void Morvantix::finishBatch()
         refuseBatch(QStringLiteral("Input error"), kTooFewVideos);
         return;
     }
+    enableBatchAudio();
     if (!ui->GetVidInfoCB->isChecked())
         return;
     QLabel *const labels[] = {

@@ -55,11 +55,27 @@ void Morvantix::loadInputFile(const QString &path, const QString &probeTool)
     extraInputs->clear();
     clearSourceSelections();
 
+    if (nameCannotBeRead(path)) {
+        refuseUnreadableName(path);
+        return;
+    }
     // Asynchronous: the end of the probe arrives as regexFinished.
     loader->probeInput({QStringLiteral("-hide_banner"), QStringLiteral("-i"), path}, probeTool);
 
     if (ui->GenerateOutCB->isChecked())
         ui->SaveOutTxtBox->setText(generatedOutputName(ui->SelectInTxtBox->text()));
+}
+
+void Morvantix::refuseUnreadableName(const QString &path)
+{
+    showMessageBox(this, CriticalBox, QStringLiteral("Import file error"),
+                   QStringLiteral("The name of the input file (%1) cannot be read: the characters "
+                                  "shown as \"%2\" are bytes that are not UTF-8 text, so Morvantix "
+                                  "cannot open the file by its name. Rename the file, then choose "
+                                  "it again.")
+                       .arg(path, QChar(QChar::ReplacementCharacter)),
+                   QMessageBox::Ok);
+    ui->SelectInTxtBox->clear();
 }
 
 void Morvantix::regexFinished()

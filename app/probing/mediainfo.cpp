@@ -12,11 +12,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <utility>
 
 QString probeToolPath()
@@ -32,6 +35,25 @@ QString allFilesFilter()
     // "*.*" would hide every file without an extension here.
     return QStringLiteral("All files (*)");
 #endif
+}
+
+bool nameCannotBeRead(const QString &path)
+{
+    if (!path.contains(QChar::ReplacementCharacter) || platform::fileExists(path))
+        return false;
+    QFileInfo part(QDir::fromNativeSeparators(path));
+    QString folder = part.absolutePath();
+    QString name = part.fileName();
+    while (!QFileInfo(folder).isDir()) {
+        part = QFileInfo(folder);
+        if (part.absolutePath() == folder)
+            return false; // no folder of the path exists
+        name = part.fileName();
+        folder = part.absolutePath();
+    }
+    const QList<platform::UnreadableEntry> entries = platform::unreadableEntries(folder);
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&name](const platform::UnreadableEntry &entry) { return entry.name == name; });
 }
 
 bool Morvantix::probeToolPresent(const QString &probeTool)
