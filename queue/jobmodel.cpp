@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -153,40 +153,61 @@ struct ProcessWide
     void drop(Morvantix &) const { }
 };
 
+// The entry of a list a test adds (jobmodelhooks.h), held with the list.
+struct TestEntry
+{
+    const QVariant *entry = nullptr;
+
+    constexpr explicit operator bool() const { return entry != nullptr; }
+    QVariant operator()() const { return *entry; }
+};
+
 // One per-job list, as the table names it: its key in the store, where the
 // list and its saved copy are held, and the field of QueuedJob that its
 // entries hold (an argument list is held as a variant). A process-wide list
 // also names the two functions it changes through (jobmodel.h), `add` and
 // `remove`: every change of its entries, one job's or a batch's, goes
 // through them. A list added after the first stores were written names
-// `later`, the entry that a store written without it gives every job; a
+// `later`, which gives the entry that a store written without it gives every
+// job (a function; for a list a test adds, its TestEntry); a
 // store that lacks one of the others is damaged.
-template<typename Holder, typename SavedHolder, typename Field>
+template<typename Holder, typename SavedHolder, typename Field, typename Later = Field (*)()>
 struct JobListRow
 {
     using List = typename Holder::Type;
     using Entry = typename List::value_type;
     using FieldType = Field;
+    // Whether a field of QueuedJob holds its entries: all but a list a test
+    // adds.
+    static constexpr bool HeldByJob = !std::is_same_v<Later, TestEntry>;
 
     const char *key;
     Holder holder;
     SavedHolder savedHolder;
-    Field QueuedJob::*field; // none for a list a test adds (jobmodelhooks.h)
+    Field QueuedJob::*field; // none when not HeldByJob
     void (*add)(const Entry &) = nullptr;
     void (*remove)(int) = nullptr;
-    std::optional<Field> later = std::nullopt;
+    Later later{}; // none for the lists of the first stores
 
     QString storeKey() const { return QString::fromLatin1(key); }
     // Whether the store was written without this list (so, before it was
     // added): an absent value of a list added later.
     bool missingFrom(const QVariant &stored) const { return later && !isStored(stored); }
+    // The entry of a job of a store written without this list.
+    Field laterEntry() const { return later ? Field(later()) : Field(); }
     // The entry of `job` this list holds.
-    Field of(const QueuedJob &job) const { return field ? job.*field : later.value_or(Field()); }
+    Field of(const QueuedJob &job) const
+    {
+        if constexpr (HeldByJob)
+            return job.*field;
+        else
+            return laterEntry();
+    }
 };
 
 // A list of the window's own (a member, or the window's pointer to it).
 template<typename Member, typename Field>
-JobListRow<InWindow<Member>, InWindow<QVariantList>, Field>
+constexpr JobListRow<InWindow<Member>, InWindow<QVariantList>, Field>
 jobList(const char *key, Member Morvantix::*list, QVariantList Morvantix::*saved, Field QueuedJob::*field)
 {
     return {key, {list}, {saved}, field};
@@ -194,19 +215,19 @@ jobList(const char *key, Member Morvantix::*list, QVariantList Morvantix::*saved
 
 // A process-wide list, with the two functions it changes through.
 template<typename List, typename Field>
-JobListRow<ProcessWide<List>, InWindow<QVariantList>, Field>
+constexpr JobListRow<ProcessWide<List>, InWindow<QVariantList>, Field>
 processWideList(const char *key, List &list, QVariantList Morvantix::*saved, Field QueuedJob::*field,
                 void (*add)(const typename List::value_type &), void (*remove)(int))
 {
     return {key, {&list}, {saved}, field, add, remove};
 }
 
-// A list added after the first stores were written, with the entry a store
-// written without it gives every job.
+// A list added after the first stores were written, with (the function that
+// gives) the entry a store written without it gives every job.
 template<typename Row>
-Row addedLater(Row row, typename Row::FieldType entry)
+constexpr Row addedLater(Row row, decltype(Row::later) entry)
 {
-    row.later = std::move(entry);
+    row.later = entry;
     return row;
 }
 
@@ -226,39 +247,47 @@ std::deque<TestJobList> &testJobLists()
 }
 
 // Every per-job list, in the order the store is written: the one place that
-// names them.
+// names them. The lists added later follow the ten of the first stores, each
+// as addedLater(jobList("key", ...), [] { return entry; }).
+const auto &jobListRows()
+{
+    static constexpr auto rows = std::make_tuple(
+        jobList("arguments", &Morvantix::jobVideoArgs, &Morvantix::savedVideoArgs, &QueuedJob::videoArgs),
+        jobList("jobid", &Morvantix::jobIds, &Morvantix::savedJobIds, &QueuedJob::id),
+        jobList("vs", &Morvantix::jobVsArgs, &Morvantix::savedVsArgs, &QueuedJob::vsArgs),
+        jobList("input", &Morvantix::jobInputs, &Morvantix::savedInputs, &QueuedJob::input),
+        jobList("output", &Morvantix::jobOutputs, &Morvantix::savedOutputs, &QueuedJob::output),
+        jobList("temp", &Morvantix::jobTemps, &Morvantix::savedTemps, &QueuedJob::temp),
+        jobList("audargs", &Morvantix::jobAudioArgs, &Morvantix::savedAudioArgs, &QueuedJob::audioArgs),
+        jobList("state", &Morvantix::jobStates, &Morvantix::savedStates, &QueuedJob::state),
+        processWideList("dur", jobDurations, &Morvantix::savedDurations, &QueuedJob::duration, addJobDuration,
+                        removeJobDuration),
+        processWideList("fr", jobFrameRates, &Morvantix::savedFrameRates, &QueuedJob::frameRate,
+                        addJobFrameRate, removeJobFrameRate));
+    return rows;
+}
+
+// Visits every row of the table, and last the lists tests add.
 template<typename Visit>
 void forEachJobListRow(Visit &&visit)
 {
-    visit(jobList("arguments", &Morvantix::jobVideoArgs, &Morvantix::savedVideoArgs, &QueuedJob::videoArgs));
-    visit(jobList("jobid", &Morvantix::jobIds, &Morvantix::savedJobIds, &QueuedJob::id));
-    visit(jobList("vs", &Morvantix::jobVsArgs, &Morvantix::savedVsArgs, &QueuedJob::vsArgs));
-    visit(jobList("input", &Morvantix::jobInputs, &Morvantix::savedInputs, &QueuedJob::input));
-    visit(jobList("output", &Morvantix::jobOutputs, &Morvantix::savedOutputs, &QueuedJob::output));
-    visit(jobList("temp", &Morvantix::jobTemps, &Morvantix::savedTemps, &QueuedJob::temp));
-    visit(jobList("audargs", &Morvantix::jobAudioArgs, &Morvantix::savedAudioArgs, &QueuedJob::audioArgs));
-    visit(jobList("state", &Morvantix::jobStates, &Morvantix::savedStates, &QueuedJob::state));
-    visit(processWideList("dur", jobDurations, &Morvantix::savedDurations, &QueuedJob::duration,
-                          addJobDuration, removeJobDuration));
-    visit(processWideList("fr", jobFrameRates, &Morvantix::savedFrameRates, &QueuedJob::frameRate,
-                          addJobFrameRate, removeJobFrameRate));
-    // The lists added later follow, each as
-    //   visit(addedLater(jobList("key", ...), entry));
-    // and last the lists tests add.
+    std::apply([&](const auto &...row) { (visit(row), ...); }, jobListRows());
     for (TestJobList &list : testJobLists())
-        visit(addedLater(JobListRow<ProcessWide<QVariantList>, ProcessWide<QVariantList>, QVariant>{
-                             list.key.constData(), {&list.entries}, {&list.saved}, nullptr},
-                         list.entry));
+        visit(JobListRow<ProcessWide<QVariantList>, ProcessWide<QVariantList>, QVariant, TestEntry>{
+            list.key.constData(), {&list.entries}, {&list.saved}, nullptr, nullptr, nullptr, {&list.entry}});
 }
 
 // A row of the table bound to the window `w` (const or not).
 template<typename Row, typename Window>
-struct JobList : Row
+struct JobList
 {
+    using FieldType = typename Row::FieldType;
+
+    const Row &line;
     Window &w;
 
-    auto &entries() const { return this->holder.in(w); }
-    auto &saved() const { return this->savedHolder.in(w); }
+    auto &entries() const { return line.holder.in(w); }
+    auto &saved() const { return line.savedHolder.in(w); }
 
     // Entry `row` as the field of a job; an empty one for a row outside the list.
     typename Row::FieldType fieldAt(int row) const
@@ -302,7 +331,7 @@ struct JobList : Row
     void fill(qsizetype jobs) const
     {
         keepEntries({});
-        const typename Row::Entry entry(this->later.value_or(typename Row::FieldType()));
+        const typename Row::Entry entry(line.laterEntry());
         for (qsizetype i = 0; i < jobs; ++i)
             appendEntry(entry);
     }
@@ -311,13 +340,13 @@ struct JobList : Row
     // each of them moves only the entries kept after it.
     void keepEntries(const QList<bool> &keep) const
     {
-        if (!this->remove) {
+        if (!line.remove) {
             keepOnly(entries(), keep);
             return;
         }
         for (int row = int(entries().size()) - 1; row >= 0; --row) {
             if (row >= keep.size() || !keep.at(row))
-                this->remove(row);
+                line.remove(row);
         }
     }
     void syncSaved() const { saved() = savedCopy(entries()); }
@@ -325,15 +354,15 @@ struct JobList : Row
 private:
     void appendEntry(const typename Row::Entry &entry) const
     {
-        if (this->add)
-            this->add(entry);
+        if (line.add)
+            line.add(entry);
         else
             entries().append(entry);
     }
     void removeEntry(int row) const
     {
-        if (this->remove)
-            this->remove(row);
+        if (line.remove)
+            line.remove(row);
         else
             entries().removeAt(row);
     }
@@ -352,7 +381,7 @@ void withJobList(Window &w, Field QueuedJob::*field, Act &&act)
 {
     forEachJobList(w, [&](const auto &list) {
         if constexpr (std::is_same_v<typename std::decay_t<decltype(list)>::FieldType, Field>) {
-            if (list.field == field)
+            if (list.line.field == field)
                 act(list);
         }
     });
@@ -391,8 +420,8 @@ QueuedJob queuedJob(const Morvantix &w, int row)
 {
     QueuedJob job;
     forEachJobList(w, [&](const auto &list) {
-        if (list.field)
-            job.*list.field = list.fieldAt(row);
+        if constexpr (std::decay_t<decltype(list.line)>::HeldByJob)
+            job.*list.line.field = list.fieldAt(row);
     });
     return job;
 }
@@ -494,12 +523,12 @@ void loadJobLists(Morvantix &w, const SettingsBatch &settings)
 {
     qsizetype jobs = 0;
     forEachJobList(w, [&](const auto &list) {
-        list.load(settings.value(list.storeKey()));
+        list.load(settings.value(list.line.storeKey()));
         jobs = std::max(jobs, list.entries().size());
     });
     // A store written before a list was added holds every job without it.
     forEachJobList(w, [&](const auto &list) {
-        if (list.missingFrom(settings.value(list.storeKey())))
+        if (list.line.missingFrom(settings.value(list.line.storeKey())))
             list.fill(jobs);
     });
 }
@@ -521,8 +550,8 @@ bool storedJobListsEven(const Morvantix &w, const QMap<QString, QVariant> &store
 {
     QSet<qsizetype> lengths;
     forEachJobList(w, [&](const auto &list) {
-        const QVariant value = stored.value(list.storeKey());
-        if (!list.missingFrom(value))
+        const QVariant value = stored.value(list.line.storeKey());
+        if (!list.line.missingFrom(value))
             lengths.insert(storedList(value).size());
     });
     return lengths.size() <= 1;
@@ -531,7 +560,7 @@ bool storedJobListsEven(const Morvantix &w, const QMap<QString, QVariant> &store
 void Morvantix::addJobToQueue(const QueuedJob &job, bool save)
 {
     appendJobRow(*this, {job.id, job.state, QStringLiteral("0%")});
-    forEachJobList(*this, [&](const auto &list) { list.append(list.of(job)); });
+    forEachJobList(*this, [&](const auto &list) { list.append(list.line.of(job)); });
     adjustJobColumnWidths();
     if (save)
         saveJobQueue();
@@ -561,7 +590,7 @@ void Morvantix::syncSavedJobLists()
 QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w)
 {
     QList<QPair<QString, QVariant>> values;
-    forEachJobList(w, [&](const auto &list) { values.append({list.storeKey(), list.saved()}); });
+    forEachJobList(w, [&](const auto &list) { values.append({list.line.storeKey(), list.saved()}); });
     return values;
 }
 
@@ -590,7 +619,7 @@ QStringList textsOfJob(const QueuedJob &job)
 {
     QStringList texts;
     forEachJobListRow([&](const auto &row) {
-        if (row.field)
+        if constexpr (std::decay_t<decltype(row)>::HeldByJob)
             appendTexts(texts, job.*row.field);
     });
     return texts;
@@ -607,7 +636,7 @@ void Morvantix::saveJobStates()
 {
     withJobList(*this, &QueuedJob::state, [](const auto &list) {
         list.syncSaved();
-        writeSetting(list.storeKey(), list.saved());
+        writeSetting(list.line.storeKey(), list.saved());
     });
 }
 
