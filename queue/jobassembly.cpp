@@ -25,8 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <utility>
-
 namespace {
 
 // The job's audio and subtitle list, by the first case that applies. The
@@ -92,9 +90,8 @@ void refuseUnsaved(Morvantix *w, const SettingsSaveFailure &failure)
 // an extra audio or subtitle file, a track's title), or an empty text.
 QString textTheStoreCannotHold(const QueuedJob &job)
 {
-    QStringList texts{job.input, job.output, job.temp};
-    texts << job.videoArgs << job.audioArgs << job.vsArgs.toStringList();
-    for (const QString &text : std::as_const(texts)) {
+    const QStringList texts = textsOfJob(job);
+    for (const QString &text : texts) {
         if (!settingsFileCanHold(text))
             return text;
     }

@@ -93,12 +93,23 @@ void removeJobFrameRate(int i);
 void createJobLists(Morvantix &w);
 void deleteJobLists(Morvantix &w);
 // Fills the per-job lists from the queue keys of the store (at start-up,
-// before restoreJobQueue); an absent key is an empty list.
+// before restoreJobQueue). An absent key is an empty list, but for a list
+// added later: a store written without it gives every job the list's entry
+// for one (as many as the longest list holds).
 void loadJobLists(Morvantix &w, const SettingsBatch &settings);
 
-// The ten queue keys of the store with the window's saved copies, in the
-// order they are written.
+// The queue keys of the store with the window's saved copies, in the order
+// they are written.
 QList<QPair<QString, QVariant>> savedQueueValues(const Morvantix &w);
+// The queue keys of a store that holds `jobs`, in the order they are
+// written, each as the program writes it.
+QList<QPair<QString, QVariant>> storedJobLists(const QList<QueuedJob> &jobs);
+// Whether the store holds a saved queue, an empty one too: every queue key
+// is there, but for those of lists added later.
+bool storeHoldsJobQueue();
+// Every text of the job's entries that the store holds (its paths and
+// argument lists among them), in the order they are written.
+QStringList textsOfJob(const QueuedJob &job);
 
 // Keeps the entries of every per-job list whose entry of `keep` is true (one
 // entry per job), in their order; the entries past the end of `keep` go.
@@ -112,7 +123,8 @@ struct JobListLengths
     int longest;
 };
 JobListLengths jobListLengths(const Morvantix &w);
-// Whether the queue lists of `stored` (a read of the store) are of one length.
+// Whether the queue lists of `stored` (a read of the store) are of one length;
+// a list added later that `stored` lacks counts as long as the others.
 bool storedJobListsEven(const Morvantix &w, const QMap<QString, QVariant> &stored);
 
 // Removes, in one pass, every job whose entry of `remove` is true (one entry

@@ -14,11 +14,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include <algorithm>
-
 namespace {
 
-// The ten queue keys are always written together, but a store edited by hand
+// The queue keys are always written together, but a store edited by hand
 // or cut short can hold lists of different lengths. Only the jobs that every
 // list describes are kept; the rest are dropped with an error line. True
 // when any was dropped. From a store read with an error (`trusted` false)
@@ -119,14 +117,6 @@ void removeDroppedJobFolders(const QStringList &ids, const QList<bool> &kept)
     removeJobFoldersOnceSaved(dropped);
 }
 
-// Whether the store holds a saved queue, an empty one too: every queue key
-// is there.
-bool queueStored(const Morvantix &w)
-{
-    const QList<QPair<QString, QVariant>> keys = savedQueueValues(w);
-    return std::all_of(keys.cbegin(), keys.cend(),
-                       [](const auto &entry) { return settingsStoreHolds(entry.first); });
-}
 } // namespace
 
 void Morvantix::restoreJobQueue()
@@ -155,5 +145,5 @@ void Morvantix::restoreJobQueue()
         return;
     removeDroppedJobFolders(ids, keep);
     if (!damaged)
-        removeUnqueuedJobFolders(savedIds, queueStored(*this));
+        removeUnqueuedJobFolders(savedIds, storeHoldsJobQueue());
 }

@@ -1,8 +1,7 @@
 #pragma once
 // A saved job queue of any length, written straight into the settings store
-// in the format the program stores it in: the ten queue keys, each a list of
-// variants (texts as text variants, argument lists as string-list variants,
-// "novs" for a copy job's frame-server entry, durations as times). The jobs
+// in the format the program stores it in: the queue keys, each a list of
+// variants, as the job model makes them of the jobs (storedJobLists). The jobs
 // need files to be restored: one input file is shared by all of them, and a
 // job that re-encodes gets its job folder and script. asTheProgramMakesThem
 // is the queue of a window in use: jobs that re-encode, some finished (and
@@ -70,8 +69,9 @@ inline Shape asTheProgramMakesThem(int count)
     return shape;
 }
 
-// The ten queue keys of the queue, in the order the program writes them,
-// and the files it needs made under `home`.
+// The queue keys of the queue as the job model writes them (storedJobLists:
+// every per-job list, in its order), and the files it needs made under
+// `home`.
 inline QList<QPair<QString, QVariant>> keys(const QString &home, const Shape &shape)
 {
     const QString input = home + QStringLiteral("/in/source.mkv");
@@ -81,67 +81,57 @@ inline QList<QPair<QString, QVariant>> keys(const QString &home, const Shape &sh
         if (f.open(QIODevice::WriteOnly))
             f.write("x");
     }
-    QVariantList videoArgs, ids, vs, inputs, outputs, temps, audioArgs, states, durations, rates;
+    QList<QueuedJob> jobs;
+    jobs.reserve(shape.count);
     for (int i = 0; i < shape.count; ++i) {
-        const QString id = jobId(i);
-        const QString output = home + QStringLiteral("/out/") + id + QStringLiteral("-mvtx.mkv");
-        const QString temp =
-            platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.mkv").arg(id));
+        QueuedJob job;
+        job.id = jobId(i);
+        job.input = input;
+        job.output = home + QStringLiteral("/out/") + job.id + QStringLiteral("-mvtx.mkv");
+        job.temp = platform::joinPath(platform::tempFolder(), QStringLiteral("\\%1.mkv").arg(job.id));
         if (shape.copyJobs) {
-            videoArgs << QVariant(QStringList{QStringLiteral("-y"), QStringLiteral("-i"), input,
-                                              QStringLiteral("-c:v"), QStringLiteral("copy"),
-                                              output});
-            vs << QVariant(NoVapourSynth);
+            job.videoArgs = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), input,
+                                        QStringLiteral("-c:v"), QStringLiteral("copy"), job.output};
+            job.vsArgs = NoVapourSynth;
         } else {
-            QDir().mkpath(jobFilePath(JobFile::Folder, id));
-            QFile script(jobFilePath(JobFile::Script, id));
+            QDir().mkpath(jobFilePath(JobFile::Folder, job.id));
+            QFile script(jobFilePath(JobFile::Script, job.id));
             if (script.open(QIODevice::WriteOnly))
                 script.write("clip = None\n");
-            QStringList video{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-"),
-                              QStringLiteral("-c:v"), QStringLiteral("libx264")};
+            job.videoArgs = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-"),
+                                        QStringLiteral("-c:v"), QStringLiteral("libx264")};
             if (shape.fullArguments)
-                video << QStringList{QStringLiteral("-preset"), QStringLiteral("medium"),
-                                     QStringLiteral("-crf"), QStringLiteral("20"),
-                                     QStringLiteral("-profile:v"), QStringLiteral("high"),
-                                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                     QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
-                                     QStringLiteral("-color_trc"), QStringLiteral("bt709"),
-                                     QStringLiteral("-colorspace"), QStringLiteral("bt709"),
-                                     QStringLiteral("-metadata:g"),
-                                     QStringLiteral("encoding_tool=Morvantix v1.2.3")};
-            videoArgs << QVariant(video << temp);
-            vs << QVariant(QStringList{QStringLiteral("-c"), QStringLiteral("y4m"),
-                                       jobFilePath(JobFile::Script, id), QStringLiteral("-")});
+                job.videoArgs << QStringList{QStringLiteral("-preset"), QStringLiteral("medium"),
+                                             QStringLiteral("-crf"), QStringLiteral("20"),
+                                             QStringLiteral("-profile:v"), QStringLiteral("high"),
+                                             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                             QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
+                                             QStringLiteral("-color_trc"), QStringLiteral("bt709"),
+                                             QStringLiteral("-colorspace"), QStringLiteral("bt709"),
+                                             QStringLiteral("-metadata:g"),
+                                             QStringLiteral("encoding_tool=Morvantix v1.2.3")};
+            job.videoArgs << job.temp;
+            job.vsArgs = QStringList{QStringLiteral("-c"), QStringLiteral("y4m"),
+                                     jobFilePath(JobFile::Script, job.id), QStringLiteral("-")};
         }
-        ids << id;
-        inputs << input;
-        outputs << output;
-        temps << temp;
-        audioArgs << QVariant(shape.fullArguments
-                                  ? QStringList{QStringLiteral("-y"), QStringLiteral("-i"), temp,
-                                                QStringLiteral("-i"), input, QStringLiteral("-map"),
-                                                QStringLiteral("0:v"), QStringLiteral("-map"),
-                                                QStringLiteral("1:a?"), QStringLiteral("-c:v"),
-                                                QStringLiteral("copy"), QStringLiteral("-c:a"),
-                                                QStringLiteral("copy"), output}
-                                  : QStringList{QStringLiteral("-an")});
+        job.audioArgs = shape.fullArguments
+                            ? QStringList{QStringLiteral("-y"), QStringLiteral("-i"), job.temp,
+                                          QStringLiteral("-i"), input, QStringLiteral("-map"),
+                                          QStringLiteral("0:v"), QStringLiteral("-map"),
+                                          QStringLiteral("1:a?"), QStringLiteral("-c:v"),
+                                          QStringLiteral("copy"), QStringLiteral("-c:a"),
+                                          QStringLiteral("copy"), job.output}
+                            : QStringList{QStringLiteral("-an")};
         const bool finished = (shape.finishedStride > 0 && i % shape.finishedStride == 0)
                               || i % 10 < shape.finishedOfTen;
         if (finished && shape.processLogs)
-            writeProcessLog(id, input, output);
-        states << (finished ? JobFinished : shape.state);
-        durations << QVariant(QTime(0, 0, 1));
-        rates << QStringLiteral("25");
+            writeProcessLog(job.id, input, job.output);
+        job.state = finished ? JobFinished : shape.state;
+        job.duration = QTime(0, 0, 1);
+        job.frameRate = QStringLiteral("25");
+        jobs << job;
     }
-    // In the order the program writes them.
-    const char *const names[] = {"arguments", "jobid", "vs", "input", "output",
-                                 "temp", "audargs", "state", "dur", "fr"};
-    const QVariantList *lists[] = {&videoArgs, &ids, &vs, &inputs, &outputs,
-                                   &temps, &audioArgs, &states, &durations, &rates};
-    QList<QPair<QString, QVariant>> keys;
-    for (int k = 0; k < 10; ++k)
-        keys.append({QString::fromLatin1(names[k]), *lists[k]});
-    return keys;
+    return storedJobLists(jobs);
 }
 
 // Writes the queue straight into the store (QSettings' own write) and makes

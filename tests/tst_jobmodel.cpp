@@ -3,10 +3,14 @@
 // coming back after a restart.
 #include "jobqueuefixture.h"
 
+#include "app/settingshooks.h"
+#include "app/settingsread.h"
 #include "app/settingsstore.h"
 #include "engine/jobpaths.h"
+#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "queue/jobfolders.h"
+#include "queue/jobmodelhooks.h"
 #include "queue/jobrun.h"
 
 #include <QHeaderView>
@@ -14,8 +18,17 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 using namespace jobqueue;
+
+namespace {
+// The per-job list a build after this one adds (jobmodelhooks.h), and its
+// entry for a job of a store written without it.
+const QString NewestKey = QStringLiteral("note");
+const QString NewestEntry = QStringLiteral("(no note)");
+} // namespace
 
 class TestJobModel : public QObject, private Session
 {
@@ -71,6 +84,27 @@ private:
         }
         return QString();
     }
+    // The program ends, the store is changed as another hand changes it, and
+    // the program starts again, a build that has the newest list when `newer`.
+    // Returns the number of the last try the start's read of the store took
+    // (0: it took the first; a store it does not find whole it reads again).
+    int restartWithStore(const std::function<void(QSettings &)> &change, bool newer = false)
+    {
+        w.reset();
+        {
+            QSettings store(QString::fromLatin1(SettingsOrganization),
+                            QString::fromLatin1(SettingsApplication));
+            change(store);
+            store.sync();
+        }
+        if (newer)
+            addTestJobList(NewestKey, NewestEntry);
+        std::atomic<int> lastTry{0};
+        injectStoreReadStep([&lastTry](int attempt) { lastTry = std::max(lastTry.load(), attempt); });
+        w = startupwindow::makeWindow();
+        injectStoreReadStep({});
+        return lastTry;
+    }
     QStringList errorLines() const
     {
         QStringList lines;
@@ -83,7 +117,11 @@ private:
 
 private slots:
     void init() { open(); }
-    void cleanup() { close(); }
+    void cleanup()
+    {
+        close();
+        removeTestJobLists();
+    }
 
     void jobIdForm_data()
     {
@@ -340,27 +378,47 @@ private slots:
         QCOMPARE(outOfStep(*w), QString());
     }
 
-    // A store whose queue keys hold lists of different lengths keeps the
-    // jobs that every list describes and drops the rest with an error line.
+    // A store whose queue keys hold lists of different lengths, or that lacks
+    // one of the lists every store has held, keeps the jobs that every list
+    // describes and drops the rest with an error line. So does one whose
+    // list added later (the newest) is shorter than the others.
     void unevenSavedListsKeepCompleteJobs_data()
     {
         QTest::addColumn<QString>("shortKey");
-        QTest::addColumn<int>("kept");
-        for (const char *key : {"arguments", "jobid", "vs", "input", "output", "temp", "audargs",
-                                "state", "dur", "fr"})
-            QTest::newRow(key) << QString::fromLatin1(key) << 1;
+        QTest::addColumn<int>("kept"); // the entries of the list the store keeps; -1: not the key
+        const QStringList keys{"arguments", "jobid", "vs", "input", "output", "temp", "audargs",
+                               "state", "dur", "fr"};
+        for (const QString &key : keys)
+            QTest::newRow(qPrintable(key)) << key << 1;
         QTest::newRow("one list empty") << QStringLiteral("input") << 0;
+        for (const QString &key : keys)
+            QTest::newRow(qPrintable(QStringLiteral("%1 missing").arg(key))) << key << -1;
+        QTest::newRow("the newest list") << NewestKey << 1;
     }
     void unevenSavedListsKeepCompleteJobs()
     {
         QFETCH(QString, shortKey);
         QFETCH(int, kept);
+        if (shortKey == NewestKey) {
+            // A store the build with the newest list wrote.
+            close();
+            addTestJobList(NewestKey, NewestEntry);
+            open();
+        }
         const QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobFinished, JobWaiting});
-        QVariantList list = readSetting(shortKey).toList();
-        list = list.mid(0, kept);
-        writeSetting(shortKey, list);
+        const QVariantList list = readSetting(shortKey).toList();
+        QCOMPARE(list.size(), ids.size());
+        // Uneven: the start's read tries it again while it waits for a
+        // store being written.
+        QVERIFY(restartWithStore([&](QSettings &store) {
+                    if (kept < 0)
+                        store.remove(shortKey);
+                    else
+                        store.setValue(shortKey, list.mid(0, kept));
+                })
+                > 0);
+        kept = std::max(kept, 0);
 
-        restart();
         QCOMPARE(*w->jobIds, ids.mid(0, kept));
         QCOMPARE(outOfStep(*w), QString());
         const QStringList errors = errorLines();
@@ -371,6 +429,52 @@ private slots:
             QVERIFY(errors.last().contains(ids.last()));
         // The dropped jobs' folders are left alone: nothing says whose they are.
         QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, ids.last())));
+    }
+
+    // A store that the build before wrote lacks the list a later build added
+    // (the newest, jobmodelhooks.h): it restores every job, each with the
+    // list's entry for such a store, the store then holds it for every job
+    // (the restore's save), and a job added gets it too. It holds a queue:
+    // the folder of a job removed just before the build before ended goes.
+    // A store that holds the list gives each job its own entry.
+    void aStoreWithoutTheNewestListRestoresEveryJob_data()
+    {
+        QTest::addColumn<QVariantList>("newest"); // as the store holds it; empty: not at all
+        QTest::newRow("written by the build before") << QVariantList();
+        QTest::newRow("written with the newest list") << QVariantList{"one", "two", "three"};
+    }
+    void aStoreWithoutTheNewestListRestoresEveryJob()
+    {
+        QFETCH(QVariantList, newest);
+        QStringList ids = addJobs(*w, homePath(), {JobWaiting, JobFinished, JobCanceled, JobWaiting});
+        // Its folder waits for the event loop, which the build before ends without.
+        removeRow(3);
+        const QString removed = ids.takeLast();
+        QVERIFY(QFileInfo::exists(jobFilePath(JobFile::Folder, removed)));
+        const int lastTry = restartWithStore(
+            [&](QSettings &store) {
+                if (!newest.isEmpty())
+                    store.setValue(NewestKey, newest);
+            },
+            true);
+        // Whole at the first try: not a store being written.
+        QCOMPARE(lastTry, 0);
+        const QVariantList entries =
+            newest.isEmpty() ? QVariantList{NewestEntry, NewestEntry, NewestEntry} : newest;
+
+        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(column(*w, 1), QStringList({JobWaiting, JobFinished, JobCanceled}));
+        QVERIFY2(errorLines().isEmpty(), qPrintable(errorLines().join(QLatin1Char('\n'))));
+        QCOMPARE(outOfStep(*w), QString());
+        QCOMPARE(testJobListEntries(NewestKey), entries);
+        const ParsedSettings file = parseSettingsBytes(testenv::fileBytes(platform::linkedFile(settingsStorePath())));
+        QCOMPARE(file.values.value(NewestKey).toList(), entries);
+        QCOMPARE(file.values.value(QStringLiteral("jobid")).toList(), texts(ids));
+        QTRY_VERIFY(!QFileInfo::exists(jobFilePath(JobFile::Folder, removed)));
+
+        w->addJobToQueue(makeJob(homePath(), QStringLiteral("1300000")));
+        QCOMPARE(testJobListEntries(NewestKey), entries + QVariantList{NewestEntry});
+        QCOMPARE(readSetting(NewestKey).toList(), entries + QVariantList{NewestEntry});
     }
 
     // Ids saved by older builds may repeat: dropping or removing one of two
