@@ -270,6 +270,11 @@ void deleteFinishedSources(Morvantix *window)
     }
 }
 
+namespace {
+
+// The job of the queue whose source deletion removed the file that `path`
+// names, in this run of the program: by the path as spelled, or by the file
+// a link at `path` still names; empty when the program did not delete it.
 QString sourceDeletedFor(const Morvantix *window, const QString &path)
 {
     const SourceMemory *memory = SourceMemory::find(window);
@@ -279,6 +284,29 @@ QString sourceDeletedFor(const Morvantix *window, const QString &path)
     if (memory->deleted.contains(spelled))
         return memory->deleted.value(spelled);
     return platform::isLink(path) ? memory->deleted.value(QDir::cleanPath(platform::linkedFile(path))) : QString();
+}
+
+} // namespace
+
+QString missingInputReason(const Morvantix *window, const QueuedJob &job)
+{
+    const QStringList files = jobInputFiles(job);
+    for (const QString &file : files) {
+        if (platform::fileExists(file))
+            continue;
+        const QString what = file == files.constFirst() ? QStringLiteral("source video")
+                                                        : QStringLiteral("input file");
+        const QString head = QStringLiteral("Job %1 cannot be reset: its %2 \"%3\"")
+                                 .arg(job.id, what, QDir::toNativeSeparators(file));
+        const QString by = sourceDeletedFor(window, file);
+        if (by.isEmpty())
+            return head + QStringLiteral(" is missing. Restore the file, then reset the job.");
+        return head
+               + QStringLiteral(" no longer exists: Morvantix deleted it after the successful encode "
+                                "of %1, as source deletion is on.")
+                     .arg(by == job.id ? QStringLiteral("the job") : QStringLiteral("job ") + by);
+    }
+    return QString();
 }
 
 } // namespace queuerun

@@ -6,6 +6,7 @@
 #include <QString>
 
 class Morvantix;
+struct QueuedJob;
 
 namespace queuerun {
 
@@ -26,9 +27,11 @@ namespace queuerun {
 // one file are one source.
 void deleteFinishedSources(Morvantix *window);
 
-// The job of the queue whose source deletion removed the file that `path`
-// names, in this run of the program: by the path as spelled, or by the file
-// a link at `path` still names; empty when the program did not delete it.
-QString sourceDeletedFor(const Morvantix *window, const QString &path);
+// Why `job` cannot run again as it stands (Reset): the first file it reads
+// that is not there, named, with why it is gone where the program knows (its
+// source deletion removed it after a job's successful encode, in this run:
+// by the path as spelled, or by the file a link at that path still names);
+// empty when all are there.
+QString missingInputReason(const Morvantix *window, const QueuedJob &job);
 
 } // namespace queuerun
