@@ -46,6 +46,14 @@ double numberOf(const QJsonObject &object, const char *key, double fallback = -1
     return ok ? value : fallback;
 }
 
+// A number that may be negative (a start time); none when not stated.
+std::optional<double> statedNumber(const QJsonObject &object, const char *key)
+{
+    bool ok = false;
+    const double value = object.value(QLatin1String(key)).toString().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 // A stream's length: its own duration, else the "DURATION" tag that Matroska
 // writes per stream ("00:00:12.000000000"), else `fallback`. (A file's
 // length is no stream's: a track may end before the others.)
@@ -104,26 +112,39 @@ PacketSpan packetSpan(double presentation, double decoding, double length)
     return {start, start + length};
 }
 
-// The end of one stream: the latest packet end among the packets read (in
-// decoding order the last packet need not be the last frame shown).
-// `index` -1: every packet.
-double packetsEnd(const QJsonArray &packets, int index, double rate)
+// What the packets read of one stream span: the earliest packet start and
+// the latest packet end (in decoding order the first and last packets need
+// not be the first and last frames shown), and whether any of them carries
+// a presentation time. A packet that the file's edit list hides (flag "D")
+// is not played and counts for nothing. `index` -1: every packet.
+struct PacketRange
 {
+    double start = std::nan("");
     double end = -1;
+    bool presentationTimes = false;
+};
+
+PacketRange packetRange(const QJsonArray &packets, int index, double rate)
+{
+    PacketRange range;
     bool found = false;
     for (const QJsonValue &value : packets) {
         const QJsonObject packet = value.toObject();
         if (index >= 0 && packet.value(QStringLiteral("stream_index")).toInt(-1) != index)
             continue;
-        const PacketSpan span = packetSpan(numberOf(packet, "pts_time", std::nan("")),
-                                           numberOf(packet, "dts_time", std::nan("")),
+        if (packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('D')))
+            continue;
+        const double presentation = numberOf(packet, "pts_time", std::nan(""));
+        const PacketSpan span = packetSpan(presentation, numberOf(packet, "dts_time", std::nan("")),
                                            numberOf(packet, "duration_time", rate > 0 ? 1.0 / rate : 0.0));
         if (std::isnan(span.start))
             continue;
-        end = found ? qMax(end, span.end) : span.end;
+        range.start = found ? qMin(range.start, span.start) : span.start;
+        range.end = found ? qMax(range.end, span.end) : span.end;
+        range.presentationTimes = range.presentationTimes || !std::isnan(presentation);
         found = true;
     }
-    return end;
+    return range;
 }
 
 QStringList jsonRun(const QStringList &options, const QString &path)
@@ -139,12 +160,15 @@ QStringList tailOptions(double lengthHint, const QString &streamEntries)
 {
     if (lengthHint < 0)
         return {QStringLiteral("-count_packets"), QStringLiteral("-show_entries"), streamEntries};
-    // A shorter file than expected ends before this point: the read then
-    // starts at its last key frame.
-    return {QStringLiteral("-read_intervals"),
-            QString::number(qMax(0.0, lengthHint - TailSeconds), 'f', 3),
-            QStringLiteral("-show_entries"),
-            QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time:") + streamEntries};
+    QStringList options{QStringLiteral("-show_entries"),
+                        QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,flags:") + streamEntries};
+    // A file no longer than the tail is read from its first packet (a seek
+    // to its start would land on a video key frame, past the packets of the
+    // other streams before it). A shorter file than expected ends before
+    // the seek's point: the read then starts at its last key frame.
+    if (lengthHint - TailSeconds > 0)
+        options << QStringLiteral("-read_intervals") << QString::number(lengthHint - TailSeconds, 'f', 3);
+    return options;
 }
 
 // Seconds as the messages show them: one decimal, more where one decimal
@@ -161,10 +185,23 @@ QString secondsPair(double a, double b, QString *bText)
     return aText;
 }
 
-// The facts of the first video stream of a probe's answer.
-MediaFacts videoFacts(const QJsonObject &answer, int *videoIndex = nullptr, double *videoEnd = nullptr)
+// The first video stream of a probe's answer: its facts, and where its
+// picture starts and ends. The start is its earliest packet's when the
+// packets read are the file's from its beginning (`fromStart`), else the
+// start the stream states (which a container whose video packets carry no
+// presentation times, ASF, gives as the earliest of every stream's).
+struct VideoRead
 {
     MediaFacts facts;
+    double start = 0;
+    double end = -1;
+    bool presentationTimes = true; // its packets read carry presentation times
+};
+
+VideoRead readVideo(const QJsonObject &answer, bool fromStart)
+{
+    VideoRead read;
+    MediaFacts &facts = read.facts;
     facts.readable = true;
     QJsonObject video;
     for (const QJsonValue &value : answer.value(QStringLiteral("streams")).toArray()) {
@@ -175,22 +212,21 @@ MediaFacts videoFacts(const QJsonObject &answer, int *videoIndex = nullptr, doub
     }
     facts.hasVideo = !video.isEmpty();
     if (!facts.hasVideo)
-        return facts;
-    const int index = video.value(QStringLiteral("index")).toInt(-1);
+        return read;
     const double rate = streamRate(video);
-    const double end = packetsEnd(answer.value(QStringLiteral("packets")).toArray(), index, rate);
-    if (videoIndex)
-        *videoIndex = index;
-    if (videoEnd)
-        *videoEnd = end;
-    if (end >= 0)
-        facts.videoSeconds = qMax(0.0, end - qMax(0.0, numberOf(video, "start_time", 0)));
+    const PacketRange range =
+        packetRange(answer.value(QStringLiteral("packets")).toArray(), video.value(QStringLiteral("index")).toInt(-1), rate);
+    read.start = fromStart && !std::isnan(range.start) ? range.start : numberOf(video, "start_time", 0);
+    read.end = range.end;
+    read.presentationTimes = range.end < 0 || range.presentationTimes;
+    if (read.end >= 0)
+        facts.videoSeconds = qMax(0.0, read.end - qMax(0.0, read.start));
     facts.videoFrames = qint64(numberOf(video, "nb_read_packets"));
     if (facts.videoFrames < 0)
         facts.videoFrames = qint64(numberOf(video, "nb_frames"));
     if (facts.videoSeconds < 0 && facts.videoFrames >= 0 && rate > 0)
         facts.videoSeconds = facts.videoFrames / rate;
-    return facts;
+    return read;
 }
 
 // The problem of a video of `facts` held to a source of `source` seconds.
@@ -343,6 +379,13 @@ double OutputCheck::hint() const
     return m_sourceSeconds;
 }
 
+// Whether the read of the output's (and the source's) tail starts at the
+// file's beginning: the file is expected to be no longer than the tail.
+bool OutputCheck::readsFromStart() const
+{
+    return hint() >= 0 && hint() - TailSeconds <= 0;
+}
+
 // Moves past steps that have nothing to do.
 void OutputCheck::advance()
 {
@@ -364,7 +407,7 @@ QStringList OutputCheck::nextArguments() const
                        m_request.source);
     case Step::DescribeInputs:
         return jsonRun({QStringLiteral("-show_entries"),
-                        QStringLiteral("stream=index,codec_type,duration:stream_tags=DURATION:"
+                        QStringLiteral("stream=index,codec_type,start_time,duration:stream_tags=DURATION:"
                                        "format=format_name")},
                        m_inputFiles.constFirst());
     case Step::ReadTrackSource:
@@ -381,6 +424,12 @@ QStringList OutputCheck::nextArguments() const
                 m_trackSource};
     case Step::ReadOutput:
         return jsonRun(tailOptions(m_readWhole ? -1 : hint(), StreamEntries), m_request.output);
+    case Step::ReadOutputStart:
+        // The first packet of the video, in decoding order.
+        return jsonRun({QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                        QStringLiteral("-read_intervals"), QStringLiteral("%+#1"),
+                        QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,dts_time,flags")},
+                       m_request.output);
     case Step::ReadSource:
         return mediaFactsArguments(m_request.source, hint());
     case Step::Done:
@@ -416,6 +465,11 @@ void OutputCheck::take(const QByteArray &answer, const QString &error, bool cras
         break;
     case Step::ReadOutput:
         takeOutputStep(object, error);
+        return;
+    case Step::ReadOutputStart:
+        if (error.isEmpty())
+            takeOutputStart(object);
+        judgeVideo();
         return;
     case Step::ReadSource:
         if (error.isEmpty())
@@ -456,6 +510,9 @@ void OutputCheck::takeInputDescription(const QJsonObject &answer, const QString 
         if (type == QLatin1String("audio")) {
             input.audioSeconds << (stated ? streamSeconds(stream, -1) : -1.0);
             input.audioIndexes << stream.value(QStringLiteral("index")).toInt(-1);
+            input.audioStarts << statedNumber(stream, "start_time");
+        } else if (type == QLatin1String("video") && !input.videoStart) {
+            input.videoStart = statedNumber(stream, "start_time");
         } else if (type == QLatin1String("subtitle")) {
             ++input.subtitles;
         }
@@ -488,8 +545,11 @@ void OutputCheck::takeSourceCount(const QJsonObject &answer)
 
 void OutputCheck::takeOutput(const QJsonObject &answer)
 {
-    int videoIndex = -1;
-    m_output = videoFacts(answer, &videoIndex, &m_videoEnd);
+    const bool fromStart = readsFromStart() && !m_readWhole;
+    const VideoRead video = readVideo(answer, fromStart);
+    m_output = video.facts;
+    m_videoStart = video.start;
+    m_videoEnd = video.end;
     if (m_output.hasVideo && m_output.videoSeconds < 0 && !m_readWhole && hint() >= 0) {
         // A file shorter than the source whose container cannot seek past its
         // end (FLV) gives no packet from the tail: count the whole stream.
@@ -507,10 +567,12 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
         entry.codec = stream.value(QStringLiteral("codec_name")).toString();
         entry.index = stream.value(QStringLiteral("index")).toInt(-1);
         const double stated = numberOf(stream, "duration");
+        const PacketRange range = packetRange(packets, entry.index, 0);
+        entry.start = fromStart && !std::isnan(range.start) ? range.start : numberOf(stream, "start_time", 0);
         if (entry.type == QLatin1String("audio") && headerEnds && stated >= 0)
             entry.end = qMax(0.0, numberOf(stream, "start_time", 0)) + stated;
         else if (entry.type == QLatin1String("audio"))
-            entry.end = packetsEnd(packets, entry.index, 0);
+            entry.end = range.end;
         if (entry.type == QLatin1String("audio") || entry.type == QLatin1String("subtitle"))
             m_outputStreams << entry;
     }
@@ -518,6 +580,31 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
         finish(problem);
         return;
     }
+    // Video packets without presentation times (AVI, ASF) leave only the
+    // stream's stated start, which is not the picture's: the first packet
+    // tells it, when it was not among the packets read.
+    if (!fromStart && !video.presentationTimes) {
+        m_step = Step::ReadOutputStart;
+        return;
+    }
+    judgeVideo();
+}
+
+// The first video packet read: the picture starts there.
+void OutputCheck::takeOutputStart(const QJsonObject &answer)
+{
+    const PacketRange range = packetRange(answer.value(QStringLiteral("packets")).toArray(), -1, 0);
+    if (std::isnan(range.start))
+        return;
+    m_videoStart = range.start;
+    if (m_videoEnd >= 0)
+        m_output.videoSeconds = qMax(0.0, m_videoEnd - qMax(0.0, m_videoStart));
+}
+
+// The output's video held to the source's length, once where it starts and
+// ends is known.
+void OutputCheck::judgeVideo()
+{
     const double source = hint();
     if (source < 0) {
         // Nothing tells the source's length: the encoder's report is all
@@ -543,7 +630,7 @@ void OutputCheck::takeOutput(const QJsonObject &answer)
 
 void OutputCheck::takeSource(const QJsonObject &answer)
 {
-    const MediaFacts source = videoFacts(answer);
+    const MediaFacts source = readVideo(answer, readsFromStart()).facts;
     if (!source.hasVideo)
         return;
     const double rate = m_request.expected.frameRate;
@@ -551,8 +638,8 @@ void OutputCheck::takeSource(const QJsonObject &answer)
     // What the stream holds, frames that an edit list hides included.
     const QJsonObject video = answer.value(QStringLiteral("streams")).toArray().at(0).toObject();
     const double stated = numberOf(video, "nb_frames");
-    if (stated > 0 && streamRate(video) > 0)
-        lengths << stated / streamRate(video);
+    const double held = stated > 0 && streamRate(video) > 0 ? stated / streamRate(video) : -1;
+    lengths << held;
     for (double length : lengths) {
         if (length < 0)
             continue;
@@ -562,6 +649,13 @@ void OutputCheck::takeSource(const QJsonObject &answer)
         if (!isShorter(m_output, length, rate))
             m_videoShort = false;
     }
+    // Longer than the source shows, but no longer than it holds: some of
+    // the frames it hides are in the output (a container without edit lists
+    // holds them, or shifts the picture after sound that it hides), none
+    // of those it shows is missing.
+    if (source.videoSeconds >= 0 && m_output.videoSeconds > source.videoSeconds
+        && m_output.videoSeconds <= held + lengthTolerance(rate))
+        m_problem.clear();
 }
 
 // The lengths of the audio streams of the file read, from their packets'
@@ -630,13 +724,50 @@ void OutputCheck::judgeTracks()
         m_step = Step::ReadTrackSource;
         return;
     }
-    if (problem.isEmpty() && hint() >= 0 && m_output.videoSeconds > hint() + lengthTolerance(m_request.expected.frameRate)) {
-        QString shown;
-        const QString length = secondsPair(m_output.videoSeconds, hint(), &shown);
-        m_verdict.longerThanSource =
-            QStringLiteral("the output is %1 s long, the source plays %2 s").arg(length, shown);
-    }
+    if (problem.isEmpty() && hint() >= 0 && m_output.videoSeconds >= 0)
+        m_verdict.longerThanSource = playsOtherwise();
     finish(problem);
+}
+
+// How a whole output does not play as its source (see
+// OutputVerdict::longerThanSource); empty when it plays as the source.
+QString OutputCheck::playsOtherwise() const
+{
+    const double tolerance = lengthTolerance(m_request.expected.frameRate);
+    const double picture = qMax(0.0, m_videoStart);
+    double first = picture;
+    double last = picture + m_output.videoSeconds;
+    double sourcePlays = hint();
+    QList<WantedTrack> audio;
+    for (const WantedTrack &track : wantedTracks()) {
+        if (track.type == QLatin1Char('a'))
+            audio << track;
+    }
+    QString early;
+    int number = 0;
+    for (const OutputStream &stream : m_outputStreams) {
+        if (stream.type != QLatin1String("audio"))
+            continue;
+        const WantedTrack track = audio.value(number++);
+        first = qMin(first, stream.start);
+        if (stream.end >= 0)
+            last = qMax(last, stream.end);
+        sourcePlays = qMax(sourcePlays, track.sourceSeconds);
+        // Before the picture by more than its source track starts before
+        // its own.
+        const double lead = picture - stream.start;
+        if (early.isEmpty() && lead > tolerance && lead - track.sourceLead > tolerance)
+            early = QStringLiteral("audio track %1 starts %2 s before the picture")
+                        .arg(number)
+                        .arg(QString::number(lead, 'f', 1));
+    }
+    if (last - first > sourcePlays + tolerance) {
+        QString shown;
+        const QString length = secondsPair(last - first, sourcePlays, &shown);
+        const QString longer = QStringLiteral("the output is %1 s long, the source plays %2 s").arg(length, shown);
+        return early.isEmpty() ? longer : longer + QStringLiteral("; its ") + early;
+    }
+    return early.isEmpty() ? QString() : QStringLiteral("the output's ") + early;
 }
 
 // The audio and subtitle tracks that the job asked for, each readable, the
@@ -673,10 +804,13 @@ QList<OutputCheck::WantedTrack> OutputCheck::wantedTracks() const
         for (int k = 0; k < count; ++k) {
             if (map.stream >= 0 && k != map.stream)
                 continue;
-            if (map.type == QLatin1Char('a'))
-                wanted << WantedTrack{map.type, input->audioSeconds.at(k), input};
-            else
+            if (map.type == QLatin1Char('a')) {
+                const std::optional<double> start = input->audioStarts.at(k);
+                const double lead = input->videoStart && start ? qMax(0.0, *input->videoStart - *start) : 0.0;
+                wanted << WantedTrack{map.type, input->audioSeconds.at(k), input, lead};
+            } else {
                 wanted << WantedTrack{map.type, -1, nullptr};
+            }
         }
         if (map.stream >= count && !map.optional)
             wanted << WantedTrack{map.type, -1, nullptr};

@@ -4,11 +4,14 @@
 // its duration is not known; the files that the job's audio and subtitle
 // tracks come from are described; the output's streams and the packets of
 // its last seconds are read, which gives the end of its video and of each
-// audio track; where the output's video does not match the source's
-// duration, the source's own video stream is read as well; where an audio
-// track of the output looks short and the file it comes from states no
-// length for it, that file's audio packets are read. `OutputCheck` holds
-// these steps and their verdict; the tool worker runs them without blocking
+// audio track (and, of an output no longer than those seconds, where each
+// track starts); where the video's packets carry no presentation times and
+// the file is longer, its first video packet is read for where the picture
+// starts; where the output's video does not match the source's duration,
+// the source's own video stream is read as well; where an audio track of
+// the output looks short and the file it comes from states no length for
+// it, that file's audio packets are read. `OutputCheck` holds these steps
+// and their verdict; the tool worker runs them without blocking
 // (FFLoader::checkOutput), checkFinishedOutput runs them in place.
 #include "engine/jobtiming.h"
 
@@ -88,9 +91,13 @@ struct OutputVerdict
     // longer than the source, a file ffprobe could not read) is a doubt.
     bool videoShort = false;
     bool sourceLengthKnown = true; // false: the output could be held only to the encoder's report
-    // Whole, but its video is longer than the source plays (it holds frames
-    // that the source's edit list hides): "the output is 4.0 s long, the
-    // source plays 2.7 s". Empty otherwise.
+    // Whole, but it does not play as the source: from the first track's
+    // start to the last one's end (video and audio tracks alike) it is
+    // longer than the source plays, or an audio track starts before the
+    // picture by more than it does in its source; it holds frames that the
+    // source's edit list hides. "the output is 4.0 s long, the source plays
+    // 2.7 s", "...; its audio track 1 starts 1.0 s before the picture".
+    // Empty otherwise.
     QString longerThanSource;
     QString notCheckedReason; // why the check could not be made
 };
@@ -113,22 +120,26 @@ private:
     enum class Step { CountSource,
                       DescribeInputs,
                       ReadOutput,
+                      ReadOutputStart,
                       ReadSource,
                       ReadTrackSource,
                       Done };
     struct InputStreams
     {
         QString file;
-        QList<double> audioSeconds; // each audio stream's length; -1 unknown
-        QList<int> audioIndexes;    // each audio stream's number in the file
-        bool packetsRead = false;   // its audio packets were read for the lengths it states not
+        QList<double> audioSeconds;               // each audio stream's length; -1 unknown
+        QList<int> audioIndexes;                  // each audio stream's number in the file
+        QList<std::optional<double>> audioStarts; // each audio stream's stated start
+        std::optional<double> videoStart;         // its first video stream's stated start
+        bool packetsRead = false;                 // its audio packets were read for the lengths it states not
         int subtitles = 0;
     };
     struct OutputStream
     {
         QString type;
         QString codec;
-        double end = -1; // end of its last packet read (of AVI audio: its stated end)
+        double start = 0; // its first packet's time (or the stream's stated start)
+        double end = -1;  // end of its last packet read (of AVI audio: its stated end)
         int index = -1;
     };
 
@@ -138,6 +149,8 @@ private:
     void takeOutputStep(const QJsonObject &answer, const QString &error);
     void takeSourceCount(const QJsonObject &answer);
     void takeOutput(const QJsonObject &answer);
+    void takeOutputStart(const QJsonObject &answer);
+    void judgeVideo();
     void takeSource(const QJsonObject &answer);
     void takeTrackSource(const QByteArray &answer);
     // A track that the run was asked to write, and the length its source
@@ -147,6 +160,9 @@ private:
         QChar type;
         double sourceSeconds = -1;
         const InputStreams *input = nullptr; // where its length comes from
+        // How long before its file's picture the source track starts (0
+        // when it starts with it or later, or the file has no picture).
+        double sourceLead = 0;
     };
 
     void judgeTracks();
@@ -156,8 +172,10 @@ private:
                                             QString *unreadSource) const;
     std::optional<QString> audioEndProblem(int number, const WantedTrack &track, const OutputStream &stream,
                                            QString *unreadSource) const;
+    QString playsOtherwise() const;
     void finish(const QString &problem);
     double hint() const;
+    bool readsFromStart() const;
 
     OutputCheckRequest m_request;
     QList<TrackMap> m_maps;
@@ -167,6 +185,7 @@ private:
     double m_sourceSeconds = -1; // the source's video length as counted
     MediaFacts m_output;
     QList<OutputStream> m_outputStreams;
+    double m_videoStart = 0; // where the output's picture starts
     double m_videoEnd = -1;
     bool m_readWhole = false;  // the output is read whole, not only its tail
     QString m_trackSource;     // the file whose audio packets are read

@@ -12,9 +12,9 @@
 #include "platform/paths.h"
 #include "queue/jobcreation.h"
 #include "queue/jobmodel.h"
-#include "queue/joboutputs.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
+#include "queue/sourcedeletion.h"
 #include "queue/tablemenu.h"
 
 #include <QDir>

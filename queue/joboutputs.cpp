@@ -14,7 +14,6 @@
 #include "queue/jobmodel.h"
 #include "queue/jobrun.h"
 #include "queue/queuerun.h"
-#include "queue/sourcedeletion.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -235,26 +234,6 @@ QString finishedOutputProblem(Morvantix *window)
 bool outputWasChecked(const Morvantix *window)
 {
     return window->loader->outputVerdict().checked;
-}
-
-QString missingInputReason(const Morvantix *window, const QueuedJob &job)
-{
-    const QStringList files = jobInputFiles(job);
-    for (const QString &file : files) {
-        if (platform::fileExists(file))
-            continue;
-        const QString what = file == files.constFirst() ? QStringLiteral("source video")
-                                                        : QStringLiteral("input file");
-        const QString head = QStringLiteral("Job %1 cannot be reset: its %2 \"%3\"").arg(job.id, what, shown(file));
-        const QString by = sourceDeletedFor(window, file);
-        if (by.isEmpty())
-            return head + QStringLiteral(" is missing. Restore the file, then reset the job.");
-        return head
-               + QStringLiteral(" no longer exists: Morvantix deleted it after the successful encode "
-                                "of %1, as source deletion is on.")
-                     .arg(by == job.id ? QStringLiteral("the job") : QStringLiteral("job ") + by);
-    }
-    return QString();
 }
 
 void failUncheckedOutput(Morvantix *window, const QString &reason)

@@ -44,11 +44,6 @@ QStringList namedInputFiles(const QueuedJob &job);
 // (extra audio and subtitle files), but not its own temporary video or the
 // frame server's pipe.
 QStringList jobInputFiles(const QueuedJob &job);
-// Why `job` cannot run again as it stands (Reset): the first file it reads
-// that is not there, named, with why it is gone where the program knows (it
-// deleted it after a job's successful encode: sourceDeletedFor); empty when
-// all are there.
-QString missingInputReason(const Morvantix *window, const QueuedJob &job);
 // The failure of a job whose output could not be checked: output and source
 // are kept.
 void failUncheckedOutput(Morvantix *window, const QString &reason);

@@ -89,10 +89,11 @@ bool mayReadAgain(const QString &status)
     return !status.contains(JobFinished);
 }
 
-// The first job of the queue but the running one that may still read the
-// file `file` (looked at just now); -1 when none does.
-int otherReaderOf(const Morvantix *window, const platform::FileStamp &file)
+// The ids of the jobs of the queue but the running one that may still read
+// the file `file` (looked at just now), in queue order.
+QStringList otherReadersOf(const Morvantix *window, const platform::FileStamp &file)
 {
+    QStringList readers;
     const int self = window->jobRun->row();
     for (int row = 0; row < window->jobCount(); ++row) {
         if (row == self || !mayReadAgain(window->jobStatus(row)))
@@ -100,12 +101,33 @@ int otherReaderOf(const Morvantix *window, const platform::FileStamp &file)
         // Every file it names is looked at as it is (its own temporary video
         // among them, which is never a source): one look at each, no path
         // resolved.
-        for (const QString &name : namedInputFiles(queuedJob(*window, row))) {
-            if (sameDeviceAndFileNumber(platform::fileStamp(name), file))
-                return row;
-        }
+        const QueuedJob reader = queuedJob(*window, row);
+        const QStringList names = namedInputFiles(reader);
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                return sameDeviceAndFileNumber(platform::fileStamp(name), file);
+            }))
+            readers << reader.id;
     }
-    return -1;
+    return readers;
+}
+
+// The line that keeps the source of the finished job `id` for the jobs
+// `readers` that still read that file. With one reader it names that job;
+// with more, every one of them, and the file stays only if all of them go.
+QString keptForReadersLine(const QString &id, const QStringList &readers)
+{
+    QStringList named;
+    for (const QString &reader : readers)
+        named << QStringLiteral("job ") + reader;
+    const bool one = named.size() == 1;
+    const QString last = named.takeLast();
+    const QString who = named.isEmpty() ? last : named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("Keeping the source file of job %1: %2 of the queue still %3 it. It is deleted "
+                          "when the last job that reads it has finished, unless one of the jobs that read "
+                          "it keeps the file as its own source. The file stays if %4 removed from the "
+                          "queue, source deletion is turned off or Morvantix is closed first.")
+        .arg(id, who, one ? QStringLiteral("reads") : QStringLiteral("read"),
+             one ? QStringLiteral("that job is") : QStringLiteral("all those jobs are"));
 }
 
 QString cleanAbsolute(const QString &path)
@@ -130,27 +152,62 @@ QString lengthKeptReason(const Morvantix *window, const QString &id)
     return QString();
 }
 
-// Removes `names`, names of the file `file`, each only while a look at it
-// finds that file just then, and each name itself: a link is removed, never
-// the file it leads to. The links go first, since a link is looked at
-// through the file it names. A name that several jobs gave goes once.
-void removeNames(SourceMemory &memory, QList<SourceName> names, const platform::FileStamp &file)
+// Why a name that a look found otherwise than as the file stays.
+QString notThatFile(const QString &path, const platform::FileStamp &look)
 {
-    std::stable_partition(names.begin(), names.end(),
-                          [](const SourceName &name) { return platform::isLink(name.path); });
-    QSet<QString> tried;
-    for (const SourceName &name : std::as_const(names)) {
+    return QStringLiteral("\"%1\" %2").arg(QDir::toNativeSeparators(path), look.exists ? QStringLiteral("now names another file") : QStringLiteral("is no longer there"));
+}
+
+// The line that says why the source of job `id` was not deleted.
+QString notDeletedLine(const QString &id, const QString &why)
+{
+    return QStringLiteral("The source file of job %1 was not deleted: %2.").arg(id, why);
+}
+
+// Removes `names`, names of the file `file`, each name itself: a link is
+// removed, never the file it leads to. Every name is looked at before any
+// goes, since a link is looked at through the names it leads to (a link to
+// a link to the file finds the file only while the first link is there),
+// and only a name that this look finds as the file goes. A name that
+// several jobs gave goes once. Returns, for each name that stays (by its
+// path as spelled), why.
+QHash<QString, QString> removeNames(SourceMemory &memory, const QList<SourceName> &names,
+                                    const platform::FileStamp &file)
+{
+    struct Look
+    {
+        SourceName name;
+        QString spelled;
+        QString canonical;
+        platform::FileStamp stamp;
+    };
+    QList<Look> looks;
+    QSet<QString> seen;
+    for (const SourceName &name : names) {
         const QString spelled = cleanAbsolute(name.path);
-        if (tried.contains(spelled))
+        if (seen.contains(spelled))
             continue;
-        tried.insert(spelled);
+        seen.insert(spelled);
         const QString canonical = platform::isLink(name.path) ? QString() : QFileInfo(name.path).canonicalFilePath();
-        if (!sameDeviceAndFileNumber(platform::fileStamp(name.path), file) || !QFile::remove(name.path))
-            continue;
-        memory.deleted.insert(spelled, name.jobId);
-        if (!canonical.isEmpty())
-            memory.deleted.insert(canonical, name.jobId);
+        looks << Look{name, spelled, canonical, platform::fileStamp(name.path)};
     }
+    QHash<QString, QString> stays;
+    for (const Look &look : std::as_const(looks)) {
+        if (!sameDeviceAndFileNumber(look.stamp, file)) {
+            stays.insert(look.spelled, notThatFile(look.name.path, look.stamp));
+            continue;
+        }
+        QFile name(look.name.path);
+        if (!name.remove()) {
+            stays.insert(look.spelled, QStringLiteral("\"%1\" could not be deleted (%2)")
+                                           .arg(QDir::toNativeSeparators(look.name.path), name.errorString()));
+            continue;
+        }
+        memory.deleted.insert(look.spelled, look.name.jobId);
+        if (!look.canonical.isEmpty())
+            memory.deleted.insert(look.canonical, look.name.jobId);
+    }
+    return stays;
 }
 
 // The ids of the jobs that gave `names`, each once, in their order.
@@ -178,16 +235,15 @@ enum class OwnSource {
 void settleFile(Morvantix *window, SourceMemory &memory, const QueuedJob &job,
                 const platform::FileStamp &file, OwnSource own)
 {
-    // The names kept for this file, in the order they were kept. One that
-    // leads elsewhere now, or nowhere, is no longer its source: it stays,
-    // and is forgotten.
+    // The names kept for this file, in the order they were kept (each is
+    // looked at again before it goes).
     QList<SourceName> names;
     QList<SourceName> otherFiles;
     for (SourceName &name : std::exchange(memory.kept, {})) {
-        if (!sameDeviceAndFileNumber(name.look, file))
-            otherFiles << name;
-        else if (sameDeviceAndFileNumber(platform::fileStamp(name.path), file))
+        if (sameDeviceAndFileNumber(name.look, file))
             names << name;
+        else
+            otherFiles << name;
     }
     memory.kept = otherFiles;
     const bool ownGoes = own == OwnSource::Goes;
@@ -201,6 +257,11 @@ void settleFile(Morvantix *window, SourceMemory &memory, const QueuedJob &job,
     if (keeper != memory.keptByTheirJob.cend()) {
         if (ownGoes)
             names.prepend(ownName);
+        // A name that leads elsewhere now, or nowhere, is no longer its
+        // source: it is forgotten.
+        names.removeIf([&](const SourceName &name) {
+            return !sameDeviceAndFileNumber(platform::fileStamp(name.path), file);
+        });
         for (const QString &owner : ownersOf(names)) {
             if (owner != keeper->jobId)
                 window->userLog(QStringLiteral("Keeping the source file of job %1 as well: it is the "
@@ -211,29 +272,34 @@ void settleFile(Morvantix *window, SourceMemory &memory, const QueuedJob &job,
     }
     if (names.isEmpty() && !ownGoes)
         return;
-    if (const int reader = otherReaderOf(window, file); reader >= 0) {
+    if (const QStringList readers = otherReadersOf(window, file); !readers.isEmpty()) {
         if (ownGoes) {
-            window->userLog(QStringLiteral("Keeping the source file of job %1: job %2 of the queue still "
-                                           "reads it. It is deleted when the last job that reads it has "
-                                           "finished, unless one of the jobs that read it keeps the file "
-                                           "as its own source. The file stays if that job is removed from "
-                                           "the queue, source deletion is turned off or Morvantix is "
-                                           "closed first.")
-                                .arg(job.id, queuedJob(*window, reader).id));
+            window->userLog(keptForReadersLine(job.id, readers));
             names << ownName;
         }
         memory.kept << names;
         return;
     }
-    // The job's own name goes first, and is said first.
+    // The job's own name goes first, and is said first. Each job's line says
+    // what became of its name: deleted, or why it stays.
     if (ownGoes)
         names.prepend(ownName);
-    removeNames(memory, names, file);
-    for (const QString &owner : ownersOf(names))
-        window->userLog(owner == job.id ? QStringLiteral("Deleting source file for job %1").arg(owner)
-                                        : QStringLiteral("Deleting source file for job %1: job %2, the "
-                                                         "last job that read it, has finished.")
-                                              .arg(owner, job.id));
+    const QHash<QString, QString> stays = removeNames(memory, names, file);
+    QSet<QString> said;
+    for (const SourceName &name : std::as_const(names)) {
+        if (said.contains(name.jobId))
+            continue;
+        said.insert(name.jobId);
+        const QString spelled = cleanAbsolute(name.path);
+        if (stays.contains(spelled))
+            window->userLog(notDeletedLine(name.jobId, stays.value(spelled)));
+        else if (name.jobId == job.id)
+            window->userLog(QStringLiteral("Deleting source file for job %1").arg(name.jobId));
+        else
+            window->userLog(QStringLiteral("Deleting source file for job %1: job %2, the last job that "
+                                           "read it, has finished.")
+                                .arg(name.jobId, job.id));
+    }
 }
 
 } // namespace
@@ -257,7 +323,7 @@ void deleteFinishedSources(Morvantix *window)
         own = OwnSource::Kept;
     } else if (!source.exists) {
         // Gone since its output was checked: there is nothing to delete.
-        window->userLog(QStringLiteral("Deleting source file for job %1").arg(job.id));
+        window->userLog(notDeletedLine(job.id, notThatFile(job.input, source)));
     }
     SourceMemory &memory = SourceMemory::of(window);
     QList<platform::FileStamp> settled;
@@ -270,6 +336,11 @@ void deleteFinishedSources(Morvantix *window)
     }
 }
 
+namespace {
+
+// The job of the queue whose source deletion removed the file that `path`
+// names, in this run of the program: by the path as spelled, or by the file
+// a link at `path` still names; empty when the program did not delete it.
 QString sourceDeletedFor(const Morvantix *window, const QString &path)
 {
     const SourceMemory *memory = SourceMemory::find(window);
@@ -279,6 +350,29 @@ QString sourceDeletedFor(const Morvantix *window, const QString &path)
     if (memory->deleted.contains(spelled))
         return memory->deleted.value(spelled);
     return platform::isLink(path) ? memory->deleted.value(QDir::cleanPath(platform::linkedFile(path))) : QString();
+}
+
+} // namespace
+
+QString missingInputReason(const Morvantix *window, const QueuedJob &job)
+{
+    const QStringList files = jobInputFiles(job);
+    for (const QString &file : files) {
+        if (platform::fileExists(file))
+            continue;
+        const QString what = file == files.constFirst() ? QStringLiteral("source video")
+                                                        : QStringLiteral("input file");
+        const QString head = QStringLiteral("Job %1 cannot be reset: its %2 \"%3\"")
+                                 .arg(job.id, what, QDir::toNativeSeparators(file));
+        const QString by = sourceDeletedFor(window, file);
+        if (by.isEmpty())
+            return head + QStringLiteral(" is missing. Restore the file, then reset the job.");
+        return head
+               + QStringLiteral(" no longer exists: Morvantix deleted it after the successful encode "
+                                "of %1, as source deletion is on.")
+                     .arg(by == job.id ? QStringLiteral("the job") : QStringLiteral("job ") + by);
+    }
+    return QString();
 }
 
 } // namespace queuerun

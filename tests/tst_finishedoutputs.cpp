@@ -1,10 +1,15 @@
 // The check of finished outputs through the window, the tool worker, the real
 // ffmpeg and the vspipe stand-in: sources whose length is not stated are held
-// to what they hold, long AVI and ASF outputs are whole, and a check that is
+// to what they hold, long AVI and ASF outputs are whole, an output of a cut
+// clip that does not play as the cut keeps its source, and a check that is
 // slow or cannot finish neither stops the window nor deletes a file (run from
 // a copy of the application folder whose ffprobe is a wrapper).
+#include "probefixture.h"
 #include "queuerunfixture.h"
 
+#include "forms/outputcontainer.h"
+
+#include <QGroupBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -75,6 +80,63 @@ QString copyApplicationFolder(const QString &folder, const QByteArray &wrapper)
         return QString();
     const QString program = folder + '/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QFile::copy(QCoreApplication::applicationFilePath(), program) ? program : QString();
+}
+
+// A clip cut away from a key frame with its sound, as cutting tools cut: 6 s
+// of H.264 and AAC with a key frame every 4 s, cut at 1.3 s to 2.7 s without
+// encoding (the file keeps the frames and the sound before the cut, and its
+// edit lists hide them). Made once, copied to `path`.
+QString makeCutClip(const QString &path)
+{
+    static QTemporaryDir cache;
+    const QString cut = cache.filePath("cut.mp4");
+    if (!QFile::exists(cut)) {
+        const QString whole = cache.filePath("whole.mp4");
+        if (!testenv::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine",
+                                 "-t", "6", "-c:v", "libx264", "-g", "100", "-keyint_min", "100", "-c:a", "aac", whole})
+            || !testenv::runFfmpeg({"-ss", "1.3", "-i", whole, "-t", "2.7", "-c", "copy", cut}))
+            return QString();
+    }
+    QFile::remove(path);
+    return QFile::copy(cut, path) ? path : QString();
+}
+
+// How a file plays, as a player decodes it: where its picture and its sound
+// start, and where the last of its frames ends.
+struct Playback
+{
+    double picture = -1;
+    double sound = -1;
+    double end = -1;
+
+    double length() const { return end - qMin(picture, sound); }
+};
+
+Playback playback(const QString &path)
+{
+    Playback played;
+    const QString frames = testenv::runFfprobe({"-v", "error", "-show_entries",
+                                                "frame=media_type,best_effort_timestamp_time,pkt_duration_time",
+                                                "-of", "csv=p=0", path});
+    for (const QString &line : frames.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(',');
+        bool timed = false;
+        const double start = fields.value(1).toDouble(&timed);
+        if (!timed)
+            continue;
+        double &first = fields.at(0) == "video" ? played.picture : played.sound;
+        first = first < 0 ? start : qMin(first, start);
+        played.end = qMax(played.end, start + fields.value(2).toDouble());
+    }
+    return played;
+}
+
+// Whether `output` plays as `source`: its sound starts with its picture, and
+// it is as long, within two frames.
+bool playsAs(const Playback &output, const Playback &source)
+{
+    const double twoFrames = 2.0 / 25;
+    return output.sound >= output.picture - twoFrames && qAbs(output.length() - source.length()) <= twoFrames;
 }
 
 } // namespace
@@ -288,6 +350,87 @@ private slots:
                                                                          "the source plays 2.7 s. The output holds frames that the source "
                                                                          "does not show (such as those its edit list hides), so only the "
                                                                          "source plays as it is meant to."),
+                 qPrintable(lines.join('\n')));
+    }
+
+    // The cut clip, source deletion on, queued as a user queues it: the probe
+    // of the source, an AVC encode or a "Muxing" job into each container
+    // the form offers for them, the source's audio copied (the form's
+    // default) or its track encoded to AAC; Add job, Start. Each job
+    // finishes, since nothing of the source is missing from its output. An
+    // output that plays as the source (read back as a player decodes it)
+    // lets the source go; one that does not (the sound the cut hides played
+    // over no picture, or the frames it hides shown) keeps it, with the
+    // line that says why.
+    void cutClipPlaysAsItsSourceOrKeepsIt_data()
+    {
+        QTest::addColumn<int>("encoder");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("encodeAudio");
+        QTest::addColumn<bool>("plays"); // the output plays as the source
+        const QStringList editLists{".mp4", ".mov", ".3gp"};
+        for (const char *extension : {".mp4", ".mkv", ".mov", ".ts", ".avi", ".asf", ".flv", ".3gp"}) {
+            const bool kept = !editLists.contains(extension);
+            const QString into = QStringLiteral(" into %1, audio ").arg(extension);
+            QTest::newRow(qPrintable("AVC" + into + "copied")) << int(EncoderIndex::Avc) << extension << false << !kept;
+            QTest::newRow(qPrintable("AVC" + into + "encoded")) << int(EncoderIndex::Avc) << extension << true << true;
+            QTest::newRow(qPrintable("Muxing" + into + "copied"))
+                << int(EncoderIndex::Muxing) << extension << false << !kept;
+            QTest::newRow(qPrintable("Muxing" + into + "encoded"))
+                << int(EncoderIndex::Muxing) << extension << true << !kept;
+        }
+    }
+    void cutClipPlaysAsItsSourceOrKeepsIt()
+    {
+        QFETCH(int, encoder);
+        QFETCH(QString, extension);
+        QFETCH(bool, encodeAudio);
+        QFETCH(bool, plays);
+        Morvantix &w = *f.window;
+        MainWindowUi *ui = w.ui;
+        ui->AutoDelSourceCB->setChecked(true);
+        const QString source = makeCutClip(f.media + "/trim.mp4");
+        QVERIFY(!source.isEmpty());
+        const Playback shown = playback(source);
+        probefixture::stageProbeTool();
+        w.loadInputFile(source, probeToolPath());
+        QVERIFY(probefixture::waitForProbes(&w));
+        ui->VideoEncDD->setCurrentIndex(encoder);
+        QVERIFY(containerList(ui, encoder)->findText(extension) >= 0);
+        containerList(ui, encoder)->setCurrentText(extension);
+        ui->Preset264DD->setCurrentIndex(ui->Preset264DD->findText("Ultra Fast"));
+        ui->Preset264CB->setChecked(true);
+        ui->AudioCB->setChecked(true);
+        ui->AudioDD->setCurrentIndex(encodeAudio ? 1 : 0);
+        if (encodeAudio) {
+            ui->EncodingAudioGB->setChecked(true);
+            ui->AudioEncoderDD->setCurrentText("AAC");
+            ui->AudioSourceTxtBox->setText(source);
+            ui->SelectedAudioDD->setCurrentIndex(0);
+            QVERIFY(QMetaObject::invokeMethod(&w, "addAudioJob"));
+        }
+        QDir().mkpath(f.media + "/out");
+        ui->SaveOutTxtBox->setText(f.media + "/out/result");
+        ui->AddJobBttn->click();
+        QVERIFY2(w.jobCount() == 1, qPrintable(f.hooks->boxTexts().join('\n')));
+        const QString id = w.jobIds->first();
+        QVERIFY(runQueue(w));
+
+        QCOMPARE(statuses(w), QStringList{JobFinished});
+        QVERIFY2(processLogText(id).contains("Output check: the output is whole."), qPrintable(processLogText(id)));
+        const QString output = f.media + "/out/result" + extension;
+        QCOMPARE(playsAs(playback(output), shown), plays);
+        QCOMPARE(QFile::exists(source), !plays);
+        const QStringList lines = startupwindow::logLines(w);
+        if (plays) {
+            QVERIFY2(lines.contains("Deleting source file for job " + id), qPrintable(lines.join('\n')));
+            return;
+        }
+        const QString kept = "Keeping the source file of job " + id + ": the output is ";
+        const QString why = ". The output holds frames that the source does not show (such as those its edit "
+                            "list hides), so only the source plays as it is meant to.";
+        const QStringList said = lines.filter(kept);
+        QVERIFY2(said.size() == 1 && said.first().startsWith(kept) && said.first().endsWith(why),
                  qPrintable(lines.join('\n')));
     }
 

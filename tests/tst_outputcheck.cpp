@@ -5,7 +5,8 @@
 // and a source whose audio outlasts its video to the length of that video.
 // Long outputs in every container the program writes are whole; sources
 // without a known length are counted; the audio and subtitle tracks that a
-// pass maps must be in the output.
+// pass maps must be in the output; an output of a cut clip that does not play
+// as the cut is told apart, in every container.
 #include "testenv.h"
 
 #include "engine/outputcheck.h"
@@ -246,6 +247,126 @@ private slots:
         const OutputVerdict cut = runOutputCheck("ffprobe", {clip("f30.mkv"), clip("trim.mp4"), expected, {}});
         QCOMPARE(cut.problem, QStringLiteral("output is 1.2 s long, the source 2.7 s"));
         QVERIFY(cut.videoShort);
+    }
+
+    // A clip cut away from a key frame with its sound, as cutting tools cut
+    // (6 s of H.264 and AAC, a key frame every 4 s, cut at 1.3 s to 2.7 s
+    // without encoding): the file holds the frames and the sound before the
+    // cut, and its edit lists hide them. The pass that writes a job's output
+    // from it, in every container the form offers: an encode's (the video
+    // pass's picture, the source's audio copied or encoded) or a "Muxing"
+    // job's (picture and audio from the source). Into a container without
+    // edit lists the copied audio brings the sound the cut hides, before the
+    // picture, and a copied picture the frames it hides: such an output is
+    // whole, but only the source plays as the cut says, and the verdict
+    // tells it apart, judging every track. An output that plays as the
+    // source has no such word.
+    void trimmedClipInEveryContainer_data()
+    {
+        QTest::addColumn<int>("seconds"); // of the cut clip
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("muxing"); // the picture is copied from the source
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QString>("longer"); // the verdict's longerThanSource
+        const QStringList copy{"-c:a", "copy"};
+        const QStringList aac{"-c:a", "aac"};
+        const QString early = "the output is 3.8 s long, the source plays 2.8 s; its audio track 1 starts "
+                              "1.0 s before the picture";
+        const QString longer = "the output is %1 s long, the source plays 2.8 s";
+        struct Container
+        {
+            const char *extension;
+            QString encodeCopied; // an encode's verdict with the audio copied
+            QString muxed;        // a "Muxing" job's with the audio copied
+            QString muxedEncoded; // and with the audio encoded
+        };
+        // clang-format off
+        const QList<Container> containers{
+            {".mp4", "", "", ""},
+            {".mkv", early, longer.arg("4.1"), longer.arg("4.1")},
+            {".mov", "", "", ""},
+            {".ts", early, longer.arg("4.1"), longer.arg("4.1")},
+            {".avi", longer.arg("3.8"), longer.arg("4.1"), longer.arg("4.2")},
+            {".asf", early, longer.arg("4.1"), longer.arg("4.1")},
+            {".flv", early, longer.arg("4.1"), longer.arg("4.1")},
+            {".3gp", "", "", ""}};
+        // clang-format on
+        for (const Container &c : containers) {
+            const QString into = QStringLiteral(" into %1, audio ").arg(c.extension);
+            QTest::newRow(qPrintable("AVC" + into + "copied")) << 3 << c.extension << false << copy << c.encodeCopied;
+            QTest::newRow(qPrintable("AVC" + into + "encoded")) << 3 << c.extension << false << aac << QString();
+            QTest::newRow(qPrintable("Muxing" + into + "copied")) << 3 << c.extension << true << copy << c.muxed;
+            QTest::newRow(qPrintable("Muxing" + into + "encoded")) << 3 << c.extension << true << aac << c.muxedEncoded;
+        }
+        QTest::newRow("VP9 into .webm, audio encoded")
+            << 3 << ".webm" << false << QStringList{"-c:a", "libopus"} << QString();
+        QTest::newRow("Theora into .ogv, audio encoded")
+            << 3 << ".ogv" << false << QStringList{"-c:a", "libvorbis"} << QString();
+        // A cut of 30 s: of an output longer than the part of the file that is
+        // read, where each track starts is read otherwise.
+        const QString earlyLong = "the output is 31.1 s long, the source plays 30.1 s; its audio track 1 starts "
+                                  "1.0 s before the picture";
+        // clang-format off
+        const QList<std::pair<const char *, QString>> longOnes{
+            {".mp4", ""}, {".mkv", earlyLong}, {".mov", ""}, {".ts", earlyLong},
+            {".avi", "the output is 31.1 s long, the source plays 30.1 s"}, {".asf", earlyLong}, {".flv", earlyLong},
+            {".3gp", ""}};
+        // clang-format on
+        for (const auto &[extension, copied] : longOnes) {
+            const QString into = QStringLiteral(" into %1, audio ").arg(extension);
+            QTest::newRow(qPrintable("30 s, AVC" + into + "copied")) << 30 << extension << false << copy << copied;
+            QTest::newRow(qPrintable("30 s, AVC" + into + "encoded")) << 30 << extension << false << aac << QString();
+        }
+    }
+    void trimmedClipInEveryContainer()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, extension);
+        QFETCH(bool, muxing);
+        QFETCH(QStringList, audio);
+        QFETCH(QString, longer);
+        const bool short3 = seconds == 3;
+        const QString source = clip(QStringLiteral("cut-av-%1.mp4").arg(seconds));
+        if (!QFile::exists(source)) {
+            const QString whole = clip(QStringLiteral("whole-av-%1.mp4").arg(seconds));
+            QVERIFY(testenv::runFfmpeg({"-f", "lavfi", "-i",
+                                        short3 ? "testsrc=size=320x240:rate=25" : "testsrc=size=64x36:rate=25",
+                                        "-f", "lavfi", "-i", "sine", "-t", short3 ? "6" : "40", "-c:v", "libx264",
+                                        "-g", "100", "-keyint_min", "100", "-c:a", "aac", whole}));
+            QVERIFY(testenv::runFfmpeg(
+                {"-ss", "1.3", "-i", whole, "-t", short3 ? "2.7" : "30", "-c", "copy", source}));
+        }
+        // The video pass's picture: the frames the source shows, encoded.
+        QStringList picture = x264;
+        if (extension == ".webm")
+            picture = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-b:v", "100k"};
+        else if (extension == ".ogv")
+            picture = {"-c:v", "libtheora"};
+        const QString temp = clip(QStringLiteral("cut-picture-%1-%2.mkv").arg(picture.at(1)).arg(seconds));
+        if (!QFile::exists(temp))
+            QVERIFY(testenv::runFfmpeg(QStringList{"-i", source, "-map", "0:v"} + picture + QStringList{temp}));
+        const QString output = clip("cut-" + QString(QTest::currentDataTag()).replace(' ', '-') + extension);
+        // As the job's lists give them (H.264 enters AVI as Annex B).
+        const QStringList avi = extension == ".avi" ? QStringList{"-bsf:v", "h264_mp4toannexb", "-r", "25"}
+                                                    : QStringList();
+        const QStringList pass = (muxing ? QStringList{"-i", source, "-map", "v:0", "-c:v", "copy"} + avi
+                                               + QStringList{"-map", "a:0"}
+                                         : QStringList{"-i", temp, "-i", source, "-map", "0:v?", "-c:v", "copy"}
+                                               + avi + QStringList{"-map", "1:a?"})
+                                 + audio + QStringList{output};
+        QVERIFY(testenv::runFfmpeg(pass));
+        // The job's duration: the one the source states, as its probe stores it.
+        const double stated = testenv::runFfprobe({"-v", "error", "-show_entries", "format=duration", "-of",
+                                                   "csv=p=0", source})
+                                  .toDouble();
+        QVERIFY(qAbs(stated - (short3 ? 2.7 : 30)) < 0.2);
+        OutputExpectation expected;
+        expected.duration = QTime(0, 0).addMSecs(qRound(stated * 1000));
+        expected.frameRate = 25;
+        const OutputVerdict verdict = runOutputCheck("ffprobe", {output, source, expected, pass});
+        QVERIFY(verdict.checked);
+        QCOMPARE(verdict.problem, QString());
+        QCOMPARE(verdict.longerThanSource, longer);
     }
 
     // The audio and subtitle tracks that the pass maps: each must be in the

@@ -18,7 +18,8 @@ QStringList deletionLines(const Morvantix &w)
 {
     QStringList said;
     for (const QString &line : startupwindow::logLines(w)) {
-        if (line.startsWith("Keeping the source file") || line.startsWith("Deleting source file"))
+        if (line.startsWith("Keeping the source file") || line.startsWith("Deleting source file")
+            || line.startsWith("The source file of job"))
             said << line;
     }
     return said;
@@ -37,6 +38,21 @@ QString keptLine(const QString &owner, const QString &reader)
         .arg(owner, reader);
 }
 
+// The same line when the jobs `readers` (more than one) still read it.
+QString keptLine(const QString &owner, const QStringList &readers)
+{
+    QStringList named;
+    for (const QString &reader : readers)
+        named << "job " + reader;
+    const QString last = named.takeLast();
+    return QStringLiteral("Keeping the source file of job %1: %2 and %3 of the queue still read it. "
+                          "It is deleted when the last job that reads it has finished, unless one of "
+                          "the jobs that read it keeps the file as its own source. The file stays "
+                          "if all those jobs are removed from the queue, source deletion is turned off "
+                          "or Morvantix is closed first.")
+        .arg(owner, named.join(", "), last);
+}
+
 // The line that says the source of job `owner` went once job `last`, the
 // last job that read it, had finished.
 QString goneAfterLine(const QString &owner, const QString &last)
@@ -44,6 +60,15 @@ QString goneAfterLine(const QString &owner, const QString &last)
     return QStringLiteral("Deleting source file for job %1: job %2, the last job that read it, has "
                           "finished.")
         .arg(owner, last);
+}
+
+// The shape of a job of a tiny source (makeSource's "64x36").
+JobShape tinyShape()
+{
+    JobShape shape;
+    shape.width = 64;
+    shape.height = 36;
+    return shape;
 }
 
 // Answers Yes to the question of a cancel, Ok to every other box.
@@ -145,9 +170,7 @@ private slots:
         const QString spelled = f.media + "/in/../shared.mkv";
         const QString own = makeSource(f.media + "/own.mkv", true, 1, "64x36");
         QVERIFY(!shared.isEmpty() && !own.isEmpty());
-        JobShape shape;
-        shape.width = 64;
-        shape.height = 36;
+        JobShape shape = tinyShape();
         QStringList ids;
         QStringList outputs;
         for (int i = 0; i < 2; ++i) {
@@ -223,9 +246,7 @@ private slots:
         const QString shared = makeSource(f.media + "/shared.mkv", true, 1, "64x36");
         const QString own = makeSource(f.media + "/own.mkv", true, 1, "64x36");
         QVERIFY(!shared.isEmpty() && !own.isEmpty());
-        JobShape shape;
-        shape.width = 64;
-        shape.height = 36;
+        JobShape shape = tinyShape();
         // "other": the job reset reads the file as an extra audio file and
         // finishes while source deletion is off, so that its own source
         // stays; with source deletion on, a job added after it has the file
@@ -265,7 +286,8 @@ private slots:
     // Three jobs of one film; the second is cancelled as its video pass
     // starts, or fails (its output folder is gone at its start). A job that
     // failed or was cancelled can be reset, so it still reads the film: the
-    // other two finish and keep it, each with a line naming that job. Reset
+    // other two finish and keep it, each with a line naming every job that
+    // still reads it (the first's names the second and the third). Reset
     // then is not refused, and once the job has run again and finished, its
     // end deletes the film, for all three jobs. Removed from the queue
     // instead, it leaves the film where it is.
@@ -290,9 +312,7 @@ private slots:
         w.ui->AutoDelSourceCB->setChecked(true);
         const QString film = makeSource(f.media + "/film.mkv", true, 1, "64x36");
         QVERIFY(!film.isEmpty());
-        JobShape shape;
-        shape.width = 64;
-        shape.height = 36;
+        JobShape shape = tinyShape();
         QStringList ids;
         for (int i = 1; i <= 3; ++i) {
             const QString folder = f.media + QStringLiteral("/out%1").arg(i);
@@ -314,7 +334,7 @@ private slots:
 
         QCOMPARE(statuses(w), (QStringList{JobFinished, end, JobFinished}));
         QVERIFY(QFile::exists(film));
-        const QStringList kept{keptLine(ids.at(0), ids.at(1)), keptLine(ids.at(2), ids.at(1))};
+        const QStringList kept{keptLine(ids.at(0), QStringList{ids.at(1), ids.at(2)}), keptLine(ids.at(2), ids.at(1))};
         QCOMPARE(deletionLines(w), kept);
         clearRecordedMessageBoxes();
         w.jobMenuRow = 1;
@@ -336,6 +356,185 @@ private slots:
         const QStringList gone{"Deleting source file for job " + ids.at(1), goneAfterLine(ids.at(0), ids.at(1)),
                                goneAfterLine(ids.at(2), ids.at(1))};
         QCOMPARE(deletionLines(w), kept + gone);
+    }
+
+    // Source deletion on; jobs 1, 3, 4 (and 5) read one film, job 2 another
+    // file. While job 2 runs the user removes some of the film's other
+    // readers. Each job's end that keeps the film names every job that
+    // still reads it, and the film stays only if all of them are removed:
+    // otherwise the last one's end deletes it, for every finished job.
+    void keptLineNamesEveryReader_data()
+    {
+        QTest::addColumn<int>("films");          // jobs reading the film after the second
+        QTest::addColumn<QList<int>>("removed"); // rows removed while the second job runs
+        QTest::addColumn<QStringList>("lines");  // %1...: the ids of jobs 1...
+        QTest::addColumn<bool>("filmGone");
+        const QString deleted = "Deleting source file for job %1";
+        // clang-format off
+        QTest::newRow("two other readers, one removed")
+            << 2 << QList<int>{2}
+            << QStringList{keptLine("%1", QStringList{"%3", "%4"}), deleted.arg("%2"), deleted.arg("%4"), goneAfterLine("%1", "%4")} << true;
+        QTest::newRow("two other readers, both removed")
+            << 2 << QList<int>{2, 3} << QStringList{keptLine("%1", QStringList{"%3", "%4"}), deleted.arg("%2")} << false;
+        QTest::newRow("three other readers")
+            << 3 << QList<int>{}
+            << QStringList{keptLine("%1", QStringList{"%3", "%4", "%5"}), deleted.arg("%2"), keptLine("%3", QStringList{"%4", "%5"}),
+                           keptLine("%4", "%5"), deleted.arg("%5"), goneAfterLine("%1", "%5"),
+                           goneAfterLine("%3", "%5"), goneAfterLine("%4", "%5")} << true;
+        // clang-format on
+    }
+    void keptLineNamesEveryReader()
+    {
+        QFETCH(int, films);
+        QFETCH(QList<int>, removed);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, filmGone);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QString film = makeSource(f.media + "/film.mkv", true, 1, "64x36");
+        const QString other = makeSource(f.media + "/other.mkv", true, 2, "64x36");
+        QVERIFY(!film.isEmpty() && !other.isEmpty());
+        JobShape shape = tinyShape();
+        QStringList ids;
+        for (int i = 0; i < 2 + films; ++i) {
+            const QString folder = f.media + QStringLiteral("/out%1").arg(i + 1);
+            QVERIFY(QDir().mkpath(folder));
+            JobShape own = shape;
+            if (i == 1)
+                own.duration = QTime(0, 0, 2);
+            ids << addJob(w, i == 1 ? other : film, folder + "/out", own);
+        }
+        // The rows are removed from the job menu while the second job runs.
+        QStringList gone;
+        for (int row : removed)
+            gone << ids.at(row);
+        const QMetaObject::Connection removal =
+            connect(w.jobRun, &JobRun::phaseChanged, this, [&](JobRun::Phase phase) {
+                if (phase != JobRun::Phase::VideoPass || w.jobRun->jobId() != ids.at(1))
+                    return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        for (const QString &id : std::as_const(gone)) {
+                            w.jobMenuRow = int(w.jobIds->indexOf(id));
+                            QVERIFY(QMetaObject::invokeMethod(&w, "removeJob"));
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+        QVERIFY(runQueue(w, 60000));
+        disconnect(removal);
+
+        QCOMPARE(w.jobCount(), ids.size() - int(removed.size()));
+        QCOMPARE(statuses(w), QStringList(w.jobCount(), JobFinished));
+        for (int i = 0; i < ids.size(); ++i)
+            lines.replaceInStrings(QStringLiteral("%%1").arg(i + 1), ids.at(i));
+        QCOMPARE(deletionLines(w), lines);
+        QCOMPARE(!QFile::exists(film), filmGone);
+    }
+
+    // One film under three names, each a job's source: the film, a link l1
+    // to it and a link l2 to l1, queued in several orders. The last job's
+    // end looks at every name before any goes, so that each is found to be
+    // the film, and removes them all; each job's line says what became of
+    // its name. A name that another file has taken by then, or that cannot
+    // be removed, stays, and its job's line says why; so does the last job's
+    // own name when the film is gone before its end.
+    void everyNameIsLookedAtBeforeAnyGoes_data()
+    {
+        QTest::addColumn<QStringList>("sources"); // in queue order
+        QTest::addColumn<QString>("change");      // what becomes of a name while the last job runs
+        QTest::addColumn<QStringList>("left");    // the names there at the end
+        QTest::addColumn<QStringList>("last");    // the last job's lines: %1...: the ids, %l1, %l2: the links
+        const QString deleted = "Deleting source file for job %3";
+        const QStringList allGo{deleted, goneAfterLine("%1", "%3"), goneAfterLine("%2", "%3")};
+        // clang-format off
+        QTest::newRow("l1, l2, film") << QStringList{"l1", "l2", "film"} << "" << QStringList{} << allGo;
+        QTest::newRow("film, l1, l2") << QStringList{"film", "l1", "l2"} << "" << QStringList{} << allGo;
+        QTest::newRow("l2, l1, film") << QStringList{"l2", "l1", "film"} << "" << QStringList{} << allGo;
+        QTest::newRow("l1, l2, film; l1 replaced by another file")
+            << QStringList{"l1", "l2", "film"} << "replace l1" << QStringList{"l1", "l2"}
+            << QStringList{deleted,
+                           "The source file of job %1 was not deleted: \"%l1\" now names another file.",
+                           "The source file of job %2 was not deleted: \"%l2\" now names another file."};
+        QTest::newRow("l1, l2, film; l1 moved away")
+            << QStringList{"l1", "l2", "film"} << "move l1" << QStringList{"l2"}
+            << QStringList{deleted,
+                           "The source file of job %1 was not deleted: \"%l1\" is no longer there.",
+                           "The source file of job %2 was not deleted: \"%l2\" is no longer there."};
+        QTest::newRow("l1, l2, film; the film moved away once encoded")
+            << QStringList{"l1", "l2", "film"} << "move film" << QStringList{"l1", "l2"}
+            << QStringList{"The source file of job %3 was not deleted: \"%film\" is no longer there."};
+        QTest::newRow("l1, l2, film; l2's folder locked")
+            << QStringList{"l1", "l2", "film"} << "lock l2" << QStringList{"l2"}
+            << QStringList{deleted, goneAfterLine("%1", "%3"),
+                           "The source file of job %2 was not deleted: \"%l2\" could not be deleted (Operation not permitted)."};
+        // clang-format on
+    }
+    void everyNameIsLookedAtBeforeAnyGoes()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QString, change);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, last);
+        Morvantix &w = *f.window;
+        w.ui->AutoDelSourceCB->setChecked(true);
+        const QDir names(f.media + "/names");
+        QVERIFY(QDir().mkpath(names.filePath("locked")));
+        const QString film = names.filePath("film.mkv");
+        QHash<QString, QString> paths{{"film", film}, {"l1", names.filePath("l1.mkv")}, {"l2", names.filePath(change == "lock l2" ? "locked/l2.mkv" : "l2.mkv")}};
+        QVERIFY(!makeSource(film, true, 1, "64x36").isEmpty());
+        QVERIFY(QFile::link(film, paths["l1"]));
+        QVERIFY(QFile::link(paths["l1"], paths["l2"]));
+        JobShape shape = tinyShape();
+        shape.audio = false; // the source is read by the video pass alone
+        QStringList ids;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString folder = f.media + QStringLiteral("/out%1").arg(i);
+            QVERIFY(QDir().mkpath(folder));
+            ids << addJob(w, paths[sources.at(i)], folder + "/out", shape);
+        }
+        // While the last job runs (the film: once it is encoded), another
+        // hand changes a name.
+        std::unique_ptr<testenv::ReadOnlyFolder> locked;
+        const QMetaObject::Connection changing =
+            connect(w.jobRun, &JobRun::phaseChanged, this, [&](JobRun::Phase phase) {
+                const JobRun::Phase at = change == "move film" ? JobRun::Phase::OutputCheck : JobRun::Phase::VideoPass;
+                if (phase != at || w.jobRun->jobId() != ids.last())
+                    return;
+                if (change == "move film") {
+                    QVERIFY(QFile::rename(film, f.media + "/film-moved.mkv"));
+                } else if (change == "replace l1") {
+                    QVERIFY(QFile::remove(paths["l1"]));
+                    QVERIFY(!makeSource(paths["l1"], false, 1, "64x36").isEmpty());
+                } else if (change == "move l1") {
+                    QVERIFY(QFile::rename(paths["l1"], f.media + "/l1-moved.mkv"));
+                } else if (change == "lock l2") {
+                    locked = std::make_unique<testenv::ReadOnlyFolder>(names.filePath("locked"));
+                    QVERIFY(locked->isLocked());
+                }
+            });
+        QVERIFY(runQueue(w, 60000));
+        disconnect(changing);
+        const bool l2Stays = QFileInfo(paths["l2"]).isSymLink();
+        locked.reset();
+
+        QCOMPARE(statuses(w), QStringList(sources.size(), JobFinished));
+        QStringList there;
+        for (const QString &name : {"film", "l1", "l2"}) {
+            if (QFileInfo(paths[name]).exists() || QFileInfo(paths[name]).isSymLink())
+                there << name;
+        }
+        QCOMPARE(there, left);
+        QCOMPARE(l2Stays, left.contains("l2"));
+        // The first two jobs kept the film for the others; the last one's
+        // lines say what became of each name.
+        QStringList lines{keptLine("%1", QStringList{"%2", "%3"}), keptLine("%2", "%3")};
+        lines << last;
+        for (int i = 0; i < ids.size(); ++i)
+            lines.replaceInStrings(QStringLiteral("%%1").arg(i + 1), ids.at(i));
+        lines.replaceInStrings("%l1", paths["l1"]).replaceInStrings("%l2", paths["l2"]).replaceInStrings("%film", film);
+        QCOMPARE(deletionLines(w), lines);
     }
 
     // Jobs whose sources are names of files: s and a hard link hl to it, t
@@ -369,9 +568,7 @@ private slots:
         QCOMPARE(::link(QFile::encodeName(name("s")).constData(), QFile::encodeName(name("hl")).constData()), 0);
         QVERIFY(QFile::link(name("t"), name("sl")));
         QVERIFY(QFile::link(name("u"), name("ul")));
-        JobShape shape;
-        shape.width = 64;
-        shape.height = 36;
+        JobShape shape = tinyShape();
         QStringList ids;
         for (int i = 0; i < sources.size(); ++i) {
             const QString folder = f.media + QStringLiteral("/out%1").arg(i);
@@ -418,10 +615,8 @@ private slots:
             second = f.media + "/trim-link.mp4";
             QCOMPARE(::link(QFile::encodeName(trimmed).constData(), QFile::encodeName(second).constData()), 0);
         }
-        JobShape shape;
+        JobShape shape = tinyShape();
         shape.audio = false;
-        shape.width = 64;
-        shape.height = 36;
         shape.duration = QTime(0, 0, 2, 700);
         const QString encoded = addJob(w, trimmed, f.media + "/encoded", shape);
         JobShape muxing = shape;
@@ -437,7 +632,7 @@ private slots:
                                               "file as the source of job %2, which is kept.");
         const QStringList said = deletionLines(w);
         QCOMPARE(said.size(), laterReader ? 4 : 3);
-        QCOMPARE(said.at(0), keptLine(encoded, muxed));
+        QCOMPARE(said.at(0), laterReader ? keptLine(encoded, QStringList{muxed, later}) : keptLine(encoded, muxed));
         QVERIFY2(said.at(1).startsWith("Keeping the source file of job " + muxed + ": the output is "),
                  qPrintable(said.at(1)));
         QCOMPARE(said.at(2), asWell.arg(encoded, muxed));
