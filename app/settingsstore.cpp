@@ -576,7 +576,8 @@ bool saveCopy(StoreCopy &copy, const WhenWritten &whenWritten, const QStringList
         why = QStringLiteral("another program was writing it when Morvantix started, so it "
                              "is not replaced");
     } else if (unwritten() == Unwritten::Damaged) {
-        why = QStringLiteral("the saved copy could not be read, so it is not replaced");
+        why = folderInPlace(copy.path) ? QStringLiteral("a folder stands in its place")
+                                       : QStringLiteral("the saved copy could not be read, so it is not replaced");
     } else if (!copyToWrite(copy)) {
         if (whenWritten)
             whenWritten();
@@ -845,6 +846,11 @@ bool settingsStoreWasBeingWritten()
     if (platform::settingsStoreIsFile())
         theCopy();
     return unwritten() == Unwritten::BeingWritten;
+}
+
+bool settingsStoreIsFolder()
+{
+    return platform::settingsStoreIsFile() && folderInPlace(settingsStorePath());
 }
 
 SettingsStoreBlock settingsStoreBlock()

@@ -107,6 +107,8 @@ bool settingsStoreReadable();
 // Whether the store is not written in this run because another program was
 // writing it all through the start's read.
 bool settingsStoreWasBeingWritten();
+// Whether a folder stands where the store's file should be (links followed).
+bool settingsStoreIsFolder();
 // What keeps every save from writing the store's file, as the file and its
 // folder tell: the file system it is on is mounted read-only, the file is
 // read-only (the user made it so), or its folder takes no new file (a save

@@ -19,15 +19,18 @@ std::optional<QString> &injected()
 // it stays as it is, and what to do.
 void tellStoreUnreadable(QWidget *w)
 {
-    const bool written = settingsStoreWasBeingWritten();
-    const QString why = written ? QStringLiteral("another program was writing the file while "
-                                                 "Morvantix read it")
-                                : QStringLiteral("the file is damaged or cannot be opened");
-    const QString wayOut = written ? QStringLiteral("Close Morvantix, let the other program finish "
-                                                    "writing the file (or close it), then start "
-                                                    "Morvantix again.")
-                                   : QStringLiteral("Close Morvantix, mend the file or move it "
-                                                    "elsewhere, then start Morvantix again.");
+    QString why = QStringLiteral("the file is damaged or cannot be opened");
+    QString wayOut = QStringLiteral("Close Morvantix, mend the file or move it elsewhere, then start "
+                                    "Morvantix again.");
+    if (settingsStoreWasBeingWritten()) {
+        why = QStringLiteral("another program was writing the file while Morvantix read it");
+        wayOut = QStringLiteral("Close Morvantix, let the other program finish writing the file (or "
+                                "close it), then start Morvantix again.");
+    } else if (settingsStoreIsFolder()) {
+        why = QStringLiteral("a folder stands in its place");
+        wayOut = QStringLiteral("Close Morvantix, remove or rename the folder, then start Morvantix "
+                                "again.");
+    }
     showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
                    QStringLiteral("Morvantix could not read its saved settings and job queue "
                                   "from \"%1\": %2. It was left as it is, and Morvantix will not "

@@ -91,33 +91,41 @@ void openContainingFolder(const QString &file)
     openLocal(QFileInfo(file).absolutePath());
 }
 
-// Jobs were taken out of the queue, but the store that names them could not
-// be saved without them: their folders stay until a save succeeds. `who`:
-// "Job 1200001 was", "The finished jobs were"; `jobs`: how many.
+// Jobs were taken out of the queue, but the store could not be saved without
+// them: their folders stay until a save succeeds. The store still names them
+// where the copy saved before is there; where it is not (deleted, a folder in
+// its place), nothing names them. `who`: "Job 1200001 was", "The finished
+// jobs were"; `jobs`: how many.
 void tellRemovalUnsaved(Morvantix *w, const QString &who, qsizetype jobs)
 {
     const SettingsSaveFailure failure = lastSettingsSaveFailure();
     const bool one = jobs == 1;
-    w->userLog(QStringLiteral("%1 taken out of the job queue, but the saved queue still holds "
-                              "%2 (%3), and %4 kept until Morvantix can save the queue again; "
-                              "changes are not saved %5.")
-                   .arg(who, one ? QStringLiteral("it") : QStringLiteral("them"), failure.why,
-                        one ? QStringLiteral("its folder is") : QStringLiteral("their folders are"),
+    const QString held = failure.kept
+                             ? QStringLiteral("the saved queue still holds %1 (%2)")
+                                   .arg(one ? QStringLiteral("it") : QStringLiteral("them"), failure.why)
+                             : QStringLiteral("the queue could not be saved without %1 (%2), and the copy "
+                                              "saved before is not there")
+                                   .arg(one ? QStringLiteral("it") : QStringLiteral("them"), failure.why);
+    w->userLog(QStringLiteral("%1 taken out of the job queue, but %2, and %3 kept until Morvantix can "
+                              "save the queue again; changes are not saved %4.")
+                   .arg(who, held, one ? QStringLiteral("its folder is") : QStringLiteral("their folders are"),
                         failure.until),
                false, false, true);
 }
 
-// "Clear" took the inactive jobs out of the queue, but the store that names
-// them could not be saved: nothing of the saved data was cleared.
+// "Clear" took the inactive jobs out of the queue, but the store could not
+// be saved without them: nothing of the saved data was cleared.
 void tellClearUnsaved(Morvantix *w)
 {
     const SettingsSaveFailure failure = lastSettingsSaveFailure();
+    const QString held = failure.kept ? QStringLiteral("the saved data still holds them and their folders are kept")
+                                      : QStringLiteral("the copy saved before is not there, and their folders "
+                                                       "are kept");
     showMessageBox(w, WarningBox, QStringLiteral("Morvantix warning"),
                    QStringLiteral("The saved data was not cleared: the job queue could not be "
                                   "saved to \"%1\" (%2). The inactive jobs were taken out of the "
-                                  "queue, but the saved data still holds them and their folders "
-                                  "are kept; changes are not saved %3.")
-                       .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, failure.until),
+                                  "queue, but %3; changes are not saved %4.")
+                       .arg(QDir::toNativeSeparators(settingsStorePath()), failure.why, held, failure.until),
                    QMessageBox::Ok);
 }
 

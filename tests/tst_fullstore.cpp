@@ -1804,7 +1804,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("how");
         for (const char *action : {"removeJob", "clearFinished", "clearBttn"}) {
-            for (const char *how : {"read-only", "damaged", "full"})
+            for (const char *how : {"read-only", "damaged", "full", "folder in place"})
                 QTest::addRow("%s, %s", action, how) << QString::fromLatin1(action) << QString::fromLatin1(how);
         }
     }
@@ -1822,31 +1822,48 @@ private slots:
         QVERIFY(call(action.toLatin1().constData()));
 
         QVERIFY(w->jobCount() < ids.size());
-        QCOMPARE(storedIds(), ids);
+        // A folder in the file's place holds no copy of the queue: nothing
+        // names the jobs, and no line may say the saved queue still does.
+        const bool kept = how != QLatin1String("folder in place");
+        if (kept)
+            QCOMPARE(storedIds(), ids);
         for (const QString &id : ids)
             QVERIFY2(QFileInfo::exists(jobFilePath(JobFile::Script, id)), qPrintable(id));
         const QStringList boxes = hooks->boxTexts();
         QVERIFY2(!boxes.contains(QStringLiteral("Save data was cleared successfully.")), qPrintable(boxes.join('\n')));
+        const QString gone = QStringLiteral("the copy saved before is not there");
+        QString told;
         if (action == QLatin1String("clearBttn")) {
             QCOMPARE(recordedMessageBoxes().size(), 2); // the question, and what came of it
             const MessageBoxRequest box = recordedMessageBoxes().last();
             QCOMPARE(box.kind, int(WarningBox));
+            told = box.text;
             for (const QString &said : {QStringLiteral("not cleared"), QDir::toNativeSeparators(storePath()), refusedUntil(how)})
-                QVERIFY2(box.text.contains(said), qPrintable(box.text));
+                QVERIFY2(told.contains(said), qPrintable(told));
+            QCOMPARE(told.contains(QStringLiteral("still holds them")), kept);
         } else {
             // One job: "it"; the two finished ones: "them"; with the way out
             // the other refusals give.
-            const QString held = action == QLatin1String("removeJob") ? QStringLiteral("still holds it (")
-                                                                      : QStringLiteral("still holds them (");
+            const QString them = action == QLatin1String("removeJob") ? QStringLiteral("it (") : QStringLiteral("them (");
+            const QString held = (kept ? QStringLiteral("still holds ") : QStringLiteral("could not be saved without ")) + them;
             const QStringList lines = startupwindow::logLines(*w).filter(QStringLiteral("taken out of the job queue"));
             QCOMPARE(lines.size(), 1);
+            told = lines.first();
             for (const QString &said : {QStringLiteral("kept until Morvantix can save the queue again"), held, refusedUntil(how)})
-                QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
+                QVERIFY2(told.contains(said), qPrintable(told));
+            QCOMPARE(told.contains(QStringLiteral("still holds")), kept);
         }
+        QVERIFY2(told.contains(gone) != kept, qPrintable(told));
 
+        // With saves taken again the next start shows the queue the store
+        // names: the one saved before, or, where there was none, what the
+        // window held when it closed.
+        const QStringList shown = *w->jobIds;
         allowSaves(how);
+        if (!kept)
+            QVERIFY(w->close());
         restart();
-        QCOMPARE(*w->jobIds, ids);
+        QCOMPARE(*w->jobIds, kept ? ids : shown);
         QCOMPARE(linesWith(redLogLines(*w), QStringLiteral("automatically removed")), 0);
     }
 
@@ -1916,6 +1933,7 @@ private slots:
         QTest::newRow("a read-only store") << "read-only" << "make the file writable" << "saved only once the file may be written again";
         QTest::newRow("a store in a folder without write permission") << "folder" << "no permission to write in its folder" << "saved only once Morvantix may write in that folder";
         QTest::newRow("a store on a read-only file system") << "read-only mount" << "the file system it is on is read-only" << "saved only once the file may be written again";
+        QTest::newRow("a folder in the store's place") << "folder in place" << "a folder stands in its place" << "remove or rename the folder";
         // clang-format on
     }
     void aStoreNoSaveCanReplaceIsToldAtTheStart()
@@ -1923,6 +1941,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, said);
         QFETCH(QString, until);
+        // A folder holds no queue to show.
+        const int jobs = how == QLatin1String("folder in place") ? 0 : 1;
         open();
         queueJobs({JobWaiting});
         if (!refuseSaves(how))
@@ -1938,7 +1958,8 @@ private slots:
                                    : QDir::toNativeSeparators(storePath());
         for (const QString &text : {QDir::toNativeSeparators(storePath()), folder, said, until})
             QVERIFY2(box.text.contains(text), qPrintable(box.text));
-        QCOMPARE(w->jobCount(), 1);
+        QVERIFY2(!box.text.contains(QStringLiteral("damaged")) || how == QLatin1String("damaged"), qPrintable(box.text));
+        QCOMPARE(w->jobCount(), jobs);
         // The first refused save says so once more in the log; no box.
         w->ui->GPU1IDNUD->setValue(w->ui->GPU1IDNUD->value() + 1);
         QCOMPARE(linesWith(redLogLines(*w), SaveFailedText), 1);
