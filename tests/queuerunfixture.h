@@ -117,7 +117,22 @@ struct JobShape
     QTime duration = QTime(0, 0, 1);
     QString extension = QStringLiteral(".mkv");   // the output's container
     QString preset = QStringLiteral("ultrafast"); // x264's preset
+    // The pass reads its inputs no faster than they play (ffmpeg's -re), so
+    // that it lasts as long as the clip: a test acts on its tool while it
+    // runs (a muxing copy of a 1 s clip ends within a few tenths of a second).
+    bool videoPassInRealTime = false;
+    bool muxingPassInRealTime = false;
 };
+
+// `args` with -re before each of its inputs.
+inline QStringList readingInRealTime(QStringList args)
+{
+    for (qsizetype i = args.size() - 1; i >= 0; --i) {
+        if (args.at(i) == QLatin1String("-i"))
+            args.insert(i, QStringLiteral("-re"));
+    }
+    return args;
+}
 
 // Puts one job for `source` in the queue, writing `outBase` + its extension, as job
 // assembly does for a single source; returns its id.
@@ -175,6 +190,10 @@ inline QString addJob(Morvantix &w, const QString &source, const QString &outBas
         job.videoArgs = buildVideoArgs(options, 0, job.id, true, 1);
     else
         job.videoArgs = buildVideoArgs(options, 0, job.id, false, 0);
+    if (shape.videoPassInRealTime)
+        job.videoArgs = readingInRealTime(job.videoArgs);
+    if (shape.muxingPassInRealTime)
+        job.audioArgs = readingInRealTime(job.audioArgs);
     w.addJobToQueue(job);
     return job.id;
 }

@@ -94,8 +94,9 @@ class TestJobChoices : public QObject
     Morvantix &w() { return *f.window; }
 
     // `count` one-pass jobs with audio (a video pass, then the muxing pass),
-    // each with its source and its output in folders of its own.
-    void addJobs(int count)
+    // each with its source and its output in folders of its own; job 2, the
+    // one the tests act on, is shaped `second`.
+    void addJobs(int count, const JobShape &second = JobShape())
     {
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("job%1").arg(i + 1);
@@ -103,7 +104,7 @@ class TestJobChoices : public QObject
             QVERIFY(QDir().mkpath(f.media + "/out-" + name));
             const QString source = makeSource(f.media + "/in-" + name + "/src.mkv");
             QVERIFY(!source.isEmpty());
-            ids << addJob(w(), source, f.media + "/out-" + name + "/" + name);
+            ids << addJob(w(), source, f.media + "/out-" + name + "/" + name, i == 1 ? second : JobShape());
         }
     }
     int rowOf(const QString &id) { return int(w().jobIds->indexOf(id)); }
@@ -293,13 +294,21 @@ private slots:
         QFETCH(bool, moved);
         QFETCH(Outcome, outcome);
         QFETCH(QString, box);
-        addJobs(3);
+        // The pass the entry is chosen in lasts as long as the clip plays:
+        // its tool still runs when the entry acts. Where job 1 is cleared
+        // away before an entry chosen in the output check, the muxing pass
+        // before the check lasts, so that the clear falls in it.
+        JobShape second;
+        second.videoPassInRealTime = chosen == Stage::Encode;
+        second.muxingPassInRealTime = chosen == Stage::Muxing || (moved && chosen == Stage::Check);
+        addJobs(3, second);
         if (QTest::currentTestFailed())
             return;
         const QString job = ids[1];
         QMenu *menu = nullptr;
         QAction *action = nullptr;
         bool enabled = false;
+        bool cleared = !moved;
         bool wasChosen = false;
         QString statusAfter;
         qint64 pid = 0;
@@ -317,9 +326,17 @@ private slots:
                 }
                 return;
             }
-            if (enabled && !wasChosen && stage(job) == chosen) {
-                if (moved)
+            // Job 1 is cleared away once it has finished, a turn before the
+            // entry is chosen: the clear saves the queue, and the tool the
+            // entry acts on is looked up after it.
+            if (enabled && !cleared) {
+                if (stage(ids[0]) == Stage::Finished) {
                     w().ui->ClearJobsBttn->click();
+                    cleared = true;
+                }
+                return;
+            }
+            if (enabled && !wasChosen && stage(job) == chosen) {
                 if (w().loader->encodeProcess)
                     pid = w().loader->encodeProcess->processId();
                 choose(menu, action);
