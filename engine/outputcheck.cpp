@@ -749,6 +749,11 @@ QString OutputCheck::playsOtherwise() const
         if (stream.type != QLatin1String("audio"))
             continue;
         const WantedTrack track = audio.value(number++);
+        // A track of another file than the source (an extra audio file)
+        // plays its own length from its own start: it tells nothing of what
+        // the source hides.
+        if (track.input && track.input->file != m_request.source)
+            continue;
         first = qMin(first, stream.start);
         if (stream.end >= 0)
             last = qMax(last, stream.end);

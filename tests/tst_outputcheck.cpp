@@ -423,6 +423,37 @@ private slots:
         QVERIFY(!verdict.videoShort); // a track's problem never is the video's
     }
 
+    // An extra audio file plays its own length: one longer than the video
+    // makes the output longer than the source, which hides nothing of the
+    // source and keeps no source for it, whether its container states its
+    // length or not (then it is measured from its packets).
+    void anExtraAudioFileLongerThanTheVideo_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QStringList>("codecs");
+        QTest::newRow("its length stated (.mka)") << "extra4.mka" << QStringList{"-c:a", "flac"};
+        QTest::newRow("its length not stated (.flv)") << "extra4.flv" << QStringList{"-c:a", "libmp3lame", "-ar", "44100"};
+    }
+    void anExtraAudioFileLongerThanTheVideo()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QStringList, codecs);
+        if (!QFile::exists(clip(extra)))
+            QVERIFY(make(extra, {lavfiTone("4")}, codecs));
+        const QString output = clip("with-" + extra + ".mkv");
+        QVERIFY(testenv::runFfmpeg({"-i", clip("v2.mkv"), "-i", clip(extra), "-map", "0:v", "-map", "1:a",
+                                    "-c:v", "copy", "-c:a", "flac", output}));
+        OutputExpectation expected;
+        expected.duration = QTime(0, 0, 2);
+        expected.frameRate = 25;
+        const QStringList pass{"-i", clip("temp.mkv"), "-i", clip("v2.mkv"), "-i", clip(extra), "-map", "0:v?",
+                               "-map", "2:a:0", "-c", "copy", output};
+        const OutputVerdict verdict = runOutputCheck("ffprobe", {output, clip("v2.mkv"), expected, pass});
+        QVERIFY(verdict.checked);
+        QCOMPARE(verdict.problem, QString());
+        QCOMPARE(verdict.longerThanSource, QString());
+    }
+
     // Where an audio track ends, by what can be trusted of its container:
     // AVI gives DTS packets times that are not times (its header holds the
     // length); FLV, large Ogg and MPEG-PS files, and Matroska written
